@@ -29,6 +29,7 @@
 #include "app/FileDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/FilePrompts.h"
 #include "app/documents/ImageInformationView.h"
 #include "app/documents/QtExternalEditorHost.h"
 #include "app/documents/StartSurface.h"
@@ -538,6 +539,44 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
     ASSERT_TRUE(SpinUntil([&] { return exited_; }));
     EXPECT_FALSE(runtime_->Window()->isVisible());
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutTheViewersUnsavedQuickEditsFirst) {
+    auto tab = NewPaintedDocument();
+    const std::string path = PathOf("viewed.png");
+    MutableEngine(tab->Engine()).Files().SaveAs(path, "png", nullptr);
+    tab->SetFilePath(path);
+    MutableEngine(tab->Engine()).MutableDocument().Modified = false;
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
+    QPointer<QWidget> viewer = WaitForWindow("ViewerWindow");
+    ASSERT_NE(viewer, nullptr);
+    ViewerViewModel& model = ViewOf<ViewerView>(viewer)->Model();
+    ASSERT_TRUE(SpinUntil([&] { return model.CurrentPixels() != nullptr; }));
+    viewer->findChild<QPushButton*>("RotateCwButton")->click();
+    ASSERT_TRUE(model.HasUnsavedEdits());
+
+    const auto answer = [](SaveChoice choice) {
+        QWidget* prompt = WaitForWindow("ViewerSavePrompt");
+        ASSERT_NE(prompt, nullptr);
+        prompt->findChild<ConfirmSaveView*>()->Answer(choice);
+    };
+    // Cancel keeps both windows and the edit.
+    runtime_->Window()->close();
+    answer(SaveChoice::Cancel);
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ViewerSavePrompt") == nullptr; }));
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(runtime_->Window()->isVisible());
+    EXPECT_TRUE(viewer && viewer->isVisible());
+    EXPECT_TRUE(model.HasUnsavedEdits());
+    EXPECT_FALSE(exited_);
+
+    // Save writes the turned image, then the application ends.
+    runtime_->Window()->close();
+    answer(SaveChoice::Save);
+    ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+    const RgbaImage saved = ImageCodecs::LoadRgbaFromPath(path);
+    EXPECT_EQ(saved.Width, 30);
+    EXPECT_EQ(saved.Height, 40);
 }
 
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
