@@ -28,6 +28,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/canvas/DocumentCanvas.h"
 #include "app/documents/BatchEncryptionDialogView.h"
 #include "app/documents/FilePrompts.h"
 #include "app/documents/ImageInformationView.h"
@@ -577,6 +578,41 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutTheViewersUnsavedQuickEdits
     const RgbaImage saved = ImageCodecs::LoadRgbaFromPath(path);
     EXPECT_EQ(saved.Width, 30);
     EXPECT_EQ(saved.Height, 40);
+}
+
+// Files named at start-up are decoded before the window is laid out: each
+// tab, brought forward later, shows its document fitted to the canvas, and the
+// zoom box says so.
+TEST_F(DocumentFilesUiTest, EveryFileNamedAtStartUpIsShownFittedWhenItsTabIsBroughtForward) {
+    std::vector<std::string> paths;
+    for (const auto& [width, height] : {std::pair{100, 50}, {30, 90}, {200, 120}, {60, 60}}) {
+        const std::string path = PathOf(std::to_string(width) + "x" + std::to_string(height) + ".png");
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+        AtomicWriteFile(path, ImageCodecs::EncodeByExtension(rgba, width, height, "png", nullptr));
+        paths.push_back(path);
+    }
+    runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
+    runtime_->Start(paths);
+    ASSERT_TRUE(SpinUntil([&] { return vm().Tabs().OpenDocuments().size() == paths.size(); }));
+    ViewViewModel& view = vm().Features().ViewFeature();
+    for (const auto& tab : vm().Tabs().OpenDocuments()) {
+        runtime_->Engines().Activate(tab->Engine());
+        DocumentCanvas* canvas = nullptr;
+        for (auto* candidate : runtime_->Window()->findChildren<DocumentCanvas*>())
+            if (candidate->Engine() == tab->Engine().get()) canvas = candidate;
+        ASSERT_NE(canvas, nullptr);
+        const CanvasCamera& camera = canvas->Controller().Camera();
+        const double width = tab->Engine()->CanvasWidth(), height = tab->Engine()->CanvasHeight();
+        // Fitted: the document spans the canvas along one side.
+        const auto fitted = [&] {
+            const double shown = camera.Zoom() * camera.FitScale();
+            return canvas->isVisible() &&
+                   std::abs(std::max(width * shown / canvas->width(), height * shown / canvas->height()) - 1) < 1e-6;
+        };
+        EXPECT_TRUE(SpinUntil([&] { return fitted() && view.CanvasZoom() == camera.Zoom(); }))
+            << tab->DisplayName() << " at zoom " << camera.Zoom() << ", the zoom box says " << view.CanvasZoom();
+        EXPECT_EQ(view.CanvasZoomMode(), CanvasCameraMode::Fit) << tab->DisplayName();
+    }
 }
 
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
