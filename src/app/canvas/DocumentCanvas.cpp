@@ -104,15 +104,16 @@ void DocumentCanvas::FollowViewModel() {
     });
     Binding::Follow(this, viewModel_, "FlickPanningEnabled",
                     [this] { Controller().Camera().Flick().SetEnabled(features_.View.FlickPanningEnabled()); });
-    // The zoom box, the zoom commands and the status bar show the visible
-    // canvas's camera; each hidden tab keeps its own until it is shown.
+    // The zoom box, the zoom commands and the status bar show the active
+    // document's camera; each other tab keeps its own until it is brought
+    // forward. (While the tabs switch, the canvas left is still visible.)
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
-        if (!isVisible() || Controller().Camera().ZoomMode() == features_.View.CanvasZoomMode()) return;
+        if (!IsActiveCanvas() || Controller().Camera().ZoomMode() == features_.View.CanvasZoomMode()) return;
         Controller().Camera().SetZoomMode(features_.View.CanvasZoomMode());
         update();
     });
     Binding::Follow(this, viewModel_, "CanvasZoom", [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
+        if (!IsActiveCanvas() || Controller().Camera().Zoom() == features_.View.CanvasZoom() || KeepOwnFit()) return;
         Controller().Camera().SetZoom(features_.View.CanvasZoom());
         update();
     });
@@ -169,12 +170,28 @@ void DocumentCanvas::FollowViewModel() {
         });
     // Brought forward, the canvas shows its own pending crop's pair.
     activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
-        if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());
+        if (name != "ActiveEngine" || !mine()) return;
+        features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());
+        KeepOwnFit();
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
+        if (!IsActiveCanvas() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
         Binding::Guarded(viewModel_, [this] { features_.View.SetCanvasZoom(Controller().Camera().Zoom()); });
     });
+}
+
+bool DocumentCanvas::IsActiveCanvas() const { return editor_.ActiveDocument().get() == engine_.get(); }
+
+bool DocumentCanvas::KeepOwnFit() {
+    // Every zoom the user chooses leaves fit mode first. The zoom a tab
+    // stored when it was left may predate the fit its canvas made since (the
+    // files named at start-up are decoded before the window is laid out).
+    const CanvasCamera& camera = Controller().Camera();
+    if (camera.ZoomMode() != CanvasCameraMode::Fit || features_.View.CanvasZoomMode() != CanvasCameraMode::Fit)
+        return false;
+    if (camera.Zoom() != features_.View.CanvasZoom())
+        Binding::Guarded(viewModel_, [&] { features_.View.SetCanvasZoom(camera.Zoom()); });
+    return true;
 }
 
 void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double panY) {

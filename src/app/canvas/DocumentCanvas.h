@@ -57,6 +57,10 @@ protected:
 
 private:
     void FollowViewModel();
+    bool IsActiveCanvas() const;
+    // In fit mode on both sides the canvas's own fit is the zoom shown: it is
+    // written to the view model, whose zoom the canvas then does not take.
+    bool KeepOwnFit();
     // Minor lines every grid spacing and major ones every fifth, over the document.
     void PaintGrid(QPainter& p, double scale, double panX, double panY);
 

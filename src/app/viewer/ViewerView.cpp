@@ -664,6 +664,17 @@ ViewerWindow::ViewerWindow(const QString& initialPath, QWidget* owner) : QWidget
         allowClose_ = true;
         close();
     });
+    // The editor closing takes the viewer with it: its quick edits are asked
+    // about first.
+    if (owner) owner->installEventFilter(this);
+}
+
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || watched != parentWidget() || allowClose_ || !view_->Model().HasUnsavedEdits())
+        return QWidget::eventFilter(watched, event);
+    event->ignore();
+    if (!promptOpen_) AskThenClose(parentWidget());
+    return true;
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {
@@ -677,16 +688,16 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
     if (!promptOpen_) AskThenClose();
 }
 
-Task<> ViewerWindow::AskThenClose() {
+Task<> ViewerWindow::AskThenClose(QPointer<QWidget> owner) {
     QPointer<ViewerWindow> self(this);
     promptOpen_ = true;
     const bool mayClose = co_await view_->Model().ConfirmCloseAsync();
     if (!self) co_return;
     promptOpen_ = false;
-    if (mayClose) {
-        allowClose_ = true;
-        close();
-    }
+    if (!mayClose) co_return;
+    allowClose_ = true;
+    close();
+    if (owner) owner->close();
 }
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -101,9 +102,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Task<> AskThenClose();
+    // Asks about unsaved edits; closes the viewer, then `owner` when given,
+    // unless the user stays.
+    Task<> AskThenClose(QPointer<QWidget> owner = nullptr);
 
     ViewerView* view_ = nullptr;
     Qt::WindowStates stateBeforeFullscreen_ = Qt::WindowNoState;

@@ -28,7 +28,9 @@
 #include "app/AppTestEnvironment.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/canvas/DocumentCanvas.h"
 #include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/FilePrompts.h"
 #include "app/documents/ImageInformationView.h"
 #include "app/documents/QtExternalEditorHost.h"
 #include "app/documents/StartSurface.h"
@@ -538,6 +540,79 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
     ASSERT_TRUE(SpinUntil([&] { return exited_; }));
     EXPECT_FALSE(runtime_->Window()->isVisible());
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutTheViewersUnsavedQuickEditsFirst) {
+    auto tab = NewPaintedDocument();
+    const std::string path = PathOf("viewed.png");
+    MutableEngine(tab->Engine()).Files().SaveAs(path, "png", nullptr);
+    tab->SetFilePath(path);
+    MutableEngine(tab->Engine()).MutableDocument().Modified = false;
+    RunCommand(vm().Features().FilesFeature().OpenViewerCommand());
+    QPointer<QWidget> viewer = WaitForWindow("ViewerWindow");
+    ASSERT_NE(viewer, nullptr);
+    ViewerViewModel& model = ViewOf<ViewerView>(viewer)->Model();
+    ASSERT_TRUE(SpinUntil([&] { return model.CurrentPixels() != nullptr; }));
+    viewer->findChild<QPushButton*>("RotateCwButton")->click();
+    ASSERT_TRUE(model.HasUnsavedEdits());
+
+    const auto answer = [](SaveChoice choice) {
+        QWidget* prompt = WaitForWindow("ViewerSavePrompt");
+        ASSERT_NE(prompt, nullptr);
+        prompt->findChild<ConfirmSaveView*>()->Answer(choice);
+    };
+    // Cancel keeps both windows and the edit.
+    runtime_->Window()->close();
+    answer(SaveChoice::Cancel);
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("ViewerSavePrompt") == nullptr; }));
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(runtime_->Window()->isVisible());
+    EXPECT_TRUE(viewer && viewer->isVisible());
+    EXPECT_TRUE(model.HasUnsavedEdits());
+    EXPECT_FALSE(exited_);
+
+    // Save writes the turned image, then the application ends.
+    runtime_->Window()->close();
+    answer(SaveChoice::Save);
+    ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+    const RgbaImage saved = ImageCodecs::LoadRgbaFromPath(path);
+    EXPECT_EQ(saved.Width, 30);
+    EXPECT_EQ(saved.Height, 40);
+}
+
+// Files named at start-up are decoded before the window is laid out: each
+// tab, brought forward later, shows its document fitted to the canvas, and the
+// zoom box says so.
+TEST_F(DocumentFilesUiTest, EveryFileNamedAtStartUpIsShownFittedWhenItsTabIsBroughtForward) {
+    std::vector<std::string> paths;
+    for (const auto& [width, height] : {std::pair{100, 50}, {30, 90}, {200, 120}, {60, 60}}) {
+        const std::string path = PathOf(std::to_string(width) + "x" + std::to_string(height) + ".png");
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+        AtomicWriteFile(path, ImageCodecs::EncodeByExtension(rgba, width, height, "png", nullptr));
+        paths.push_back(path);
+    }
+    runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
+    runtime_->Start(paths);
+    ASSERT_TRUE(SpinUntil([&] { return vm().Tabs().OpenDocuments().size() == paths.size(); }));
+    ViewViewModel& view = vm().Features().ViewFeature();
+    for (const auto& tab : vm().Tabs().OpenDocuments()) {
+        runtime_->Engines().Activate(tab->Engine());
+        DocumentCanvas* canvas = nullptr;
+        for (auto* candidate : runtime_->Window()->findChildren<DocumentCanvas*>())
+            if (candidate->Engine() == tab->Engine().get()) canvas = candidate;
+        ASSERT_NE(canvas, nullptr);
+        const CanvasCamera& camera = canvas->Controller().Camera();
+        const double width = tab->Engine()->CanvasWidth(), height = tab->Engine()->CanvasHeight();
+        // Fitted: the document spans the canvas along one side.
+        const auto fitted = [&] {
+            const double shown = camera.Zoom() * camera.FitScale();
+            return canvas->isVisible() &&
+                   std::abs(std::max(width * shown / canvas->width(), height * shown / canvas->height()) - 1) < 1e-6;
+        };
+        EXPECT_TRUE(SpinUntil([&] { return fitted() && view.CanvasZoom() == camera.Zoom(); }))
+            << tab->DisplayName() << " at zoom " << camera.Zoom() << ", the zoom box says " << view.CanvasZoom();
+        EXPECT_EQ(view.CanvasZoomMode(), CanvasCameraMode::Fit) << tab->DisplayName();
+    }
 }
 
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
