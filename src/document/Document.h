@@ -213,11 +213,13 @@ public:
         "A group can only be merged together with all of its layers.";
     // Replaces the distinct layers of ids by one raster layer of the given
     // canvas-sized composite, placed where the lowest of them was, under
-    // their common parent. Refuses fewer than two ids, a pixel buffer of
-    // the wrong size, ids no layer has, and a merge that would split a group
-    // (a group without all of its descendants, or layers of different
-    // parents); throws DurvLayerHierarchyException on a broken list.
-    MergeResult MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name);
+    // their common parent, as one history entry of that description. Refuses
+    // fewer than two ids, a pixel buffer of the wrong size, ids no layer has,
+    // and a merge that would split a group (a group without all of its
+    // descendants, or layers of different parents); throws
+    // DurvLayerHierarchyException on a broken list.
+    MergeResult MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name,
+                            std::string description = "Merge Visible");
     // Moves the layer's subtree to the top of the group newParentId, or of
     // the root level; false when that changes nothing or is impossible.
     bool ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description);

@@ -212,7 +212,7 @@ bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
 }
 
 Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels,
-                                            std::string name) {
+                                            std::string name, std::string description) {
     const std::set<uint64_t> merged(ids.begin(), ids.end());
     if (merged.size() <= 1 || !HoldsCanvas(*this, pixels)) return {};
     const auto isMerged = [&merged](const auto& layer) { return merged.contains(layer->Id); };
@@ -250,7 +250,7 @@ Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::
         if (i < first) ++position;
     }
     remaining.insert(remaining.begin() + position, std::move(layer));
-    CommitListReplacement(*this, std::move(remaining), id, position, "Merge Visible");
+    CommitListReplacement(*this, std::move(remaining), id, position, std::move(description));
     return {true, {}};
 }
 

@@ -1,5 +1,7 @@
 #include "app/main/CanvasKeyFocus.h"
 
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,10 +60,12 @@ bool CanvasKeyFocus::RouteKey(QWidget* receiver, QKeyEvent* event) {
 
 void CanvasKeyFocus::FocusArrived(QWidget* widget, Qt::FocusReason reason) {
     if (!widget || widget->window() != &window_) return;
+    const QPointer<CanvasView> lastCanvas = std::exchange(focusedCanvas_, qobject_cast<CanvasView*>(widget));
     // The toolkit hands the focus back when the window is activated again
-    // (a dialog closed) and when a menu or popup closed; a pressed button
-    // takes it on its own.
-    const bool handedBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    // (a dialog closed) and when a menu or popup closed, and passes it on
+    // when the focused canvas hides; a pressed button takes it on its own.
+    const bool passedOn = lastCanvas && lastCanvas != widget && !lastCanvas->isVisible();
+    const bool handedBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || passedOn;
     const bool pressedButton = reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(widget);
     if (!handedBack && !pressedButton) {
         chosenFocus_ = widget;

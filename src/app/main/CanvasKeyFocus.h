@@ -52,6 +52,10 @@ private:
     // The last widget the user (or the program) gave the focus, as opposed
     // to one the toolkit handed it back to.
     QPointer<QWidget> chosenFocus_;
+    // The canvas that had the focus last, while it still had it: when it
+    // hides (another tab, a closed document) the toolkit passes the focus to
+    // the next control in the chain, a panel's text box as often as not.
+    QPointer<CanvasView> focusedCanvas_;
     bool routing_ = false;
 };
 

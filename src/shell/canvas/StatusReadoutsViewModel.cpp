@@ -7,6 +7,12 @@
 
 namespace zamo {
 
+StatusReadoutsViewModel::StatusReadoutsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    // A selection made, changed or dropped while the pointer rests (Ctrl+A,
+    // the release of a drag, another document) shows its size at once.
+    FollowDocument([this] { RefreshCursorCoordinates(); }, [this] { RefreshCursorCoordinates(); });
+}
+
 StatusReadoutsViewModel::~StatusReadoutsViewModel() = default;
 
 void StatusReadoutsViewModel::Register(BindingRegistry& registry) {
@@ -89,6 +95,13 @@ void StatusReadoutsViewModel::SetCursorPositionText(std::string text) {
 }
 
 void StatusReadoutsViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
+    pointer_ = std::pair{x, y};
+    RefreshCursorCoordinates();
+}
+
+void StatusReadoutsViewModel::RefreshCursorCoordinates() {
+    if (!pointer_) return;
+    const auto [x, y] = *pointer_;
     std::string text = std::to_string(x) + ", " + std::to_string(y) + " px";
     if (const auto size = SelectionSize())
         text += "   " + std::to_string(size->first) + " x " + std::to_string(size->second);
@@ -111,6 +124,9 @@ std::optional<std::pair<uint32_t, uint32_t>> StatusReadoutsViewModel::SelectionS
     return selectionSize_;
 }
 
-void StatusReadoutsViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
+void StatusReadoutsViewModel::ClearCursorCoordinates() {
+    pointer_.reset();
+    SetCursorPositionText("- , -");
+}
 
 }  // namespace zamo

@@ -18,7 +18,7 @@ class EngineService;
 // position and the size of the selection).
 class StatusReadoutsViewModel final : public FeatureViewModel {
 public:
-    explicit StatusReadoutsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+    explicit StatusReadoutsViewModel(EditorContext& context);
     ~StatusReadoutsViewModel() override;
 
     void Register(BindingRegistry& registry) override;
@@ -41,12 +41,16 @@ public:
 
 private:
     void SetCursorPositionText(std::string text);
+    // The pointer's readout for the selection as it is now.
+    void RefreshCursorCoordinates();
     // The active document's selection width and height (the box around its
     // selected pixels), measured once per change of the selection; none
     // without a selection.
     std::optional<std::pair<uint32_t, uint32_t>> SelectionSize();
 
     std::string cursorPositionText_;
+    // The document pixel under the pointer, while it is over the canvas.
+    std::optional<std::pair<int32_t, int32_t>> pointer_;
     // The readout's measure of the selection: whose, at which generation.
     std::weak_ptr<EngineService> sizedDocument_;
     std::optional<uint64_t> sizedGeneration_;

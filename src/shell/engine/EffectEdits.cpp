@@ -61,7 +61,8 @@ bool EffectEdits::MergeDown(uint64_t upperLayerId) {
     return true;
 }
 
-Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
+Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
+                                                          std::string description) {
     zamo::Engine& core = Core();
     core.History().CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
@@ -84,7 +85,7 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
     core.Rendering().CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
-    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
+    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name), std::move(description));
     if (result) RefreshAndNotifyOnce();
     return result;
 }

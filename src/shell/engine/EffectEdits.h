@@ -29,8 +29,10 @@ public:
     bool MergeVisible();
     bool MergeDown(uint64_t upperLayerId);
     // Merges the layers into one raster layer made of their own composite,
-    // effects included; refreshes and raises Changed once when merged.
-    Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name);
+    // effects included, as one history entry of that description; refreshes
+    // and raises Changed once when merged.
+    Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
+                                                 std::string description);
     // How layers blend and are lit, without history: the layer's blend-if
     // ranges (none: always blends) and the document's global light angle,
     // each when given. A refresh of the whole canvas and one Changed.

@@ -12,6 +12,7 @@
 #include "shell/panels/ILayerSelection.h"
 #include "shell/svg/ISvgEditing.h"
 #include "shell/text/ITextEditing.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -183,6 +184,7 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     if (static_cast<size_t>(index) >= before.size()) return;
     const int32_t chosen = before[static_cast<size_t>(index)];
     AcceptTextEdit();
+    EndOpenTransform(false);
     const HistoryColumn<int32_t> nodes = engine->Document().History.EntryNodeIds();
     const auto found = std::find(nodes.begin(), nodes.end(), chosen);
     if (found == nodes.end() || found - nodes.begin() == engine->HistoryCurrent()) {
@@ -236,6 +238,15 @@ void HistoryViewModel::AcceptTextEdit() {
     if (ITextEditing* text = Context().Find<ITextEditing>()) text->AcceptTextEdit();
 }
 
+void HistoryViewModel::EndOpenTransform(bool apply) {
+    ToolSettingsViewModel* tools = Context().Find<ToolSettingsViewModel>();
+    if (!tools || !tools->IsTransformSessionActive()) return;
+    if (apply)
+        tools->ConfirmTransform();
+    else
+        tools->CancelTransform();
+}
+
 // A solo view belongs to the step it was made in.
 void HistoryViewModel::ForgetSolo() {
     if (ILayerSelection* layers = Context().Find<ILayerSelection>()) layers->ForgetSolo();
@@ -244,6 +255,7 @@ void HistoryViewModel::ForgetSolo() {
 void HistoryViewModel::Undo() {
     if (RefusedDuringSvgSession("undo")) return;
     AcceptTextEdit();
+    EndOpenTransform(true);
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
     ForgetSolo();
     NotifyHistoryStateChanged();
@@ -252,6 +264,7 @@ void HistoryViewModel::Undo() {
 void HistoryViewModel::Redo() {
     if (RefusedDuringSvgSession("redo")) return;
     AcceptTextEdit();
+    EndOpenTransform(false);
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
     ForgetSolo();
     NotifyHistoryStateChanged();
@@ -275,6 +288,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     if (RefusedDuringSvgSession("restore a snapshot")) return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
     AcceptTextEdit();
+    EndOpenTransform(false);
     // The step rows then show another branch: they are rebuilt (before the
     // document tells of the restore); pictures stay with their history nodes.
     const EngineService* const owner = std::exchange(historyStepOwner_, nullptr);

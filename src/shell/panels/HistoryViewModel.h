@@ -71,6 +71,11 @@ private:
     void FollowDocumentChange();
     bool RefusedDuringSvgSession(std::string_view action);
     void AcceptTextEdit();
+    // An open transform's preview stands on the layer's pixels: a step taken
+    // back or forward beneath it would come back with Enter. Undo applies it
+    // first, so that the undo takes back the transform alone; redo, a jump
+    // and a restore drop it.
+    void EndOpenTransform(bool apply);
     void ForgetSolo();
     using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
     std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;

@@ -355,7 +355,7 @@ void LayersViewModel::MergeDown() {
         return;
     }
     const auto& target = *layers_[static_cast<size_t>(below)];
-    auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name());
+    auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name(), "Merge Down");
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
@@ -373,7 +373,7 @@ void LayersViewModel::MergeSelectedLayers() {
     for (const auto& row : layers_)
         if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) != selectedLayerIds_.end())
             name = row->Name();  // the lowest of them names the result
-    auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
+    auto result = engine->MergeLayersByComposite(selectedLayerIds_, name, "Merge Layers");
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
 }
 

@@ -31,6 +31,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -425,6 +426,59 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
     EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+}
+
+// An edit, then a transform dragged and not applied: undo takes back the
+// transform alone, as a step that redo gives back, and the edit stays. Redo
+// with a transform open drops it. Either way no step changes the pixels
+// beneath the preview, for Enter to bring the old ones back.
+TEST_F(FreeTransformCommandTest, UndoTakesBackAnOpenTransformAloneAndRedoDropsOne) {
+    auto& settings = vm().Features().ToolSettingsFeature();
+    auto& history = vm().Features().HistoryFeature();
+    // The layer's pixels where they lie (a move may only change its offset).
+    const auto pixels = [&] {
+        const Layer& layer = *engine().Engine().GetDocument().Layers[0];
+        return std::tuple{layer.Pixels, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height};
+    };
+    const auto transformDragged = [&](QPoint by) {
+        settings.FreeTransformCommand().Execute({});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+        DragFromCentre(by);
+        QCoreApplication::processEvents();
+    };
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 49, 29, SelectionMode::Replace);
+    engine().FillActiveLayerOrSelection({0, 0, 255, 255});
+    MutableEngine(engine()).Selection().ClearSelection();
+    engine().NotifyDocumentChanged();
+    const int32_t filled = engine().HistoryCurrent();
+    const auto afterFill = pixels();
+
+    transformDragged({15, 5});
+    ASSERT_NE(pixels(), afterFill) << "the preview moved the fill";
+    history.UndoCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+    EXPECT_EQ(engine().HistoryCurrent(), filled);
+    EXPECT_EQ(pixels(), afterFill);
+    settings.ConfirmTransformCommand().Execute({});
+    EXPECT_EQ(pixels(), afterFill) << "Enter brings nothing back";
+    history.RedoCommand().Execute({});
+    ASSERT_EQ(engine().HistoryCurrent(), filled + 1);
+    EXPECT_EQ(engine().HistoryDescription(filled + 1), "Transform Free");
+    const auto moved = pixels();
+    EXPECT_NE(moved, afterFill);
+
+    history.UndoCommand().Execute({});
+    transformDragged({0, 10});
+    history.RedoCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+    EXPECT_EQ(engine().HistoryCurrent(), filled + 1);
+    EXPECT_EQ(pixels(), moved);
+    settings.ConfirmTransformCommand().Execute({});
+    EXPECT_EQ(pixels(), moved);
+    EXPECT_EQ(engine().HistoryLen(), filled + 2);
 }
 
 // Transform Selection puts the document's canvas into the outline mode; the

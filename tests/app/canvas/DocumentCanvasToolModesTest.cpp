@@ -147,6 +147,11 @@ TEST_F(DocumentCanvasToolModesTest, TheCursorReadoutAddsTheSelectionSizeAsThePoi
     vm().Features().SelectionFeature().DeselectCommand().Execute({});
     MoveTo(OnScreen(7.5f, 6.5f), Qt::NoButton);
     EXPECT_EQ(vm().Features().ViewFeature().Readouts().CursorPositionText(), "7, 6 px");
+    // A selection made while the pointer rests shows its size at once.
+    vm().Features().SelectionFeature().SelectAllCommand().Execute({});
+    EXPECT_EQ(vm().Features().ViewFeature().Readouts().CursorPositionText(), "7, 6 px   120 x 80");
+    vm().Features().SelectionFeature().DeselectCommand().Execute({});
+    EXPECT_EQ(vm().Features().ViewFeature().Readouts().CursorPositionText(), "7, 6 px");
 }
 
 TEST_F(DocumentCanvasToolModesTest, CtrlShiftF12CapturesTheCanvasTheWindowShows) {

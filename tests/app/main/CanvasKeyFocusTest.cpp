@@ -2,13 +2,17 @@
 // tool, a held one springs back; the keys reach the canvas under the pointer
 // from a panel button, never from a text box; the focus comes home to the
 // canvas after a dialog and a panel button; the command search closes after
-// it ran a command and gives the focus back.
+// it ran a command and gives the focus back; the canvas of another tab
+// shown takes the focus the hidden one had.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/dock/DockHost.h"
 #include "app/main/TitleBar.h"
 #include "app/main/WorkspaceChrome.h"
 #include "app/menus/CommandSearchPopup.h"
@@ -153,6 +157,41 @@ TEST_F(CanvasKeyFocusTest, TheCommandSearchClosesAfterItRanACommandAndGivesTheFo
     ASSERT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted + 1; })) << "the blur applied";
     QTest::keyClick(Focused(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted; })) << "Ctrl+Z reached the window";
+}
+
+// Showing another tab hides the focused canvas, and the toolkit passes the
+// focus on to the next control, a panel's text box as often as not; the
+// canvas shown takes it instead, so that Ctrl+Z and the tool letters act on
+// its document rather than typing into that box.
+TEST_F(CanvasKeyFocusTest, TheCanvasOfATabShownTakesTheFocusTheHiddenOneHad) {
+    FocusCanvas();
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    Drag(OnScreen(20, 20), OnScreen(80, 50));
+    const int32_t painted = engine().HistoryCurrent();
+    auto second = test::OpenEmptyTab(*runtime, 60, 40);
+    DocumentCanvas* other = test::CanvasOf(*runtime, *second);
+    ASSERT_NE(other, nullptr);
+    Settle();
+    EXPECT_EQ(Focused(), other);
+
+    // The box next in the chain gets the focus when the canvas hides.
+    QLineEdit* box = runtime->Window()->findChild<QLineEdit*>(QStringLiteral("LayerSearchBox"));
+    ASSERT_TRUE(box && box->isVisible());
+    QWidget::setTabOrder(other, box);
+    QTabWidget* tabs = runtime->Window()->findChild<DockHost*>()->documentsWidget();
+    int first = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(canvas)) first = i;
+    ASSERT_GE(first, 0);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(first).center());
+    Settle();
+    ASSERT_TRUE(canvas->isVisible());
+    EXPECT_EQ(Focused(), canvas);
+    QTest::keyClick(Focused(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted - 1; })) << "Ctrl+Z undid the stroke";
+    QTest::keyClick(Focused(), Qt::Key_E);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_TRUE(box->text().isEmpty());
 }
 
 }  // namespace

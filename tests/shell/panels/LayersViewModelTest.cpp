@@ -468,6 +468,7 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
     EXPECT_EQ(s->Layers().size(), count - 1);
     EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Down");
     ExpectRowsMatchDocument();
 
     const Document& document = s->Engine().GetDocument();
@@ -850,13 +851,21 @@ TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
 }
 
-TEST_F(LayersViewModelTest, MergeAcrossGroupsReportsTheHierarchyRefusal) {
+TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarchyRefusal) {
     auto s = OpenNested();
     layers.SetSelectedLayerIndex(Row("T1"));
     layers.ToggleLayerInSelection(Row("c1"));
     layers.MergeSelectedLayers();
     EXPECT_EQ(vm.StatusMessage(), std::string(Document::MergeAcrossGroupsRefusal));
     EXPECT_EQ(s->Layers().size(), 5u);
+
+    layers.SetSelectedLayerIndex(Row("c1"));
+    layers.ToggleLayerInSelection(Row("c2"));
+    const int entries = Entries(*s);
+    layers.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Layers merged");
+    EXPECT_EQ(s->Layers().size(), 4u);
+    EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
 TEST_F(LayersViewModelTest, DropBoundariesFollowTheReorderScope) {
