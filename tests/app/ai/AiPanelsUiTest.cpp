@@ -450,6 +450,38 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     vm().Features().Language().SetCurrentLanguage("en");
 }
 
+// In the docked panel's width every language's button words show whole, idle
+// and while a turn runs, and the message box keeps most of the width.
+TEST_F(AiPanelsUiTest, TheChatButtonsShowTheirWholeWordsInEveryLanguage) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    const auto cutWords = [&] {
+        QCoreApplication::processEvents();
+        std::vector<std::string> cut;
+        for (const char* name : {"AiChatSend", "AiChatCancel", "AiChatCopy", "AiChatClear"}) {
+            auto* button = Find<QPushButton>(panel, name);
+            if (button && button->isVisible() &&
+                button->fontMetrics().horizontalAdvance(button->text()) > button->contentsRect().width())
+                cut.push_back(name);
+        }
+        return cut;
+    };
+    for (const char* language : {"en", "de", "tr", "es", "fr", "it"}) {
+        SCOPED_TRACE(language);
+        vm().Features().Language().SetCurrentLanguage(language);
+        EXPECT_EQ(cutWords(), std::vector<std::string>{});
+        EXPECT_GE(Find<QPlainTextEdit>(panel, "AiChatInput")->width(), panel->width() / 2);
+        chat.SetIsBusy(true);
+        EXPECT_FALSE(Find<QPushButton>(panel, "AiChatSend")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(panel, "AiChatCancel")->isVisible());
+        EXPECT_EQ(cutWords(), std::vector<std::string>{});
+        chat.SetIsBusy(false);
+        EXPECT_TRUE(Find<QPushButton>(panel, "AiChatSend")->isVisible());
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
+}
+
 TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
