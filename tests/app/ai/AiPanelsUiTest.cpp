@@ -599,6 +599,36 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     EXPECT_EQ(Doc().History.Current(), current);
 }
 
+// The pixel panel's own status lines read in the user's language: the one it
+// opens with and the one a mistyped address gives.
+TEST_F(AiPanelsUiTest, ThePixelPanelsStatusLinesFollowTheLanguage) {
+    const struct {
+        const char* Language;
+        const char* Opening;
+        const char* BadAddress;
+    } cases[] = {
+        {"en", "Not connected", "Invalid URL \u2014 must start with http:// or https://"},
+        {"de", "Nicht verbunden", "Ung\u00fcltige URL \u2014 sie muss mit http:// oder https:// beginnen"},
+        {"tr", "Ba\u011fl\u0131 de\u011fil",
+         "Ge\u00e7ersiz URL \u2014 http:// veya https:// ile ba\u015flamal\u0131d\u0131r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
+        AiPixelView* view = OpenPixelPanel();
+        ASSERT_NE(view, nullptr);
+        auto* status = Find<QLabel>(view, "AiPixelStatus");
+        EXPECT_EQ(status->text().toStdString(), c.Opening);
+        view->ViewModel().SetComfyUrl("ftp://localhost");
+        QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
+        EXPECT_EQ(status->text().toStdString(), c.BadAddress);
+        view->window()->close();
+        QCoreApplication::processEvents();
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
+}
+
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
     vm().Features().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
     MutableEngine(service_).Selection().ClearSelection();
