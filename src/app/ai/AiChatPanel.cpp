@@ -170,7 +170,6 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
         });
     });
 
-    auto* inputRow = new QHBoxLayout;
     // Enter adds a line; only the Send button sends.
     auto* input = new QPlainTextEdit(chatTab_);
     input->setObjectName(QStringLiteral("AiChatInput"));
@@ -178,13 +177,25 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     panel::SetPixelSize(input, 11);
     aipanel::FollowPlaceholder(input, "Ui.AskTheAIAssistant");
     aipanel::BindPlain(input, model, "Input", &AiChatPanelViewModel::Input, &AiChatPanelViewModel::SetInput);
-    inputRow->addWidget(input, 1);
+    chat->addWidget(input);
+    // The buttons go under the message, where a narrow panel still shows
+    // their words in every language; Cancel takes Send's place while a
+    // turn runs, as only one of them can do anything at a time.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     QPushButton* send = aipanel::CommandButton(chatTab_, "AiChatSend", "Ui.Send", model.SendCommand());
-    inputRow->addWidget(send);
-    inputRow->addWidget(aipanel::CommandButton(chatTab_, "AiChatCancel", "Ui.Cancel", model.CancelSendCommand()));
-    inputRow->addWidget(aipanel::CommandButton(chatTab_, "AiChatCopy", "Ui.Copy", model.CopyTranscriptCommand()));
-    inputRow->addWidget(aipanel::CommandButton(chatTab_, "AiChatClear", "Ui.Clear", model.ClearCommand()));
-    chat->addLayout(inputRow);
+    buttons->addWidget(send);
+    QPushButton* cancel = aipanel::CommandButton(chatTab_, "AiChatCancel", "Ui.Cancel", model.CancelSendCommand());
+    buttons->addWidget(cancel);
+    buttons->addWidget(aipanel::CommandButton(chatTab_, "AiChatCopy", "Ui.Copy", model.CopyTranscriptCommand()));
+    buttons->addWidget(aipanel::CommandButton(chatTab_, "AiChatClear", "Ui.Clear", model.ClearCommand()));
+    chat->addLayout(buttons);
+    const auto showSendOrCancel = [&model, send, cancel] {
+        send->setVisible(!model.IsBusy());
+        cancel->setVisible(model.IsBusy());
+    };
+    showSendOrCancel();
+    Binding::Follow(cancel, model, "IsBusy", showSendOrCancel);
     // The keys typed after a send belong to the next message: a button left
     // holding the focus (Send, or the one Qt moves it to while Send is
     // disabled) would hand them to the window's single-key shortcuts, where D

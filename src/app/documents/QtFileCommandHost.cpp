@@ -117,7 +117,7 @@ QtFileCommandHost::~QtFileCommandHost() {
 Task<std::optional<std::string>> QtFileCommandHost::AskWorkspacePresetName(std::string suggested,
                                                                            std::vector<std::string> taken) {
     QPointer<WorkspacePresetNameView> view = new WorkspacePresetNameView(suggested, taken);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save Workspace"), 360, 190);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.SaveWorkspace"), 360, 190);
     co_return Answered(view, &WorkspacePresetNameView::Result, std::optional<std::string>());
 }
 
@@ -198,7 +198,7 @@ Task<std::optional<std::string>> QtFileCommandHost::PickFolder(std::string title
 
 Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
     QPointer<ConfirmSaveView> view = new ConfirmSaveView(documentTitle);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Unsaved Changes"), ConfirmSaveView::PreferredWidth,
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.UnsavedChanges"), ConfirmSaveView::PreferredWidth,
                               ConfirmSaveView::PreferredHeight);
     co_return Answered(view, &ConfirmSaveView::Choice, SaveChoice::Cancel);
 }
@@ -206,8 +206,8 @@ Task<SaveChoice> QtFileCommandHost::ConfirmSave(std::string documentTitle) {
 Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest request) {
     QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(request.Label, request.Losses);
     if (request.IsCopy) view->HideDurvAndSuppress();
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
-                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.PossibleDataLoss"), FlatSaveWarningView::PreferredWidth,
+                              FlatSaveWarningView::PreferredHeight);
     FlatWarningAnswer answer;
     answer.Choice = Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel);
     answer.SuppressForFile = Answered(view, &FlatSaveWarningView::SuppressForSession, false);
@@ -217,8 +217,8 @@ Task<FlatWarningAnswer> QtFileCommandHost::ShowFlatWarning(FlatWarningRequest re
 Task<bool> QtFileCommandHost::ConfirmConversionLosses(std::string label, std::vector<std::string> losses) {
     QPointer<FlatSaveWarningView> view = new FlatSaveWarningView(label, losses);
     view->MakeConversion(label);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Possible data loss"),
-                              FlatSaveWarningView::PreferredWidth, FlatSaveWarningView::PreferredHeight);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.PossibleDataLoss"), FlatSaveWarningView::PreferredWidth,
+                              FlatSaveWarningView::PreferredHeight);
     co_return Answered(view, &FlatSaveWarningView::Choice, WarningChoice::Cancel) == WarningChoice::ProceedFlat;
 }
 
@@ -309,9 +309,10 @@ Task<bool> QtFileCommandHost::ShowMessage(std::string title, std::string text) {
 Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMode mode) {
     const bool encrypt = mode == PasswordDialogMode::Encrypt;
     QPointer<PasswordDialogView> view = new PasswordDialogView(mode);
-    co_await ShowEditorDialog(*dialogs_, view,
-                              encrypt ? QStringLiteral("Encrypt Image") : QStringLiteral("Decrypt Image"), 460,
-                              encrypt ? 320 : 210);
+    // The title is a local of its own: a temporary chosen by ?: inside the
+    // co_await expression is not destroyed reliably by every compiler.
+    const QString title = Text(encrypt ? "Ui.EncryptImageTitle" : "Ui.DecryptImageTitle");
+    co_await ShowEditorDialog(*dialogs_, view, title, 460, encrypt ? 320 : 210);
     if (!view || !view->Confirmed() || !view->Password() || view->Password()->empty()) {
         if (view) view->deleteLater();
         co_return std::nullopt;
@@ -325,14 +326,14 @@ Task<std::optional<std::string>> QtFileCommandHost::AskPassword(PasswordDialogMo
 
 Task<bool> QtFileCommandHost::ConfirmSvgLosses(std::vector<std::string> lines) {
     QPointer<SvgExportLossView> view = new SvgExportLossView(lines);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save SVG anyway?"), 560, 460);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.SaveSVGAnyway"), 560, 460);
     co_return Answered(view, &SvgExportLossView::Accepted, false);
 }
 
 Task<bool> QtFileCommandHost::ConfirmDiscardSvgEdit() {
     QPointer<ConfirmRemoveView> view =
         new ConfirmRemoveView(Qt(I18nService::Instance().GetString("Ui.DiscardTheUnsavedSVGEdits")));
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Discard SVG edits?"), ConfirmRemoveView::PreferredWidth,
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.DiscardSVGEditsTitle"), ConfirmRemoveView::PreferredWidth,
                               ConfirmRemoveView::PreferredHeight);
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
 }
@@ -340,21 +341,21 @@ Task<bool> QtFileCommandHost::ConfirmDiscardSvgEdit() {
 Task<std::optional<SvgDocumentPropertiesApply>> QtFileCommandHost::AskSvgDocumentProperties(
     std::shared_ptr<SvgDocumentPropertiesDialogModel> model) {
     QPointer<SvgDocumentPropertiesView> view = new SvgDocumentPropertiesView(std::move(model));
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Document Properties"),
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.DocumentProperties_2"),
                               SvgDocumentPropertiesView::PreferredWidth, SvgDocumentPropertiesView::PreferredHeight);
     co_return Answered(view, &SvgDocumentPropertiesView::Result, std::optional<SvgDocumentPropertiesApply>());
 }
 
 Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {
     QPointer<ImportDegradationView> view = new ImportDegradationView(model);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Some content could not be imported exactly"), 480, 460);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.SomeContentCouldNotBeImportedExactly"), 480, 460);
     if (view) view->deleteLater();
     co_return true;
 }
 
 Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(Qt(message));
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.ConfirmRemoval"), ConfirmRemoveView::PreferredWidth,
                               ConfirmRemoveView::PreferredHeight);
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
 }
@@ -374,7 +375,7 @@ Task<bool> QtFileCommandHost::ConfirmReadLinkedFiles(std::string documentName, s
 
 Task<> QtFileCommandHost::ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) {
     QPointer<ImageInformationView> view = new ImageInformationView(feed);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Image Information"), 900, 640, true);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.ImageInformationTitle"), 900, 640, true);
     // Reports that arrive later are for nobody.
     feed->Close();
     if (view) view->deleteLater();
@@ -382,7 +383,7 @@ Task<> QtFileCommandHost::ShowImageInformation(std::shared_ptr<ImageInformationF
 
 Task<> QtFileCommandHost::ShowBatchEncryption() {
     QPointer<BatchEncryptionDialogView> view = new BatchEncryptionDialogView(this);
-    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Batch Image Encryption & Decryption"), 580, 560);
+    co_await ShowEditorDialog(*dialogs_, view, Text("Ui.BatchImageEncryptionDecryption"), 580, 560);
     if (view) view->deleteLater();
 }
 

@@ -22,6 +22,7 @@
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 
@@ -143,7 +144,9 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     root->addSpacing(8);
     const auto syncError = [this] {
         const ScriptPanelViewModel& m = *viewModel_;
-        errorText_->setText(Binding::ToQt(m.LastError()));
+        // The editor's own messages read in the user's language; a parser's
+        // or engine's text, which the tables do not hold, stays as it is.
+        errorText_->setText(Binding::ToQt(I18nService::Instance().Translate(m.LastError())));
         hintText_->setText(Binding::ToQt(m.Suggestion()));
         hintText_->setVisible(!m.Suggestion().empty());
         errorPanel_->setVisible(m.HasError());

@@ -12,6 +12,7 @@
 #include "core/Unicode.h"
 #include "io/abr/AbrMap.h"
 #include "shell/brush/BrushCardDefaults.h"
+#include "shell/brush/BrushCardTexts.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushNameDialogModel.h"
 #include "shell/brush/BrushViewModel.h"
@@ -235,8 +236,13 @@ bool BrushCardsViewModel::BrushCardMatchesFilter(const BrushCardItem& item, std:
     if (!category.empty() && category != "All" && BrushCatalog::CategoryFor(item) != category) return false;
     const std::string term = ToUpperInvariant(Trim(searchText));
     if (term.empty()) return true;
-    return ToUpperInvariant(item.DisplayName()).find(term) != std::string::npos ||
-           ToUpperInvariant(item.Title()).find(term) != std::string::npos;
+    // The names the card shows in the user's language count as well as its
+    // English ones, so a card is found by what its tile says.
+    const auto has = [&term](const std::string& text) {
+        return ToUpperInvariant(text).find(term) != std::string::npos;
+    };
+    return has(item.DisplayName()) || has(item.Title()) || has(BrushCardTexts::Name(item)) ||
+           has(BrushCardTexts::Title(item));
 }
 
 void BrushCardsViewModel::ApplyBrushFilter() {

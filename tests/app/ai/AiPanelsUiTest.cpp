@@ -450,6 +450,38 @@ TEST_F(AiPanelsUiTest, AChatSendThatGetsNoAnswerInTimeSaysSoWithTheAddress) {
     vm().Features().Language().SetCurrentLanguage("en");
 }
 
+// In the docked panel's width every language's button words show whole, idle
+// and while a turn runs, and the message box keeps most of the width.
+TEST_F(AiPanelsUiTest, TheChatButtonsShowTheirWholeWordsInEveryLanguage) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    const auto cutWords = [&] {
+        QCoreApplication::processEvents();
+        std::vector<std::string> cut;
+        for (const char* name : {"AiChatSend", "AiChatCancel", "AiChatCopy", "AiChatClear"}) {
+            auto* button = Find<QPushButton>(panel, name);
+            if (button && button->isVisible() &&
+                button->fontMetrics().horizontalAdvance(button->text()) > button->contentsRect().width())
+                cut.push_back(name);
+        }
+        return cut;
+    };
+    for (const char* language : {"en", "de", "tr", "es", "fr", "it"}) {
+        SCOPED_TRACE(language);
+        vm().Features().Language().SetCurrentLanguage(language);
+        EXPECT_EQ(cutWords(), std::vector<std::string>{});
+        EXPECT_GE(Find<QPlainTextEdit>(panel, "AiChatInput")->width(), panel->width() / 2);
+        chat.SetIsBusy(true);
+        EXPECT_FALSE(Find<QPushButton>(panel, "AiChatSend")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(panel, "AiChatCancel")->isVisible());
+        EXPECT_EQ(cutWords(), std::vector<std::string>{});
+        chat.SetIsBusy(false);
+        EXPECT_TRUE(Find<QPushButton>(panel, "AiChatSend")->isVisible());
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
+}
+
 TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
@@ -565,6 +597,36 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
+}
+
+// The pixel panel's own status lines read in the user's language: the one it
+// opens with and the one a mistyped address gives.
+TEST_F(AiPanelsUiTest, ThePixelPanelsStatusLinesFollowTheLanguage) {
+    const struct {
+        const char* Language;
+        const char* Opening;
+        const char* BadAddress;
+    } cases[] = {
+        {"en", "Not connected", "Invalid URL \u2014 must start with http:// or https://"},
+        {"de", "Nicht verbunden", "Ung\u00fcltige URL \u2014 sie muss mit http:// oder https:// beginnen"},
+        {"tr", "Ba\u011fl\u0131 de\u011fil",
+         "Ge\u00e7ersiz URL \u2014 http:// veya https:// ile ba\u015flamal\u0131d\u0131r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
+        AiPixelView* view = OpenPixelPanel();
+        ASSERT_NE(view, nullptr);
+        auto* status = Find<QLabel>(view, "AiPixelStatus");
+        EXPECT_EQ(status->text().toStdString(), c.Opening);
+        view->ViewModel().SetComfyUrl("ftp://localhost");
+        QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
+        EXPECT_EQ(status->text().toStdString(), c.BadAddress);
+        view->window()->close();
+        QCoreApplication::processEvents();
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {

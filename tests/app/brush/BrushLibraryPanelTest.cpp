@@ -202,6 +202,19 @@ TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
     EXPECT_NE(panel_->saveButton()->text(), "Save current as brush");
 }
 
+// A card is found by the name its tile shows in the user's language, and
+// still by its English one.
+TEST_F(BrushLibraryPanelTest, SearchFindsCardsByTheirNamesInTheUsersLanguage) {
+    I18nService::Instance().SetLanguage("tr");
+    QTest::keyClicks(panel_->searchBox(), QStringLiteral("Wet"));
+    const std::vector<QString> wet = ShownNames();
+    ASSERT_EQ(wet.size(), 2u) << "Wet Paint and Wet Edge";
+    panel_->searchBox()->clear();
+    QTest::keyClicks(panel_->searchBox(), QStringLiteral(" islak "));
+    EXPECT_EQ(ShownNames(), wet);
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
     BrushLibraryStorage::LibraryData data;
     for (const char* name : {"One", "Two"}) {

@@ -283,6 +283,19 @@ TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting)
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// The prompt's window is titled in the language the user chose, as its text is.
+TEST_F(DocumentFilesUiTest, TheUnsavedChangesPromptIsTitledInTheCurrentLanguage) {
+    auto tab = NewPaintedDocument();
+    I18nService::Instance().SetLanguage("de");
+    RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
+    QWidget* prompt = WaitForWindow("ConfirmSaveView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle().toStdString(), "Nicht gespeicherte \u00c4nderungen");
+    ClickButton("ConfirmSaveView", "CancelButton");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_NE(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
+}
+
 TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing) {
     const std::string path = PathOf("damaged.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";

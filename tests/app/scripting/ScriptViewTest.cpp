@@ -143,6 +143,37 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText().toStdString(), ScriptDefaults::SampleScript());
 }
 
+// The editor's own messages read in the user's language; what the parser
+// says stays as it wrote it.
+TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
+    I18nService::Instance().SetLanguage("de");
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* error = Find<QLabel>(view, "ScriptErrorText");
+    QTest::mouseClick(Find<QPushButton>(view, "GenerateScriptButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(error->text().toStdString(), "Beschreiben Sie das Bild, das erzeugt werden soll.");
+
+    QString script;
+    for (int i = 0; i < 100; ++i) script += QStringLiteral("layer L%1\n").arg(i);
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    editor->insertPlainText(script);
+    QTest::mouseClick(Find<QPushButton>(view, "RunScriptButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* stop = Find<QPushButton>(view, "StopScriptButton");
+    ASSERT_TRUE(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(error->text().toStdString(), "Vor Zeile 33 angehalten; die Schritte davor bleiben angewendet.");
+
+    RunTyped(view, QStringLiteral("layer Second\ndraw 1,1"));
+    EXPECT_EQ(error->text(), QStringLiteral("Line 2: draw needs at least 2 points"));
+    I18nService::Instance().SetLanguage("en");
+}
+
 // The editor in a window of its own: centred on its owner, running on the
 // document of the model it was given, and gone when the editor closes.
 TEST_F(ScriptViewTest, TheStandAloneWindowHostsTheEditorAndGoesWithIt) {
