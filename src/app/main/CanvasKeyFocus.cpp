@@ -73,13 +73,10 @@ void CanvasKeyFocus::FocusArrived(QWidget* widget, Qt::FocusReason reason) {
     }
     if (qobject_cast<CanvasView*>(widget)) return;
     if (handedBack && Typing()) return;
-    // After the event that moved the focus, and only if it stayed there, or
-    // if the event took the widget away (a button whose panel closed with
-    // its click), when the toolkit passed the focus on to whatever came next
-    // in the panels, a search box as like as not.
+    // After the event that moved the focus, and only if it stayed there.
     QPointer<QWidget> arrived(widget);
     QTimer::singleShot(0, &window_, [this, arrived] {
-        if (!arrived || !arrived->isVisible() || arrived->hasFocus()) FocusCanvas();
+        if (arrived && arrived->hasFocus()) FocusCanvas();
     });
 }
 

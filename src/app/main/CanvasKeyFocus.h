@@ -18,12 +18,11 @@ class EngineService;
 // which takes the focus, wherever the focus sat (a panel button, a list, a
 // slider). And the focus comes home to the active document's canvas when
 // the window gets it back after a dialog or from a closed menu or popup,
-// and after a click on a panel button (also one its click hid, whose focus
-// the toolkit would pass on to the next control), so that Space, the tool
-// letters and the history keys work without a click on the canvas first;
-// a document that comes to show takes the focus likewise. A text input the
-// user was typing in keeps the focus it gets back; keyboard traversal with
-// Tab is left alone.
+// and after a click on a panel button, so that Space, the tool letters and
+// the history keys work without a click on the canvas first; a document
+// that comes to show takes the focus likewise. A text input the user was
+// typing in keeps the focus it gets back; keyboard traversal with Tab is
+// left alone.
 class CanvasKeyFocus {
 public:
     // `window` is the main window; `activeDocument` answers the engine of

@@ -234,10 +234,18 @@ SvgObjectsPanel::SvgObjectsPanel(IBindingSource& viewModel, SvgObjectTreeViewMod
     column->addWidget(status);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    buttons->addWidget(CommandButton(content, viewModel, "AcceptSvgEditCommand", "Ui.Accept",
-                                     "Ui.CommitThePathEditsAsASingleUndoStepAndLeaveSVGMo", "SvgAcceptSvgEditAccept"));
-    buttons->addWidget(CommandButton(content, viewModel, "CancelSvgEditCommand", "Ui.Discard",
-                                     "Ui.DiscardThePathEditsAndLeaveSVGModeWithoutTouchin", "SvgCancelSvgEditDiscard"));
+    // Accept and Discard end the mode, and this panel goes with it: they
+    // take no focus, which the toolkit would otherwise pass on to the next
+    // control of the panels (the layers' search box), away from the canvas
+    // and its keys. Enter and Escape on the canvas do the same.
+    for (QPushButton* end :
+         {CommandButton(content, viewModel, "AcceptSvgEditCommand", "Ui.Accept",
+                        "Ui.CommitThePathEditsAsASingleUndoStepAndLeaveSVGMo", "SvgAcceptSvgEditAccept"),
+          CommandButton(content, viewModel, "CancelSvgEditCommand", "Ui.Discard",
+                        "Ui.DiscardThePathEditsAndLeaveSVGModeWithoutTouchin", "SvgCancelSvgEditDiscard")}) {
+        end->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(end);
+    }
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addWidget(Heading(content, "Ui.Objects"));

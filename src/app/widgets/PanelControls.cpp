@@ -122,6 +122,9 @@ ScrollingColumn AddScrollingColumn(QWidget* panel) {
     auto* scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A click on the column's background or on a button that takes no focus
+    // leaves the keys where they were, with the canvas as often as not.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
