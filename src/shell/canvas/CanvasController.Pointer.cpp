@@ -117,7 +117,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
     const float pressure = painting_->BeginPointerSamples(e, *point);
 
     if (temporary == TemporaryTool::Move) {
-        selection_->BeginMovePress(*point);
+        selection_->BeginMovePress(*point, HasAny(e.Modifiers, KeyModifiers::Alt));
         Repaint();
         return true;
     }

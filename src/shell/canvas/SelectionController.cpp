@@ -290,7 +290,7 @@ SelectionGesturePreview SelectionController::SelectionPreview() const {
 
 // ---- Moving selected pixels ----
 
-void SelectionController::BeginMovePress(PointF point) {
+void SelectionController::BeginMovePress(PointF point, bool duplicate) {
     context_.Pointer.Drawing = false;
     const std::optional<MoveErrorKind> error = context_.Engine()->BeginMoveSelection(point.X, point.Y);
     if (!error) {
@@ -301,7 +301,7 @@ void SelectionController::BeginMovePress(PointF point) {
     // Without a selection under the point the whole layer moves.
     if (*error == MoveErrorKind::NoSelection || *error == MoveErrorKind::PointOutsideSelection ||
         (*error == MoveErrorKind::LayerNotEditable && MovesWhole(point))) {
-        BeginLayerMove(point);
+        BeginLayerMove(point, duplicate);
         return;
     }
     if (*error == MoveErrorKind::LayerNotEditable)
@@ -325,13 +325,16 @@ bool SelectionController::MovesWhole(PointF point) const {
     return at >= selection->size() || (*selection)[at] == 0;
 }
 
-void SelectionController::BeginLayerMove(PointF point) {
+void SelectionController::BeginLayerMove(PointF point, bool duplicate) {
     EngineService* engine = context_.Engine();
     const Layer* layer = engine->Document().ActiveLayerRef();
     if (!layer || engine->IsLayerPositionLocked(layer->Id)) {
         context_.ShowStatus("Code.Status.MoveToolActiveLayerIsNotEditable");
         return;
     }
+    // The copy, made active above the layer, is what moves.
+    if (duplicate && engine->DuplicateLayerUndoable(layer->Id) != 0) layer = engine->Document().ActiveLayerRef();
+    if (!layer) return;
     layerMove_ = LayerMove{point, layer->OffsetX, layer->OffsetY, layer->OffsetX, layer->OffsetY};
 }
 

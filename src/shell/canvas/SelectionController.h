@@ -103,8 +103,9 @@ public:
     bool IsMovingSelection() const { return movingSelection_; }
     bool IsMovingLayer() const { return layerMove_.has_value(); }
     // The move tool's press: lifts the selected pixels under the point, or,
-    // with no selection there, takes the whole active layer.
-    void BeginMovePress(PointF point);
+    // with no selection there, takes the whole active layer, or a copy of it
+    // made first when `duplicate` is set (Alt with the held move).
+    void BeginMovePress(PointF point, bool duplicate = false);
     // The lifted pixels or the layer follow the pointer (`unclamped`, which
     // may lie beyond the canvas, for the layer); false when nothing moves.
     bool MoveDragMove(std::optional<PointF> point, std::optional<PointF> unclamped);
@@ -146,7 +147,7 @@ private:
     // A text or shape layer with no selection under the point moves whole;
     // its pixels cannot be lifted.
     bool MovesWhole(PointF point) const;
-    void BeginLayerMove(PointF point);
+    void BeginLayerMove(PointF point, bool duplicate);
     uint32_t marchingAntsOffset_ = 0;
     std::unique_ptr<IUiTimer> antsTimer_;
     std::shared_ptr<ISegmentationProvider> segmentation_;

@@ -1,7 +1,8 @@
 // The canvas tools in the running window on a layered document: a drag of
 // each, on a painted layer and on a layer of shapes, is undone and redone
 // whole; the move tool takes the whole layer when no selection lies under
-// the pointer, a text and a layer of shapes included.
+// the pointer, a text and a layer of shapes included, and the held move
+// with Alt a copy of it.
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/LayeredDocument.h"
@@ -154,6 +155,27 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThe
         Command("RedoCommand");
         EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "redo";
     }
+
+    // Held Ctrl with Alt, over another tool, moves a copy of the layer made
+    // first, and the layer stays.
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    Choose(document, made.Paint);
+    FocusCanvas();
+    const size_t layers = e.GetDocument().Layers.size();
+    const float paintX = e.GetDocument().GetLayerById(made.Paint)->OffsetX;
+    const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier;
+    QTest::mousePress(canvas, Qt::LeftButton, held, OnScreen(40, 35));
+    QMouseEvent move(QEvent::MouseMove, QPointF(OnScreen(50, 41)), canvas->mapToGlobal(QPointF(OnScreen(40, 35))),
+                     Qt::NoButton, Qt::LeftButton, held);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, held, OnScreen(50, 41));
+    Settle();
+    ASSERT_EQ(e.GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(e.GetDocument().GetLayerById(made.Paint)->OffsetX, paintX) << "the layer stays";
+    const Layer& copy = *e.GetDocument().ActiveLayerRef();
+    EXPECT_NE(copy.Id, made.Paint);
+    EXPECT_NEAR(copy.OffsetX - paintX, 10, 0.5f) << "its copy moved";
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
 
     // A locked position keeps the layer where it is, and says why.
     Choose(document, made.Paint);
