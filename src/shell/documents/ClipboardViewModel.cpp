@@ -201,13 +201,21 @@ Task<> ClipboardViewModel::Cut() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
+    const Layer* layer = engine->Document().ActiveLayerRef();
+    // A locked layer keeps its pixels: the cut is only a copy then.
+    const bool locked = layer && (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id));
+    const std::string name = layer ? layer->Name : std::string();
     const auto region = engine->CutActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
     }
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
-    SetStatusMessage(I18n::T("Code.Status.Cut0PxToClipboard", Size(region->Width, region->Height)));
+    if (locked)
+        SetStatusMessage(
+            I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", name, Size(region->Width, region->Height) + " px"));
+    else
+        SetStatusMessage(I18n::T("Code.Status.Cut0PxToClipboard", Size(region->Width, region->Height)));
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
 }
 

@@ -378,6 +378,15 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+
+    // A locked layer keeps its pixels: the cut is only a copy, and says so.
+    engine->Undo();
+    ClipboardViewModel::Clipboard().Clear();
+    MutableEngine(engine).Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::Paint);
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'" + layer.Name + "' is locked: copied 1\u00D71 px without cutting.");
+    EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 255);
+    EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     ClipboardViewModel::Clipboard().Clear();
 }
 
