@@ -338,14 +338,12 @@ void SelectionController::BeginLayerMove(PointF point, bool duplicate) {
     layerMove_ = LayerMove{point, layer->OffsetX, layer->OffsetY, layer->OffsetX, layer->OffsetY};
 }
 
-bool SelectionController::MoveDragMove(std::optional<PointF> point, std::optional<PointF> unclamped) {
+bool SelectionController::MoveDragMove(std::optional<PointF> point, PointF unclamped) {
     if (layerMove_) {
-        if (unclamped) {
-            layerMove_->LastX = layerMove_->X + (unclamped->X - layerMove_->Start.X);
-            layerMove_->LastY = layerMove_->Y + (unclamped->Y - layerMove_->Start.Y);
-            context_.Engine()->ShowActiveLayerAt(layerMove_->LastX, layerMove_->LastY);
-            context_.Repaint();
-        }
+        layerMove_->LastX = layerMove_->X + (unclamped.X - layerMove_->Start.X);
+        layerMove_->LastY = layerMove_->Y + (unclamped.Y - layerMove_->Start.Y);
+        context_.Engine()->ShowActiveLayerAt(layerMove_->LastX, layerMove_->LastY);
+        context_.Repaint();
         return true;
     }
     if (!movingSelection_) return false;

@@ -101,14 +101,13 @@ public:
     // ---- Moving selected pixels ----
 
     bool IsMovingSelection() const { return movingSelection_; }
-    bool IsMovingLayer() const { return layerMove_.has_value(); }
     // The move tool's press: lifts the selected pixels under the point, or,
     // with no selection there, takes the whole active layer, or a copy of it
     // made first when `duplicate` is set (Alt with the held move).
     void BeginMovePress(PointF point, bool duplicate = false);
     // The lifted pixels or the layer follow the pointer (`unclamped`, which
     // may lie beyond the canvas, for the layer); false when nothing moves.
-    bool MoveDragMove(std::optional<PointF> point, std::optional<PointF> unclamped);
+    bool MoveDragMove(std::optional<PointF> point, PointF unclamped);
     bool ReleaseMove();
     // Puts lifted pixels or the layer back (Escape, a lost grab, a document
     // switch).

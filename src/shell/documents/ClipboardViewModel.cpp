@@ -179,7 +179,11 @@ Task<> ClipboardViewModel::Cut() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
-    if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
+    const Layer* layer = engine->Document().ActiveLayerRef();
+    // A locked layer keeps its shapes or pixels: the cut is only a copy then.
+    const bool locked = layer && (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id));
+    const std::string layerName = layer ? layer->Name : std::string();
+    if (ShapesOf(layer)) {
         const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
@@ -187,8 +191,7 @@ Task<> ClipboardViewModel::Cut() {
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
         const std::string what =
             selected ? I18n::T("Code.Status.VectorShape0", name) : I18n::T("Code.Status.0VectorShapeS", count);
-        // A locked layer keeps its shapes: the cut is only a copy then.
-        if (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id)) {
+        if (locked) {
             SetStatusMessage(I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", layer->Name, what));
         } else if (selected) {
             engine->DeleteVectorShape(layer->Id, index);
@@ -201,10 +204,6 @@ Task<> ClipboardViewModel::Cut() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const Layer* layer = engine->Document().ActiveLayerRef();
-    // A locked layer keeps its pixels: the cut is only a copy then.
-    const bool locked = layer && (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id));
-    const std::string name = layer ? layer->Name : std::string();
     const auto region = engine->CutActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
@@ -212,8 +211,8 @@ Task<> ClipboardViewModel::Cut() {
     }
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
     if (locked)
-        SetStatusMessage(
-            I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", name, Size(region->Width, region->Height) + " px"));
+        SetStatusMessage(I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", layerName,
+                                 Size(region->Width, region->Height) + " px"));
     else
         SetStatusMessage(I18n::T("Code.Status.Cut0PxToClipboard", Size(region->Width, region->Height)));
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
