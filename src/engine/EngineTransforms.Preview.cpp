@@ -73,10 +73,12 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
     for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+    const auto movesByContent = [](const Layer& l) {
+        return std::holds_alternative<VectorData>(l.Data) || std::holds_alternative<TextData>(l.Data);
+    };
     // A vector layer's place is its shapes', and a text's its anchor: they
     // move, drawn again, and the layer keeps the offset it had.
-    if (linked.empty() &&
-        (std::holds_alternative<VectorData>(layer->Data) || std::holds_alternative<TextData>(layer->Data))) {
+    if (linked.empty() && movesByContent(*layer)) {
         layer->OffsetX = beforeX;
         layer->OffsetY = beforeY;
         TranslateLayer(layerId, std::move(description), afterX - beforeX, afterY - beforeY);
@@ -84,12 +86,30 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     }
 
     if (!linked.empty()) {
-        auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
-        record->push_back({layerId, beforeX, beforeY, afterX, afterY});
+        // Painted layers of the set move by their offsets in one entry, shape
+        // and text layers by their content in entries of their own, and all
+        // of it is folded into one step.
+        Document& document = engine_.RecordingDocument();
+        const int32_t first = document.History.Current() + 1;
         const float dx = afterX - beforeX, dy = afterY - beforeY;
+        auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
+        if (movesByContent(*layer)) {
+            layer->OffsetX = beforeX;
+            layer->OffsetY = beforeY;
+            TranslateLayer(layerId, description, dx, dy);
+        } else {
+            record->push_back({layerId, beforeX, beforeY, afterX, afterY});
+            const uint64_t generation = layer->ContentGeneration();
+            MarkLayerGeometryChanged(*layer);
+            layer->CarryEffectShape(generation);
+        }
         for (uint64_t id : linked) {
             Layer* other = Doc().GetLayerByIdMut(id);
             if (!other) continue;
+            if (movesByContent(*other)) {
+                TranslateLayer(id, description, dx, dy);
+                continue;
+            }
             const float ox = other->OffsetX, oy = other->OffsetY;
             const uint64_t generation = other->ContentGeneration();
             other->OffsetX += dx;
@@ -98,19 +118,21 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
             MarkLayerGeometryChanged(*other);
             other->CarryEffectShape(generation);
         }
-        engine_.RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
-                                               [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
-                                               std::move(description), 0);
-    } else {
-        LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
-        LayerGeometryState after = before;
-        before.Geometry.OffsetX = beforeX;
-        before.Geometry.OffsetY = beforeY;
-        after.Geometry.OffsetX = afterX;
-        after.Geometry.OffsetY = afterY;
-        engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
-                                                              std::move(description));
+        if (!record->empty())
+            document.PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
+                                [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); }, description,
+                                0);
+        document.History.MergeFrom(first, std::move(description));
+        return;
     }
+    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
+    LayerGeometryState after = before;
+    before.Geometry.OffsetX = beforeX;
+    before.Geometry.OffsetY = beforeY;
+    after.Geometry.OffsetX = afterX;
+    after.Geometry.OffsetY = afterY;
+    engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
+                                                          std::move(description));
     const uint64_t generation = layer->ContentGeneration();
     MarkLayerGeometryChanged(*layer);
     layer->CarryEffectShape(generation);

@@ -34,6 +34,11 @@ struct EngineTestAccess {
         doc.Dirty = true;
     }
 
+    // A shape layer drawn again from its shapes, as its next edit draws it.
+    static void RedrawVectorLayer(Engine& engine, uint64_t id) {
+        engine.RedrawVectorLayer(*engine.document_->GetLayerByIdMut(id));
+    }
+
     // Whether a running stroke keeps composited tiles.
     static bool KeepsStrokeComposite(const Engine& engine) { return !engine.rendering_.strokeComposite_.Empty(); }
 

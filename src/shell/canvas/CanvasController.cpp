@@ -301,6 +301,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     if (crop_->HandleKey(e)) return true;
     if (transform_->HandleKey(e)) return true;
     if (vector_->HandleKey(e)) return true;
+    if (selection_->NudgeKey(e)) return true;
     if (e.Key == CanvasKey::Escape && EscapeGesture()) return true;
     if (e.Modifiers == KeyModifiers::None) {
         if (auto tool = HoldKeyTools::ToolKeyToTool(e.Key)) {

@@ -370,6 +370,40 @@ bool SelectionController::ReleaseMove() {
     return true;
 }
 
+bool SelectionController::NudgeKey(const KeyInput& e) {
+    if (context_.Tool() != ToolKind::Move || movingSelection_ || layerMove_) return false;
+    if (e.Modifiers != KeyModifiers::None && e.Modifiers != KeyModifiers::Shift) return false;
+    const float step = e.Modifiers == KeyModifiers::Shift ? 10.0f : 1.0f;
+    float dx = 0, dy = 0;
+    switch (e.Key) {
+        case CanvasKey::Left: dx = -step; break;
+        case CanvasKey::Right: dx = step; break;
+        case CanvasKey::Up: dy = -step; break;
+        case CanvasKey::Down: dy = step; break;
+        default: return false;
+    }
+    EngineService* engine = context_.Engine();
+    if (!engine || !engine->Document().ActiveLayerRef()) return false;
+    // The press lands on a selected pixel, so that the selection's pixels
+    // are what moves; with no selection anywhere point will do.
+    PointF at{0.5f, 0.5f};
+    const std::vector<uint8_t>* mask = engine->GetSelectionMask();
+    if (const std::optional<MaskBounds> bounds = engine->SelectionBounds(); mask && bounds) {
+        const auto width = static_cast<size_t>(engine->Document().Width);
+        const size_t row = static_cast<size_t>(bounds->MinY) * width;
+        for (uint32_t x = bounds->MinX; x <= bounds->MaxX && row + x < mask->size(); ++x)
+            if ((*mask)[row + x] != 0) {
+                at = {static_cast<float>(x) + 0.5f, static_cast<float>(bounds->MinY) + 0.5f};
+                break;
+            }
+    }
+    BeginMovePress(at);
+    const PointF to{at.X + dx, at.Y + dy};
+    MoveDragMove(to, to);
+    ReleaseMove();
+    return true;
+}
+
 void SelectionController::CancelMoveGesture() {
     if (layerMove_) {
         const LayerMove move = *layerMove_;

@@ -109,6 +109,10 @@ public:
     // may lie beyond the canvas, for the layer); false when nothing moves.
     bool MoveDragMove(std::optional<PointF> point, PointF unclamped);
     bool ReleaseMove();
+    // The move tool's arrow keys: the selected pixels, or with none the
+    // layer, move by one canvas pixel (ten with Shift), as a drag of that
+    // length would, one step each; false for other keys and tools.
+    bool NudgeKey(const KeyInput& e);
     // Puts lifted pixels or the layer back (Escape, a lost grab, a document
     // switch).
     void CancelMoveGesture();

@@ -65,6 +65,9 @@ void TransformEdits::TranslateActiveLayer(float dx, float dy) {
 }
 
 void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY) {
+    // The linked layers shown moved go back first: the engine moves them
+    // with the layer and records it.
+    ShowLinkedLayersMovedBy(beforeX - afterX, beforeY - afterY);
     Core().Transforms().CommitLayerMove(Core().LayerList().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX,
                                         afterY);
     RefreshAndNotify();
@@ -73,12 +76,28 @@ void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float a
 void TransformEdits::ShowActiveLayerAt(float offsetX, float offsetY) {
     Layer* layer = Core().MutableDocument().ActiveLayerRef();
     if (!layer || (layer->OffsetX == offsetX && layer->OffsetY == offsetY)) return;
+    const float dx = offsetX - layer->OffsetX, dy = offsetY - layer->OffsetY;
     const uint64_t generation = layer->ContentGeneration();
     layer->OffsetX = offsetX;
     layer->OffsetY = offsetY;
     Core().Transforms().MarkLayerGeometryChanged(*layer);
     layer->CarryEffectShape(generation);
+    ShowLinkedLayersMovedBy(dx, dy);
     Refresh();
+}
+
+void TransformEdits::ShowLinkedLayersMovedBy(float dx, float dy) {
+    if (dx == 0 && dy == 0) return;
+    Document& document = Core().MutableDocument();
+    for (const Layer* sibling : Core().LayerList().LinkedMoveSiblingsOf(Core().LayerList().ActiveLayerId())) {
+        Layer* other = document.GetLayerByIdMut(sibling->Id);
+        if (!other) continue;
+        const uint64_t generation = other->ContentGeneration();
+        other->OffsetX += dx;
+        other->OffsetY += dy;
+        Core().Transforms().MarkLayerGeometryChanged(*other);
+        other->CarryEffectShape(generation);
+    }
 }
 
 bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }

@@ -33,11 +33,15 @@ public:
                                               std::span<const PointF> destinationPoints, bool selectionScope);
     TransformOutcome TransformActiveLayerLiquify(std::span<const LiquifyStamp> stamps, bool selectionScope);
     bool FlipActiveLayer(bool horizontal);
-    // "Move Layer": the move tool's drag and its arrow-key nudges.
+    // "Move Layer": moves the active layer by (dx, dy), recorded.
     void TranslateActiveLayer(float dx, float dy);
+    // "Move Layer": records the move tool's drag or arrow-key nudge of the
+    // active layer, which ShowActiveLayerAt showed; its linked layers move
+    // along.
     void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
-    // The move tool's drag of the whole active layer: the layer shows at the
-    // offset, nothing recorded, until CommitActiveLayerMove records the move.
+    // The move tool's drag of the whole active layer: the layer, and the
+    // layers linked with it, show at the offset, nothing recorded, until
+    // CommitActiveLayerMove records the move.
     void ShowActiveLayerAt(float offsetX, float offsetY);
     // A transform preview is open on the active layer.
     bool TransformPreviewActive() const;
@@ -64,6 +68,8 @@ protected:
 private:
     // The engine's selection as a transform scope.
     SelectionScope ActiveSelectionScope() const;
+    // The active layer's linked layers shown moved by (dx, dy), unrecorded.
+    void ShowLinkedLayersMovedBy(float dx, float dy);
 };
 
 }  // namespace zamo

@@ -2,9 +2,11 @@
 // each, on a painted layer and on a layer of shapes, is undone and redone
 // whole; the move tool takes the whole layer when no selection lies under
 // the pointer, a text and a layer of shapes included, and the held move
-// with Alt a copy of it.
+// with Alt a copy of it; its arrow keys nudge the selected pixels or the
+// layer, and linked layers of every kind move along.
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
 #include "engine/LayeredDocument.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/panels/LayersViewModel.h"
@@ -185,6 +187,88 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThe
     Settle();
     EXPECT_EQ(e.GetDocument().History.EntryCount(), entries);
     EXPECT_EQ(vm().StatusMessage(), "Move Tool: Active layer is not editable.");
+}
+
+TEST_F(CanvasToolsUndoTest, TheMoveToolsArrowKeysNudgeAndLinkedLayersOfEveryKindMoveAlong) {
+    std::shared_ptr<DocumentViewModel> document;
+    const test::LayeredDocument made = OpenLayered(document);
+    Engine& e = MutableEngine(document->Engine());
+    TextData typed;
+    typed.Text = "Linked";
+    typed.Size = 14;
+    typed.Color = {0, 0, 0, 255};
+    typed.X = 38, typed.Y = 50;
+    const uint64_t text = e.Text().CreateTextPreview(typed);
+    e.Text().AcceptTextEdit(text, false, {});
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    Choose(document, made.Paint);
+    FocusCanvas();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(canvas, key, modifiers);
+        Settle();
+    };
+    const auto paint = [&] { return e.GetDocument().GetLayerById(made.Paint); };
+    // A selection: its pixels move and the layer stays.
+    e.Selection().CreateSelectionRect(56, 30, 60, 34, SelectionMode::Replace);
+    const Rgba green = paint()->GetPixel(56, 30);
+    ASSERT_NE(paint()->GetPixel(66, 30), green);
+    int32_t entries = e.GetDocument().History.EntryCount();
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(paint()->OffsetX, 0);
+    EXPECT_EQ(e.GetDocument().History.EntryCount(), entries + 1) << vm().StatusMessage();
+    EXPECT_EQ(paint()->GetPixel(66, 30), green) << "the selected pixels went ten to the right";
+    EXPECT_NE(paint()->GetPixel(56, 30), green) << "and left their place";
+    e.Selection().ClearSelection();
+
+    // No selection: the layer moves, a step each.
+    entries = e.GetDocument().History.EntryCount();
+    press(Qt::Key_Right);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(paint()->OffsetX, 1);
+    EXPECT_EQ(paint()->OffsetY, 10);
+    ASSERT_EQ(e.GetDocument().History.EntryCount(), entries + 2) << vm().StatusMessage();
+    EXPECT_EQ(e.GetDocument().History.EntryDescription(entries + 1), "Move Layer");
+
+    // Linked with the shapes and the text, all three move as one step; the
+    // shapes and the text by their content, which a later drawing keeps.
+    const uint64_t ids[] = {made.Paint, made.Shapes, text};
+    ASSERT_TRUE(e.LayerList().LinkLayers(ids));
+    Choose(document, made.Paint);
+    FocusCanvas();
+    const test::SeenDocument before = test::SeenDocument::Of(e);
+    entries = e.GetDocument().History.EntryCount();
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(e.GetDocument().History.EntryCount(), entries + 1) << vm().StatusMessage();
+    EXPECT_EQ(e.GetDocument().History.EntryDescription(entries), "Move Layer");
+    EXPECT_EQ(paint()->OffsetX, -9);
+    const Layer& shapes = *e.GetDocument().GetLayerById(made.Shapes);
+    EXPECT_EQ(shapes.OffsetX, 0);
+    EXPECT_NEAR(ShapeBase(std::get<VectorData>(shapes.Data).Shapes.at(0)).X1, 6 - 10, 0.01f);
+    EXPECT_NEAR(std::get<TextData>(e.GetDocument().GetLayerById(text)->Data).X, 38 - 10, 0.5f);
+    const test::SeenDocument moved = test::SeenDocument::Of(e);
+    Command("UndoCommand");
+    EXPECT_TRUE(test::SeenDocument::Of(e) == before) << "undo";
+    Command("RedoCommand");
+    EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "redo";
+    EngineTestAccess::RedrawVectorLayer(e, made.Shapes);
+    document->Engine()->RefreshComposite();
+    EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "the shapes drawn again stay where they went";
+
+    // A drag shows the linked layers going along, and Escape puts them back.
+    entries = e.GetDocument().History.EntryCount();
+    const float textX = e.GetDocument().GetLayerById(text)->OffsetX;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, OnScreen(40, 35));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(OnScreen(50, 41)), canvas->mapToGlobal(QPointF(OnScreen(40, 35))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drag);
+    Settle();
+    EXPECT_NEAR(e.GetDocument().GetLayerById(made.Shapes)->OffsetX, 10, 0.5f);
+    EXPECT_NEAR(e.GetDocument().GetLayerById(text)->OffsetX - textX, 10, 0.5f);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, OnScreen(50, 41));
+    Settle();
+    EXPECT_EQ(e.GetDocument().History.EntryCount(), entries);
+    EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "Escape";
 }
 
 }  // namespace
