@@ -1,5 +1,8 @@
 #include "engine/EngineMasks.h"
 
+#include <algorithm>
+
+#include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
 
@@ -19,6 +22,18 @@ Layer* LayerAt(const LayerList& layers, int32_t position) {
     if (position < 0 || static_cast<size_t>(position) >= layers.size()) return nullptr;
     return layers[static_cast<size_t>(position)].get();
 }
+
+// A layer's mask as a whole, what its edits put back.
+struct MaskState {
+    std::optional<std::vector<uint8_t>> Mask;
+    std::optional<LayerMaskBounds> Bounds;
+    uint8_t DefaultColor = 0;
+    bool Disabled = false;
+
+    static MaskState Of(const Layer& layer) {
+        return {layer.Mask, layer.MaskBounds, layer.MaskDefaultColor, layer.MaskDisabled};
+    }
+};
 
 struct LockState {
     bool Locked = false;
@@ -53,14 +68,7 @@ bool EngineMasks::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_
     const int64_t count = int64_t{document.Width} * document.Height;
     if (count > INT32_MAX) throw OverflowError("The canvas has too many pixels for a layer mask.");
 
-    struct MaskState {
-        std::optional<std::vector<uint8_t>> Mask;
-        std::optional<LayerMaskBounds> Bounds;
-        uint8_t DefaultColor = 0;
-        bool Disabled = false;
-    };
-    auto before = std::make_shared<const MaskState>(
-        MaskState{layer->Mask, layer->MaskBounds, layer->MaskDefaultColor, layer->MaskDisabled});
+    auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
     MaskState added;
     if (mask && static_cast<int64_t>(mask->size()) == count) {
         added.Mask = std::vector<uint8_t>(mask->begin(), mask->end());
@@ -82,6 +90,91 @@ bool EngineMasks::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_
     document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
                         [apply, after](LayerList& layers) { apply(*after, layers); }, "Add Layer Mask", 0);
     return true;
+}
+
+bool EngineMasks::DeleteLayerMask(uint64_t id) {
+    Document& document = engine_.RecordingDocument();
+    Layer* layer = document.GetLayerByIdMut(id);
+    const int32_t position = document.LayerIndexById(id);
+    if (!layer || !layer->Mask || position < 0) return false;
+    auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
+    ApplyLayerMaskState(document.Layers, position, std::nullopt, std::nullopt, 255, false);
+    document.MarkLayerPixelsChanged(*layer);
+    engine_.MarkDocumentChanged();
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
+    auto apply = [id, position](const MaskState& state, LayerList& layers) {
+        ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
+                            state.Disabled);
+    };
+    document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
+                        [apply](LayerList& layers) {
+                            apply(MaskState{std::nullopt, std::nullopt, 255, false}, layers);
+                        },
+                        "Delete Layer Mask", 0);
+    return true;
+}
+
+EngineMasks::MaskApplication EngineMasks::ApplyLayerMask(uint64_t id) {
+    Document& document = engine_.RecordingDocument();
+    Layer* layer = document.GetLayerByIdMut(id);
+    const int32_t position = document.LayerIndexById(id);
+    if (!layer || !layer->Mask || !layer->MaskBounds || position < 0) return MaskApplication::NoMask;
+    if (layer->Type != LayerType::Raster || !std::holds_alternative<RasterData>(layer->Data) || layer->IsGroup ||
+        layer->Adjustment || layer->PlacedGraphicPlacement)
+        return MaskApplication::NotPainted;
+    if (HasLock(layer, LayerLockFlags::Paint)) return MaskApplication::Locked;
+    // The alpha the mask takes away is kept, so that undo puts exactly it
+    // back; redo multiplies again from the mask the entry holds.
+    const size_t count = static_cast<size_t>(layer->Width) * layer->Height;
+    if (layer->Pixels.size() < count * 4) return MaskApplication::NotPainted;
+    auto alpha = std::make_shared<std::vector<uint8_t>>(count);
+    for (size_t i = 0; i < count; ++i) (*alpha)[i] = layer->Pixels[i * 4 + 3];
+    auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
+    const auto multiply = [](Layer& target, const MaskState& state) {
+        target.Mask = state.Mask;
+        target.MaskBounds = state.Bounds;
+        target.MaskDefaultColor = state.DefaultColor;
+        target.MaskDisabled = false;
+        const CompositeRows::Origin origin = CompositeRows::LayerOrigin(target);
+        std::vector<uint8_t> row(target.Width);
+        for (uint32_t y = 0; y < target.Height; ++y) {
+            CompositeRows::MaskRow(target, static_cast<int32_t>(origin.X), static_cast<int32_t>(origin.Y + y),
+                                   static_cast<int32_t>(target.Width), row.data());
+            uint8_t* pixel = target.Pixels.data() + static_cast<size_t>(y) * target.Width * 4;
+            for (uint32_t x = 0; x < target.Width; ++x)
+                pixel[x * 4 + 3] = static_cast<uint8_t>((pixel[x * 4 + 3] * row[x] + 127) / 255);
+        }
+        target.Mask.reset();
+        target.MaskBounds.reset();
+        target.MaskDefaultColor = 255;
+    };
+    multiply(*layer, *before);
+    document.MarkLayerPixelsChanged(*layer);
+    engine_.MarkDocumentChanged();
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
+    Document* const owner = &document;
+    const auto find = [id, position](LayerList& layers) {
+        return LayerAt(layers, EntryPosition(layers, id, position));
+    };
+    document.PushAction(
+        [owner, find, before, alpha](LayerList& layers) {
+            Layer* target = find(layers);
+            if (!target || target->Pixels.size() < alpha->size() * 4) return;
+            for (size_t i = 0; i < alpha->size(); ++i) target->Pixels[i * 4 + 3] = (*alpha)[i];
+            target->Mask = before->Mask;
+            target->MaskBounds = before->Bounds;
+            target->MaskDefaultColor = before->DefaultColor;
+            target->MaskDisabled = before->Disabled;
+            owner->MarkLayerPixelsChanged(*target);
+        },
+        [owner, find, before, multiply](LayerList& layers) {
+            Layer* target = find(layers);
+            if (!target) return;
+            multiply(*target, *before);
+            owner->MarkLayerPixelsChanged(*target);
+        },
+        "Apply Layer Mask", static_cast<int64_t>(count));
+    return MaskApplication::Applied;
 }
 
 bool EngineMasks::SetLayerMaskDisabled(uint64_t id, bool disabled) {

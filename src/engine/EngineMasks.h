@@ -24,6 +24,16 @@ public:
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one or an unknown id. "Add Layer Mask".
     bool AddLayerMask(uint64_t id, std::optional<std::span<const uint8_t>> mask = std::nullopt);
+    // "Delete Layer Mask": the mask goes, and the layer shows whole. False for
+    // a layer without one or an unknown id.
+    bool DeleteLayerMask(uint64_t id);
+    // What ApplyLayerMask did: Applied, or why it did nothing.
+    enum class MaskApplication { Applied, NoMask, NotPainted, Locked };
+    // "Apply Layer Mask": a painted layer's alpha takes on its mask, which
+    // then goes, and the layer looks as it did with the mask on (a disabled
+    // mask is applied as though it were on). Shapes, texts, groups, adjustments and placed
+    // graphics draw their pixels anew, so only painted layers take it.
+    MaskApplication ApplyLayerMask(uint64_t id);
     // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
     bool SetLayerMaskDisabled(uint64_t id, bool disabled);
     // Locking keeps the layer's partial lock flags (none: fully locked);

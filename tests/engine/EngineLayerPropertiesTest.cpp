@@ -158,6 +158,65 @@ TEST(EngineLayerPropertiesTest, MasksAreAddedAndSwitchedWithHistory) {
     EXPECT_EQ(h.L().MaskDefaultColor, 255);
 }
 
+// Apply takes the mask into a painted layer's alpha and leaves the picture
+// as it was; Delete drops it; each is one entry that undo takes back whole.
+TEST(EngineLayerPropertiesTest, AMaskIsAppliedIntoAPaintedLayerOrDeleted) {
+    Engine e{"Masks", 6, 4, true};
+    Document& doc = EngineTestAccess::Doc(e);
+    Layer& under = *doc.Layers[0];
+    std::fill(under.Pixels.begin(), under.Pixels.end(), uint8_t{255});
+    under.MarkContentChanged();
+    const uint64_t id = e.LayerList().AddLayer("Paint");
+    Layer& paint = *doc.GetLayerByIdMut(id);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) paint.SetPixel(x, y, {200, 40, 10, static_cast<uint8_t>(100 + 30 * x)});
+    paint.MarkContentChanged();
+    std::vector<uint8_t> mask(24);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 11);
+    ASSERT_TRUE(e.Masks().AddLayerMask(id, mask));
+    const std::vector<uint8_t> masked = e.Rendering().GetCompositePixels();
+    const std::vector<uint8_t> pixels = doc.GetLayerById(id)->Pixels;
+    const int32_t entries = doc.History.EntryCount();
+
+    ASSERT_EQ(e.Masks().ApplyLayerMask(id), EngineMasks::MaskApplication::Applied);
+    EXPECT_EQ(doc.History.EntryDescription(entries), "Apply Layer Mask");
+    const Layer& applied = *doc.GetLayerById(id);
+    EXPECT_FALSE(applied.Mask.has_value());
+    EXPECT_EQ(applied.GetPixel(5, 3)[3], ((100 + 150) * 23 * 11 + 127) / 255);
+    EXPECT_EQ(applied.GetPixel(2, 1)[0], 200) << "the colour stays";
+    const std::vector<uint8_t> after = e.Rendering().GetCompositePixels();
+    ASSERT_EQ(after.size(), masked.size());
+    for (size_t i = 0; i < after.size(); ++i) ASSERT_NEAR(after[i], masked[i], 1) << "byte " << i;
+    const std::vector<uint8_t> appliedPixels = applied.Pixels;
+    e.History().Undo();
+    EXPECT_EQ(doc.GetLayerById(id)->Pixels, pixels);
+    EXPECT_EQ(doc.GetLayerById(id)->Mask, mask);
+    e.History().Redo();
+    EXPECT_EQ(doc.GetLayerById(id)->Pixels, appliedPixels);
+    EXPECT_FALSE(doc.GetLayerById(id)->Mask.has_value());
+    EXPECT_EQ(e.Masks().ApplyLayerMask(id), EngineMasks::MaskApplication::NoMask);
+    EXPECT_FALSE(e.Masks().DeleteLayerMask(id));
+
+    // Delete: the mask goes and the pixels stay, undone whole.
+    ASSERT_TRUE(e.Masks().AddLayerMask(id, mask));
+    ASSERT_TRUE(e.Masks().SetLayerMaskDisabled(id, true));
+    ASSERT_TRUE(e.Masks().DeleteLayerMask(id));
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Delete Layer Mask");
+    EXPECT_FALSE(doc.GetLayerById(id)->Mask.has_value());
+    EXPECT_EQ(doc.GetLayerById(id)->Pixels, appliedPixels);
+    e.History().Undo();
+    EXPECT_EQ(doc.GetLayerById(id)->Mask, mask);
+    EXPECT_TRUE(doc.GetLayerById(id)->MaskDisabled);
+
+    // Only a painted layer whose pixels may change takes its mask in.
+    e.Masks().SetLayerLockFlags(id, LayerLockFlags::Paint);
+    EXPECT_EQ(e.Masks().ApplyLayerMask(id), EngineMasks::MaskApplication::Locked);
+    const uint64_t shapes = e.LayerList().AddVectorLayer("Shapes");
+    ASSERT_TRUE(e.Masks().AddLayerMask(shapes));
+    EXPECT_EQ(e.Masks().ApplyLayerMask(shapes), EngineMasks::MaskApplication::NotPainted);
+    EXPECT_TRUE(doc.GetLayerById(shapes)->Mask.has_value());
+}
+
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();

@@ -147,6 +147,21 @@ const std::vector<Edit>& EverydayEdits() {
         {"move shapes", [](Session& s) { s.E.Transforms().TranslateLayer(s.Shapes, "Move", 5, 3); }},
         {"move text", [](Session& s) { s.E.Transforms().TranslateLayer(s.Text, "Move", -4, 6); }},
         {"mask", [](Session& s) { s.E.Masks().AddLayerMask(s.Shapes); }},
+        {"apply a mask",
+         [](Session& s) {
+             s.E.Selection().CreateSelectionEllipse(44, 36, 12, 8, SelectionMode::Replace);
+             s.E.Selection().SelectionFeather(2);
+             s.E.Masks().AddLayerMask(s.Paint, *s.E.Selection().GetSelectionMask());
+             s.E.Selection().ClearSelection();
+             s.E.Masks().ApplyLayerMask(s.Paint);
+         }},
+        {"move linked layers",
+         [](Session& s) {
+             const uint64_t linked[] = {s.Paint, s.Shapes, s.Text};
+             s.E.LayerList().LinkLayers(linked);
+             EngineTestAccess::Doc(s.E).GetLayerByIdMut(s.Paint)->OffsetX = 5;
+             s.E.Transforms().CommitLayerMove(s.Paint, "Move Layer", 0, 0, 5, 0);
+         }},
         {"invert", [](Session& s) { s.E.Filters().ApplyFilter("invert", nullptr); }},
         {"shape fill",
          [](Session& s) {

@@ -599,7 +599,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
                    ":/Assets/Icons/text.svg"));
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
     commands->addWidget(
-        CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.AddLayerMask(); }));
+        CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.Masks().AddLayerMask(); }));
     commands->addWidget(CommandButton("Ui.ToggleVisibility", "\u25C9", "ToggleVisibilityButton", this,
                                       [&vm] { vm.ToggleSelectedLayerVisible(); }));
     commands->addWidget(
@@ -884,6 +884,15 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     addNamed("Ui.PasteAsNewLayer", "PasteLayer", "PasteCommand");
     addNamed("Ui.PasteAsRaster", "PasteRasterLayer", "PasteAsRasterCommand");
     add("Ui.DeleteLayer", "Delete", [](LayersViewModel& vm, IBindingSource&) { vm.DeleteLayer(); });
+    // The row's mask: one to add, or the one it has to apply or delete.
+    if (row->Pictures().HasMask()) {
+        add("Ui.ApplyLayerMask", "ApplyLayerMask",
+            [](LayersViewModel& vm, IBindingSource&) { vm.Masks().ApplyLayerMask(); });
+        add("Ui.DeleteLayerMask", "DeleteLayerMask",
+            [](LayersViewModel& vm, IBindingSource&) { vm.Masks().DeleteLayerMask(); });
+    } else {
+        add("Ui.AddLayerMask", "AddLayerMask", [](LayersViewModel& vm, IBindingSource&) { vm.Masks().AddLayerMask(); });
+    }
     addNamed("Ui.RasterizeLayer", "RasterizeLayer", "RasterizeLayerCommand");
     // The source items need a placed graphic on the row the menu opened for.
     const bool placed = Binding::ReadFlag(names_, "SelectedLayerHasPlacedGraphic", false);

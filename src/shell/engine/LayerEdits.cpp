@@ -135,6 +135,18 @@ AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
     return fromSelection ? AddedLayerMask::Selection : AddedLayerMask::Whole;
 }
 
+EngineMasks::MaskApplication LayerEdits::ApplyLayerMask(uint64_t id) {
+    const EngineMasks::MaskApplication applied = Core().Masks().ApplyLayerMask(id);
+    RefreshAndNotifyOnce();
+    return applied;
+}
+
+bool LayerEdits::DeleteLayerMask(uint64_t id) {
+    const bool deleted = Core().Masks().DeleteLayerMask(id);
+    RefreshAndNotifyOnce();
+    return deleted;
+}
+
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
     const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();

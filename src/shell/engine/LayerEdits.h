@@ -11,6 +11,7 @@
 #include "document/Layer.h"
 #include "document/Rgba.h"
 #include "engine/ClipboardRegion.h"
+#include "engine/EngineMasks.h"
 #include "engine/LayerInfo.h"
 #include "shell/engine/EngineEditFamily.h"
 
@@ -67,6 +68,10 @@ public:
     AddedLayerMask AddLayerMask(uint64_t id);
     // False when nothing changed. Once.
     bool SetLayerMaskEnabled(uint64_t id, bool enabled);
+    // The mask taken into a painted layer's alpha, or dropped (false
+    // without a mask). Once.
+    EngineMasks::MaskApplication ApplyLayerMask(uint64_t id);
+    bool DeleteLayerMask(uint64_t id);
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
     // Sets the name and the modified flag; no history, no refresh, no Changed.

@@ -398,6 +398,12 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
                 .Enabled(Condition::CanUnlinkSelectedLayer)
                 .Id("LayerMenuUnlinkLayers"),
             Item("Ui.DeleteLayer", "DeleteLayerCommand"),
+            Submenu("Ui.LayerMask",
+                    {
+                        Item("Ui.AddLayerMask", "AddLayerMaskCommand"),
+                        Item("Ui.ApplyLayerMask", "ApplyLayerMaskCommand"),
+                        Item("Ui.DeleteLayerMask", "DeleteLayerMaskCommand"),
+                    }),
             Separator(),
             Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),
             Item("Ui.EditContents", "EditPlacedGraphicContentsCommand")

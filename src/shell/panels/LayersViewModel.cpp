@@ -25,8 +25,9 @@ LayersViewModel::LayersViewModel(EditorContext& context)
       solo_(context, *this),
       boundsZoom_(context, *this),
       links_(context, *this),
+      masks_(context, *this),
       artboards_(context),
-      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &artboards_} {
+      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &masks_, &artboards_} {
     // The parts' notices reach the views as this feature's own.
     for (FeatureViewModel* part : parts_) {
         Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
@@ -395,22 +396,6 @@ void LayersViewModel::MergeVisible() {
         return;
     }
     SetStatusMessage("Visible layers merged");
-}
-
-// ---- Masks ----
-
-void LayersViewModel::AddLayerMask() {
-    const auto engine = Context().ActiveDocument();
-    const auto* row = SelectedLayer();
-    if (!engine || !row) return;
-    // The mask reveals what is selected and hides the rest; without a
-    // selection it starts fully white.
-    const AddedLayerMask added = engine->AddLayerMask(row->Id());
-    if (added == AddedLayerMask::Refused) {
-        SetStatusMessage("Layer already has a mask");
-        return;
-    }
-    FinishStackEdit(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
 }
 
 // ---- Ordering and drop boundaries ----

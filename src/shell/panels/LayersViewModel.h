@@ -24,6 +24,7 @@
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/panels/LayerLinksViewModel.h"
 #include "shell/panels/LayerLocksViewModel.h"
+#include "shell/panels/LayerMasksViewModel.h"
 #include "shell/panels/LayerPropertiesViewModel.h"
 #include "shell/panels/LayerSoloViewModel.h"
 
@@ -45,7 +46,6 @@ class EngineService;
     C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr) \
     C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)               \
     C(RelayCommand<>, MergeVisibleCommand, MergeVisible, nullptr)               \
-    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)               \
     C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                 \
     C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)             \
     C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)           \
@@ -125,6 +125,8 @@ public:
     LayerBoundsZoomViewModel& BoundsZoom() { return boundsZoom_; }
     // The links between layers that move together.
     LayerLinksViewModel& Links() { return links_; }
+    // The chosen layer's mask.
+    LayerMasksViewModel& Masks() { return masks_; }
     // The artboards of the active document.
     LayerArtboardsViewModel& Artboards() { return artboards_; }
 
@@ -137,7 +139,6 @@ public:
     void MergeSelectedLayers();
     void FlattenImage();
     void MergeVisible();
-    void AddLayerMask();
 
     // ---- Ordering and drop boundaries ----
     void MoveLayerUp();
@@ -184,9 +185,10 @@ private:
     LayerSoloViewModel solo_;
     LayerBoundsZoomViewModel boundsZoom_;
     LayerLinksViewModel links_;
+    LayerMasksViewModel masks_;
     LayerArtboardsViewModel artboards_;
     // Every part above, in the order their names are registered.
-    const std::array<FeatureViewModel*, 7> parts_;
+    const std::array<FeatureViewModel*, 8> parts_;
 };
 
 }  // namespace zamo

@@ -473,6 +473,26 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     EXPECT_EQ(service->ActiveLayerId(), shape);
 }
 
+// The row menu offers the mask items that fit the row's mask.
+TEST_F(LayersPanelTest, RowMenuAddsAMaskOrAppliesAndDeletesTheOneItHas) {
+    std::unique_ptr<QMenu> plain(panel->contextMenuFor(RowWidget("B")->row()));
+    EXPECT_FALSE(plain->findChild<QAction*>("ApplyLayerMask"));
+    auto* add = plain->findChild<QAction*>("AddLayerMask");
+    ASSERT_TRUE(add);
+    add->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(LayerNamed("B")->Mask);
+    std::unique_ptr<QMenu> masked(panel->contextMenuFor(RowWidget("B")->row()));
+    EXPECT_FALSE(masked->findChild<QAction*>("AddLayerMask"));
+    ASSERT_TRUE(masked->findChild<QAction*>("ApplyLayerMask"));
+    auto* remove = masked->findChild<QAction*>("DeleteLayerMask");
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(LayerNamed("B")->Mask);
+    EXPECT_EQ(vm->StatusMessage(), "Layer mask deleted");
+}
+
 // The header's four lock toggles write the selected layer's aspects and show them.
 TEST_F(LayersPanelTest, LockTogglesSetTheSelectedLayersAspectsAndFollowTheDocument) {
     using F = LayerLockFlags;

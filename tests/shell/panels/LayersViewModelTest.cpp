@@ -514,7 +514,7 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     EXPECT_TRUE(row.Pictures().IsMaskVisible());
     ASSERT_TRUE(row.Pictures().MaskThumbnail());
 
-    layers.AddLayerMask();
+    layers.Masks().AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
     EXPECT_EQ(Entries(*s), entries + 1);
     vm.Features().HistoryFeature().Undo();
@@ -524,12 +524,48 @@ TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
     // Without a selection the mask reveals everything.
     MutableEngine(s).Selection().ClearSelection();
     layers.SetSelectedLayerIndex(Row("Background"));
-    layers.AddLayerMask();
+    layers.Masks().AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
     const Layer& background = *document.GetLayerById(Id(*s, "Background"));
     ASSERT_TRUE(background.Mask);
     EXPECT_EQ(std::count(background.Mask->begin(), background.Mask->end(), 255),
               static_cast<std::ptrdiff_t>(background.Mask->size()));
+}
+
+TEST_F(LayersViewModelTest, ALayersMaskIsAppliedIntoItsPixelsOrDeleted) {
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    const uint64_t paint = Id(*s, "Paint");
+    MutableEngine(s).LayerList().SetActiveLayer(paint);
+    MutableEngine(s).Painting().FillActiveLayerOrSelection({10, 120, 200, 255});
+    layers.RefreshLayers();
+    layers.SetSelectedLayerIndex(Row("Paint"));
+    const auto row = [&]() -> const LayerItemViewModel& { return *layers.Layers()[static_cast<size_t>(Row("Paint"))]; };
+    vm.FindCommand("ApplyLayerMaskCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layer has no mask");
+    vm.FindCommand("DeleteLayerMaskCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layer has no mask");
+
+    MutableEngine(s).Selection().CreateSelectionRect(2, 3, 6, 8, SelectionMode::Replace);
+    vm.FindCommand("AddLayerMaskCommand")->Execute(CommandParameter());
+    MutableEngine(s).Selection().ClearSelection();
+    const int entries = Entries(*s);
+    vm.FindCommand("ApplyLayerMaskCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask applied");
+    EXPECT_EQ(Entries(*s), entries + 1);
+    const Layer& applied = *document.GetLayerById(paint);
+    EXPECT_FALSE(applied.Mask);
+    EXPECT_EQ(applied.GetPixel(3, 4)[3], 255) << "selected: kept";
+    EXPECT_EQ(applied.GetPixel(0, 0)[3], 0) << "outside the selection: gone";
+    EXPECT_FALSE(row().Pictures().HasMask()) << "the row follows";
+
+    vm.Features().HistoryFeature().Undo();
+    EXPECT_TRUE(row().Pictures().HasMask());
+    vm.FindCommand("DeleteLayerMaskCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask deleted");
+    EXPECT_FALSE(document.GetLayerById(paint)->Mask);
+    EXPECT_EQ(document.GetLayerById(paint)->GetPixel(0, 0)[3], 255) << "the pixels stay whole";
+    EXPECT_FALSE(row().Pictures().HasMask());
 }
 
 TEST_F(LayersViewModelTest, DeletingHidingOrLockingALayerFirstAsksToEndItsTextEdit) {
@@ -668,7 +704,7 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
 
     // The mask's switch goes to the document and back with undo.
     layers.SetSelectedLayerIndex(Row("Adjust"));
-    layers.AddLayerMask();
+    layers.Masks().AddLayerMask();
     ASSERT_TRUE(row(adjust).Pictures().HasMask());
     EXPECT_TRUE(row(adjust).Pictures().MaskEnabled());
     EXPECT_TRUE(has(heard(row(adjust), [&] { row(adjust).Pictures().SetMaskDisabled(true); }), "MaskEnabled"));
@@ -844,10 +880,10 @@ TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
     EXPECT_EQ(vm.StatusMessage(), "Layer unlinked.");
     EXPECT_FALSE(layers.Links().CanUnlinkSelectedLayer());
 
-    layers.AddLayerMask();
+    layers.Masks().AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
     EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "C"))->Mask);
-    layers.AddLayerMask();
+    layers.Masks().AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
 }
 

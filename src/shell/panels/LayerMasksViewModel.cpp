@@ -1,0 +1,55 @@
+#include "shell/panels/LayerMasksViewModel.h"
+
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/LayersViewModel.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER LayerMasksViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_LAYER_MASKS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+LayerMasksViewModel::LayerMasksViewModel(EditorContext& context, LayersViewModel& layers)
+    : FeatureViewModel(context), layers_(layers) {}
+
+void LayerMasksViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+void LayerMasksViewModel::AddLayerMask() {
+    const auto engine = Context().ActiveDocument();
+    const auto* row = layers_.SelectedLayer();
+    if (!engine || !row) return;
+    const AddedLayerMask added = engine->AddLayerMask(row->Id());
+    if (added == AddedLayerMask::Refused) {
+        SetStatusMessage("Layer already has a mask");
+        return;
+    }
+    SetStatusMessage(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
+}
+
+void LayerMasksViewModel::ApplyLayerMask() {
+    const auto engine = Context().ActiveDocument();
+    const auto* row = layers_.SelectedLayer();
+    if (!engine || !row) return;
+    switch (engine->ApplyLayerMask(row->Id())) {
+        case EngineMasks::MaskApplication::Applied: SetStatusMessage("Layer mask applied"); break;
+        case EngineMasks::MaskApplication::NoMask: SetStatusMessage("Layer has no mask"); break;
+        case EngineMasks::MaskApplication::Locked: SetStatusMessage("Layer is locked; mask not applied"); break;
+        case EngineMasks::MaskApplication::NotPainted:
+            SetStatusMessage("Only a painted layer takes its mask into its pixels; rasterize the layer first");
+            break;
+    }
+}
+
+void LayerMasksViewModel::DeleteLayerMask() {
+    const auto engine = Context().ActiveDocument();
+    const auto* row = layers_.SelectedLayer();
+    if (!engine || !row) return;
+    if (!engine->DeleteLayerMask(row->Id())) {
+        SetStatusMessage("Layer has no mask");
+        return;
+    }
+    SetStatusMessage("Layer mask deleted");
+}
+
+}  // namespace zamo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+class LayersViewModel;
+class LayerMasksViewModel;
+
+// The mask commands of the Layer menu, the layers panel's button and the
+// layer row menu.
+#define ZAMO_LAYER_MASKS_COMMANDS(C)                                  \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)     \
+    C(RelayCommand<>, ApplyLayerMaskCommand, ApplyLayerMask, nullptr) \
+    C(RelayCommand<>, DeleteLayerMaskCommand, DeleteLayerMask, nullptr)
+
+// The mask of the layer chosen in the layers panel: added (from the
+// selection when there is one), taken into a painted layer's pixels, or
+// deleted, each one history step.
+class LayerMasksViewModel final : public FeatureViewModel {
+public:
+    LayerMasksViewModel(EditorContext& context, LayersViewModel& layers);
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_LAYER_MASKS_COMMANDS, LayerMasksViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // The mask reveals what is selected and hides the rest; without a
+    // selection it starts fully white.
+    void AddLayerMask();
+    void ApplyLayerMask();
+    void DeleteLayerMask();
+
+private:
+    LayersViewModel& layers_;
+};
+
+}  // namespace zamo
