@@ -4,6 +4,7 @@
 #include <set>
 
 #include "document/DurvLayerHierarchyException.h"
+#include "document/LayerGrouping.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 
@@ -65,6 +66,18 @@ uint64_t EngineLayerList::AddTextLayer(std::string name) {
 
 uint64_t EngineLayerList::AddGroup(std::string name) {
     return AddOnTop([&](Document& document) { return document.AddGroup(name); });
+}
+
+uint64_t EngineLayerList::GroupLayers(std::span<const uint64_t> ids, const std::string& name) {
+    const uint64_t group = LayerGrouping::Group(engine_.RecordingDocument(), ids, name);
+    if (group != 0) AfterLayerListChange();
+    return group;
+}
+
+bool EngineLayerList::UngroupLayer(uint64_t groupId) {
+    if (!LayerGrouping::Ungroup(engine_.RecordingDocument(), groupId)) return false;
+    AfterLayerListChange();
+    return true;
 }
 
 bool EngineLayerList::ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId) {

@@ -31,6 +31,11 @@ public:
     uint64_t AddTextLayer(std::string name);
     // An empty group on top, active; "Add Group: " + name.
     uint64_t AddGroup(std::string name);
+    // The layers gathered into a new active group where the topmost of them
+    // was ("Group Layers"), 0 when refused (layers of different parents);
+    // a group's children take its place ("Ungroup Layers").
+    uint64_t GroupLayers(std::span<const uint64_t> ids, const std::string& name);
+    bool UngroupLayer(uint64_t groupId);
     // Moves the layer's subtree into the group (as its topmost child) or to
     // the top of the stack; false when refused.
     bool ReparentLayer(uint64_t layerId, bool intoGroup, uint64_t groupId);

@@ -224,6 +224,17 @@ const std::vector<Edit>& EverydayEdits() {
              const uint64_t group = s.E.LayerList().AddGroup("Group");
              s.E.LayerList().ReparentLayer(s.Shapes, true, group);
          }},
+        {"group chosen layers",
+         [](Session& s) {
+             const uint64_t chosen[] = {s.Text, s.Background};
+             s.E.LayerList().GroupLayers(chosen, "Group 1");
+         }},
+        {"ungroup",
+         [](Session& s) {
+             const uint64_t group = s.E.LayerList().AddGroup("Group");
+             s.E.LayerList().ReparentLayer(s.Shapes, true, group);
+             s.E.LayerList().UngroupLayer(group);
+         }},
     };
     return edits;
 }

@@ -893,6 +893,8 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     } else {
         add("Ui.AddLayerMask", "AddLayerMask", [](LayersViewModel& vm, IBindingSource&) { vm.Masks().AddLayerMask(); });
     }
+    addNamed("Ui.GroupLayers", "GroupLayers", "GroupLayersCommand");
+    if (row->IsGroup()) addNamed("Ui.UngroupLayers", "UngroupLayers", "UngroupLayersCommand");
     addNamed("Ui.RasterizeLayer", "RasterizeLayer", "RasterizeLayerCommand");
     // The source items need a placed graphic on the row the menu opened for.
     const bool placed = Binding::ReadFlag(names_, "SelectedLayerHasPlacedGraphic", false);

@@ -227,6 +227,18 @@ uint64_t LayerEdits::AddGroup(std::string name) {
     return id;
 }
 
+uint64_t LayerEdits::GroupLayers(std::span<const uint64_t> ids, const std::string& name) {
+    const uint64_t id = Core().LayerList().GroupLayers(ids, name);
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+bool LayerEdits::UngroupLayer(uint64_t groupId) {
+    const bool dissolved = Core().LayerList().UngroupLayer(groupId);
+    RefreshAndNotifyOnce();
+    return dissolved;
+}
+
 uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
     const uint64_t copy = Core().LayerList().DuplicateLayerUndoable(id);
     RefreshAndNotifyOnce();

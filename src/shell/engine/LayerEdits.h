@@ -107,6 +107,10 @@ public:
     // What the layers panel, the canvas and the clipboard do: each records
     // its entry in the engine; once.
     uint64_t AddGroup(std::string name);
+    // The layers gathered into a new group, 0 when refused; a group
+    // dissolved into its parent, false for a layer that is not one.
+    uint64_t GroupLayers(std::span<const uint64_t> ids, const std::string& name);
+    bool UngroupLayer(uint64_t groupId);
     // The copy's id, 0 when nothing was copied.
     uint64_t DuplicateLayerUndoable(uint64_t id);
     // False (and nothing raised) for an unknown id, an empty or the same name.

@@ -128,12 +128,13 @@ struct MenuGesture {
     bool AskFirst;
 };
 
-// Every gesture a File or Edit entry shows is handled here, so none is shown
+// Every gesture a File, Edit or Layer entry shows is handled here, so none is shown
 // that nothing runs (Save a Copy and the clipboard rows included).
-constexpr std::array<MenuGesture, 26> MenuGestures{{
+constexpr std::array<MenuGesture, 28> MenuGestures{{
     {false, false, "A", "SelectAllCommand", false},
     {false, false, "D", "DeselectCommand", false},
     {false, false, "E", "MergeDownCommand", false},
+    {false, false, "G", "GroupLayersCommand", false},
     {false, false, "J", "DuplicateLayerCommand", false},
     {false, false, "N", "NewDocumentCommand", false},
     {false, false, "O", "OpenFileCommand", false},
@@ -149,6 +150,7 @@ constexpr std::array<MenuGesture, 26> MenuGestures{{
     {true, false, "D", "ReselectCommand", false},
     {true, false, "E", "EnterSvgEditCommand", false},
     {true, false, "F", "ExecuteGenerativeFillCommand", false},
+    {true, false, "G", "UngroupLayersCommand", false},
     {true, false, "I", "InvertSelectionCommand", false},
     {true, false, "N", "NewLayerCommand", false},
     {true, false, "S", "SaveAsExecuteCommand", false},

@@ -384,6 +384,8 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
             Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
             Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
             Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
+            Item("Ui.GroupLayers", "GroupLayersCommand", "Ctrl+G"),
+            Item("Ui.UngroupLayers", "UngroupLayersCommand", "Ctrl+Shift+G"),
             Item("Ui.AddArtboard", "AddArtboardCommand").Id("LayerMenuAddArtboard"),
             Item("Ui.RemoveLastArtboard", "RemoveLastArtboardCommand")
                 .Enabled(Condition::IsArtboardDocument)

@@ -26,8 +26,9 @@ LayersViewModel::LayersViewModel(EditorContext& context)
       boundsZoom_(context, *this),
       links_(context, *this),
       masks_(context, *this),
+      grouping_(context, *this),
       artboards_(context),
-      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &masks_, &artboards_} {
+      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &masks_, &grouping_, &artboards_} {
     // The parts' notices reach the views as this feature's own.
     for (FeatureViewModel* part : parts_) {
         Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });

@@ -21,6 +21,7 @@
 #include "shell/panels/LayerArtboardsViewModel.h"
 #include "shell/panels/LayerBoundsZoomViewModel.h"
 #include "shell/panels/LayerFilterViewModel.h"
+#include "shell/panels/LayerGroupingViewModel.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/panels/LayerLinksViewModel.h"
 #include "shell/panels/LayerLocksViewModel.h"
@@ -186,9 +187,10 @@ private:
     LayerBoundsZoomViewModel boundsZoom_;
     LayerLinksViewModel links_;
     LayerMasksViewModel masks_;
+    LayerGroupingViewModel grouping_;
     LayerArtboardsViewModel artboards_;
     // Every part above, in the order their names are registered.
-    const std::array<FeatureViewModel*, 8> parts_;
+    const std::array<FeatureViewModel*, 9> parts_;
 };
 
 }  // namespace zamo

@@ -271,5 +271,31 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolsArrowKeysNudgeAndLinkedLayersOfEveryKind
     EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "Escape";
 }
 
+// Outside the SVG edit mode Ctrl+G groups the chosen layers and
+// Ctrl+Shift+G dissolves the chosen group, from the canvas.
+TEST_F(CanvasToolsUndoTest, TheGroupKeysGroupTheChosenLayersAndDissolveAGroup) {
+    std::shared_ptr<DocumentViewModel> document;
+    const test::LayeredDocument made = OpenLayered(document);
+    Engine& e = MutableEngine(document->Engine());
+    Choose(document, made.Paint);
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.ToggleLayerInSelection(layers.BuildRowIndexMap().at(made.Shapes));
+    FocusCanvas();
+    const test::SeenDocument before = test::SeenDocument::Of(e);
+    QTest::keyClick(canvas, Qt::Key_G, Qt::ControlModifier);
+    Settle();
+    const Layer* group = e.GetDocument().ActiveLayerRef();
+    ASSERT_TRUE(group && group->Type == LayerType::Group) << vm().StatusMessage();
+    const uint64_t groupId = group->Id;
+    EXPECT_EQ(e.GetDocument().GetLayerById(made.Paint)->ParentId, groupId);
+    EXPECT_EQ(e.GetDocument().GetLayerById(made.Shapes)->ParentId, groupId);
+    EXPECT_EQ(test::SeenDocument::Of(e).Composite, before.Composite) << "a plain group shows the same";
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_FALSE(e.GetDocument().GetLayerById(groupId)) << vm().StatusMessage();
+    EXPECT_TRUE(test::SeenDocument::Of(e) == before);
+}
+
 }  // namespace
 }  // namespace zamo

@@ -904,6 +904,48 @@ TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarch
     EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
+TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsDissolved) {
+    auto s = OpenNested();
+    const Document& document = s->Engine().GetDocument();
+    layers.SetSelectedLayerIndex(Row("T1"));
+    layers.ToggleLayerInSelection(Row("c1"));
+    vm.FindCommand("GroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layers of different groups cannot be grouped.");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+
+    // T1 on top and T2 at the bottom: the new group takes T1's place and
+    // keeps their order.
+    layers.SetSelectedLayerIndex(Row("T2"));
+    layers.ToggleLayerInSelection(Row("T1"));
+    const int entries = Entries(*s);
+    vm.FindCommand("GroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layers grouped");
+    ASSERT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(document.History.EntryDescription(entries), "Group Layers");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
+    const uint64_t group = Id(*s, "Group 2");
+    EXPECT_EQ(document.GetLayerById(Id(*s, "T1"))->ParentId, group);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "T2"))->ParentId, group);
+    EXPECT_EQ(s->ActiveLayerId(), group);
+    vm.Features().HistoryFeature().Undo();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
+    vm.Features().HistoryFeature().Redo();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
+
+    // A group's children take its place.
+    layers.SetSelectedLayerIndex(Row("G"));
+    vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layers ungrouped");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "c1", "c2"}));
+    EXPECT_FALSE(document.GetLayerById(Id(*s, "c1"))->ParentId);
+    EXPECT_EQ(s->ActiveLayerId(), Id(*s, "c1"));
+    layers.SetSelectedLayerIndex(Row("T2"));
+    vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Select a group to ungroup");
+    vm.Features().HistoryFeature().Undo();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
+}
+
 TEST_F(LayersViewModelTest, DropBoundariesFollowTheReorderScope) {
     auto s = OpenNested();
     auto allowed = [&](const std::string& name) {
