@@ -73,7 +73,9 @@ Layer& EngineFilters::FilterTarget(const std::string& id) const {
     Layer* layer = Doc().ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
-    if (!IsRasterLayer(layer))
+    // An adjustment layer recolours what lies below it; its own pixels are
+    // never shown, so a filter there would change nothing that can be seen.
+    if (!IsRasterLayer(layer) || layer->Adjustment)
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
     return *layer;
 }

@@ -505,6 +505,21 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
         }
     }
     {
+        // An adjustment layer's own pixels are never shown.
+        Fixture s;
+        s.Paint();
+        const Bytes before = s.L().Pixels;
+        s.L().Adjustment = Adjustment{};
+        try {
+            s.E.Filters().ApplyFilter("invert", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'invert': Active layer is not an editable raster layer.");
+        }
+        EXPECT_EQ(s.L().Pixels, before);
+        EXPECT_EQ(s.Entries(), 0);
+    }
+    {
         Fixture s;
         s.Doc().Layers.clear();
         EXPECT_THROW(s.E.Filters().ApplyFilter("invert", nullptr), InvalidOperationError);

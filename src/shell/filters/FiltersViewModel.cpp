@@ -386,7 +386,9 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
             "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
         return false;
     }
-    if (layer->Type != LayerType::Raster) {
+    // An adjustment layer's pixels are not shown: a filter would change
+    // nothing the image shows and still say it had been applied.
+    if (layer->Type != LayerType::Raster || layer->Adjustment) {
         SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
         ShowAlert("Invalid Layer Type",
                   "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer "

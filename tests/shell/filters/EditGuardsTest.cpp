@@ -34,6 +34,8 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         bool Passes;
         const char* Status;
         const char* Notice;
+        // An adjustment layer: a raster layer whose pixels nothing shows.
+        bool Adjusts = false;
     };
     const Case cases[] = {
         {false, LayerType::Raster, false, true, "", nullptr},
@@ -48,6 +50,12 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
          "Invalid Layer Type: Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster "
          "layer first."},
         {true, LayerType::Vector, true, true, "", nullptr},
+        // A filter would change the adjustment layer's pixels, which the
+        // image never shows, and say it had applied.
+        {false, LayerType::Raster, false, false, "Cannot apply filter: Active layer is not an editable raster layer.",
+         "Invalid Layer Type: Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster "
+         "layer first.",
+         true},
     };
     Layer& layer = OpenDocumentWithOneLayer();
     for (const Case& c : cases) {
@@ -55,6 +63,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         host_.Messages.clear();
         layer.Locked = c.Locked;
         layer.Type = c.Type;
+        layer.Adjustment = c.Adjusts ? std::optional<Adjustment>(Adjustment{}) : std::nullopt;
         EXPECT_EQ(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         if (c.Notice) {
