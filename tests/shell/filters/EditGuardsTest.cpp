@@ -72,6 +72,27 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
             EXPECT_TRUE(host_.Messages.empty());
         }
     }
+    // The notice is in the user's language, as the status line is.
+    vm_->Context().Translations().SetLanguage("de");
+    vm_->SetStatusMessage("");
+    host_.Messages.clear();
+    layer.Locked = false;
+    layer.Adjustment.reset();
+    layer.Type = LayerType::Text;
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_EQ(vm_->StatusMessage(),
+              "Filter kann nicht angewendet werden: Die aktive Ebene ist keine bearbeitbare Rasterebene.");
+    EXPECT_EQ(host_.Messages, std::vector<std::string>{"Ungültiger Ebenentyp: Filter können nur auf Raster-Pixelebenen "
+                                                       "angewendet werden.\nBitte rastern Sie die Ebene oder wählen "
+                                                       "Sie zuerst eine Rasterebene aus."});
+    host_.Messages.clear();
+    layer.Locked = true;
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_EQ(host_.Messages, std::vector<std::string>{"Ebene gesperrt: Die aktive Ebene ist gesperrt und kann nicht "
+                                                       "geändert werden.\nBitte entsperren Sie die Ebene, bevor Sie "
+                                                       "Filter anwenden."});
+    vm_->Context().Translations().SetLanguage("en");
+
     // Without a dialog host the refusal is in the status line only.
     host_.DialogHost = false;
     host_.Messages.clear();
