@@ -610,6 +610,13 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     EXPECT_EQ(s.L().Pixels, blended);
     s.E.History().Redo();
     EXPECT_EQ(s.L().Pixels, applied);
+
+    // Onto an adjustment layer, whose own pixels nothing shows: no change.
+    s.L().Adjustment = Adjustment{};
+    const int32_t entries = s.Entries();
+    EXPECT_FALSE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1, true, false));
+    EXPECT_EQ(s.L().Pixels, applied);
+    EXPECT_EQ(s.Entries(), entries);
 }
 
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
@@ -655,6 +662,15 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
                  ArgumentOutOfRangeError);
     EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
                                                  CalculationResultTarget::Selection));
+
+    // Into an adjustment layer, whose own pixels nothing shows: no result.
+    s.L(1).Adjustment = Adjustment{};
+    const Bytes kept = s.L(1).Pixels;
+    const int32_t before = s.Entries();
+    EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, second, red, 0.5f, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::ActiveLayer));
+    EXPECT_EQ(s.L(1).Pixels, kept);
+    EXPECT_EQ(s.Entries(), before);
 }
 
 // Without a selection and within one (whose invert keeps no pixels: the fade
