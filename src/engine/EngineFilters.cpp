@@ -73,7 +73,9 @@ Layer& EngineFilters::FilterTarget(const std::string& id) const {
     Layer* layer = Doc().ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
-    if (!IsRasterLayer(layer))
+    // An adjustment layer recolours what lies below it; its own pixels are
+    // never shown, so a filter there would change nothing that can be seen.
+    if (!IsRasterLayer(layer) || layer->Adjustment)
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
     return *layer;
 }
@@ -330,7 +332,9 @@ bool EngineFilters::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel
     if (mode == BlendMode::PassThrough) throw ArgumentError("Pass Through is not valid for Apply Image", "blendMode");
     const Layer* source = Doc().GetLayerById(sourceLayerId);
     Layer* target = Doc().ActiveLayerRef();
-    if (!IsRasterLayer(source) || !Engine::CanEditRasterLayer(target) || target->Locked) return false;
+    // An adjustment layer's own pixels are never shown: nothing to blend into.
+    if (!IsRasterLayer(source) || !Engine::CanEditRasterLayer(target) || target->Locked || target->Adjustment)
+        return false;
     const uint32_t w = target->Width, h = target->Height;
     if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
 
@@ -417,7 +421,8 @@ bool EngineFilters::CalculateChannels(uint64_t source1, CalculationChannel chann
     Layer* active = nullptr;
     if (target == CalculationResultTarget::ActiveLayer) {
         active = Doc().ActiveLayerRef();
-        if (!Engine::CanEditRasterLayer(active) || active->Locked || !HoldsPixels(*active, w, h)) return false;
+        if (!Engine::CanEditRasterLayer(active) || active->Locked || active->Adjustment || !HoldsPixels(*active, w, h))
+            return false;
     }
 
     const size_t count = static_cast<size_t>(w) * h;

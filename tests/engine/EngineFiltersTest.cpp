@@ -505,6 +505,21 @@ TEST(EngineFiltersTest, RefusalsAndFailuresLeaveTheLayerAndHistoryAlone) {
         }
     }
     {
+        // An adjustment layer's own pixels are never shown.
+        Fixture s;
+        s.Paint();
+        const Bytes before = s.L().Pixels;
+        s.L().Adjustment = Adjustment{};
+        try {
+            s.E.Filters().ApplyFilter("invert", nullptr);
+            FAIL();
+        } catch (const InvalidOperationError& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply filter 'invert': Active layer is not an editable raster layer.");
+        }
+        EXPECT_EQ(s.L().Pixels, before);
+        EXPECT_EQ(s.Entries(), 0);
+    }
+    {
         Fixture s;
         s.Doc().Layers.clear();
         EXPECT_THROW(s.E.Filters().ApplyFilter("invert", nullptr), InvalidOperationError);
@@ -595,6 +610,13 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
     EXPECT_EQ(s.L().Pixels, blended);
     s.E.History().Redo();
     EXPECT_EQ(s.L().Pixels, applied);
+
+    // Onto an adjustment layer, whose own pixels nothing shows: no change.
+    s.L().Adjustment = Adjustment{};
+    const int32_t entries = s.Entries();
+    EXPECT_FALSE(s.E.Filters().ApplyImage(source, ApplyImageChannel::Rgb, BlendMode::Normal, 1, true, false));
+    EXPECT_EQ(s.L().Pixels, applied);
+    EXPECT_EQ(s.Entries(), entries);
 }
 
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
@@ -640,6 +662,15 @@ TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
                  ArgumentOutOfRangeError);
     EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, 4242, red, 1, 1, false, BlendMode::Normal, 0,
                                                  CalculationResultTarget::Selection));
+
+    // Into an adjustment layer, whose own pixels nothing shows: no result.
+    s.L(1).Adjustment = Adjustment{};
+    const Bytes kept = s.L(1).Pixels;
+    const int32_t before = s.Entries();
+    EXPECT_FALSE(s.E.Filters().CalculateChannels(first, red, false, second, red, 0.5f, 1, false, BlendMode::Normal, 0,
+                                                 CalculationResultTarget::ActiveLayer));
+    EXPECT_EQ(s.L(1).Pixels, kept);
+    EXPECT_EQ(s.Entries(), before);
 }
 
 // Without a selection and within one (whose invert keeps no pixels: the fade
@@ -851,6 +882,91 @@ TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
     EXPECT_FALSE(s.E.Painting().SetLayerPixels(id, Bytes(5, 0))) << "a buffer of another size";
     EXPECT_TRUE(s.E.Painting().SetLayerPixels(id, result));
     EXPECT_EQ(s.L().Pixels, result);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// Every filter of the catalogue with its default settings, as the menu runs
+// it, on a layer that reaches past the canvas and within a feathered
+// selection: one step named after it, which undo takes back to the bytes
+// before and redo gives again; a half fade of it is one more step that undo
+// takes back to the filter's result. Filters that change nothing record
+// nothing.
+TEST(EngineFiltersTest, EveryFilterUndoesRedoesAndFadesToItsOwnBytes) {
+    constexpr int32_t W = 40, H = 28;
+    Bytes feathered(static_cast<size_t>(W) * H, 0);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t edge = std::min({x - 6, W - 10 - x, y - 5, H - 7 - y});
+            feathered[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(std::clamp(edge * 64, 0, 255));
+        }
+    size_t changedSome = 0;
+    for (const bool selected : {false, true})
+        for (const auto& entry : FilterOps::BuiltInFilterIds()) {
+            SCOPED_TRACE(entry.Id + (selected ? " within a selection" : " past the canvas"));
+            Engine engine{"Untitled", W, H, true};
+            Document& doc = EngineTestAccess::Doc(engine);
+            Layer& layer = *doc.Layers[0];
+            for (size_t i = 0; i < layer.Pixels.size(); ++i)
+                layer.Pixels[i] =
+                    static_cast<uint8_t>(i % 4 == 3 ? 255 - (i * 7) % 90 : (i * 37 + (i / 160) * 53) % 251);
+            if (selected) {
+                EngineTestAccess::SetSelection(engine, feathered);
+            } else {
+                layer.OffsetX = -5;
+                layer.OffsetY = 3;
+            }
+            const Bytes before = layer.Pixels;
+            const auto sizeBefore = std::pair(layer.Width, layer.Height);
+            try {
+                engine.Filters().ApplyFilter(entry.Id, nullptr);
+            } catch (const std::exception& e) {
+                // A filter that needs a setting the menu does not give (a file, a source).
+                EXPECT_EQ(layer.Pixels, before) << e.what();
+                EXPECT_EQ(doc.History.EntryCount(), 0) << e.what();
+                continue;
+            }
+            Layer& after = *doc.Layers[0];
+            if (after.Pixels == before && std::pair(after.Width, after.Height) == sizeBefore) {
+                EXPECT_EQ(doc.History.EntryCount(), 0);
+                continue;
+            }
+            ++changedSome;
+            ASSERT_EQ(doc.History.EntryCount(), 1);
+            EXPECT_EQ(doc.History.EntryDescription(0).value_or(""), "Filter: " + entry.Id);
+            const Bytes filtered = after.Pixels;
+            for (size_t i = 0; selected && i < before.size(); ++i) {
+                if (feathered[i / 4] == 0) {
+                    ASSERT_EQ(filtered[i], before[i]) << "outside the selection at " << i;
+                }
+            }
+            engine.History().Undo();
+            EXPECT_EQ(doc.Layers[0]->Pixels, before) << "undo";
+            engine.History().Redo();
+            EXPECT_EQ(doc.Layers[0]->Pixels, filtered) << "redo";
+
+            // Undo and redo forget the fade: the filter made again (some
+            // filters draw random noise, so its own result) is faded.
+            engine.History().Undo();
+            engine.Filters().ApplyFilter(entry.Id, nullptr);
+            const Bytes again = doc.Layers[0]->Pixels;
+            if (!engine.Filters().CanFade()) continue;
+            engine.Filters().CommitFade(BlendMode::Normal, 0.5f);
+            const Bytes faded = doc.Layers[0]->Pixels;
+            EXPECT_EQ(doc.History.EntryDescription(doc.History.EntryCount() - 1).value_or(""), "Fade " + entry.Id);
+            engine.History().Undo();
+            EXPECT_EQ(doc.Layers[0]->Pixels, again) << "undo of the fade";
+            engine.History().Undo();
+            EXPECT_EQ(doc.Layers[0]->Pixels, before) << "undo of the filter under the fade";
+            engine.History().Redo();
+            engine.History().Redo();
+            EXPECT_EQ(doc.Layers[0]->Pixels, faded) << "redo of both";
+        }
+    EXPECT_GT(changedSome, FilterOps::BuiltInFilterIds().size());
 }
 
 }  // namespace

@@ -126,8 +126,18 @@ QWidget* Header(QWidget* parent, const char* key, bool accent, int topMargin) {
     return header;
 }
 
-QPushButton* EntryButton(QWidget* parent, bool emphasised) {
+// The panel's buttons take no focus: a filter runs with every entry that
+// applies one disabled, and a focused entry would pass the focus on to the
+// next enabled control (a distort entry), scrolling the catalogue to it and
+// taking the keys from the canvas.
+QPushButton* PanelButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPushButton* EntryButton(QWidget* parent, bool emphasised) {
+    QPushButton* button = PanelButton(parent);
     button->setFlat(!emphasised);
     button->setProperty("class", emphasised ? "filters-item" : "filters-entry");
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 12px; font-size: 10px;%1 }")
@@ -138,7 +148,7 @@ QPushButton* EntryButton(QWidget* parent, bool emphasised) {
 
 // The footer's two buttons, 22 high across their half of the row.
 QPushButton* FooterButton(QWidget* parent, const char* name, const char* key) {
-    auto* button = new QPushButton(parent);
+    QPushButton* button = PanelButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     panel::FollowKey(button, key);
     button->setFixedHeight(22);
@@ -164,6 +174,7 @@ FiltersPanel::FiltersPanel(IBindingSource& viewModel, QWidget* parent) : QWidget
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 4, 6, 4);

@@ -381,25 +381,24 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
     // The whole-layer lock only: the single lock flags are the tools' business.
     if (layer->Locked) {
         SetStatusMessage("Cannot apply filter: Active layer is locked.");
-        ShowAlert(
-            "Layer Locked",
-            "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
+        ShowAlert("Code.Dialog.LayerLocked", "Code.Dialog.FilterLayerLocked");
         return false;
     }
-    if (layer->Type != LayerType::Raster) {
+    // An adjustment layer's pixels are not shown: a filter would change
+    // nothing the image shows and still say it had been applied.
+    if (layer->Type != LayerType::Raster || layer->Adjustment) {
         SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
-        ShowAlert("Invalid Layer Type",
-                  "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer "
-                  "first.");
+        ShowAlert("Code.Dialog.InvalidLayerType", "Code.Dialog.FilterNeedsRasterLayer");
         return false;
     }
     return true;
 }
 
-void FiltersViewModel::ShowAlert(const std::string& title, const std::string& message) {
+void FiltersViewModel::ShowAlert(const std::string& titleKey, const std::string& messageKey) {
     IFileCommandHost* const host = Context().FileHost();
     if (!host || !host->HasDialogHost()) return;
-    host->ShowMessage(title, message);
+    const I18nService& i18n = Context().Translations();
+    host->ShowMessage(i18n.GetString(titleKey), i18n.GetString(messageKey));
 }
 
 void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {

@@ -134,9 +134,10 @@ private:
     // busy state, status line, history and, when remember, recent filters.
     Task<> RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
                           std::optional<JsonValue> parameters, bool remember = true);
-    // A notice the user acknowledges, not awaited; nothing without a dialog
+    // A notice the user acknowledges, in the current language (the title and
+    // the message are locale keys), not awaited; nothing without a dialog
     // host.
-    void ShowAlert(const std::string& title, const std::string& message);
+    void ShowAlert(const std::string& titleKey, const std::string& messageKey);
     // The foreground and background colours (0xAARRGGBB), black and white
     // without a palette.
     std::pair<uint32_t, uint32_t> PaletteColors() const;

@@ -13,6 +13,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -203,6 +205,32 @@ TEST_F(FilterDialogsUiTest, ThePanelAppliesFiltersAndKeepsTheRecentOnes) {
     ASSERT_TRUE(SpinUntil([&] { return recent->isEnabled(); }));
     QTest::mouseClick(recent, Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 2; }));
+}
+
+// A click on an entry leaves the keys where they were and the catalogue where
+// it was: while the filter runs its entries are disabled, and an entry that
+// had taken the focus passed it to the next enabled one (Melt), scrolling
+// the catalogue to it, so that Space or Enter then opened Melt.
+TEST_F(FilterDialogsUiTest, AnEntryClickedKeepsTheCatalogueStillAndTakesNoFocus) {
+    ASSERT_TRUE(homeIsSet);
+    FiltersPanel* panel = ShowFiltersPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->resize(240, 260);
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    auto* catalogue = panel->findChild<QScrollArea*>(QStringLiteral("FiltersCatalogue"));
+    ASSERT_NE(catalogue, nullptr);
+    QPushButton* entry = Entry(panel, "FilterEntry_box_blur_gamma");
+    catalogue->ensureWidgetVisible(entry);
+    QCoreApplication::processEvents();
+    const int scrolled = catalogue->verticalScrollBar()->value();
+    QWidget* const focused = QApplication::focusWidget();
+
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return entry->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    EXPECT_EQ(catalogue->verticalScrollBar()->value(), scrolled);
 }
 
 // The footer: Preview decides whether a filter's dialog previews on the layer

@@ -34,6 +34,8 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         bool Passes;
         const char* Status;
         const char* Notice;
+        // An adjustment layer: a raster layer whose pixels nothing shows.
+        bool Adjusts = false;
     };
     const Case cases[] = {
         {false, LayerType::Raster, false, true, "", nullptr},
@@ -48,6 +50,12 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
          "Invalid Layer Type: Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster "
          "layer first."},
         {true, LayerType::Vector, true, true, "", nullptr},
+        // A filter would change the adjustment layer's pixels, which the
+        // image never shows, and say it had applied.
+        {false, LayerType::Raster, false, false, "Cannot apply filter: Active layer is not an editable raster layer.",
+         "Invalid Layer Type: Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster "
+         "layer first.",
+         true},
     };
     Layer& layer = OpenDocumentWithOneLayer();
     for (const Case& c : cases) {
@@ -55,6 +63,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         host_.Messages.clear();
         layer.Locked = c.Locked;
         layer.Type = c.Type;
+        layer.Adjustment = c.Adjusts ? std::optional<Adjustment>(Adjustment{}) : std::nullopt;
         EXPECT_EQ(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         if (c.Notice) {
@@ -63,6 +72,27 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
             EXPECT_TRUE(host_.Messages.empty());
         }
     }
+    // The notice is in the user's language, as the status line is.
+    vm_->Context().Translations().SetLanguage("de");
+    vm_->SetStatusMessage("");
+    host_.Messages.clear();
+    layer.Locked = false;
+    layer.Adjustment.reset();
+    layer.Type = LayerType::Text;
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_EQ(vm_->StatusMessage(),
+              "Filter kann nicht angewendet werden: Die aktive Ebene ist keine bearbeitbare Rasterebene.");
+    EXPECT_EQ(host_.Messages, std::vector<std::string>{"Ungültiger Ebenentyp: Filter können nur auf Raster-Pixelebenen "
+                                                       "angewendet werden.\nBitte rastern Sie die Ebene oder wählen "
+                                                       "Sie zuerst eine Rasterebene aus."});
+    host_.Messages.clear();
+    layer.Locked = true;
+    EXPECT_FALSE(vm_->Features().FiltersFeature().CheckCanEditActiveRasterLayer(false));
+    EXPECT_EQ(host_.Messages, std::vector<std::string>{"Ebene gesperrt: Die aktive Ebene ist gesperrt und kann nicht "
+                                                       "geändert werden.\nBitte entsperren Sie die Ebene, bevor Sie "
+                                                       "Filter anwenden."});
+    vm_->Context().Translations().SetLanguage("en");
+
     // Without a dialog host the refusal is in the status line only.
     host_.DialogHost = false;
     host_.Messages.clear();
