@@ -58,6 +58,22 @@ TransformOutcome RefusalFor(std::span<const PointF> points) {
     return finite ? TransformOutcome::TooLarge : TransformOutcome::Unchanged;
 }
 
+// A text layer's pixels lie on the canvas further off by its text's
+// offsets; points given on the canvas are taken into the frame of the
+// layer's own offsets, in which its pixels are resampled, by subtracting it.
+PointF TextShift(const Layer& layer) {
+    const auto* text = std::get_if<TextData>(&layer.Data);
+    if (!text) return {0, 0};
+    return {static_cast<float>(Layer::WholePixels(text->OffsetX)),
+            static_cast<float>(Layer::WholePixels(text->OffsetY))};
+}
+
+std::vector<PointF> Shifted(std::span<const PointF> points, PointF by) {
+    std::vector<PointF> out(points.begin(), points.end());
+    for (PointF& p : out) p = {p.X - by.X, p.Y - by.Y};
+    return out;
+}
+
 std::array<PointF, 4> LayerCorners(const Layer& layer) {
     const float x0 = layer.OffsetX, y0 = layer.OffsetY;
     const float x1 = x0 + static_cast<float>(layer.Width), y1 = y0 + static_cast<float>(layer.Height);
@@ -214,6 +230,9 @@ TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string 
         return TransformOutcome::Applied;
     }
     if (!HasPixels(*layer)) return TransformOutcome::Unchanged;
+    const PointF shift = TextShift(*layer);
+    pivotX -= shift.X;
+    pivotY -= shift.Y;
 
     std::array<PointF, 4> corners = LayerCorners(*layer);
     for (PointF& p : corners) {
@@ -237,11 +256,15 @@ TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string 
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
-TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, std::span<const PointF> src,
-                                                             std::span<const PointF> dst, std::string description,
+TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, std::span<const PointF> canvasSrc,
+                                                             std::span<const PointF> canvasDst, std::string description,
                                                              SelectionScope scope) {
     Layer* layer = MovableLayer(layerId);
-    if (!layer || src.size() < 4 || dst.size() < 4 || !HasPixels(*layer)) return TransformOutcome::Unchanged;
+    if (!layer || canvasSrc.size() < 4 || canvasDst.size() < 4 || !HasPixels(*layer))
+        return TransformOutcome::Unchanged;
+    const std::vector<PointF> srcPoints = Shifted(canvasSrc, TextShift(*layer));
+    const std::vector<PointF> dstPoints = Shifted(canvasDst, TextShift(*layer));
+    const std::span<const PointF> src(srcPoints), dst(dstPoints);
     const double srcLeft = src[0].X, srcTop = src[0].Y;
     const double srcW = std::max(1.0, static_cast<double>(src[1].X) - src[0].X);
     const double srcH = std::max(1.0, static_cast<double>(src[3].Y) - src[0].Y);
@@ -286,11 +309,15 @@ TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, s
     return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
 }
 
-TransformOutcome EngineTransforms::TransformLayerWarp(uint64_t layerId, std::span<const PointF> src,
-                                                      std::span<const PointF> dst, std::string description,
+TransformOutcome EngineTransforms::TransformLayerWarp(uint64_t layerId, std::span<const PointF> canvasSrc,
+                                                      std::span<const PointF> canvasDst, std::string description,
                                                       SelectionScope scope) {
     Layer* layer = MovableLayer(layerId);
-    if (!layer || src.empty() || src.size() != dst.size() || !HasPixels(*layer)) return TransformOutcome::Unchanged;
+    if (!layer || canvasSrc.empty() || canvasSrc.size() != canvasDst.size() || !HasPixels(*layer))
+        return TransformOutcome::Unchanged;
+    const std::vector<PointF> srcPoints = Shifted(canvasSrc, TextShift(*layer));
+    const std::vector<PointF> dstPoints = Shifted(canvasDst, TextShift(*layer));
+    const std::span<const PointF> src(srcPoints), dst(dstPoints);
     std::vector<PointF> extent(dst.begin(), dst.end());
     const std::array<PointF, 4> corners = LayerCorners(*layer);
     extent.push_back(corners[0]);
@@ -324,7 +351,8 @@ TransformOutcome EngineTransforms::TransformLayerDisplacement(uint64_t layerId, 
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
     const LayerResample::Source source{before.Pixels.data(), static_cast<int32_t>(layer->Width),
                                        static_cast<int32_t>(layer->Height)};
-    const float ox = layer->OffsetX, oy = layer->OffsetY;
+    const PointF shift = TextShift(*layer);
+    const float ox = layer->OffsetX + shift.X, oy = layer->OffsetY + shift.Y;
     const int32_t w = source.Width;
     // Taken once, before the rows run in parallel (a first write may copy).
     uint8_t* const out = layer->Pixels.data();

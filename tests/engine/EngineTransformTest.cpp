@@ -305,6 +305,67 @@ TEST(EngineTransform, LiquifyClampsStrengthToOne) {
     EXPECT_NE(run(0.5f), run(1));
 }
 
+// A text layer's pixels show further off by its text's offsets, and every
+// transform takes its points where the layer shows on the canvas: it was
+// resampled about points read as if the text lay at the layer's own offsets,
+// so a text scaled about its centre flew off towards the canvas corner.
+TEST(EngineTransform, TransformsOfATextLayerTakeThePointsWhereItShows) {
+    // Ten by ten pixels shown at (20, 10) through the text's offsets alone.
+    const auto textFixture = [](Fixture& f) {
+        f.Shape(0, 10, 10, 0, 0, Pattern(10, 10, true));
+        TextData text;
+        text.OffsetX = 20;
+        text.OffsetY = 10;
+        f.L().Type = LayerType::Text;
+        f.L().Data = text;
+    };
+    const auto shown = [](Fixture& f) {
+        const auto [x, y] = f.L().CanvasOrigin();
+        return std::array<int64_t, 4>{x, y, f.L().Width, f.L().Height};
+    };
+    const std::array<PointF, 4> box{PointF{20, 10}, {30, 10}, {30, 20}, {20, 20}};
+    const std::array<PointF, 4> moved{PointF{25, 10}, {35, 10}, {35, 20}, {25, 20}};
+    const std::array<PointF, 1> from{PointF{25, 15}}, to{PointF{28, 15}};
+    const struct {
+        const char* Name;
+        std::function<Outcome(Fixture&)> Run;
+        std::array<int64_t, 4> Shown;
+    } cases[] = {
+        {"doubled about its centre",
+         [](Fixture& f) {
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 25, 15, Interp::Bilinear);
+         },
+         {15, 5, 21, 21}},
+        {"perspective onto its own box moved right",
+         [&](Fixture& f) { return f.E.Transforms().TransformLayerPerspective(f.Id(), box, moved, "T", std::nullopt); },
+         {25, 10, 11, 11}},
+        {"warp by one point",
+         [&](Fixture& f) { return f.E.Transforms().TransformLayerWarp(f.Id(), from, to, "T", std::nullopt); },
+         {20, 10, 11, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f(60, 40);
+        textFixture(f);
+        ASSERT_EQ(c.Run(f), Outcome::Applied);
+        EXPECT_EQ(shown(f), c.Shown);
+    }
+
+    // The warp carries the pixel under its point by its displacement, and a
+    // liquify dab over the text pushes the pixels under it.
+    Fixture warped(60, 40);
+    textFixture(warped);
+    const Rgba under = warped.L().GetPixel(22, 14);
+    warped.E.Transforms().TransformLayerWarp(warped.Id(), from, to, "T", std::nullopt);
+    EXPECT_EQ(warped.L().GetPixel(25, 14), under);
+    Fixture liquified(60, 40);
+    textFixture(liquified);
+    const LiquifyStamp stamp{25, 15, 2, 0, 4, 1};
+    EXPECT_EQ(
+        liquified.E.Transforms().TransformLayerDisplacement(liquified.Id(), std::span(&stamp, 1), "T", std::nullopt),
+        Outcome::Applied);
+}
+
 TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     Fixture f(20, 20);
     Bytes pixels(20 * 20 * 4);

@@ -47,6 +47,10 @@ using panel::Tr;
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// A menu entry's label as it reads: an "&" in it (Bevel & Emboss) is shown,
+// not taken for a mnemonic marker.
+QString MenuLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QToolButton* Toggle(const QString& text, const char* tipKey, const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -846,7 +850,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     // a member pointer captured in this queued lambda (it reads a stale temporary).
     using Command = void (*)(LayersViewModel&, IBindingSource&);
     auto add = [&](const char* key, const char* tag, Command command) {
-        QAction* action = menu->addAction(Tr(key));
+        QAction* action = menu->addAction(MenuLabel(Tr(key)));
         action->setObjectName(QString::fromLatin1(tag));
         // Queued: the command may rebuild the rows (and the menu may close) under the click.
         connect(
@@ -859,7 +863,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     // Another feature's command, by name, on the menu's row.
     auto addRun = [&](QMenu* into, const QString& text, const QString& name, const char* command,
                       CommandParameter parameter) {
-        QAction* action = into->addAction(text);
+        QAction* action = into->addAction(MenuLabel(text));
         action->setObjectName(name);
         connect(
             action, &QAction::triggered, this,
@@ -923,7 +927,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     }
     menu->addSeparator();
     // The colour labels, the row's own checked.
-    QMenu* labels = menu->addMenu(Tr("Ui.ColourLabel"));
+    QMenu* labels = menu->addMenu(MenuLabel(Tr("Ui.ColourLabel")));
     labels->setObjectName(QStringLiteral("ColorLabelSubmenu"));
     static constexpr std::pair<LayerColorLabel, const char*> kLabels[] = {
         {LayerColorLabel::None, "Ui.None"},
@@ -942,7 +946,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         action->setChecked(row->ColorLabel() == label);
     }
     // One entry per effect kind opens the editor on that kind.
-    QMenu* effects = menu->addMenu(Tr("Ui.LayerEffects"));
+    QMenu* effects = menu->addMenu(MenuLabel(Tr("Ui.LayerEffects")));
     effects->setObjectName(QStringLiteral("LayerEffectKindsMenu"));
     for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds())
         addRun(effects, Tr(("Ui.LayerEffectKinds." + kind).c_str()), "LayerEffectKind." + Text(kind),

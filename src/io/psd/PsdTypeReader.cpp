@@ -396,9 +396,19 @@ std::string TrimTrailingBreaks(std::string text) {
     return text;
 }
 
+// The stored text's length in UTF-16 units without the NUL that ends it.
+int64_t StoredLength(std::string text) {
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return static_cast<int64_t>(Utf16Length(text));
+}
+
 // Style runs: "StyleRun" pairs its run data with run lengths in UTF-16 units;
-// the last run counts the terminating return, which the text no longer holds.
-void ReadStyleRuns(const EngineDataValue* root, TextData& text, std::vector<std::string>& diagnostics) {
+// the runs count the text as it was stored, with the breaks it ended with
+// and the terminating return, which the trimmed text no longer holds. What
+// they cover past the trimmed text is dropped; a run past the stored text is
+// a fault of the file.
+void ReadStyleRuns(const EngineDataValue* root, TextData& text, int64_t storedLength,
+                   std::vector<std::string>& diagnostics) {
     const EngineDataValue* styleRun = FindValue(root, "StyleRun");
     if (!styleRun || styleRun->Type != EngineDataValue::Kind::Dictionary) return;
     const EngineDataValue* runs = styleRun->Get("RunArray");
@@ -407,18 +417,20 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, std::vector<std:
         lengths->Type != EngineDataValue::Kind::Array)
         return;
     const int64_t textLength = static_cast<int64_t>(Utf16Length(text.Text));
-    int64_t start = 0;
+    const int64_t coverable = std::max(textLength, storedLength) + 1;
+    // Where the runs start in the text, and how far the file's runs reach.
+    int64_t start = 0, reached = 0;
     const size_t count = std::min(runs->Items.size(), lengths->Items.size());
     for (size_t i = 0; i < count; ++i) {
         int64_t length = std::clamp<int64_t>(SaturatingRound(AsNumber(lengths->Items[i].get()).value_or(0)), 0,
                                              std::numeric_limits<int32_t>::max());
-        // The terminating return of the last run is not part of the text.
-        if (i + 1 == count && start + length == textLength + 1) --length;
-        if (start + length > textLength) {
+        reached += length;
+        if (reached > coverable) {
             diagnostics.push_back("StyleRun exceeds the UTF-16 text length.");
             text.IsEditable = false;
             return;
         }
+        length = std::min(length, std::max<int64_t>(0, textLength - start));
         const EngineDataValue* data = runs->Items[i].get();
         TextStyleRun run;
         run.Start = static_cast<int32_t>(start);
@@ -496,7 +508,8 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         TextData text;
         std::optional<std::string> primary = ReadPrimaryText(bytes);
         if (!primary) primary = AsString(FindValue(root, "Text"));
-        text.Text = TrimTrailingBreaks(primary ? *primary : std::string(fallbackText));
+        const std::string stored = primary ? *primary : std::string(fallbackText);
+        text.Text = TrimTrailingBreaks(stored);
         text.Font = ResolveFontName(root, FindValue(root, "Font")).value_or("Arial");
         text.Size = FindNumber(root, "FontSize").value_or(24);
         text.Color = FindColor(root).value_or(Rgba{0, 0, 0, 255});
@@ -530,7 +543,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         text.BoxWidth = static_cast<float>(std::max<int64_t>(0, int64_t{box[2]} - box[0]));
         text.BoxHeight = static_cast<float>(std::max<int64_t>(0, int64_t{box[3]} - box[1]));
         text.IsEditable = editable;
-        ReadStyleRuns(root, text, diagnostics);
+        ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
         if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");
         if (style) {

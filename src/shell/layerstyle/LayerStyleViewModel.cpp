@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
@@ -180,8 +181,13 @@ std::optional<RgbaImage> LayerStyleViewModel::BuildStyledPreview(const EngineSer
     const auto composite = engine.DocumentCompositeBytes();
     if (!composite || static_cast<uint64_t>(composite->size()) < static_cast<uint64_t>(canvasWidth * canvasHeight * 4))
         return std::nullopt;
-    const int64_t left = SaturateToInt32(std::trunc(layer->OffsetX));
-    const int64_t top = SaturateToInt32(std::trunc(layer->OffsetY));
+    // Where the compositor puts the layer: a text layer lies further off by
+    // its text's offsets, so its own offsets alone sampled a blank corner.
+    const auto [originX, originY] = layer->CanvasOrigin();
+    const int64_t left =
+        std::clamp<int64_t>(originX, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    const int64_t top =
+        std::clamp<int64_t>(originY, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     const int64_t x0 = std::max<int64_t>(left, 0);
     const int64_t y0 = std::max<int64_t>(top, 0);
     const int64_t x1 = std::min<int64_t>(left + layer->Width, canvasWidth);

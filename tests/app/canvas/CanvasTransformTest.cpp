@@ -238,6 +238,26 @@ TEST_F(CanvasTransformTest, AnApplyWithoutAChangeOrAPressOffTheFrameRecordsNothi
     EXPECT_FALSE(service->LastFreeTransform);
 }
 
+// A text layer's frame is drawn where the text shows, its own offsets
+// added; it was drawn at the layer's offsets alone, over the canvas corner.
+TEST_F(CanvasTransformTest, ATextLayerIsFramedWhereItShows) {
+    Layer& layer = *MutableEngine(service).MutableDocument().Layers[0];
+    TextData text;
+    text.OffsetX = 20.5f;
+    text.OffsetY = 10;
+    layer.Type = LayerType::Text;
+    layer.Data = text;
+    C().SetTool(ToolKind::Transform);
+    const std::array<float, 4> bounds{20, 10, 220, 110};
+    EXPECT_EQ(C().Transform().TransformBounds(), bounds);
+    // The frame's bottom-right corner is grabbed where it is drawn, and the
+    // text grows from there.
+    Drag({320, 210}, {340, 230});
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(service->HistoryDescription(service->HistoryLen() - 1), "Transform Free");
+    EXPECT_GT(service->Engine().GetDocument().Layers[0]->Width, 200u);
+}
+
 TEST_F(CanvasTransformTest, ASelectionFramesTheTransformAndLeavingTheToolKeepsTheChange) {
     MutableEngine(service).Selection().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().SetTool(ToolKind::Transform);

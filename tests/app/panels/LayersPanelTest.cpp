@@ -615,6 +615,14 @@ TEST_F(LayersPanelTest, RowMenuSelectsPixelsClipsLocksAndLabelsItsRow) {
     QApplication::processEvents();
     EXPECT_EQ(LayerNamed("A")->EffectiveLockFlags(), LayerLockFlags::Transparency);
 
+    // Every entry reads as its label: "&" is not taken for a mnemonic.
+    std::vector<std::string> effectLabels;
+    for (QAction* a : menu->findChild<QMenu*>("LayerEffectKindsMenu")->actions())
+        effectLabels.push_back(a->iconText().toStdString());
+    ASSERT_EQ(effectLabels.size(), 11u);
+    EXPECT_EQ(effectLabels.front(), "Bevel & Emboss");
+    EXPECT_EQ(effectLabels.back(), "3D Extrude");
+
     auto checkedLabel = [&](const char* row) {
         std::unique_ptr<QMenu> labels(panel->contextMenuFor(RowWidget(row)->row()));
         auto* submenu = labels->findChild<QMenu*>("ColorLabelSubmenu");

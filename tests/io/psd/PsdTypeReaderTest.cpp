@@ -10,6 +10,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
+#include "io/psd/PsdTypeWriter.h"
 
 namespace zamo::psd {
 namespace {
@@ -166,6 +167,36 @@ TEST(PsdTypeReaderTest, TypeBlocks) {
     EXPECT_TRUE(old.IsEditable);
     EXPECT_EQ(old.Diagnostics.back(),
               "Legacy ZAMO TySh payload detected; Photoshop descriptor fields are unavailable.");
+}
+
+// A text that ends in line breaks, as Enter at the end leaves it, reads
+// back editable from the block this system writes: the runs count the
+// breaks and the terminating return, which the text read back no longer
+// holds. It came back not editable ("StyleRun exceeds the UTF-16 text
+// length."). A run past the text as stored is still refused.
+TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
+    for (const std::string written : {"Hello"s, "Hello\n"s, "Two\nlines\n\n"s, "Tail\r"s}) {
+        SCOPED_TRACE(written);
+        TextData text;
+        text.Text = written;
+        text.Font = "Arial";
+        text.Size = 24;
+        const TyShParseResult read = TyShParser::Parse(PsdTypeWriter::BuildTyShBlock(text, "Arial"), "layer");
+        ASSERT_TRUE(read.Text);
+        EXPECT_TRUE(read.IsEditable);
+        EXPECT_TRUE(read.Diagnostics.empty()) << read.Diagnostics.front();
+        const std::string trimmed = written.substr(0, written.find_last_not_of("\r\n") + 1);
+        EXPECT_EQ(read.Text->Text, trimmed);
+        ASSERT_EQ(read.Text->StyleRuns.size(), 1u);
+        EXPECT_EQ(read.Text->StyleRuns[0].Start, 0);
+        EXPECT_EQ(read.Text->StyleRuns[0].Length, static_cast<int32_t>(trimmed.size()));
+    }
+    for (const char* engine : {"<< /StyleRun << /RunArray [ << >> ] /RunLengthArray [ 6 ] >> >>",
+                               "<< /StyleRun << /RunArray [ << >> << >> ] /RunLengthArray [ 3 3 ] >> >>"}) {
+        const TyShParseResult past = TyShParser::Parse(TyShBlock(u"Hi\r\r", engine), "layer");
+        EXPECT_FALSE(past.IsEditable) << engine;
+        EXPECT_EQ(past.Diagnostics, (std::vector<std::string>{"StyleRun exceeds the UTF-16 text length."}));
+    }
 }
 
 // Every type layer of the fixtures against psd_tools: the text, the first

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,24 +218,35 @@ TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropTheP
 }
 
 // The commit bar's picture is the layer's part of the canvas, sampled down
-// to 64 pixels on its longer side.
+// to 64 pixels on its longer side. A text layer lies where its text's
+// offsets put it too, as the canvas draws it.
 TEST(LayerStylePreviewTest, TheStyledPreviewSamplesTheLayersPartOfTheCanvas) {
     ManualUiDispatcher ui;
     const struct {
         uint32_t CanvasWidth, CanvasHeight;
         float OffsetX;
+        std::optional<float> TextOffsetX;
         int32_t Width, Height, FirstColumn, Step;
     } cases[] = {
-        {640, 320, 0, 64, 32, 0, 10},    {1000, 250, 0, 62, 15, 0, 16},
-        {100, 50, 50.7f, 50, 50, 50, 1},  // offsets truncate
-        {100, 50, -60.5f, 40, 50, 0, 1},  // only the inside part
-        {100, 50, 100, 0, 0, 0, 1},       // wholly outside: none
+        {640, 320, 0, {}, 64, 32, 0, 10},    {1000, 250, 0, {}, 62, 15, 0, 16},
+        {100, 50, 50.7f, {}, 50, 50, 50, 1},  // offsets truncate
+        {100, 50, -60.5f, {}, 40, 50, 0, 1},  // only the inside part
+        {100, 50, 100, {}, 0, 0, 0, 1},       // wholly outside: none
+        {100, 50, 20, 30.5f, 50, 50, 50, 1},  // a text's own offsets add
+        {100, 50, 0, -60.5f, 40, 50, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.CanvasWidth) + " at " + std::to_string(c.OffsetX));
+        SCOPED_TRACE(std::to_string(c.CanvasWidth) + " at " + std::to_string(c.OffsetX) + " and " +
+                     std::to_string(c.TextOffsetX.value_or(0)));
         EngineService service(ui, c.CanvasWidth, c.CanvasHeight);
         Document& doc = MutableEngine(service).MutableDocument();
         Layer& layer = *doc.Layers.front();
+        if (c.TextOffsetX) {
+            TextData text;
+            text.OffsetX = *c.TextOffsetX;
+            layer.Type = LayerType::Text;
+            layer.Data = text;
+        }
         for (uint32_t y = 0; y < c.CanvasHeight; ++y)
             for (uint32_t x = 0; x < c.CanvasWidth; ++x)
                 layer.SetPixel(
