@@ -13,6 +13,7 @@
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/ImageSaveOptions.h"
+#include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
 
 namespace zamo::ViewerBatchOps {
@@ -252,6 +253,10 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     ++result.Succeeded;
                 } else {
                     RgbaImage img = ImageCodecs::LoadRgbaFromPath(path);
+                    // Nobody sees a batch's images: a file that ended early
+                    // must not become a complete-looking output.
+                    if (img.RowsDecoded)
+                        throw ZamoException(IoFacade::TruncatedImageNote(*img.RowsDecoded, img.Height));
                     auto apply = [&](RgbaImage next) { img = std::move(next); };
                     switch (config.RotateFlip) {
                         case 1: apply(RgbaImageOps::Rotate90Cw(img.Rgba, img.Width, img.Height)); break;

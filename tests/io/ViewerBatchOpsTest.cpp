@@ -287,5 +287,43 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     EXPECT_EQ(back.Width, 2);
 }
 
+// A source whose file ended early decodes to a partly empty image: the jobs
+// count it as failed with the reason and write nothing for it, rather than
+// a complete-looking output (or, in place, a rewritten original).
+TEST_F(BatchFiles, ASourceThatEndsEarlyFailsAndIsNotWritten) {
+    std::vector<uint8_t> noise(64 * 64 * 4);
+    std::mt19937 random(7);
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> png = ImageCodecs::EncodePng(noise, 64, 64);
+    png.resize(png.size() / 2);
+    const fs::path cut = Put("in/cut.png", png);
+    const fs::path whole = Put("in/whole.png", Png(10));
+    const std::string reason = "cut.png: The file ended early: ";
+
+    BatchTransformConfig convert;
+    convert.OutputFormat = 2;
+    convert.BackupOriginals = false;
+    const auto converted = BatchTransform({cut, whole}, convert, dir_ / "out");
+    EXPECT_EQ(converted.Succeeded, 1);
+    ASSERT_EQ(converted.Failures.size(), 1u);
+    EXPECT_EQ(converted.Failures[0].rfind(reason, 0), 0u) << converted.Failures[0];
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "cut.jpg"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "whole.jpg"));
+
+    BatchTransformConfig inPlace;
+    inPlace.RotateFlip = 1;
+    const auto rotated = BatchTransform({cut}, inPlace, dir_ / "in");
+    ASSERT_EQ(rotated.Failures.size(), 1u);
+    EXPECT_EQ(rotated.Failures[0].rfind(reason, 0), 0u) << rotated.Failures[0];
+    EXPECT_EQ(ReadFileBytes(cut, 1 << 20), png);
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup"));
+
+    const auto sealed = ImageEncryption::BatchEncrypt({cut, whole}, dir_ / "sealed", "pw", {}, 1000);
+    EXPECT_EQ(sealed.Succeeded, 1);
+    ASSERT_EQ(sealed.Failures.size(), 1u);
+    EXPECT_EQ(sealed.Failures[0].rfind(reason, 0), 0u) << sealed.Failures[0];
+    EXPECT_FALSE(fs::exists(dir_ / "sealed" / "cut.durv-enc"));
+}
+
 }  // namespace
 }  // namespace zamo

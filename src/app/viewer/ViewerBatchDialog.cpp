@@ -92,7 +92,7 @@ ViewerBatchDialog::ViewerBatchDialog(std::vector<std::string> files, std::string
         ui_, std::move(files), std::move(workingDirectory), [self](std::string title, std::string message) -> Task<> {
             // A notice of a run whose window is gone has no owner to show over.
             if (!self) co_return;
-            co_await ShowMessageAsync(self.data(), Binding::ToQt(title), Binding::ToQt(message));
+            co_await ShowMessageAsync(self.data(), panel::TrText(title), panel::TrText(message));
         });
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(12, 12, 12, 12);
@@ -115,12 +115,14 @@ ViewerBatchDialog::ViewerBatchDialog(std::vector<std::string> files, std::string
         tabs_->tabBar()->setEnabled(!busy);
     });
     auto status = [this](QLabel* label, const std::string& text) {
-        label->setText(text.empty() ? panel::Tr("Ui.Ready") : Binding::ToQt(text));
+        label->setText(text.empty() ? panel::Tr("Ui.Ready") : panel::TrText(text));
     };
-    Binding::Follow(editStatus_, model, "EditStatusText",
-                    [this, status] { status(editStatus_, model_->EditStatusText()); });
-    Binding::Follow(renameStatus_, model, "RenameStatusText",
-                    [this, status] { status(renameStatus_, model_->RenameStatusText()); });
+    auto showEdit = [this, status] { status(editStatus_, model_->EditStatusText()); };
+    auto showRename = [this, status] { status(renameStatus_, model_->RenameStatusText()); };
+    Binding::Follow(editStatus_, model, "EditStatusText", showEdit);
+    Binding::FollowLanguage(editStatus_, showEdit);
+    Binding::Follow(renameStatus_, model, "RenameStatusText", showRename);
+    Binding::FollowLanguage(renameStatus_, showRename);
     Binding::Follow(editProgress_, model, "EditProgress",
                     [this] { editProgress_->setValue(qRound(model_->EditProgress())); });
     Binding::Follow(renameProgress_, model, "RenameProgress",
@@ -161,8 +163,9 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     settings->setContentsMargins(0, 0, 0, 0);
 
     auto* banner = new QHBoxLayout;
-    auto* count = dialog::PlainLabel(editSettings_, Binding::ToQt(model_->FilesCountText()));
+    auto* count = dialog::PlainLabel(editSettings_);
     count->setObjectName(QStringLiteral("EditFilesCountText"));
+    Binding::FollowLanguage(count, [this, count] { count->setText(panel::TrText(model_->FilesCountText())); });
     panel::SetPixelSize(count, 12, true);
     auto* list = Keyed<QPushButton>(editSettings_, "ViewFileListButton", "Ui.ViewFileList");
     banner->addWidget(count, 1);

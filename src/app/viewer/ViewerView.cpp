@@ -115,7 +115,7 @@ ViewerView::ViewerView(const QString& initialPath, QWidget* parent) : EditorDial
     };
     hooks.ShowNotice = [self](std::string title, std::string message) -> Task<> {
         if (!self) co_return;
-        co_await ShowMessageAsync(self->window(), Binding::ToQt(title), Binding::ToQt(message));
+        co_await ShowMessageAsync(self->window(), panel::TrText(title), panel::TrText(message));
     };
     model_ = std::make_unique<ViewerViewModel>(ui_, std::move(hooks));
 
@@ -325,9 +325,11 @@ QWidget* ViewerView::BuildBrowser() {
         value->setObjectName(QString::fromLatin1(row.name));
         value->setWordWrap(true);
         const std::string property = row.property;
-        Binding::Follow(value, *model_, property, [this, value, property] {
-            value->setText(Binding::ToQt(*model_->FindProperty<std::string>(property)));
-        });
+        auto show = [this, value, property] {
+            value->setText(panel::TrText(*model_->FindProperty<std::string>(property)));
+        };
+        Binding::Follow(value, *model_, property, show);
+        Binding::FollowLanguage(value, show);
         column->addWidget(caption);
         column->addWidget(value);
     }
@@ -459,13 +461,12 @@ QWidget* ViewerView::BuildStatusBar() {
 
 void ViewerView::BindModel() {
     ViewerViewModel& model = *model_;
-    Binding::Follow(status_, model, "StatusText", [this] {
+    auto showStatus = [this] {
         const std::string& text = model_->StatusText();
-        status_->setText(text.empty() ? panel::Tr("Ui.Ready") : Binding::ToQt(text));
-    });
-    Binding::FollowLanguage(status_, [this] {
-        if (model_->StatusText().empty()) status_->setText(panel::Tr("Ui.Ready"));
-    });
+        status_->setText(text.empty() ? panel::Tr("Ui.Ready") : panel::TrText(text));
+    };
+    Binding::Follow(status_, model, "StatusText", showStatus);
+    Binding::FollowLanguage(status_, showStatus);
     Binding::Follow(counter_, model, "CounterText",
                     [this] { counter_->setText(Binding::ToQt(model_->CounterText())); });
     Binding::Follow(folderPath_, model, "CurrentDirectory",

@@ -20,6 +20,8 @@ namespace zamo::panel {
 
 QString Tr(const char* key) { return QString::fromStdString(I18nService::Instance().GetString(key)); }
 
+QString TrText(std::string_view english) { return QString::fromStdString(I18nService::Instance().Translate(english)); }
+
 void FollowKey(QWidget* widget, std::string key, KeyedText role) {
     Binding::FollowLanguage(widget, [widget, key = std::move(key), role] {
         const QString text = Tr(key.c_str());

@@ -47,6 +47,9 @@ private:
 
 // The active language's text for a "Ui." key.
 QString Tr(const char* key);
+// An English text the model wrote (exactly as a table holds it, or filled
+// in from one of its templates) in the active language; other texts as given.
+QString TrText(std::string_view english);
 
 // Which of a widget's texts a localisation key fills.
 enum class KeyedText { Text, ToolTip, Placeholder };

@@ -1,6 +1,7 @@
 #include "shell/plugins/PluginSandbox.h"
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,9 +89,18 @@ SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStat
                                  std::chrono::seconds timeLimit, std::stop_token cancel) {
     if (capacity > (uint64_t{1} << 40)) throw PluginCrashed("the image is too large for a plugin call");
     const SharedMapping shared(sizeof(SharedHeader) + static_cast<size_t>(capacity));
+    const pid_t editor = getpid();
     const pid_t pid = fork();
     if (pid < 0) throw PluginCrashed("the plugin's helper process could not start");
-    if (pid == 0) RunChild(shared, capacity, call);
+    if (pid == 0) {
+        // The helper goes with the editor: when the editor crashes or is
+        // killed, a plugin that hangs must not go on running (and holding
+        // its copy of the image) with nobody waiting for it. The forking
+        // thread waits for the helper below, so it outlives it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != editor) _exit(1);
+        RunChild(shared, capacity, call);
+    }
     // A helper that hangs (a lock it inherited mid-use, an endless loop) is
     // ended after a while rather than holding the editor forever.
     int wstatus = 0;

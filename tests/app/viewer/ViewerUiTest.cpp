@@ -17,6 +17,7 @@
 #include "app/viewer/ViewerBatchDialog.h"
 #include "app/viewer/ViewerView.h"
 #include "io/ImageCodecs.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/viewer/ViewerTestFolder.h"
 
 namespace zamo {
@@ -261,6 +262,51 @@ TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
         if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
     // A rename that fully succeeded closes the dialog once its notice is gone.
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+}
+
+// What the viewer and its batch dialog report (the status lines, the
+// counts, the notices) reads in the user's language and follows a switch.
+TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    const std::string path = folder.Image("photo.png", 6, 4);
+    folder.Image("other.png", 2, 2);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    EXPECT_EQ(Status(window), "Anzeige: photo.png (6×4)");
+    EXPECT_EQ(Child<QLabel>(window, "DetailDimensions")->text().toStdString(), "6 × 4 px");
+    Child<QPushButton>(window, "RotateCwButton")->click();
+    EXPECT_EQ(Status(window), "Um 90° gedreht (nicht gespeichert)");
+    I18nService::Instance().SetLanguage("tr");
+    EXPECT_EQ(Status(window), "90° döndürüldü (kaydedilmedi)");
+    I18nService::Instance().SetLanguage("fr");
+
+    auto* dialog = new ViewerBatchDialog({folder.File("photo.png"), folder.File("other.png")}, std::string(), window);
+    dialog->show();
+    EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
+              "2 fichiers sélectionnés pour le traitement par lots.");
+    auto* outputBox = Child<QLineEdit>(dialog, "OutputDirBox");
+    outputBox->selectAll();
+    QTest::keyClicks(outputBox, "   ");
+    Child<QPushButton>(dialog, "ApplyBatchEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    QStringList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") {
+            shown << w->windowTitle();
+            for (QLabel* label : w->findChildren<QLabel*>()) shown << label->text();
+            w->close();
+        }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Veuillez choisir un dossier de sortie.")))
+        << shown.join('|').toStdString();
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
+              "2 files selected for batch processing.");
+    EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
 }
 
 }  // namespace

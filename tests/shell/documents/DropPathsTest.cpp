@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/documents/DropPaths.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/support/ShellTestSupport.h"
 
@@ -64,6 +65,20 @@ TEST(DropPathsTest, StatusOfADropThatOpensNothing) {
     MainViewModel viewModel;
     viewModel.OpenDroppedFiles({"/in/a.xyz"});
     EXPECT_EQ(viewModel.StatusMessage(), "Unsupported file type: no document was opened");
+}
+
+// The status of a drop reads in the user's language, the names as they are.
+TEST(DropPathsTest, TheStatusOfADropReadsInTheUsersLanguage) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    MainViewModel viewModel;
+    viewModel.DroppedFileOpener = [](const std::string&) { return false; };
+    viewModel.OpenDroppedFiles({"/in/broken.png", "/in/gone.jpg"});
+    EXPECT_EQ(viewModel.StatusMessage(), "Konnte nicht geöffnet werden: broken.png, gone.jpg");
+    viewModel.OpenDroppedFiles({"/in/a.xyz"});
+    EXPECT_EQ(viewModel.StatusMessage(), "Nicht unterstützter Dateityp: Es wurde kein Dokument geöffnet");
 }
 
 }  // namespace
