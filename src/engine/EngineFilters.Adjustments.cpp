@@ -42,6 +42,9 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     Document& document = engine_.RecordingDocument();
     const Layer* source = document.GetLayerById(layerId);
     if (!source) throw InvalidOperationError("The layer could not be copied");
+    // Refused before anything is made: a blur refused on the copy would
+    // leave the copy behind.
+    RequireFilterable(*source, "gaussian_blur");
     const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
     const std::string name = source->Name;
     // Every change is a step of its own, folded into one at the end: undo

@@ -72,12 +72,16 @@ void EngineFilters::ApplyFilter(const std::string& id, const JsonValue* paramete
 Layer& EngineFilters::FilterTarget(const std::string& id) const {
     Layer* layer = Doc().ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
-    if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
+    RequireFilterable(*layer, id);
+    return *layer;
+}
+
+void EngineFilters::RequireFilterable(const Layer& layer, const std::string& id) const {
+    if (PaintLocked(layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
     // An adjustment layer recolours what lies below it; its own pixels are
     // never shown, so a filter there would change nothing that can be seen.
-    if (!IsRasterLayer(layer) || layer->Adjustment)
+    if (!IsRasterLayer(&layer) || layer.Adjustment)
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
-    return *layer;
 }
 
 bool EngineFilters::ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters) {

@@ -101,6 +101,8 @@ private:
     // The active layer, when a filter may change it; otherwise the error
     // ApplyFilter names.
     Layer& FilterTarget(const std::string& id) const;
+    // InvalidOperationError unless filter id may change the layer's pixels.
+    void RequireFilterable(const Layer& layer, const std::string& id) const;
     // ApplyFilter within a selection, for a filter with a region form: the
     // filter reads the layer in place and puts the selection's bounds into
     // it, the pixels it replaces into the buffer the history entry keeps,

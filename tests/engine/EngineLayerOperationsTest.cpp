@@ -109,6 +109,16 @@ TEST(EngineLayerOperationsTest, FrequencySeparationMakesTheBlurredAndTheHighLaye
     EXPECT_EQ(document.Layers[2]->BlendMode, BlendMode::LinearLight);
 
     EXPECT_THROW(engine.Filters().SeparateFrequencies(999, &radius), InvalidOperationError);
+
+    // A layer the blur may not change is refused before anything is made.
+    const int32_t made = document.History.EntryCount();
+    engine.Masks().SetLayerLockFlags(source, LayerLockFlags::Paint);
+    EXPECT_THROW(engine.Filters().SeparateFrequencies(source, &radius), InvalidOperationError);
+    engine.Masks().SetLayerLockFlags(source, LayerLockFlags::None);
+    EngineTestAccess::Doc(engine).GetLayerByIdMut(source)->Adjustment = Adjustment{};
+    EXPECT_THROW(engine.Filters().SeparateFrequencies(source, &radius), InvalidOperationError);
+    EXPECT_EQ(document.Layers.size(), 3u);
+    EXPECT_EQ(document.History.EntryCount(), made + 2) << "the two lock changes alone";
 }
 
 // The light and blend-if change how layers render beyond their pixels: the
