@@ -23,8 +23,15 @@ Layer* LayerAt(const LayerList& layers, int32_t position) {
     return layers[static_cast<size_t>(position)].get();
 }
 
+struct LockState {
+    bool Locked = false;
+    LayerLockFlags Flags = LayerLockFlags::None;
+};
+
+}  // namespace
+
 // A layer's mask as a whole, what its edits put back.
-struct MaskState {
+struct EngineMasks::MaskState {
     std::optional<std::vector<uint8_t>> Mask;
     std::optional<LayerMaskBounds> Bounds;
     uint8_t DefaultColor = 0;
@@ -35,12 +42,20 @@ struct MaskState {
     }
 };
 
-struct LockState {
-    bool Locked = false;
-    LayerLockFlags Flags = LayerLockFlags::None;
-};
-
-}  // namespace
+void EngineMasks::ReplaceMask(Document& document, uint64_t id, int32_t position,
+                              std::shared_ptr<const MaskState> before, std::shared_ptr<const MaskState> after,
+                              std::string description) {
+    ApplyLayerMaskState(document.Layers, position, after->Mask, after->Bounds, after->DefaultColor, after->Disabled);
+    if (Layer* layer = document.GetLayerByIdMut(id)) document.MarkLayerPixelsChanged(*layer);
+    engine_.MarkDocumentChanged();
+    engine_.Rendering().BumpLayerPropertyGeneration(id);
+    auto apply = [id, position](const MaskState& state, LayerList& layers) {
+        ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
+                            state.Disabled);
+    };
+    document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
+                        [apply, after](LayerList& layers) { apply(*after, layers); }, std::move(description), 0);
+}
 
 bool EngineMasks::HasLock(const Layer* layer, LayerLockFlags bit) {
     if (!layer) return false;
@@ -78,17 +93,8 @@ bool EngineMasks::AddLayerMask(uint64_t id, std::optional<std::span<const uint8_
         added.DefaultColor = 255;
     }
     added.Bounds = LayerMaskBounds{0, 0, document.Height, document.Width};
-    auto after = std::make_shared<const MaskState>(std::move(added));
-
-    ApplyLayerMaskState(document.Layers, position, after->Mask, after->Bounds, after->DefaultColor, false);
-    engine_.MarkDocumentChanged();
-    engine_.Rendering().BumpLayerPropertyGeneration(id);
-    auto apply = [id, position](const MaskState& state, LayerList& layers) {
-        ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
-                            state.Disabled);
-    };
-    document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
-                        [apply, after](LayerList& layers) { apply(*after, layers); }, "Add Layer Mask", 0);
+    ReplaceMask(document, id, position, std::move(before), std::make_shared<const MaskState>(std::move(added)),
+                "Add Layer Mask");
     return true;
 }
 
@@ -97,20 +103,9 @@ bool EngineMasks::DeleteLayerMask(uint64_t id) {
     Layer* layer = document.GetLayerByIdMut(id);
     const int32_t position = document.LayerIndexById(id);
     if (!layer || !layer->Mask || position < 0) return false;
-    auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
-    ApplyLayerMaskState(document.Layers, position, std::nullopt, std::nullopt, 255, false);
-    document.MarkLayerPixelsChanged(*layer);
-    engine_.MarkDocumentChanged();
-    engine_.Rendering().BumpLayerPropertyGeneration(id);
-    auto apply = [id, position](const MaskState& state, LayerList& layers) {
-        ApplyLayerMaskState(layers, EntryPosition(layers, id, position), state.Mask, state.Bounds, state.DefaultColor,
-                            state.Disabled);
-    };
-    document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
-                        [apply](LayerList& layers) {
-                            apply(MaskState{std::nullopt, std::nullopt, 255, false}, layers);
-                        },
-                        "Delete Layer Mask", 0);
+    ReplaceMask(document, id, position, std::make_shared<const MaskState>(MaskState::Of(*layer)),
+                std::make_shared<const MaskState>(MaskState{std::nullopt, std::nullopt, 255, false}),
+                "Delete Layer Mask");
     return true;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "document/Layer.h"
 
 namespace zamo {
 
+class Document;
 class Engine;
 
 // Layer masks and layer locks. Each edit records one history entry that
@@ -52,6 +55,11 @@ public:
     static bool HasLock(const Layer* layer, LayerLockFlags bit);
 
 private:
+    struct MaskState;
+    // Puts after in place of the layer's mask, recorded with before as its
+    // undo.
+    void ReplaceMask(Document& document, uint64_t id, int32_t position, std::shared_ptr<const MaskState> before,
+                     std::shared_ptr<const MaskState> after, std::string description);
     // Installs copies of the mask and bounds at the list position.
     static void ApplyLayerMaskState(LayerList& layers, int32_t position,
                                     const std::optional<std::vector<uint8_t>>& mask,
