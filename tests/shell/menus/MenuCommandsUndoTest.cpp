@@ -38,6 +38,7 @@ TEST_F(MenuCommandsUndoTest, EveryLayerEditAndImageCommandUndoesAndRedoesWhole) 
                             {"AddTextLayerCommand"},
                             {"NewLayerCommand"},
                             {"NewGroupCommand"},
+                            {"GroupLayersCommand"},
                             {"DeleteLayerCommand"},
                             {"DuplicateLayerCommand"},
                             {"MoveLayerUpCommand"},
