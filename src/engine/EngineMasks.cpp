@@ -1,6 +1,7 @@
 #include "engine/EngineMasks.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
@@ -123,7 +124,8 @@ EngineMasks::MaskApplication EngineMasks::ApplyLayerMask(uint64_t id) {
     const size_t count = static_cast<size_t>(layer->Width) * layer->Height;
     if (layer->Pixels.size() < count * 4) return MaskApplication::NotPainted;
     auto alpha = std::make_shared<std::vector<uint8_t>>(count);
-    for (size_t i = 0; i < count; ++i) (*alpha)[i] = layer->Pixels[i * 4 + 3];
+    const uint8_t* pixels = std::as_const(layer->Pixels).data();
+    for (size_t i = 0; i < count; ++i) (*alpha)[i] = pixels[i * 4 + 3];
     auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
     const auto multiply = [](Layer& target, const MaskState& state) {
         target.Mask = state.Mask;
@@ -132,10 +134,11 @@ EngineMasks::MaskApplication EngineMasks::ApplyLayerMask(uint64_t id) {
         target.MaskDisabled = false;
         const CompositeRows::Origin origin = CompositeRows::LayerOrigin(target);
         std::vector<uint8_t> row(target.Width);
+        uint8_t* pixels = target.Pixels.data();
         for (uint32_t y = 0; y < target.Height; ++y) {
             CompositeRows::MaskRow(target, static_cast<int32_t>(origin.X), static_cast<int32_t>(origin.Y + y),
                                    static_cast<int32_t>(target.Width), row.data());
-            uint8_t* pixel = target.Pixels.data() + static_cast<size_t>(y) * target.Width * 4;
+            uint8_t* pixel = pixels + static_cast<size_t>(y) * target.Width * 4;
             for (uint32_t x = 0; x < target.Width; ++x)
                 pixel[x * 4 + 3] = static_cast<uint8_t>((pixel[x * 4 + 3] * row[x] + 127) / 255);
         }
@@ -155,7 +158,8 @@ EngineMasks::MaskApplication EngineMasks::ApplyLayerMask(uint64_t id) {
         [owner, find, before, alpha](LayerList& layers) {
             Layer* target = find(layers);
             if (!target || target->Pixels.size() < alpha->size() * 4) return;
-            for (size_t i = 0; i < alpha->size(); ++i) target->Pixels[i * 4 + 3] = (*alpha)[i];
+            uint8_t* pixels = target->Pixels.data();
+            for (size_t i = 0; i < alpha->size(); ++i) pixels[i * 4 + 3] = (*alpha)[i];
             target->Mask = before->Mask;
             target->MaskBounds = before->Bounds;
             target->MaskDefaultColor = before->DefaultColor;
