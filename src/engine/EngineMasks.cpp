@@ -155,15 +155,13 @@ EngineMasks::MaskApplication EngineMasks::ApplyLayerMask(uint64_t id) {
         return LayerAt(layers, EntryPosition(layers, id, position));
     };
     document.PushAction(
-        [owner, find, before, alpha](LayerList& layers) {
+        [owner, find, id, position, before, alpha](LayerList& layers) {
             Layer* target = find(layers);
             if (!target || target->Pixels.size() < alpha->size() * 4) return;
             uint8_t* pixels = target->Pixels.data();
             for (size_t i = 0; i < alpha->size(); ++i) pixels[i * 4 + 3] = (*alpha)[i];
-            target->Mask = before->Mask;
-            target->MaskBounds = before->Bounds;
-            target->MaskDefaultColor = before->DefaultColor;
-            target->MaskDisabled = before->Disabled;
+            ApplyLayerMaskState(layers, EntryPosition(layers, id, position), before->Mask, before->Bounds,
+                                before->DefaultColor, before->Disabled);
             owner->MarkLayerPixelsChanged(*target);
         },
         [owner, find, before, multiply](LayerList& layers) {

@@ -107,14 +107,14 @@ void TransformController::InitializeTransformSession() {
     if (const std::optional<MaskBounds> bounds = engine->SelectionBounds())
         transformBounds_ = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
                             static_cast<float>(bounds->MaxX) + 1, static_cast<float>(bounds->MaxY) + 1};
-    else if (const auto* text = std::get_if<TextData>(&layer.Data)) {
-        // Where the text shows: its pixels lie further off by its own offsets.
-        const float left = layer.OffsetX + static_cast<float>(Layer::WholePixels(text->OffsetX));
-        const float top = layer.OffsetY + static_cast<float>(Layer::WholePixels(text->OffsetY));
+    else {
+        // Where the layer shows: a text's pixels lie further off by its own
+        // offsets.
+        const auto* text = std::get_if<TextData>(&layer.Data);
+        const float left = layer.OffsetX + (text ? static_cast<float>(Layer::WholePixels(text->OffsetX)) : 0.0f);
+        const float top = layer.OffsetY + (text ? static_cast<float>(Layer::WholePixels(text->OffsetY)) : 0.0f);
         transformBounds_ = {left, top, left + static_cast<float>(layer.Width), top + static_cast<float>(layer.Height)};
-    } else
-        transformBounds_ = {layer.OffsetX, layer.OffsetY, layer.OffsetX + static_cast<float>(layer.Width),
-                            layer.OffsetY + static_cast<float>(layer.Height)};
+    }
     transformPivotX_ = (transformBounds_[0] + transformBounds_[2]) * 0.5f;
     transformPivotY_ = (transformBounds_[1] + transformBounds_[3]) * 0.5f;
     RestTransformValues();

@@ -16,6 +16,12 @@ ZAMO_DEFINE_COMMANDS(ZAMO_LAYER_GROUPING_COMMANDS)
 LayerGroupingViewModel::LayerGroupingViewModel(EditorContext& context, LayersViewModel& layers)
     : FeatureViewModel(context), layers_(layers) {}
 
+std::string NextGroupName(const EngineService& engine) {
+    int32_t groups = 0;
+    for (const LayerInfo& info : engine.Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
+    return "Group " + std::to_string(groups + 1);
+}
+
 void LayerGroupingViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
 void LayerGroupingViewModel::GroupLayers() {
@@ -24,9 +30,7 @@ void LayerGroupingViewModel::GroupLayers() {
     if (!engine || !row) return;
     std::vector<uint64_t> ids = layers_.SelectedLayerIds();
     if (ids.empty()) ids.push_back(row->Id());
-    int32_t groups = 0;
-    for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
-    if (engine->GroupLayers(ids, "Group " + std::to_string(groups + 1)) == 0) {
+    if (engine->GroupLayers(ids, NextGroupName(*engine)) == 0) {
         SetStatusMessage("Layers of different groups cannot be grouped.");
         return;
     }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "shell/main/FeatureViewModel.h"
 
 namespace zamo {
 
+class EngineService;
 class LayersViewModel;
 class LayerGroupingViewModel;
+
+// The name a new group takes: "Group " and one more than the document's
+// groups.
+std::string NextGroupName(const EngineService& engine);
 
 // The grouping commands of the Layer menu and the layer row menu.
 #define ZAMO_LAYER_GROUPING_COMMANDS(C)                         \

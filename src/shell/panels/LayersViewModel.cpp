@@ -300,9 +300,7 @@ void LayersViewModel::AddLayer() {
 void LayersViewModel::NewGroup() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    int32_t groups = 0;
-    for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
-    engine->AddGroup("Group " + std::to_string(groups + 1));
+    engine->AddGroup(NextGroupName(*engine));
     FinishStackEdit("Group created");
 }
 
