@@ -10,6 +10,7 @@
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdInks.h"
 #include "io/psd/PsdLinkedFiles.h"
+#include "io/psd/PsdTextOrigin.h"
 
 // Every open reads the whole file before it touches the document, then
 // writes the new document's fields with moves that cannot fail and ends in
@@ -169,6 +170,27 @@ void EngineFiles::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd
 void EngineFiles::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(formats_, path)); }
 void EngineFiles::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(formats_, bytes)); }
 
+namespace {
+
+// Type read from a PSD file holds the file's origin; it is laid out from the
+// anchor that puts it there, so that its first edit draws it where the file
+// showed it. Type this program wrote before it wrote origins holds its anchor
+// already, and text the renderer cannot measure (it has no fonts) keeps what
+// it holds.
+void AnchorPsdText(const LayerList& layers, const text::TextRenderer& renderer) {
+    for (const auto& layer : layers) {
+        auto* text = layer->Type == LayerType::Text ? std::get_if<TextData>(&layer->Data) : nullptr;
+        if (!text || !text->TyShRaw || psd::PsdTextOrigin::HoldsAnchor(*text->TyShRaw)) continue;
+        try {
+            const PointF anchor = psd::PsdTextOrigin::AnchorOf(*text, renderer);
+            text->X = anchor.X;
+            text->Y = anchor.Y;
+        } catch (const std::exception&) {}
+    }
+}
+
+}  // namespace
+
 void EngineFiles::InstallPsd(PsdImportResult psd) {
     if (psd.Layers.empty()) return;
     Document& doc = engine_.MutableDocument();
@@ -189,6 +211,7 @@ void EngineFiles::InstallPsd(PsdImportResult psd) {
     doc.Notes = std::move(psd.Notes);
     doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);
+    AnchorPsdText(doc.Layers, engine_.Text().GetTextRenderer());
     engine_.Text().CompactCanvasSizedTextLayers();
     doc.SetActiveLayer(PaintableTopIndex(doc.Layers));
     // The compositor renders every imported style afresh.

@@ -12,6 +12,7 @@
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
+#include "io/psd/PsdTextOrigin.h"
 
 namespace zamo {
 namespace {
@@ -70,8 +71,18 @@ std::string ContainerDocumentName(std::string_view fileName) {
     return IsNullOrWhiteSpace(name) ? "document" : name;
 }
 
+// Where the file places a text; none where the renderer cannot measure it
+// (it has no fonts), and the text is placed at its anchor, as it is read.
+std::optional<PointF> FileOriginOf(const TextData& text, const text::TextRenderer& renderer) {
+    try {
+        return psd::PsdTextOrigin::FileOrigin(text, renderer);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // Text layers name the face they are drawn with, as other programs look
-// fonts up by their PostScript names.
+// fonts up by their PostScript names, and are placed by their origin.
 std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
                               bool forcePsb, const text::TextRenderer& textRenderer) {
     // The notes are written as they are now, in place of the annotations
@@ -86,7 +97,9 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
     }
     return formats.Psd()->ExportPsdBytes(
         doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode, doc.BitsPerChannel, roundTrip, forcePsb,
-        doc.ResolutionPpi, [&textRenderer](const TextData& text) { return textRenderer.Fonts().PostScriptName(text); });
+        doc.ResolutionPpi,
+        PsdTypeLookup{[&textRenderer](const TextData& text) { return textRenderer.Fonts().PostScriptName(text); },
+                      [&textRenderer](const TextData& text) { return FileOriginOf(text, textRenderer); }});
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,

@@ -176,11 +176,11 @@ struct FakePsd final : IPsdExchange {
     }
     Bytes ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height, std::span<const uint8_t> composite,
                          ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                         double resolutionPpi, const PsdFontNameLookup& fontName) const override {
+                         double resolutionPpi, const PsdTypeLookup& fontName) const override {
         ResolutionPpi = resolutionPpi;
         for (const auto& layer : layers)
-            if (const auto* text = std::get_if<TextData>(&layer->Data); text && fontName)
-                FontNames.push_back(fontName(*text));
+            if (const auto* text = std::get_if<TextData>(&layer->Data); text && fontName.FontName)
+                FontNames.push_back(fontName.FontName(*text));
         Calls.push_back("export " + std::to_string(layers.size()) + " " + std::to_string(width) + "x" +
                         std::to_string(height) + " " + std::to_string(composite.size()));
         ForcedPsb = forcePsb;

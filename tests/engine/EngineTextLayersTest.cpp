@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <map>
 
+#include "core/ByteOrder.h"
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "text/TextTestFonts.h"
@@ -445,6 +447,85 @@ TEST(EngineTextLayersTest, ASavedPsdOpensWithItsFontAndItsOpacity) {
     EXPECT_EQ(layer.Opacity, 0.5f);
     for (const LayerImportNote& note : reopened.Files().GetImportNotes())
         EXPECT_EQ(note.Note.find("is not available"), std::string::npos) << note.Note;
+}
+
+// A PSD file places type by its origin: point type's on its first baseline,
+// at the start of the line (its middle when centred, its end when set right),
+// turned with the text; paragraph type's at its box. What is saved so opens
+// again at the anchor it was laid out from, in the same kind and box.
+TEST(EngineTextLayersTest, PsdTypeIsPlacedByItsOriginAndOpensAtItsAnchor) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans.ttf"));
+    auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
+    renderer->Fonts().LoadFontFile("DejaVu Sans", (dejavu / "DejaVuSans.ttf").string());
+    Engine saved("Doc", 400, 300, true);
+    saved.Text().SetTextRenderer(renderer);
+    const auto text = [](std::string s, float x, float y) {
+        TextData data;
+        data.Text = std::move(s);
+        data.Font = "DejaVu Sans";
+        data.Size = 24;
+        data.Color = {0, 0, 0, 255};
+        data.X = x;
+        data.Y = y;
+        return data;
+    };
+    std::vector<TextData> texts = {text("Ab", 20, 20), text("Ab", 200, 40), text("Ab\ncd", 60, 120),
+                                   text("Ab cd ef", 220, 150)};
+    texts[1].Alignment = TextAlignment::Center;
+    texts[1].Angle = 30;
+    texts[2].Alignment = TextAlignment::Right;
+    texts[3].LayoutKind = TextLayoutKind::Paragraph;
+    texts[3].BoxWidth = 80;
+    texts[3].BoxHeight = 60;
+    std::vector<uint64_t> ids;
+    for (const TextData& data : texts) ids.push_back(saved.Text().CreateTextPreview(data));
+    const std::vector<uint8_t> bytes = saved.Files().EncodeDocumentAsBytes(".psd", std::nullopt, {}, nullptr);
+
+    Engine reopened("Untitled", 1, 1, true);
+    reopened.Text().SetTextRenderer(renderer);
+    reopened.Files().ImportPsd(bytes);
+    std::vector<const TextData*> read;
+    std::vector<uint64_t> readIds;
+    for (const auto& layer : reopened.GetDocument().Layers)
+        if (const auto* data = std::get_if<TextData>(&layer->Data)) {
+            read.push_back(data);
+            readIds.push_back(layer->Id);
+        }
+    ASSERT_EQ(read.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Laid out again, the text is drawn where it was. A single plain
+        // line comes back with the style run the file gives it, laid out
+        // as styled text is, from another corner of its raster.
+        const std::optional<RectF> was = saved.Text().GetTextLayerPixelBounds(ids[i]);
+        ASSERT_TRUE(reopened.Text().UpdateTextLayerData(readIds[i], *read[i], false));
+        const std::optional<RectF> now = reopened.Text().GetTextLayerPixelBounds(readIds[i]);
+        ASSERT_TRUE(was && now);
+        EXPECT_NEAR(now->X, was->X, 1);
+        EXPECT_NEAR(now->Y, was->Y, 1);
+        EXPECT_NEAR(now->Width, was->Width, 1);
+        EXPECT_NEAR(now->Height, was->Height, 1);
+        if (i >= 2) {
+            EXPECT_NEAR(read[i]->X, texts[i].X, 0.01);
+            EXPECT_NEAR(read[i]->Y, texts[i].Y, 0.01);
+        }
+        EXPECT_EQ(read[i]->LayoutKind, texts[i].LayoutKind);
+        if (texts[i].LayoutKind == TextLayoutKind::Paragraph) {
+            EXPECT_EQ(read[i]->BoxWidth, texts[i].BoxWidth);
+            EXPECT_EQ(read[i]->BoxHeight, texts[i].BoxHeight);
+        }
+    }
+    // The plain line's origin as the file holds it: on the foot of "Ab"
+    // (no descenders), at the start of the "A".
+    ASSERT_TRUE(read[0]->TyShRaw);
+    const auto transform = [&](size_t k) {
+        return std::bit_cast<double>(LoadU64BE(read[0]->TyShRaw->data() + 2 + 8 * k));
+    };
+    const std::optional<RectF> ink = saved.Text().GetTextLayerPixelBounds(ids[0]);
+    ASSERT_TRUE(ink);
+    EXPECT_NEAR(transform(5), ink->Y + ink->Height, 1.5);
+    EXPECT_NEAR(transform(4), ink->X, 2);
 }
 
 TEST(EngineTextLayersTest, CachedBoundsAndPreviewsFollowAMovedOrSwappedLayer) {

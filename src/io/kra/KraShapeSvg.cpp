@@ -19,6 +19,7 @@
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
 #include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdTextOrigin.h"
 #include "io/psd/PsdTypeReader.h"
 #include "svg/PathData.h"
 #include "svg/SvgSceneParser.h"
@@ -102,25 +103,6 @@ const psd::EngineDataValue* At(const psd::EngineDataValue* at, std::initializer_
     for (const char* key : keys)
         if (!at || !(at = at->Get(key))) return nullptr;
     return at;
-}
-
-// The box of paragraph type, in the text's own axes (left, top, right,
-// bottom): its first shape's bounds when the engine data says the shape is
-// a box; none for point type.
-std::optional<std::array<float, 4>> PsdTextBox(const psd::EngineDataValue& dict) {
-    const psd::EngineDataValue* shapes = At(&dict, {"Rendered", "Shapes", "Children"});
-    if (!shapes || shapes->Items.empty() || !shapes->Items[0]) return std::nullopt;
-    const psd::EngineDataValue* cookie = At(shapes->Items[0].get(), {"Cookie", "Photoshop"});
-    const psd::EngineDataValue* shape = At(cookie, {"ShapeType"});
-    const psd::EngineDataValue* bounds = At(cookie, {"BoxBounds"});
-    if (!shape || shape->Number != 1 || !bounds || bounds->Items.size() != 4) return std::nullopt;
-    std::array<float, 4> box{};
-    for (size_t i = 0; i < 4; ++i) {
-        if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number)) return std::nullopt;
-        box[i] = static_cast<float>(bounds->Items[i]->Number);
-    }
-    if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
-    return box;
 }
 
 // How large Photoshop sets small capitals, as a share of the size.
@@ -527,10 +509,6 @@ std::string FontFamilyOf(std::string_view name) {
     return std::string(withoutSuffix(family));
 }
 
-// How far below its box's top Photoshop sets a paragraph's first baseline,
-// in font sizes.
-constexpr float PsdFirstBaseline = 0.72f;
-
 // The x of each character of each line of a text whose first line starts
 // at x, as the renderer places its glyph's pen (see TextToSvg), where every
 // character is one plain ASCII glyph; none otherwise.
@@ -588,11 +566,11 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             shown.Text = std::move(characters.Text);
             small = std::move(characters.Small);
         }
-        if (const std::optional<std::array<float, 4>> box = dict ? PsdTextBox(*dict) : std::nullopt) {
+        if (const std::optional<std::array<float, 4>> box = dict ? psd::TypeBox(*dict) : std::nullopt) {
             TextPlacement across;
             across.Width = (*box)[2] - (*box)[0];
             x = (*box)[0] + across.AlignmentShift(alignment);
-            y = (*box)[1] + PsdFirstBaseline * text.ResolveStyle(0).Size;
+            y = (*box)[1] + psd::PsdTextOrigin::FirstBaselineInBox * text.ResolveStyle(0).Size;
         }
         y -= text.ResolveStyle(0).BaselineShift;
         // The first run's horizontal scale widens the text's axes; its

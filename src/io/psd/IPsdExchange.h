@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,15 +11,23 @@
 #include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
 #include "document/Layer.h"
+#include "document/Point2.h"
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdLinkedFiles.h"
 
 namespace zamo {
 
-// The name a PSD file gives a text layer's font: the PostScript name of the
-// face the text is drawn with, which only the text renderer knows.
-using PsdFontNameLookup = std::function<std::string(const TextData&)>;
+// What a PSD file says of a text layer that only the text renderer knows,
+// asked for as the layer is written.
+struct PsdTypeLookup {
+    // The name of the text's font: the PostScript name of the face it is
+    // drawn with.
+    std::function<std::string(const TextData&)> FontName;
+    // Where the file's transform places the text (PsdTextOrigin); none
+    // places it at its anchor.
+    std::function<std::optional<PointF>(const TextData&)> Origin;
+};
 
 // PSD and PSB import and export, implemented by the PSD exchange code and
 // installed in ExchangeFormats. Calls for different documents may run at
@@ -46,8 +55,7 @@ public:
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                 BitsPerChannel bitsPerChannel,
                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                                double resolutionPpi = 72,
-                                                const PsdFontNameLookup& fontName = {}) const = 0;
+                                                double resolutionPpi = 72, const PsdTypeLookup& type = {}) const = 0;
 };
 
 }  // namespace zamo

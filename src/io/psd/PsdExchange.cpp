@@ -26,9 +26,9 @@ std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList& layers, int32_
                                                  std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                  BitsPerChannel bitsPerChannel,
                                                  std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                                 double resolutionPpi, const PsdFontNameLookup& fontName) const {
+                                                 double resolutionPpi, const PsdTypeLookup& type) const {
     return PsdExporter::ExportPsdBytes(layers, width, height, compositeRgba, colorMode, bitsPerChannel,
-                                       documentRoundTrip, forcePsb, resolutionPpi, fontName);
+                                       documentRoundTrip, forcePsb, resolutionPpi, type);
 }
 
 }  // namespace zamo::psd

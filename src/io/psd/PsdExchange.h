@@ -14,8 +14,7 @@ public:
                                         std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                         BitsPerChannel bitsPerChannel,
                                         std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                        double resolutionPpi = 72,
-                                        const PsdFontNameLookup& fontName = {}) const override;
+                                        double resolutionPpi = 72, const PsdTypeLookup& type = {}) const override;
 };
 
 }  // namespace zamo::psd

@@ -427,7 +427,7 @@ struct Inputs {
     BitsPerChannel Depth;
     std::span<const PsdRawTaggedBlock> DocumentRoundTrip;
     double ResolutionPpi = 72;
-    const PsdFontNameLookup& FontName;
+    const PsdTypeLookup& Type;
     // The document's CMYK profile's conversion, for a CMYK export.
     std::shared_ptr<const PsdInks::InkTransform> Inks = nullptr;
 };
@@ -685,7 +685,7 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
 }
 
 std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version, ColorMode mode,
-                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked,
+                               const PsdTypeLookup& type, const std::optional<MaskedAlpha>& masked,
                                const PsdAdjustments::DocumentTone& tone) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
@@ -781,11 +781,14 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     const bool writesText = text != nullptr;
     // Imported type that was not edited keeps its own block, with everything
     // in it that the model does not hold.
-    if (text)
-        WriteExactBlock(x, version, "TySh",
-                        TyShParser::IsAsRead(*text)
-                            ? *text->TyShRaw
-                            : PsdTypeWriter::BuildTyShBlock(*text, fontName ? fontName(*text) : text->Font));
+    if (text) {
+        const std::optional<PointF> origin = type.Origin ? type.Origin(*text) : std::nullopt;
+        WriteExactBlock(
+            x, version, "TySh",
+            TyShParser::IsAsRead(*text, origin)
+                ? *text->TyShRaw
+                : PsdTypeWriter::BuildTyShBlock(*text, type.FontName ? type.FontName(*text) : text->Font, origin));
+    }
     // 15. Adjustment.
     for (const PsdRawTaggedBlock& block : PsdAdjustmentEncoder::AdjustmentBlocks(layer, tone))
         WriteTaggedBlock(x, version, block.Key, block.Data);
@@ -969,7 +972,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
         const std::vector<uint8_t> extraData =
-            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked, tone);
+            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.Type, r.Masked, tone);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }
@@ -1263,7 +1266,7 @@ bool AreImportedResourcesPristine(const LayerList& layers) {
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi, const PsdFontNameLookup& fontName) {
+                                    double resolutionPpi, const PsdTypeLookup& type) {
     if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
         throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
     const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
@@ -1278,7 +1281,7 @@ std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int3
                     depth,
                     documentRoundTrip,
                     resolutionPpi,
-                    fontName,
+                    type,
                     DocumentInks(layers, mode)};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)

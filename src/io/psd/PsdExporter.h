@@ -36,7 +36,7 @@ namespace PsdExporter {
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi = 72, const PsdFontNameLookup& fontName = {});
+                                    double resolutionPpi = 72, const PsdTypeLookup& type = {});
 
 // The header's colour mode as written and its colour channel count. Modes
 // the layer model cannot hand over faithfully are written as their nearest

@@ -466,6 +466,44 @@ EngineDataValue Parse(std::span<const uint8_t> bytes) {
 
 }  // namespace EngineDataParser
 
+namespace {
+
+// The first rendered shape's Photoshop cookie, or null.
+const EngineDataValue* FirstShapeCookie(const EngineDataValue& engineDict) {
+    const EngineDataValue* at = &engineDict;
+    for (const char* key : {"Rendered", "Shapes", "Children"})
+        if (!(at = at->Get(key))) return nullptr;
+    if (at->Items.empty() || !at->Items[0]) return nullptr;
+    at = at->Items[0].get();
+    for (const char* key : {"Cookie", "Photoshop"})
+        if (!(at = at->Get(key))) return nullptr;
+    return at;
+}
+
+}  // namespace
+
+std::optional<bool> RendersInABox(const EngineDataValue& engineDict) {
+    const EngineDataValue* cookie = FirstShapeCookie(engineDict);
+    const EngineDataValue* shape = cookie ? cookie->Get("ShapeType") : nullptr;
+    if (!shape || shape->Type != EngineDataValue::Kind::Number || (shape->Number != 0 && shape->Number != 1))
+        return std::nullopt;
+    return shape->Number == 1;
+}
+
+std::optional<std::array<float, 4>> TypeBox(const EngineDataValue& engineDict) {
+    if (RendersInABox(engineDict) != true) return std::nullopt;
+    const EngineDataValue* bounds = FirstShapeCookie(engineDict)->Get("BoxBounds");
+    if (!bounds || bounds->Items.size() != 4) return std::nullopt;
+    std::array<float, 4> box{};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!bounds->Items[i] || !std::isfinite(bounds->Items[i]->Number) || std::fabs(bounds->Items[i]->Number) > 1e7)
+            return std::nullopt;
+        box[i] = static_cast<float>(bounds->Items[i]->Number);
+    }
+    if (!(box[2] >= box[0] && box[3] >= box[1])) return std::nullopt;
+    return box;
+}
+
 namespace TyShParser {
 
 TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackText) {
@@ -527,10 +565,16 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         }
         text.Tracking = FindNumber(root, "Tracking").value_or(0);
         text.Leading = FindNumber(root, "Leading").value_or(0);
+        // The shape the engine data renders says point or box; files that
+        // render none are told by their text type and runs. Every file that
+        // styles paragraphs has paragraph runs, point type too.
+        const EngineDataValue* engineDict = root ? root->Get("EngineDict") : nullptr;
+        const std::optional<bool> boxed = engineDict ? RendersInABox(*engineDict) : std::nullopt;
         const std::string textType = Lower(AsString(FindValue(root, "TextType")).value_or(""));
-        text.LayoutKind = textType.find("paragraph") != std::string::npos || FindValue(root, "ParagraphRun")
-                              ? TextLayoutKind::Paragraph
-                              : TextLayoutKind::Point;
+        text.LayoutKind =
+            boxed.value_or(textType.find("paragraph") != std::string::npos || FindValue(root, "ParagraphRun"))
+                ? TextLayoutKind::Paragraph
+                : TextLayoutKind::Point;
         text.Alignment = ParseAlignment(FindValue(root, "Justification"));
         const std::string orientation = Lower(AsString(FindValue(root, "Orientation")).value_or(""));
         text.Orientation =
@@ -542,6 +586,15 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         text.Angle = static_cast<float>(std::atan2(t[1], t[0]) * 180 / 3.14159265358979323846);
         text.BoxWidth = static_cast<float>(std::max<int64_t>(0, int64_t{box[2]} - box[0]));
         text.BoxHeight = static_cast<float>(std::max<int64_t>(0, int64_t{box[3]} - box[1]));
+        // Paragraph type's box as rendered, placed by the transform: X and Y
+        // become its corner.
+        if (const std::optional<std::array<float, 4>> rendered = engineDict ? TypeBox(*engineDict) : std::nullopt) {
+            const auto [left, top, right, bottom] = *rendered;
+            text.BoxWidth = right - left;
+            text.BoxHeight = bottom - top;
+            text.X = static_cast<float>(t[0] * left + t[2] * top + t[4]);
+            text.Y = static_cast<float>(t[1] * left + t[3] * top + t[5]);
+        }
         text.IsEditable = editable;
         ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
@@ -618,15 +671,19 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
     return result;
 }
 
-bool IsAsRead(const TextData& text) {
+bool IsAsRead(const TextData& text, std::optional<PointF> origin) {
     if (!text.TyShRaw) return false;
     const TyShParseResult read = Parse(*text.TyShRaw, "");
     if (!read.Text) return false;
     const auto settings = [](const TextData& t) {
-        return std::tie(t.Text, t.Font, t.Size, t.Color, t.X, t.Y, t.Angle, t.Alignment, t.Orientation, t.LayoutKind,
-                        t.BoxWidth, t.BoxHeight, t.FontStyle, t.Leading, t.Tracking, t.StyleRuns, t.Warp);
+        return std::tie(t.Text, t.Font, t.Size, t.Color, t.Angle, t.Alignment, t.Orientation, t.LayoutKind, t.BoxWidth,
+                        t.BoxHeight, t.FontStyle, t.Leading, t.Tracking, t.StyleRuns, t.Warp);
     };
-    return settings(*read.Text) == settings(text);
+    if (settings(*read.Text) != settings(text)) return false;
+    if (!origin) return read.Text->X == text.X && read.Text->Y == text.Y;
+    // The origin is worked out again from the anchor the file's gave.
+    constexpr float Within = 0.01f;
+    return std::fabs(read.Text->X - origin->X) <= Within && std::fabs(read.Text->Y - origin->Y) <= Within;
 }
 
 }  // namespace TyShParser

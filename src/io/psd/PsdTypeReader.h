@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/Point2.h"
 #include "document/TextData.h"
 
 // Reading a type layer's "TySh" block: the transform, the text and warp
@@ -39,6 +41,14 @@ inline constexpr int MaxDepth = 256;
 EngineDataValue Parse(std::span<const uint8_t> bytes);
 }  // namespace EngineDataParser
 
+// The box of paragraph type, in the text's own axes (left, top, right,
+// bottom), as the engine data's "EngineDict" renders it: its first shape's
+// bounds when that shape is a box; none for point type.
+std::optional<std::array<float, 4>> TypeBox(const EngineDataValue& engineDict);
+// Whether the engine data renders its first shape as a box (paragraph type)
+// or at a point; none when it says neither.
+std::optional<bool> RendersInABox(const EngineDataValue& engineDict);
+
 struct TyShParseResult {
     std::optional<TextData> Text;
     std::vector<std::string> Diagnostics;
@@ -52,7 +62,8 @@ namespace TyShParser {
 TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackText);
 // Whether the text still reads as its kept block says (its text, styling,
 // runs, place and box), so that the block can be written back as it was.
-bool IsAsRead(const TextData& text);
+// The place is the text's X and Y, or the file's origin it has when given.
+bool IsAsRead(const TextData& text, std::optional<PointF> origin = std::nullopt);
 }  // namespace TyShParser
 
 }  // namespace zamo::psd

@@ -124,12 +124,24 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
         .Integer(static_cast<int64_t>(n))
         .Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(" /GridInfo << /GridIsOn false /ShowGrid false /GridSize 18.0 /GridLeading 22.0 >>");
+    // Paragraph type renders into its box, whose corner is the origin.
+    const bool boxed = t.LayoutKind == TextLayoutKind::Paragraph;
+    const char* shape = boxed ? "1" : "0";
     e.Ascii(
-        " /AntiAlias 4 /UseFractionalGlyphWidths true /Rendered << /Version 1 /Shapes << /WritingDirection 0"
-        " /Children [ << /ShapeType 0 /Procession 0 /Lines << /WritingDirection 0 /Children [ ] >>"
-        " /Cookie << /Photoshop << /ShapeType 0 /PointBase [ 0.0 0.0 ] /Base << /ShapeType 0"
-        " /TransformPoint0 [ 1.0 0.0 ] /TransformPoint1 [ 0.0 1.0 ] /TransformPoint2 [ 0.0 0.0 ] >> >> >> >> ]"
-        " >> >>");
+         " /AntiAlias 4 /UseFractionalGlyphWidths true /Rendered << /Version 1 /Shapes << /WritingDirection 0"
+         " /Children [ << /ShapeType ")
+        .Ascii(shape)
+        .Ascii(" /Procession 0 /Lines << /WritingDirection 0 /Children [ ] >> /Cookie << /Photoshop << /ShapeType ")
+        .Ascii(shape);
+    if (boxed)
+        e.Ascii(" /BoxBounds [ 0.0 0.0 ").Number(t.BoxWidth).Ascii(" ").Number(t.BoxHeight).Ascii(" ]");
+    else
+        e.Ascii(" /PointBase [ 0.0 0.0 ]");
+    e.Ascii(" /Base << /ShapeType ")
+        .Ascii(shape)
+        .Ascii(
+            " /TransformPoint0 [ 1.0 0.0 ] /TransformPoint1 [ 0.0 1.0 ] /TransformPoint2 [ 0.0 0.0 ] >> >> >> >> ]"
+            " >> >>");
     e.Ascii(" >>");
     // A space before each dictionary: readers take "/Name<<" for one token.
     e.Ascii(" /ResourceDict ");
@@ -144,13 +156,14 @@ int32_t RoundToInt(float v) { return SaturateToInt32(std::nearbyint(v)); }
 
 }  // namespace
 
-std::vector<uint8_t> BuildTyShBlock(const TextData& t, std::string_view fontName) {
+std::vector<uint8_t> BuildTyShBlock(const TextData& t, std::string_view fontName, std::optional<PointF> origin) {
     const std::string text = t.Text.ends_with('\r') ? t.Text : t.Text + '\r';
     PsdWriter w;
     const double theta = t.Angle * std::numbers::pi / 180.0;
+    const PointF at = origin.value_or(PointF{t.X, t.Y});
     w.WriteU16(1);
-    for (double v : {std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), static_cast<double>(t.X),
-                     static_cast<double>(t.Y)})
+    for (double v : {std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), static_cast<double>(at.X),
+                     static_cast<double>(at.Y)})
         w.WriteF64(v);
     w.WriteU16(50);
     w.WriteU32(16);

@@ -10,6 +10,7 @@
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
+#include "io/psd/PsdTextOrigin.h"
 #include "io/psd/PsdTypeWriter.h"
 
 namespace zamo::psd {
@@ -174,6 +175,76 @@ TEST(PsdTypeReaderTest, TypeBlocks) {
 // breaks and the terminating return, which the text read back no longer
 // holds. It came back not editable ("StyleRun exceeds the UTF-16 text
 // length."). A run past the text as stored is still refused.
+// Every file that styles paragraphs has paragraph runs, point type too: the
+// shape the engine data renders tells point from paragraph type, and a
+// paragraph's box is the one it renders, placed by the transform.
+TEST(PsdTypeReaderTest, TheRenderedShapeTellsPointFromParagraphType) {
+    const auto engine = [](const std::string& cookie) {
+        return "<< /EngineDict << /ParagraphRun << /RunArray [ ] >> /Rendered << /Shapes << /Children [ << "
+               "/ShapeType 0 /Cookie << /Photoshop << " +
+               cookie + " >> >> >> ] >> >> >> >>";
+    };
+    const struct {
+        const char* What;
+        std::string Cookie;
+        TextLayoutKind Kind;
+        float X, Y, BoxWidth, BoxHeight;
+    } cases[] = {
+        {"point", "/ShapeType 0 /PointBase [ 0.0 0.0 ]", TextLayoutKind::Point, 40, 60, 100, 50},
+        {"box", "/ShapeType 1 /BoxBounds [ 10.0 -5.0 110.0 45.5 ]", TextLayoutKind::Paragraph, 50, 55, 100, 50.5f},
+        // Unreadable bounds leave the block's own box.
+        {"box without bounds", "/ShapeType 1", TextLayoutKind::Paragraph, 40, 60, 100, 50},
+        {"inverted bounds", "/ShapeType 1 /BoxBounds [ 10.0 0.0 5.0 1.0 ]", TextLayoutKind::Paragraph, 40, 60, 100, 50},
+        {"unknown shape", "/ShapeType 7", TextLayoutKind::Paragraph, 40, 60, 100, 50},
+    };
+    for (const auto& c : cases) {
+        const TyShParseResult read = TyShParser::Parse(TyShBlock(u"Hi\r", engine(c.Cookie)), "");
+        ASSERT_TRUE(read.Text) << c.What;
+        EXPECT_EQ(read.Text->LayoutKind, c.Kind) << c.What;
+        EXPECT_EQ(read.Text->X, c.X) << c.What;
+        EXPECT_EQ(read.Text->Y, c.Y) << c.What;
+        EXPECT_EQ(read.Text->BoxWidth, c.BoxWidth) << c.What;
+        EXPECT_EQ(read.Text->BoxHeight, c.BoxHeight) << c.What;
+    }
+
+    const std::optional<fs::path> dir = test::PsdFixtureDir();
+    if (!dir) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const auto firstText = [&](const char* name) {
+        for (const auto& layer :
+             PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*dir / name, uint64_t{1} << 28)).Layers)
+            if (const auto* text = std::get_if<TextData>(&layer->Data)) return *text;
+        ADD_FAILURE() << name;
+        return TextData{};
+    };
+    EXPECT_EQ(firstText("text.psd").LayoutKind, TextLayoutKind::Point);
+    const TextData box = firstText("layers/type-layer.psd");
+    EXPECT_EQ(box.LayoutKind, TextLayoutKind::Paragraph);
+    EXPECT_EQ(box.BoxWidth, 32);
+    EXPECT_NEAR(box.BoxHeight, 28.02f, 0.01f);
+}
+
+// Type this program wrote before it placed text by the file's origin holds
+// the text's anchor in its transform, as in its bounds; what it writes now,
+// and Photoshop's files, do not.
+TEST(PsdTypeReaderTest, BlocksHoldingTheAnchorAreKnown) {
+    TextData t;
+    t.Text = "Hi";
+    t.Font = "Arial";
+    t.Size = 20;
+    t.X = 30.4f;
+    t.Y = 12.6f;
+    EXPECT_TRUE(PsdTextOrigin::HoldsAnchor(PsdTypeWriter::BuildTyShBlock(t, "Arial")));
+    EXPECT_FALSE(PsdTextOrigin::HoldsAnchor(PsdTypeWriter::BuildTyShBlock(t, "Arial", PointF{34.4f, 36.6f})));
+    const std::optional<fs::path> dir = test::PsdFixtureDir();
+    if (!dir) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    for (const auto& layer :
+         PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*dir / "text.psd", uint64_t{1} << 28)).Layers)
+        if (const auto* text = std::get_if<TextData>(&layer->Data)) {
+            ASSERT_TRUE(text->TyShRaw);
+            EXPECT_FALSE(PsdTextOrigin::HoldsAnchor(*text->TyShRaw)) << layer->Name;
+        }
+}
+
 TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
     for (const std::string written : {"Hello"s, "Hello\n"s, "Two\nlines\n\n"s, "Tail\r"s}) {
         SCOPED_TRACE(written);
