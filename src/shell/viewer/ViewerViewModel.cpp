@@ -262,7 +262,14 @@ void ViewerViewModel::LoadCurrentToImageView() {
         SetHasUnsavedEdits(false);
         SetZoom(1.0);
         ImageChanged.Emit();
-        SetStatusText(fmt::format("Viewing: {} ({}×{})", item.FileName, pixels_->Width, pixels_->Height));
+        // A file that ended early shows partly empty: the status says how
+        // much of it arrived.
+        if (pixels_->RowsDecoded)
+            SetStatusText(
+                fmt::format("Viewing: {} ({}×{}), but the file ended early: {} of {} rows were decoded in full.",
+                            item.FileName, pixels_->Width, pixels_->Height, *pixels_->RowsDecoded, pixels_->Height));
+        else
+            SetStatusText(fmt::format("Viewing: {} ({}×{})", item.FileName, pixels_->Width, pixels_->Height));
     } catch (const std::exception& e) {
         DropHeldPixels();
         SetStatusText(fmt::format("Failed to load {}: {}", item.FileName, e.what()));

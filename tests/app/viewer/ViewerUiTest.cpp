@@ -264,6 +264,28 @@ TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
 }
 
+// A picture whose file ended early shows as far as it arrived, and the
+// status line says so, in the user's language.
+TEST_F(ViewerUiTest, APictureThatEndsEarlySaysSoInTheUsersLanguage) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    std::vector<uint8_t> noise(64 * 64 * 4);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    std::vector<uint8_t> png = ImageCodecs::EncodePng(noise, 64, 64);
+    png.resize(png.size() / 2);
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Bytes("cut.png", png)));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    ASSERT_TRUE(view->Model().CurrentPixels()->RowsDecoded);
+    EXPECT_EQ(Status(window), "Anzeige: cut.png (64×64), aber die Datei endet vorzeitig: " +
+                                  std::to_string(*view->Model().CurrentPixels()->RowsDecoded) +
+                                  " von 64 Zeilen wurden vollständig dekodiert.");
+    window->close();
+}
+
 // What the viewer and its batch dialog report (the status lines, the
 // counts, the notices) reads in the user's language and follows a switch.
 TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "ViewerTestFolder.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -132,6 +133,26 @@ TEST_F(Viewer, OpeningOnAFileShowsItWhenItsItemArrives) {
     EXPECT_EQ(vm->CurrentPixels()->Rgba[2], 3);
     EXPECT_EQ(vm->StatusText(), "Viewing: p3.png (4×3)");
     EXPECT_EQ(vm->CounterText(), "4 / 5");
+}
+
+// A picture whose file ended early shows as far as it arrived, and the status
+// says so rather than reading as a whole picture.
+TEST_F(Viewer, APictureThatEndsEarlySaysSo) {
+    std::vector<uint8_t> noise(64 * 64 * 4);
+    std::mt19937 random(7);
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> png = ImageCodecs::EncodePng(noise, 64, 64);
+    png.resize(png.size() / 2);
+    folder.Bytes("cut.png", png);
+    auto vm = Make();
+    vm->Open(folder.File("cut.png"), "/");
+    Listed(*vm);
+    ASSERT_TRUE(vm->CurrentPixels());
+    ASSERT_TRUE(vm->CurrentPixels()->RowsDecoded);
+    const int32_t rows = *vm->CurrentPixels()->RowsDecoded;
+    EXPECT_LT(rows, 64);
+    EXPECT_EQ(vm->StatusText(), "Viewing: cut.png (64×64), but the file ended early: " + std::to_string(rows) +
+                                    " of 64 rows were decoded in full.");
 }
 
 TEST_F(Viewer, NavigationWrapsAndKeysFollowTheMode) {
