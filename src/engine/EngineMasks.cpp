@@ -1,11 +1,13 @@
 #include "engine/EngineMasks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "engine/MaskDabs.h"
 
 namespace zamo {
 namespace {
@@ -56,6 +58,108 @@ void EngineMasks::ReplaceMask(Document& document, uint64_t id, int32_t position,
     };
     document.PushAction([apply, before](LayerList& layers) { apply(*before, layers); },
                         [apply, after](LayerList& layers) { apply(*after, layers); }, std::move(description), 0);
+}
+
+// A stroke on a layer's mask: the layer, the mask as it was, the last dab.
+struct EngineMasks::MaskStroke {
+    uint64_t Id = 0;
+    int32_t Position = 0;
+    std::shared_ptr<const MaskState> Before;
+    std::optional<PointF> Last;
+    bool Changed = false;
+};
+
+EngineMasks::EngineMasks(Engine& engine) : engine_(engine) {}
+EngineMasks::~EngineMasks() = default;
+
+std::optional<uint64_t> EngineMasks::EditingMask() const {
+    if (!editingMask_) return std::nullopt;
+    const Layer* layer = engine_.GetDocument().GetLayerById(*editingMask_);
+    return layer && layer->Mask ? editingMask_ : std::nullopt;
+}
+
+bool EngineMasks::BeginMaskStroke(uint64_t id) {
+    CancelMaskStroke();
+    Document& document = engine_.MutableDocument();
+    Layer* layer = document.GetLayerByIdMut(id);
+    const int32_t position = document.LayerIndexById(id);
+    if (!layer || !layer->Mask || position < 0 || HasLock(layer, LayerLockFlags::Paint) || document.Width <= 0 ||
+        document.Height <= 0)
+        return false;
+    const int64_t count = int64_t{document.Width} * document.Height;
+    if (count > INT32_MAX) throw OverflowError("The canvas has too many pixels for a layer mask.");
+    stroke_ = std::make_unique<MaskStroke>();
+    stroke_->Id = id;
+    stroke_->Position = position;
+    stroke_->Before = std::make_shared<const MaskState>(MaskState::Of(*layer));
+    // The brush reaches the whole canvas: a mask held over other bounds is
+    // laid out over the canvas, its default colour around it.
+    const LayerMaskBounds canvas{0, 0, document.Height, document.Width};
+    if (layer->MaskBounds != canvas || layer->Mask->size() != static_cast<size_t>(count)) {
+        std::vector<uint8_t> whole(static_cast<size_t>(count), layer->MaskDefaultColor);
+        if (layer->MaskBounds) {
+            const LayerMaskBounds& b = *layer->MaskBounds;
+            const int64_t rowPixels = int64_t{b.Right} - b.Left;
+            const std::vector<uint8_t>& held = *layer->Mask;
+            for (int64_t y = std::max(0, b.Top); rowPixels > 0 && y < std::min(document.Height, b.Bottom); ++y)
+                for (int64_t x = std::max(0, b.Left); x < std::min(document.Width, b.Right); ++x) {
+                    const auto at = static_cast<size_t>((y - b.Top) * rowPixels + (x - b.Left));
+                    if (at < held.size()) whole[static_cast<size_t>(y * document.Width + x)] = held[at];
+                }
+        }
+        layer->Mask = std::move(whole);
+        layer->MaskBounds = canvas;
+    }
+    return true;
+}
+
+void EngineMasks::MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity) {
+    if (!stroke_ || !std::isfinite(x) || !std::isfinite(y)) return;
+    Document& document = engine_.MutableDocument();
+    Layer* layer = document.GetLayerByIdMut(stroke_->Id);
+    if (!layer || !layer->Mask) return;
+    const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
+    const PixelRect touched =
+        MaskDabs::PaintSegment(*layer->Mask, w, h, value, stroke_->Last, {x, y}, size * 0.5f, hardness, opacity);
+    stroke_->Last = PointF{x, y};
+    if (touched.IsEmpty()) return;
+    stroke_->Changed = true;
+    const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
+    document.MarkLayerPixelsChanged(*layer, PixelRect::Clamped(touched.X0 - ox, touched.Y0 - oy, touched.X1 - ox,
+                                                               touched.Y1 - oy, layer->Width, layer->Height));
+    document.ExpandDirtyRect(static_cast<uint32_t>(touched.X0), static_cast<uint32_t>(touched.Y0),
+                             static_cast<uint32_t>(touched.X1), static_cast<uint32_t>(touched.Y1), 0, layer);
+    engine_.Rendering().BumpLayerPropertyGeneration(stroke_->Id);
+}
+
+void EngineMasks::EndMaskStroke() {
+    if (!stroke_) return;
+    const std::unique_ptr<MaskStroke> stroke = std::move(stroke_);
+    Document& document = engine_.RecordingDocument();
+    const Layer* layer = document.GetLayerById(stroke->Id);
+    if (!layer) return;
+    auto after = std::make_shared<const MaskState>(MaskState::Of(*layer));
+    if (!stroke->Changed || after->Mask == stroke->Before->Mask) {
+        // Nothing painted: the mask keeps the bounds it had.
+        ApplyLayerMaskState(document.Layers, document.LayerIndexById(stroke->Id), stroke->Before->Mask,
+                            stroke->Before->Bounds, stroke->Before->DefaultColor, stroke->Before->Disabled);
+        return;
+    }
+    ReplaceMask(document, stroke->Id, document.LayerIndexById(stroke->Id), stroke->Before, std::move(after),
+                "Paint Layer Mask");
+}
+
+void EngineMasks::CancelMaskStroke() {
+    if (!stroke_) return;
+    const std::unique_ptr<MaskStroke> stroke = std::move(stroke_);
+    Document& document = engine_.MutableDocument();
+    const int32_t position = document.LayerIndexById(stroke->Id);
+    if (position < 0) return;
+    ApplyLayerMaskState(document.Layers, position, stroke->Before->Mask, stroke->Before->Bounds,
+                        stroke->Before->DefaultColor, stroke->Before->Disabled);
+    if (Layer* layer = document.GetLayerByIdMut(stroke->Id)) document.MarkLayerPixelsChanged(*layer);
+    document.ExpandDirtyRect(0, 0, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height), 0);
+    engine_.Rendering().BumpLayerPropertyGeneration(stroke->Id);
 }
 
 bool EngineMasks::HasLock(const Layer* layer, LayerLockFlags bit) {

@@ -19,7 +19,8 @@ class Engine;
 // to another layer.
 class EngineMasks {
 public:
-    explicit EngineMasks(Engine& engine) : engine_(engine) {}
+    explicit EngineMasks(Engine& engine);
+    ~EngineMasks();
     EngineMasks(const EngineMasks&) = delete;
     EngineMasks& operator=(const EngineMasks&) = delete;
 
@@ -39,6 +40,23 @@ public:
     MaskApplication ApplyLayerMask(uint64_t id);
     // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
     bool SetLayerMaskDisabled(uint64_t id, bool disabled);
+    // Painting a layer's mask: a stroke's dabs, in canvas pixels, pull the
+    // mask toward a grey (0 hides, 255 shows), as far as their coverage times
+    // opacity. Begin refuses a layer without a mask, one whose pixels are
+    // locked and an unknown id; a mask of other bounds than the canvas's is
+    // first made the canvas's size, its default colour around what it held.
+    // A stroke that changed the mask is one step, "Paint Layer Mask"; a
+    // cancelled one puts the mask back.
+    bool BeginMaskStroke(uint64_t id);
+    void MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity);
+    void EndMaskStroke();
+    void CancelMaskStroke();
+    bool MaskStrokeActive() const { return stroke_ != nullptr; }
+    // The layer whose mask the brush paints instead of its pixels; none once
+    // that layer or its mask is gone.
+    void SetEditingMask(std::optional<uint64_t> id) { editingMask_ = id; }
+    std::optional<uint64_t> EditingMask() const;
+
     // Locking keeps the layer's partial lock flags (none: fully locked);
     // unlocking clears them. "Lock Layer"; an unknown id changes nothing.
     void LockLayer(uint64_t id, bool locked);
@@ -65,7 +83,11 @@ private:
                                     const std::optional<std::vector<uint8_t>>& mask,
                                     const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
 
+    struct MaskStroke;
+
     Engine& engine_;
+    std::unique_ptr<MaskStroke> stroke_;
+    std::optional<uint64_t> editingMask_;
 };
 
 }  // namespace zamo

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "engine/Engine.h"
+#include "engine/MaskDabs.h"
 #include "filter/RegionFilters.h"
 
 namespace zamo {
@@ -16,27 +17,6 @@ namespace {
 bool HasPixels(const Layer& layer) {
     return layer.Width > 0 && layer.Height > 0 &&
            layer.Pixels.size() == static_cast<size_t>(layer.Width) * layer.Height * 4;
-}
-
-void PaintQuickMaskDab(SelectionMask& mask, uint32_t w, uint32_t h, uint8_t value, float cx, float cy, float r,
-                       float hardness) {
-    const bool soft = hardness < 1.0f;
-    const float falloff = std::max(0.25f, (1.0f - hardness) * r);
-    const double limit = std::trunc(double(r) * r);
-    const double x0 = std::max(0.0, std::floor(double(cx) - r)),
-                 x1 = std::min(double(w) - 1, std::ceil(double(cx) + r));
-    const double y0 = std::max(0.0, std::floor(double(cy) - r)),
-                 y1 = std::min(double(h) - 1, std::ceil(double(cy) + r));
-    if (!(x0 <= x1 && y0 <= y1)) return;
-    for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
-        for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
-            const float dx = static_cast<float>(px) - cx, dy = static_cast<float>(py) - cy;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 > limit) continue;
-            const float m = soft ? std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f) : 1.0f;
-            uint8_t& old = mask[static_cast<size_t>(py) * w + px];
-            old = ClampToByte(std::trunc(m * value + old * (1.0f - m) + 0.5f));
-        }
 }
 
 }  // namespace
@@ -535,22 +515,9 @@ void EngineSelection::QuickMaskPaint(float x, float y, bool add, float size, flo
     if (w == 0 || h == 0 || !quickMask_ || quickMask_->size() != static_cast<size_t>(w) * h) return;
     // A point that is no number would join nothing sensible.
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    hardness = std::isnan(hardness) ? 1.0f : std::clamp(hardness, 0.0f, 1.0f);
-    const uint8_t value = add ? 255 : 0;
-    const float r = std::min(std::max(0.5f, size * 0.5f), 1e6f);
-    if (quickMaskLastDab_) {
-        const auto [px, py] = *quickMaskLastDab_;
-        const double d = std::hypot(double(x) - px, double(y) - py);
-        // Dabs far beyond the canvas paint nothing; the count is bounded.
-        const double n = std::min(std::ceil(d / std::max(1.0, 0.5 * r)), double(1 << 20));
-        for (int64_t i = 1; i <= static_cast<int64_t>(n); ++i) {
-            const double t = double(i) / n;
-            PaintQuickMaskDab(*quickMask_, w, h, value, static_cast<float>(px + t * (x - px)),
-                              static_cast<float>(py + t * (y - py)), r, hardness);
-        }
-    } else {
-        PaintQuickMaskDab(*quickMask_, w, h, value, x, y, r, hardness);
-    }
+    std::optional<PointF> from;
+    if (quickMaskLastDab_) from = PointF{quickMaskLastDab_->first, quickMaskLastDab_->second};
+    MaskDabs::PaintSegment(*quickMask_, w, h, add ? 255 : 0, from, {x, y}, size * 0.5f, hardness);
     quickMaskLastDab_ = std::make_pair(x, y);
     ++quickMaskGeneration_;
 }

@@ -217,6 +217,95 @@ TEST(EngineLayerPropertiesTest, AMaskIsAppliedIntoAPaintedLayerOrDeleted) {
     EXPECT_TRUE(doc.GetLayerById(shapes)->Mask.has_value());
 }
 
+// A layer's mask is painted with round dabs toward a grey: 0 hides, 255
+// shows. One stroke is one step, undone and redone whole; a mask held over
+// other bounds (as PSD files keep them) is laid over the canvas first, and an
+// undo gives it back as it was.
+TEST(EngineLayerPropertiesTest, ALayersMaskIsPaintedOneStepAStroke) {
+    constexpr int32_t W = 40, H = 30;
+    Engine e{"Masks", W, H, true};
+    Document& doc = EngineTestAccess::Doc(e);
+    std::fill(doc.Layers[0]->Pixels.begin(), doc.Layers[0]->Pixels.end(), uint8_t{255});
+    doc.Layers[0]->MarkContentChanged();
+    const uint64_t id = e.LayerList().AddLayer("Paint");
+    Layer& paint = *doc.GetLayerByIdMut(id);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) paint.SetPixel(x, y, {0, 0, 200, 255});
+    paint.MarkContentChanged();
+    EXPECT_FALSE(e.Masks().BeginMaskStroke(id)) << "no mask to paint";
+    ASSERT_TRUE(e.Masks().AddLayerMask(id));
+    const auto shown = [&](int32_t x, int32_t y) {
+        return e.Rendering().GetCompositePixels()[4 * (static_cast<size_t>(y) * W + x) + 2];
+    };
+    ASSERT_EQ(shown(20, 10), 200);
+    const int32_t entries = doc.History.EntryCount();
+
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(10, 10, 0, 6, 1, 1);
+    e.Masks().MaskStrokeTo(30, 10, 0, 6, 1, 1);
+    EXPECT_EQ(shown(20, 10), 255) << "hidden as the stroke goes";
+    e.Masks().EndMaskStroke();
+    EXPECT_EQ(doc.History.EntryCount(), entries + 1);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+    const std::vector<uint8_t> painted = *doc.GetLayerById(id)->Mask;
+    EXPECT_EQ(painted[10 * W + 20], 0);
+    EXPECT_EQ(painted[25 * W + 20], 255);
+    EXPECT_EQ(shown(20, 25), 200);
+    EXPECT_EQ(shown(20, 10), 255);
+    EXPECT_EQ(doc.GetLayerById(id)->Pixels[4 * (10 * W + 20) + 2], 200) << "the pixels stay";
+    e.History().Undo();
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, std::vector<uint8_t>(W * H, 255));
+    EXPECT_EQ(shown(20, 10), 200);
+    e.History().Redo();
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, painted);
+
+    // Half opacity, soft: a grey; white paints back.
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(5, 25, 255, 4, 1, 0.5f);
+    e.Masks().EndMaskStroke();
+    EXPECT_EQ((*doc.GetLayerById(id)->Mask)[25 * W + 5], 255) << "already white";
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(20, 10, 255, 4, 1, 0.5f);
+    e.Masks().EndMaskStroke();
+    EXPECT_EQ((*doc.GetLayerById(id)->Mask)[10 * W + 20], 128);
+
+    // A stroke that changes nothing, or one cancelled, leaves no step.
+    const int32_t before = doc.History.EntryCount();
+    const std::vector<uint8_t> kept = *doc.GetLayerById(id)->Mask;
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(5, 25, 255, 4, 1, 1);
+    e.Masks().EndMaskStroke();
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(5, 25, 0, 8, 1, 1);
+    e.Masks().CancelMaskStroke();
+    EXPECT_EQ(doc.History.EntryCount(), before);
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, kept);
+    EXPECT_EQ(shown(5, 25), 200);
+
+    // A mask over a part of the canvas, its default colour around it.
+    Layer& layer = *doc.GetLayerByIdMut(id);
+    layer.Mask = std::vector<uint8_t>(100, 0);
+    layer.MaskBounds = LayerMaskBounds{2, 3, 12, 13};
+    layer.MaskDefaultColor = 255;
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(30, 25, 0, 2, 1, 1);
+    e.Masks().EndMaskStroke();
+    const Layer& whole = *doc.GetLayerById(id);
+    EXPECT_EQ(whole.MaskBounds, (LayerMaskBounds{0, 0, H, W}));
+    ASSERT_EQ(whole.Mask->size(), size_t{W * H});
+    EXPECT_EQ((*whole.Mask)[5 * W + 6], 0) << "what it held";
+    EXPECT_EQ((*whole.Mask)[20 * W + 6], 255) << "its default colour";
+    EXPECT_EQ((*whole.Mask)[25 * W + 30], 0) << "the stroke";
+    e.History().Undo();
+    EXPECT_EQ(doc.GetLayerById(id)->MaskBounds, (LayerMaskBounds{2, 3, 12, 13}));
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, std::vector<uint8_t>(100, 0));
+
+    // Locked pixels lock the mask too.
+    e.Masks().SetLayerLockFlags(id, LayerLockFlags::Paint);
+    EXPECT_FALSE(e.Masks().BeginMaskStroke(id));
+    EXPECT_FALSE(e.Masks().MaskStrokeActive());
+}
+
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();

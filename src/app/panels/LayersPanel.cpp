@@ -176,7 +176,7 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     maskColumn->setContentsMargins(0, 0, 0, 0);
     maskColumn->setSpacing(1);
     maskThumbnail_ = PictureCell("LayerMaskThumbnail", mask_);
-    maskThumbnail_->setStyleSheet(QStringLiteral("border: 1px solid #555;"));
+    maskThumbnail_->installEventFilter(this);
     maskToggle_ = Toggle(QString(), "Ui.EnableOrDisableThisLayerMask", "LayerMaskEnabledToggle", mask_);
     maskToggle_->setFixedSize(26, 14);
     connect(maskToggle_, &QToolButton::clicked, this, [this](bool on) { row_->Pictures().SetMaskEnabled(on); });
@@ -243,8 +243,8 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     Binding::FollowLanguage(effectsDisclosure_, [this] { update("IsEffectsExpanded"); });
 
     for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive",
-                               "MaskThumbnail", "HasMask", "MaskEnabled", "IsLinked", "ImportNotes", "HasEffects",
-                               "ColorLabel", "HasEffectRows", "IsEffectsExpanded"})
+                               "MaskThumbnail", "HasMask", "MaskEnabled", "IsMaskEdited", "IsLinked", "ImportNotes",
+                               "HasEffects", "ColorLabel", "HasEffectRows", "IsEffectsExpanded"})
         update(p);
     subscription_ = ScopedSubscription(row_->PropertyChanged, [this](std::string_view name) { update(name); });
 }
@@ -282,6 +282,13 @@ void LayerRowWidget::update(std::string_view property) {
         ShowSwitch(maskToggle_, row_->Pictures().MaskEnabled());
         // A switched-off mask shows dimmed, as a hidden layer's eye does.
         maskThumbnail_->setEnabled(row_->Pictures().MaskEnabled());
+    } else if (property == "IsMaskEdited") {
+        // The picture the brush paints is framed.
+        maskThumbnail_->setStyleSheet(
+            row_->Pictures().IsMaskEdited()
+                ? QStringLiteral("border: 2px solid %1;")
+                      .arg(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)).name())
+                : QStringLiteral("border: 1px solid #555;"));
     } else if (property == "IsLinked") {
         link_->setVisible(row_->Marks().IsLinked());
     } else if (property == "ImportNotes") {
@@ -395,6 +402,18 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
                     vm.BoundsZoom().ZoomToLayerBounds(*row);
             });
             return true;
+        }
+    }
+    // A click on the mask's picture has the brush paint the mask, one on the
+    // layer's picture its pixels; the row is chosen as by any click.
+    if ((watched == maskThumbnail_ || watched == thumbnail_) && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier) {
+            auto row = row_;
+            auto& vm = panel_.viewModel();
+            QTimer::singleShot(0, &panel_, [row, &vm, mask = watched == maskThumbnail_] {
+                if (row->HasEngineReference()) vm.Masks().EditMaskOf(row->Id(), mask);
+            });
         }
     }
     if (watched == rename_ && event->type() == QEvent::KeyPress &&
@@ -894,6 +913,8 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
             [](LayersViewModel& vm, IBindingSource&) { vm.Masks().ApplyLayerMask(); });
         add("Ui.DeleteLayerMask", "DeleteLayerMask",
             [](LayersViewModel& vm, IBindingSource&) { vm.Masks().DeleteLayerMask(); });
+        add("Ui.EditLayerMask", "EditLayerMask",
+            [](LayersViewModel& vm, IBindingSource&) { vm.Masks().EditLayerMask(); });
     } else {
         add("Ui.AddLayerMask", "AddLayerMask", [](LayersViewModel& vm, IBindingSource&) { vm.Masks().AddLayerMask(); });
     }

@@ -7,6 +7,7 @@
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/MaskPaintController.h"
 #include "shell/canvas/NavigationController.h"
 #include "shell/canvas/PaintingController.h"
 #include "shell/canvas/PuppetWarpController.h"
@@ -107,6 +108,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
         return true;
     }
     if (selection_->PressQuickMask(e, *point)) return true;
+    if (maskPaint_->Press(*point)) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         pointer.Drawing = false;
         return true;
@@ -197,6 +199,7 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     if (selection_->MoveDragMove(point, context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y))) return true;
     if (crop_->DragMove(e, point)) return true;
     if (selection_->DragMove(point)) return true;
+    if (maskPaint_->DragMove(context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y))) return true;
     if (transform_->DragMove(e)) return true;
     if (puppetWarp_->DragMove(e.Position)) return true;
     if (vector_->DragMove(e)) return true;
@@ -236,6 +239,7 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
     if (crop_->Release()) return true;
     if (transform_->Release()) return true;
     if (selection_->Release(e)) return true;
+    if (maskPaint_->Release()) return true;
     if (puppetWarp_->EndDrag()) return true;
     if (vector_->Release()) return true;
     if (retouch_->Release()) return true;
@@ -288,6 +292,7 @@ void CanvasController::OnPointerCaptureLost() {
     text_->PointerCaptureLost();
     retouch_->PointerCaptureLost();
     selection_->PointerCaptureLost();
+    maskPaint_->Cancel();
     vector_->CancelVectorDrag();
     // A crop drag ends where it stood; nothing is cropped before Enter.
     crop_->Release();

@@ -6,6 +6,7 @@
 #include "shell/canvas/CropController.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/MaskPaintController.h"
 #include "shell/canvas/NavigationController.h"
 #include "shell/canvas/PaintingController.h"
 #include "shell/canvas/PuppetWarpController.h"
@@ -49,7 +50,8 @@ CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock)
       puppetWarp_(std::make_unique<PuppetWarpController>(context_)),
       text_(std::make_unique<TextEditController>(context_)),
       vector_(std::make_unique<VectorController>(context_)),
-      retouch_(std::make_unique<RetouchController>(context_)) {
+      retouch_(std::make_unique<RetouchController>(context_)),
+      maskPaint_(std::make_unique<MaskPaintController>(context_)) {
     transform_->SessionClosed.Subscribe([this] { HandOverFromTransform(); });
     retouch_->SelectionReplaced.Subscribe([this](bool pendingArea) {
         if (pendingArea)
@@ -319,6 +321,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
 
 bool CanvasController::EscapeGesture() {
     if (selection_->Escape()) return true;
+    if (maskPaint_->Cancel()) return true;
     if (CanvasToolFamilies::IsToolStroke(context_.Tool()) && CancelToolStroke()) return true;
     if (vector_->EscapeShapeDrag()) return true;
     if (retouch_->EscapeRemoval()) return true;

@@ -28,6 +28,7 @@ class PuppetWarpController;
 class TextEditController;
 class VectorController;
 class RetouchController;
+class MaskPaintController;
 struct PendingStrokeSample;
 
 // The canvas without pixels on screen: the document it shows, its camera,
@@ -173,6 +174,7 @@ private:
     std::unique_ptr<TextEditController> text_;
     std::unique_ptr<VectorController> vector_;
     std::unique_ptr<RetouchController> retouch_;
+    std::unique_ptr<MaskPaintController> maskPaint_;
 };
 
 }  // namespace zamo

@@ -147,6 +147,14 @@ bool LayerEdits::DeleteLayerMask(uint64_t id) {
     return deleted;
 }
 
+void LayerEdits::SetEditingMask(std::optional<uint64_t> id) {
+    if (Core().Masks().EditingMask() == id) return;
+    Core().Masks().SetEditingMask(id);
+    RefreshAndNotify();
+}
+
+std::optional<uint64_t> LayerEdits::EditingMask() const { return Core().Masks().EditingMask(); }
+
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
     const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();

@@ -72,6 +72,11 @@ public:
     // without a mask). Once.
     EngineMasks::MaskApplication ApplyLayerMask(uint64_t id);
     bool DeleteLayerMask(uint64_t id);
+    // The layer whose mask the brush and the eraser paint instead of its
+    // pixels; none ends it. Raises Changed when it changes.
+    void SetEditingMask(std::optional<uint64_t> id);
+    // None once that layer or its mask is gone.
+    std::optional<uint64_t> EditingMask() const;
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
     // Sets the name and the modified flag; no history, no refresh, no Changed.

@@ -134,6 +134,29 @@ std::vector<PointF> PaintEdits::RetouchDabCentres(std::span<const StrokeSample> 
     return centres;
 }
 
+bool PaintEdits::BeginMaskStroke() {
+    const std::optional<uint64_t> id = Core().Masks().EditingMask();
+    return id && Core().Masks().BeginMaskStroke(*id);
+}
+
+void PaintEdits::MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity) {
+    if (!Core().Masks().MaskStrokeActive()) return;
+    Core().Masks().MaskStrokeTo(x, y, grey, size, hardness, opacity);
+    Refresh();
+}
+
+void PaintEdits::EndMaskStroke() {
+    if (!Core().Masks().MaskStrokeActive()) return;
+    Core().Masks().EndMaskStroke();
+    RefreshAndNotify();
+}
+
+void PaintEdits::CancelMaskStroke() {
+    if (!Core().Masks().MaskStrokeActive()) return;
+    Core().Masks().CancelMaskStroke();
+    RefreshAndNotify();
+}
+
 bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().Painting().BeginRedEyeStroke(); }
 
 void PaintEdits::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {

@@ -65,6 +65,14 @@ public:
     bool ApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
                                   std::span<const uint8_t> start, const std::string* label);
 
+    // ---- A layer's mask ----
+    // Paints the mask of the layer whose mask is being edited (LayerEdits::
+    // EditingMask) toward a grey: 0 hides, 255 shows. False when there is
+    // none, or its pixels are locked. One history step a stroke.
+    bool BeginMaskStroke();
+    void MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity);
+    void EndMaskStroke();
+    void CancelMaskStroke();
     // ---- Red-eye and spot removal ----
     bool BeginRedEyeStroke();
     void RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance);

@@ -405,6 +405,7 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
                         Item("Ui.AddLayerMask", "AddLayerMaskCommand"),
                         Item("Ui.ApplyLayerMask", "ApplyLayerMaskCommand"),
                         Item("Ui.DeleteLayerMask", "DeleteLayerMaskCommand"),
+                        Item("Ui.EditLayerMask", "EditLayerMaskCommand"),
                     }),
             Separator(),
             Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),

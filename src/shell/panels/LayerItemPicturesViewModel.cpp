@@ -60,6 +60,7 @@ void LayerItemPicturesViewModel::RefreshMask() {
     const Layer* layer = engine_->Document().GetLayerById(layerId_);
     hasMask_ = layer && layer->Mask.has_value();
     maskDisabled_ = layer && layer->MaskDisabled;
+    maskEdited_ = hasMask_ && engine_->EditingMask() == layerId_;
     std::optional<LayerThumbnailInfo> thumbnail;
     if (hasMask_) thumbnail = engine_->LayerMaskThumbnail(layerId_, MaskThumbnailSize);
     if (!thumbnail) {
@@ -69,7 +70,8 @@ void LayerItemPicturesViewModel::RefreshMask() {
         SetMaskThumbnail(BuildMaskBitmap(*thumbnail));
         maskThumbnailRevision_ = thumbnail->Revision;
     }
-    for (std::string_view name : {"HasMask", "IsMaskVisible", "MaskEnabled", "MaskDisabled"}) OnPropertyChanged(name);
+    for (std::string_view name : {"HasMask", "IsMaskVisible", "MaskEnabled", "MaskDisabled", "IsMaskEdited"})
+        OnPropertyChanged(name);
 }
 
 PresentationBitmapPtr LayerItemPicturesViewModel::BuildMaskBitmap(const LayerThumbnailInfo& thumbnail) {

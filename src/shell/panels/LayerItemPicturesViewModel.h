@@ -29,6 +29,8 @@ public:
     bool MaskDisabled() const { return maskDisabled_; }
     void SetMaskDisabled(bool value) { SetMaskEnabled(!value); }
     const PresentationBitmapPtr& MaskThumbnail() const { return maskThumbnail_; }
+    // Whether the brush tools paint this layer's mask (LayerEdits::EditingMask).
+    bool IsMaskEdited() const { return maskEdited_; }
 
     // Later refreshes and switches go to this engine.
     void Bind(EngineService* engine) { engine_ = engine; }
@@ -56,6 +58,7 @@ private:
     uint64_t thumbnailRevision_ = 0;
     bool hasMask_ = false;
     bool maskDisabled_ = false;
+    bool maskEdited_ = false;
     PresentationBitmapPtr maskThumbnail_;
     uint64_t maskThumbnailRevision_ = UINT64_MAX;  // none shown
 };

@@ -52,4 +52,25 @@ void LayerMasksViewModel::DeleteLayerMask() {
     SetStatusMessage("Layer mask deleted");
 }
 
+void LayerMasksViewModel::EditLayerMask() {
+    const auto engine = Context().ActiveDocument();
+    const auto* row = layers_.SelectedLayer();
+    if (!engine || !row) return;
+    EditMaskOf(row->Id(), engine->EditingMask() != row->Id());
+}
+
+void LayerMasksViewModel::EditMaskOf(uint64_t id, bool mask) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    const Layer* layer = engine->Document().GetLayerById(id);
+    if (mask && !(layer && layer->Mask)) {
+        SetStatusMessage("Layer has no mask");
+        return;
+    }
+    const bool editing = engine->EditingMask() == id;
+    if (editing == mask) return;
+    engine->SetEditingMask(mask ? std::optional<uint64_t>(id) : std::nullopt);
+    SetStatusMessage(mask ? "Editing the layer mask: paint black to hide, white to show" : "Editing the layer pixels");
+}
+
 }  // namespace zamo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "shell/main/FeatureViewModel.h"
 
 namespace zamo {
@@ -9,10 +11,11 @@ class LayerMasksViewModel;
 
 // The mask commands of the Layer menu, the layers panel's button and the
 // layer row menu.
-#define ZAMO_LAYER_MASKS_COMMANDS(C)                                  \
-    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)     \
-    C(RelayCommand<>, ApplyLayerMaskCommand, ApplyLayerMask, nullptr) \
-    C(RelayCommand<>, DeleteLayerMaskCommand, DeleteLayerMask, nullptr)
+#define ZAMO_LAYER_MASKS_COMMANDS(C)                                    \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)       \
+    C(RelayCommand<>, ApplyLayerMaskCommand, ApplyLayerMask, nullptr)   \
+    C(RelayCommand<>, DeleteLayerMaskCommand, DeleteLayerMask, nullptr) \
+    C(RelayCommand<>, EditLayerMaskCommand, EditLayerMask, nullptr)
 
 // The mask of the layer chosen in the layers panel: added (from the
 // selection when there is one), taken into a painted layer's pixels, or
@@ -31,6 +34,11 @@ public:
     void AddLayerMask();
     void ApplyLayerMask();
     void DeleteLayerMask();
+    // Whether the brush tools paint the chosen layer's mask rather than its
+    // pixels: Edit Layer Mask switches it, a click on a row's mask picture
+    // turns it on for that layer and one on its own picture off.
+    void EditLayerMask();
+    void EditMaskOf(uint64_t id, bool mask);
 
 private:
     LayersViewModel& layers_;

@@ -1,0 +1,113 @@
+// A layer's mask painted in the running window: a click on the mask's
+// picture in the layers panel has the brush paint the mask (black hides, the
+// eraser wipes it away), one step a stroke; a click on the layer's own
+// picture, or Edit Layer Mask again, has it paint the pixels.
+#include <QLabel>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/LayersPanel.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "engine/LayeredDocument.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+class CanvasMaskPaintTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    void Command(const char* name) {
+        vm().FindCommand(name)->Execute({});
+        Settle();
+    }
+    LayerRowWidget* Row(uint64_t id) {
+        for (const auto& row : runtime->Window()->findChild<LayersPanel*>()->rowWidgets())
+            if (row && row->row()->Id() == id) return row;
+        ADD_FAILURE() << "no row for layer " << id;
+        return nullptr;
+    }
+};
+
+TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
+    std::shared_ptr<DocumentViewModel> document = test::OpenEmptyTab(*runtime, 120, 80);
+    canvas = test::CanvasOf(*runtime, *document);
+    ASSERT_NE(canvas, nullptr);
+    Engine& e = MutableEngine(document->Engine());
+    const test::LayeredDocument made = test::LayeredDocument::Make(e);
+    e.LayerList().SetActiveLayer(made.Paint);
+    document->Engine()->RefreshComposite();
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.RefreshLayers();
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
+    Command("AddLayerMaskCommand");
+    const Document& doc = e.GetDocument();
+    ASSERT_TRUE(doc.GetLayerById(made.Paint)->Mask);
+    const std::vector<uint8_t> pixels = doc.GetLayerById(made.Paint)->Pixels;
+    const std::vector<uint8_t> white(120 * 80, 255);
+    ASSERT_EQ(*doc.GetLayerById(made.Paint)->Mask, white);
+
+    // The mask's picture: the brush paints the mask black, one step.
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(e.Masks().EditingMask(), made.Paint);
+    EXPECT_EQ(vm().StatusMessage(), "Editing the layer mask: paint black to hide, white to show");
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    FocusCanvas();
+    const int32_t at = doc.History.Current();
+    Drag(OnScreen(40, 36), OnScreen(56, 36));
+    Settle();
+    e.History().CommitPendingStrokeHistory();
+    EXPECT_EQ(doc.History.Current(), at + 1);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+    const std::vector<uint8_t> painted = *doc.GetLayerById(made.Paint)->Mask;
+    // The brush is soft: the stroke's middle is dark, far from it nothing.
+    EXPECT_LT(painted[36 * 120 + 48], 128);
+    EXPECT_EQ(painted[70 * 120 + 48], 255);
+    EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels) << "the pixels stay";
+    Command("UndoCommand");
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, white);
+    Command("RedoCommand");
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, painted);
+
+    // The eraser wipes the mask back to white.
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    FocusCanvas();
+    Drag(OnScreen(46, 36), OnScreen(50, 36));
+    Settle();
+    EXPECT_GT((*doc.GetLayerById(made.Paint)->Mask)[36 * 120 + 48], painted[36 * 120 + 48] + 64);
+    EXPECT_LT(painted[36 * 120 + 68], 255);
+    EXPECT_EQ((*doc.GetLayerById(made.Paint)->Mask)[36 * 120 + 68], painted[36 * 120 + 68]) << "beyond the eraser";
+
+    // The layer's own picture: the brush paints the pixels again.
+    QTest::mouseClick(Row(made.Paint)->thumbnail(), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(e.Masks().EditingMask());
+    EXPECT_EQ(vm().StatusMessage(), "Editing the layer pixels");
+    const std::vector<uint8_t> mask = *doc.GetLayerById(made.Paint)->Mask;
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    FocusCanvas();
+    Drag(OnScreen(40, 60), OnScreen(56, 60));
+    Settle();
+    e.History().CommitPendingStrokeHistory();
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, mask);
+    EXPECT_NE(doc.GetLayerById(made.Paint)->Pixels, pixels);
+
+    // Edit Layer Mask switches it from the menu; a layer without a mask says so.
+    Command("EditLayerMaskCommand");
+    EXPECT_EQ(e.Masks().EditingMask(), made.Paint);
+    Command("EditLayerMaskCommand");
+    EXPECT_FALSE(e.Masks().EditingMask());
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Background));
+    Command("EditLayerMaskCommand");
+    EXPECT_FALSE(e.Masks().EditingMask());
+    EXPECT_EQ(vm().StatusMessage(), "Layer has no mask");
+}
+
+}  // namespace
+}  // namespace zamo
