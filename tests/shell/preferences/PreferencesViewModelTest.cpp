@@ -310,6 +310,7 @@ TEST_F(PreferencesViewModelTest, EveryTextTheDialogShowsHasATranslation) {
     for (const ShortcutEntry& entry : PreferencesViewModel::Shortcuts()) shown.push_back(entry.Description);
     for (const auto& option : PreferencesViewModel::BackdropOptions()) shown.push_back(option.Label);
     for (const auto& option : PreferencesViewModel::AutoSaveOptions()) shown.push_back(option.Label);
+    for (std::string_view family : PreferencesViewModel::FontFamilyOptions()) shown.emplace_back(family);
     for (const bool wayland : {false, true})
         for (const bool fits : {true, false})
             for (const double scaling : {1.0, 1.5}) {
