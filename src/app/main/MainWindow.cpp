@@ -148,6 +148,13 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     shortcutsChanged_ = ScopedSubscription(viewModel_.Shortcuts().CustomShortcutsChanged, [this, customGesture] {
         MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
     });
+    // The shortcut editor lists the index's titles: once the menus carry the
+    // new language's headers, the index is read again.
+    languageChanged_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (commandSearchIndexBuildCount_ > 0) RebuildCommandSearchIndex();
+        });
+    });
     qApp->installEventFilter(this);
     // The view model keeps the tool and SVG keys away from a focused text box.
     connect(qApp, &QApplication::focusChanged, this, [this, box](QWidget* old, QWidget* now) {

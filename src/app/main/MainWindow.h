@@ -118,6 +118,7 @@ private:
     CloseGuard guard_;
     CommandPalette& palette_;
     ScopedSubscription shortcutsChanged_;
+    ScopedSubscription languageChanged_;
     CommandSearchPopup* searchPopup_ = nullptr;
     // The widget that had the focus before the search box took it.
     QPointer<QWidget> searchOpener_;

@@ -237,14 +237,16 @@ QWidget* PreferencesView::buildTypographyPage() {
     QVBoxLayout* fonts = Card(page, content, "Ui.FontConfiguration", 12);
     fonts->addWidget(KeyedLabel(content, "Ui.InterfaceFontFamily", 12));
     fontFamily_ = NamedCombo(content, "FontFamilyBox", 280);
+    // Each entry shows its name in the current language and keeps the stored one.
     for (std::string_view family : PreferencesViewModel::FontFamilyOptions())
-        fontFamily_->addItem(Binding::ToQt(family));
+        fontFamily_->addItem(Shown(std::string(family)), Binding::ToQt(family));
     Binding::Follow(fontFamily_, model, "SelectedFontFamily", [this] {
         const QSignalBlocker quiet(fontFamily_);
-        fontFamily_->setCurrentIndex(fontFamily_->findText(Binding::ToQt(viewModel_->SelectedFontFamily())));
+        fontFamily_->setCurrentIndex(fontFamily_->findData(Binding::ToQt(viewModel_->SelectedFontFamily())));
     });
     connect(fontFamily_, &QComboBox::activated, this, [this](int index) {
-        viewModel_->Guarded([&] { viewModel_->SetSelectedFontFamily(fontFamily_->itemText(index).toStdString()); });
+        viewModel_->Guarded(
+            [&] { viewModel_->SetSelectedFontFamily(fontFamily_->itemData(index).toString().toStdString()); });
     });
     fonts->addWidget(fontFamily_, 0, Qt::AlignLeft);
 

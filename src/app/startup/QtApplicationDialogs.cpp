@@ -155,7 +155,7 @@ const QtApplicationDialogs::Frame& QtApplicationDialogs::FrameOf(Dialog dialog) 
         {D::LayerStyle, "LayerStyleDialog", T::Key, "Ui.LayerStyle", 640, 440, true},
         {D::Preferences, "PreferencesDialog", T::Key, "Ui.Preferences_2", 720, 580, true},
         {D::About, "AboutDialog", T::ModelAsIs, nullptr, 500, 480},
-        {D::KeyboardShortcuts, "KeyboardShortcutsDialog", T::ModelAsIs, nullptr, 640, 560, true},
+        {D::KeyboardShortcuts, "KeyboardShortcutsDialog", T::Model, nullptr, 640, 560, true},
         {D::PathNumber, "PathNumberDialog", T::Model, nullptr, 360, 220},
         {D::SvgTransform, "SvgTransformDialog", T::Key, "Ui.Transform", 400, 470},
         {D::SvgFilters, "SvgFiltersDialog", T::Key, "Ui.SVGFiltersWindow", 300, 420, true},

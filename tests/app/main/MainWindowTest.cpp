@@ -448,6 +448,25 @@ TEST_F(MainWindowTest, TheFixedSizeNewDocumentsAreFoundAndRunFromTheCommandSearc
     }
 }
 
+// The keyboard shortcuts editor lists the commands of the shortcut index:
+// after a language switch they carry the new language's titles, not those
+// of the language the index was first read in.
+TEST_F(MainWindowTest, ALanguageSwitchRereadsTheMenusForTheShortcutIndex) {
+    const auto listed = [this](std::string_view title) {
+        for (const CommandSearchEntry& entry : viewModel->Shortcuts().GetShortcutEntries())
+            if (entry.Title == title && entry.Path != "(menu)") return true;
+        return false;
+    };
+    ASSERT_TRUE(listed("Preferences"));
+    I18nService::Instance().SetLanguage("de");
+    for (int turn = 0; turn < 50 && !listed("Einstellungen"); ++turn) QTest::qWait(1);
+    const bool german = listed("Einstellungen") && !listed("Preferences");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_TRUE(german);
+    for (int turn = 0; turn < 50 && !listed("Preferences"); ++turn) QTest::qWait(1);
+    EXPECT_TRUE(listed("Preferences"));
+}
+
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     // Opening the window built the index once.

@@ -15,6 +15,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/image/TrimDialogViewModel.h"
 #include "shell/preferences/AboutDialogViewModel.h"
+#include "shell/preferences/KeyboardShortcutsViewModel.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -103,6 +104,18 @@ TEST_F(QtApplicationDialogsTest, TitlesAreInTheCurrentLanguage) {
     EditorDialog* dialog = Shown();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Title(), QStringLiteral("Zuschneiden"));
+    dialog->Close();
+    // The shortcut editor's title is an English text of the tables; About
+    // keeps the product's own name in every language.
+    Task<> about = dialogs_->ShowAbout(std::make_shared<AboutDialogViewModel>());
+    dialog = Shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title(), QStringLiteral("About Zamo"));
+    dialog->Close();
+    Task<> keys = dialogs_->ShowKeyboardShortcuts(std::make_shared<KeyboardShortcutsViewModel>());
+    dialog = Shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Title(), QString::fromUtf8("Tastenk\xC3\xBCrzel"));
     dialog->Close();
     Task<std::optional<PressureCurve>> curve = dialogs_->ShowPressureCurve(std::nullopt);
     dialog = Shown();

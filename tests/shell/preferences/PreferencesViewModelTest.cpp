@@ -5,8 +5,11 @@
 
 #include "core/Errors.h"
 #include "shell/canvas/HoldKeyTools.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
+#include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/preferences/PreferencesViewModel.h"
+#include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -297,6 +300,72 @@ TEST_F(PreferencesViewModelTest, LayoutResetReportsAndOnlyASuccessRestoresTheDef
     EXPECT_EQ(changed_, (std::vector<std::string>{"PanelWidth", "PanelWidthLabel", "StatusText", "WindowSizeLabel"}));
     EXPECT_EQ(model->WindowSizeLabel(), "Current size: 1280 x 800 px. It fits the available work area.");
     EXPECT_EQ(model->PerformanceSummary(), "Renderer information is unavailable in this context.");
+}
+
+// The dialog shows the model's sentences through the tables by their English
+// text: each one, with its numbers and names filled in, must have a German
+// and a Turkish form, or the page stays English in those languages.
+TEST_F(PreferencesViewModelTest, EveryTextTheDialogShowsHasATranslation) {
+    std::vector<std::string> shown;
+    for (const ShortcutEntry& entry : PreferencesViewModel::Shortcuts()) shown.push_back(entry.Description);
+    for (const auto& option : PreferencesViewModel::BackdropOptions()) shown.push_back(option.Label);
+    for (const auto& option : PreferencesViewModel::AutoSaveOptions()) shown.push_back(option.Label);
+    for (std::string_view family : PreferencesViewModel::FontFamilyOptions()) shown.emplace_back(family);
+    for (const bool wayland : {false, true})
+        for (const bool fits : {true, false})
+            for (const double scaling : {1.0, 1.5}) {
+                PreferencesInputs in = Inputs();
+                in.IsWaylandSession = wayland;
+                in.RenderScaling = scaling;
+                in.WindowSize = [fits] { return WindowSizeFacts{1280, 800, fits}; };
+                auto model = Make(std::move(in));
+                shown.push_back(model->PanelWidthLabel());
+                shown.push_back(model->PanelWidthHint());
+                shown.push_back(model->WindowPlacementLabel());
+                shown.push_back(model->WindowSizeLabel());
+            }
+    auto model = Make();
+    for (const auto& row : model->TemporaryToolBindings()) {
+        shown.push_back(row->ToolName());
+        shown.push_back(row->Description());
+    }
+    shown.push_back(model->PerformanceSummary());
+    for (const bool written : {true, false}) {
+        resetLayoutAnswer_ = written;
+        model->ResetLayout();
+        shown.push_back(model->StatusText());
+    }
+    const struct {
+        const char *Gemini, *OpenAi, *Url, *Model;
+    } providers[] = {{"g", "o", "", ""},
+                     {"g", "", "", ""},
+                     {"", "o", "", ""},
+                     {"", "", "http://localhost:11434", "llava"},
+                     {"", "", "http://localhost:11434", ""},
+                     {"", "", "", ""}};
+    for (const auto& p : providers) {
+        model->Ai().SetAiField("GeminiApiKey", std::string(p.Gemini));
+        model->Ai().SetAiField("OpenAiApiKey", std::string(p.OpenAi));
+        model->Ai().SetAiField("OllamaUrl", std::string(p.Url));
+        model->Ai().SetAiField("OllamaVisionModel", std::string(p.Model));
+        shown.push_back(model->Ai().AiProviderStatusText());
+    }
+    model->Ai().TestAiProviderConnectionCommand().Execute({});
+    shown.push_back(model->Ai().AiProviderStatusText());
+    PreferencesInputs testing = Inputs();
+    TaskSource<std::string> answer;
+    testing.TestAiConnection = [&answer] { return answer.GetTask(); };
+    auto tested = Make(std::move(testing));
+    tested->Ai().TestAiProviderConnectionCommand().Execute({});
+    shown.push_back(tested->Ai().AiProviderStatusText());
+    answer.SetResult("");
+
+    test::FakeEnvironment env;
+    I18nService tables(env, EmbeddedAssetSource::Instance());
+    for (const char* code : {"de", "tr"}) {
+        tables.Initialize(code);
+        for (const std::string& text : shown) EXPECT_NE(tables.Translate(text), text) << code << ": " << text;
+    }
 }
 
 }  // namespace
