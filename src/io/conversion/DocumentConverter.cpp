@@ -10,6 +10,7 @@
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
+#include "io/kra/KraShapeSvg.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -132,6 +133,26 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",
                 [](const Layer& layer) { return layer.Adjustment && layer.Mask && layer.MaskDisabled; });
+
+    // Shapes a layered format cannot hold are written as their layer's
+    // pixels, which reopen as a raster layer or beside the shapes it keeps.
+    const auto shapes = [](const Layer& layer) -> const std::vector<VectorShape>* {
+        const auto* vector = std::get_if<VectorData>(&layer.Data);
+        return layer.Type == LayerType::Vector && vector ? &vector->Shapes : nullptr;
+    };
+    if (keeps.KeepsLayers && !keeps.KeepsVectorLayers)
+        Collect(layers, losses, "VectorShapesAsPixels",
+                "Vector shapes are stored as their layer's pixels by this format, so they stop being editable.",
+                [&shapes](const Layer& layer) { return shapes(layer) && !shapes(layer)->empty(); });
+    if (keeps.KeepsVectorLayers && !keeps.KeepsEveryShapeKind)
+        Collect(layers, losses, "ShapeKindsAsPixels",
+                "Shapes other than rectangles, ellipses, lines and free paths are not stored as shapes by this format: "
+                "Krita does not show them, and ZAMO reopens them as pixels that no longer edit as shapes.",
+                [&shapes](const Layer& layer) {
+                    return shapes(layer) &&
+                           std::any_of(shapes(layer)->begin(), shapes(layer)->end(),
+                                       [](const VectorShape& s) { return !kra::KraShapeSvg::WritesShape(s); });
+                });
 
     if (!keeps.KeepsColorLabels)
         Collect(layers, losses, "LayerColorLabel", "Layer colour labels are not stored by this format.",
