@@ -140,8 +140,9 @@ TEST(DocumentConverter, KraNamesEachMissingFontWithItsTextLayers) {
 // A PSD file holds a vector layer as its pixels, and a KRA file writes only
 // rectangles, ellipses, lines and free paths of it: the shapes a format
 // cannot hold are named with their layers, as the save then leaves them
-// pixels that no longer edit as shapes. Layers of shapes the format holds,
-// and the native format, lose nothing.
+// pixels that no longer edit as shapes, also when the document came from
+// that format. Layers of shapes the format holds, and the native format,
+// lose nothing.
 TEST(DocumentConverter, ShapesAFormatCannotHoldAreNamedWithTheirLayers) {
     const auto shapes = [](const std::string& name, std::vector<VectorShape> held) {
         auto layer = NamedLayer(name);
@@ -151,9 +152,9 @@ TEST(DocumentConverter, ShapesAFormatCannotHoldAreNamedWithTheirLayers) {
     };
     const LayerList layers{shapes("Boxes", {RectShape{}, CircleShape{}, LineShape{}, FreePathShape{}}),
                            shapes("Badge", {RectShape{}, StarShape{}}), shapes("Empty", {}), NamedLayer("Raster")};
-    const auto shapeLosses = [&](DocumentFormatKind target) {
+    const auto shapeLosses = [&](DocumentFormatKind target, DocumentFormatKind source = DocumentFormatKind::Zamo) {
         std::vector<ConversionLoss> found;
-        for (const ConversionLoss& loss : DocumentConverter::Convert(DocumentFormatKind::Zamo, target, layers).Losses)
+        for (const ConversionLoss& loss : DocumentConverter::Convert(source, target, layers).Losses)
             if (loss.Key.find("Shape") != std::string::npos) found.push_back(loss);
         return found;
     };
@@ -169,6 +170,11 @@ TEST(DocumentConverter, ShapesAFormatCannotHoldAreNamedWithTheirLayers) {
     EXPECT_EQ(shapeLosses(DocumentFormatKind::Psd), psd);
     EXPECT_EQ(shapeLosses(DocumentFormatKind::Kra), kra);
     EXPECT_TRUE(shapeLosses(DocumentFormatKind::Zamo).empty());
+    // Neither format reads such shapes back, so shapes drawn after opening
+    // one of its files are named when saving to it too, alone.
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Psd, DocumentFormatKind::Psd), psd);
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Kra, DocumentFormatKind::Kra), kra);
+    EXPECT_EQ(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Psd, layers).Losses, psd);
 }
 
 // A KRA export keeps a layer faded under effects only as its pixels drawn
