@@ -111,7 +111,10 @@ DecodedPlacedGraphicSource EnginePlacedGraphics::TryDecodePlacedGraphicSource(st
         } else {
             if (kind == PlacedGraphicSourceKind::Png && !PngHeaderWithinLimits(bytes)) return result;
             std::optional<psd::PsdSmartObjectSourceImage> image = psd::PsdPlacedGraphic::TryDecodeImage(bytes, kind);
-            if (!image || !WithinLimits(image->Width, image->Height) ||
+            // A file that ended partway through its pixels is damaged, not a
+            // source: placing the rows that arrived would embed a half-empty
+            // picture reported as placed.
+            if (!image || image->RowsDecoded || !WithinLimits(image->Width, image->Height) ||
                 image->Rgba.size() != static_cast<uint64_t>(image->Width) * static_cast<uint64_t>(image->Height) * 4)
                 return result;
             result.Rgba = std::move(image->Rgba);

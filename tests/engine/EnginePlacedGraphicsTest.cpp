@@ -62,6 +62,13 @@ TEST(EnginePlacedGraphicsTest, SourcesThatCannotBeDrawnAreRefusedWithoutAnEntry)
     StoreU32BE(hugePng.data() + 16, 100000);
     StoreU32BE(hugePng.data() + 20, 100000);
     const Bytes truncated(SmallPng.begin(), SmallPng.begin() + 40);
+    // Files that end partway through their pixels: the decoders give the
+    // rows that arrived, which must not be placed as if they were the image.
+    const Bytes photo = Gradient(64, 64);
+    const Bytes fullPng = Png(64, 64, photo);
+    const Bytes fullJpeg = ImageCodecs::EncodeByExtension(photo, 64, 64, "jpg", nullptr);
+    const Bytes endedPng(fullPng.begin(), fullPng.begin() + fullPng.size() / 2);
+    const Bytes endedJpeg(fullJpeg.begin(), fullJpeg.begin() + fullJpeg.size() / 2);
     struct Case {
         std::string name;
         Bytes bytes;
@@ -73,6 +80,8 @@ TEST(EnginePlacedGraphicsTest, SourcesThatCannotBeDrawnAreRefusedWithoutAnEntry)
         {"pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '4'}, PlacedGraphicPlaceStatus::UnsupportedSource},
         {"unknown", {1, 2, 3, 4, 5}, PlacedGraphicPlaceStatus::UnsupportedSource},
         {"truncated png", truncated, PlacedGraphicPlaceStatus::DecodeFailed},
+        {"png ending in its pixels", endedPng, PlacedGraphicPlaceStatus::DecodeFailed},
+        {"jpeg ending in its scan", endedJpeg, PlacedGraphicPlaceStatus::DecodeFailed},
         {"png claiming 100000 squared", hugePng, PlacedGraphicPlaceStatus::DecodeFailed},
         {"damaged psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0}, PlacedGraphicPlaceStatus::DecodeFailed},
     };

@@ -21,6 +21,10 @@ struct ConversionCapabilities {
     bool KeepsFillOpacity = false;
     // Of a layered format: every adjustment kind stays an adjustment.
     bool KeepsEveryAdjustmentKind = false;
+    // Of a layered format: vector layers stay shapes, and of those every
+    // shape kind.
+    bool KeepsVectorLayers = false;
+    bool KeepsEveryShapeKind = false;
 
     // The capabilities of a kind; an ArgumentOutOfRangeError for "format"
     // ("Unknown document format") outside the declared kinds.

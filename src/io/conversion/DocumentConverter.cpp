@@ -10,6 +10,7 @@
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
+#include "io/kra/KraShapeSvg.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -30,16 +31,46 @@ LayerTest WithPsdPayload(std::function<bool(const PsdRoundTripPayload&)> test) {
     return [test = std::move(test)](const Layer& layer) { return layer.PsdRoundTrip && test(*layer.PsdRoundTrip); };
 }
 
+// Shapes a layered format cannot hold are written as their layer's pixels,
+// which reopen as a raster layer or beside the shapes it keeps. Its own
+// reader never makes such shapes, so a document it opened loses them too.
+void CollectShapeLosses(const ConversionCapabilities& keeps, const LayerList& layers,
+                        std::vector<ConversionLoss>& losses) {
+    const auto shapes = [](const Layer& layer) -> const std::vector<VectorShape>* {
+        const auto* vector = std::get_if<VectorData>(&layer.Data);
+        return layer.Type == LayerType::Vector && vector ? &vector->Shapes : nullptr;
+    };
+    if (keeps.KeepsLayers && !keeps.KeepsVectorLayers)
+        Collect(layers, losses, "VectorShapesAsPixels",
+                "Vector shapes are stored as their layer's pixels by this format, so they stop being editable.",
+                [&shapes](const Layer& layer) { return shapes(layer) && !shapes(layer)->empty(); });
+    if (keeps.KeepsVectorLayers && !keeps.KeepsEveryShapeKind)
+        Collect(layers, losses, "ShapeKindsAsPixels",
+                "Shapes other than rectangles, ellipses, lines and free paths are not stored as shapes by this format: "
+                "Krita does not show them, and ZAMO reopens them as pixels that no longer edit as shapes.",
+                [&shapes](const Layer& layer) {
+                    return shapes(layer) &&
+                           std::any_of(shapes(layer)->begin(), shapes(layer)->end(),
+                                       [](const VectorShape& s) { return !kra::KraShapeSvg::WritesShape(s); });
+                });
+}
+
 }  // namespace
 
 ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, const LayerList& layers) {
     for (const auto& layer : layers)
         if (!layer) throw ArgumentNullError("layers");
     ConversionResult result{target, layers, {}};
-    if (source == target) return result;
+    auto& losses = result.Losses;
+    if (source == target) {
+        // The one thing the exchange formats lose of a document they
+        // opened: shapes drawn since.
+        if (source == DocumentFormatKind::Psd || source == DocumentFormatKind::Kra)
+            CollectShapeLosses(ConversionCapabilities::For(target), layers, losses);
+        return result;
+    }
 
     const ConversionCapabilities keeps = ConversionCapabilities::For(target);
-    auto& losses = result.Losses;
 
     if (!keeps.KeepsPhotoshopData)
         Collect(layers, losses, "PhotoshopLayerResources",
@@ -132,6 +163,8 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
         Collect(layers, losses, "DisabledAdjustmentMask",
                 "A disabled mask of an adjustment layer is not stored by this format.",
                 [](const Layer& layer) { return layer.Adjustment && layer.Mask && layer.MaskDisabled; });
+
+    CollectShapeLosses(keeps, layers, losses);
 
     if (!keeps.KeepsColorLabels)
         Collect(layers, losses, "LayerColorLabel", "Layer colour labels are not stored by this format.",

@@ -463,6 +463,11 @@ pugi::xml_attribute TextAttribute(const pugi::xml_node& text, const char* name) 
 
 }  // namespace
 
+bool WritesShape(const VectorShape& shape) {
+    return std::holds_alternative<FreePathShape>(shape) || std::holds_alternative<RectShape>(shape) ||
+           std::holds_alternative<CircleShape>(shape) || std::holds_alternative<LineShape>(shape);
+}
+
 std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
     std::string svg = SvgRoot(canvasWidth, canvasHeight, ppi) + "\n";
     for (const VectorShape& shape : shapes) {

@@ -19,6 +19,8 @@ namespace zamo::kra::KraShapeSvg {
 // other shape kinds are not written.
 std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight,
                         float ppi = 72);
+// Whether ShapesToSvg writes the shape's kind.
+bool WritesShape(const VectorShape& shape);
 // The SVG of a text layer: one text element with font, size, colour,
 // alignment and rotation, placed where this system draws it: SVG's x and y
 // are the start (middle, end) of the first line's baseline, which lies the

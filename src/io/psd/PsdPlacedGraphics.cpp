@@ -403,7 +403,7 @@ std::optional<PsdSmartObjectSourceImage> TryDecodeImage(std::span<const uint8_t>
     try {
         RgbaImage image = ImageCodecs::LoadRgba(bytes, kind == PlacedGraphicSourceKind::Png ? "png" : "jpg");
         if (image.Width <= 0 || image.Height <= 0 || image.Rgba.empty()) return std::nullopt;
-        return PsdSmartObjectSourceImage{std::move(image.Rgba), image.Width, image.Height};
+        return PsdSmartObjectSourceImage{std::move(image.Rgba), image.Width, image.Height, image.RowsDecoded};
     } catch (const Exception&) {
         return std::nullopt;
     }

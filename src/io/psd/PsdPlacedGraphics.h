@@ -64,6 +64,8 @@ struct PsdLinkedSource {
 struct PsdSmartObjectSourceImage {
     std::vector<uint8_t> Rgba;
     int32_t Width = 0, Height = 0;
+    // Set when the file ended before the image did: the rows decoded in full.
+    std::optional<int32_t> RowsDecoded;
 };
 
 // A linked source as decoded at import.

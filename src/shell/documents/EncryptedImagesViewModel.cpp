@@ -164,10 +164,9 @@ Task<bool> EncryptedImagesViewModel::DecryptAndOpenEncryptedFileAsync(std::strin
         }
         if (!*alive) co_return false;
         SetStatusMessage(I18n::T("Code.Status.DecryptionFailed0", failure));
-        co_await Context().FileHost()->ShowMessage(
-            "Decryption Failed",
-            "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
-            "Please check your password and try again.");
+        std::string title = Context().Translations().GetString("Code.Dialog.DecryptionFailed");
+        std::string notice = Context().Translations().GetString("Code.Dialog.DecryptionFailedMessage");
+        co_await Context().FileHost()->ShowMessage(std::move(title), std::move(notice));
         if (!*alive) co_return false;
     }
 }

@@ -240,8 +240,8 @@ Task<> ExportsViewModel::GenerateAssetsAsync() {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    const std::optional<std::string> folder =
-        co_await Context().FileHost()->PickFolder("Generate Assets \u2014 Choose Output Folder");
+    std::string title = Context().Translations().GetString("Code.Dialog.GenerateAssetsFolder");
+    const std::optional<std::string> folder = co_await Context().FileHost()->PickFolder(std::move(title));
     if (!*alive) co_return;
     if (!folder) {
         SetStatusMessage("Asset generation cancelled.");

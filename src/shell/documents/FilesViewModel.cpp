@@ -429,7 +429,10 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path, FailureReport rep
         co_return false;
     }
     SetStatusMessage(I18n::T("Code.Status.OpenFailed0", failure));
-    if (HasDialogHost()) co_await Host()->ShowMessage("Open failed", FileName(path) + ": " + failure);
+    if (HasDialogHost()) {
+        std::string title = Context().Translations().GetString("Code.Dialog.OpenFailed");
+        co_await Host()->ShowMessage(std::move(title), FileName(path) + ": " + failure);
+    }
     co_return false;
 }
 

@@ -137,6 +137,46 @@ TEST(DocumentConverter, KraNamesEachMissingFontWithItsTextLayers) {
             EXPECT_NE(loss.Key, "TextInMissingFont") << ToString(target);
 }
 
+// A PSD file holds a vector layer as its pixels, and a KRA file writes only
+// rectangles, ellipses, lines and free paths of it: the shapes a format
+// cannot hold are named with their layers, as the save then leaves them
+// pixels that no longer edit as shapes, also when the document came from
+// that format. Layers of shapes the format holds, and the native format,
+// lose nothing.
+TEST(DocumentConverter, ShapesAFormatCannotHoldAreNamedWithTheirLayers) {
+    const auto shapes = [](const std::string& name, std::vector<VectorShape> held) {
+        auto layer = NamedLayer(name);
+        layer->Type = LayerType::Vector;
+        layer->Data = VectorData{std::move(held), false};
+        return layer;
+    };
+    const LayerList layers{shapes("Boxes", {RectShape{}, CircleShape{}, LineShape{}, FreePathShape{}}),
+                           shapes("Badge", {RectShape{}, StarShape{}}), shapes("Empty", {}), NamedLayer("Raster")};
+    const auto shapeLosses = [&](DocumentFormatKind target, DocumentFormatKind source = DocumentFormatKind::Zamo) {
+        std::vector<ConversionLoss> found;
+        for (const ConversionLoss& loss : DocumentConverter::Convert(source, target, layers).Losses)
+            if (loss.Key.find("Shape") != std::string::npos) found.push_back(loss);
+        return found;
+    };
+    const std::vector<ConversionLoss> psd{
+        {"VectorShapesAsPixels",
+         "Vector shapes are stored as their layer's pixels by this format, so they stop being editable.",
+         {"Boxes", "Badge"}}};
+    const std::vector<ConversionLoss> kra{
+        {"ShapeKindsAsPixels",
+         "Shapes other than rectangles, ellipses, lines and free paths are not stored as shapes by this format: "
+         "Krita does not show them, and ZAMO reopens them as pixels that no longer edit as shapes.",
+         {"Badge"}}};
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Psd), psd);
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Kra), kra);
+    EXPECT_TRUE(shapeLosses(DocumentFormatKind::Zamo).empty());
+    // Neither format reads such shapes back, so shapes drawn after opening
+    // one of its files are named when saving to it too, alone.
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Psd, DocumentFormatKind::Psd), psd);
+    EXPECT_EQ(shapeLosses(DocumentFormatKind::Kra, DocumentFormatKind::Kra), kra);
+    EXPECT_EQ(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Psd, layers).Losses, psd);
+}
+
 // A KRA export keeps a layer faded under effects only as its pixels drawn
 // with them, and a masked pass-through group whose layers blend with what
 // lies beneath it shows unmasked there; a faded layer without effects, a

@@ -619,6 +619,13 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
         EXPECT_EQ(engines_.Documents().size(), documents);
         EXPECT_FALSE(vm_->IsFileOperationBusy());
     }
+    // The notice's title is in the user's language, as the status line is.
+    vm_->Context().Translations().SetLanguage("de");
+    host_.Messages.clear();
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf("missing.png"))));
+    ASSERT_EQ(host_.Messages.size(), 1u);
+    EXPECT_TRUE(host_.Messages[0].starts_with("Öffnen fehlgeschlagen: missing.png: ")) << host_.Messages[0];
+    vm_->Context().Translations().SetLanguage("en");
 }
 
 TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
