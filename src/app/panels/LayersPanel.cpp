@@ -283,12 +283,10 @@ void LayerRowWidget::update(std::string_view property) {
         // A switched-off mask shows dimmed, as a hidden layer's eye does.
         maskThumbnail_->setEnabled(row_->Pictures().MaskEnabled());
     } else if (property == "IsMaskEdited") {
-        // The picture the brush paints is framed.
-        maskThumbnail_->setStyleSheet(
-            row_->Pictures().IsMaskEdited()
-                ? QStringLiteral("border: 2px solid %1;")
-                      .arg(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)).name())
-                : QStringLiteral("border: 1px solid #555;"));
+        // The picture the brush paints is framed, in white to stand out on
+        // the chosen row's colour.
+        maskThumbnail_->setStyleSheet(row_->Pictures().IsMaskEdited() ? QStringLiteral("border: 2px solid #ffffff;")
+                                                                      : QStringLiteral("border: 1px solid #555;"));
     } else if (property == "IsLinked") {
         link_->setVisible(row_->Marks().IsLinked());
     } else if (property == "ImportNotes") {
