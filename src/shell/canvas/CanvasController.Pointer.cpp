@@ -273,6 +273,28 @@ void CanvasController::EndStrokeGesture() {
     Repaint();
 }
 
+void CanvasController::EndDrawingDragForChange() {
+    if (!context_.Pointer.Drawing || painting_->ReleaseResize() || selection_->IsQuickMaskDragging()) return;
+    const ToolKind tool = context_.Tool();
+    // What a stroke painted stays, one step in the history of the document it
+    // was painted on, and the rest of the drag paints nothing: neither into a
+    // document no longer shown nor as the next tool's release.
+    if (ToolKinds::IsDrawTool(tool) || CanvasToolFamilies::IsToolStroke(tool) || tool == ToolKind::RedEyeRemoval) {
+        EndStrokeGesture();
+        return;
+    }
+    DropUndrawnDrag();
+}
+
+bool CanvasController::DropUndrawnDrag() {
+    if (vector_->DropShapeDrag()) return true;
+    if (!context_.Pointer.Drawing || context_.Tool() != ToolKind::Gradient) return false;
+    context_.Pointer.Drawing = false;
+    context_.Pointer.DragStart.reset();
+    Repaint();
+    return true;
+}
+
 std::vector<PendingStrokeSample> CanvasController::TakeToolStrokeSamples() {
     if (!context_.Pointer.Drawing || !context_.Engine() || painting_->PendingStrokeSamples().empty()) return {};
     return painting_->TakePendingSamples();

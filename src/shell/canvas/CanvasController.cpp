@@ -73,10 +73,12 @@ void CanvasController::Repaint() {
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == context_.engine_) return;
     // Lifted pixels go back into the document they came from, and so do the
-    // pixels of a transform in progress and a text being edited.
+    // pixels of a transform in progress, a text being edited and a clone or
+    // recolor stroke; a brush stroke ends there, kept.
     text_->CancelTextEdit();
     selection_->CancelMoveGesture();
     CancelToolStroke();
+    EndDrawingDragForChange();
     puppetWarp_->Clear();
     transform_->EndForEngineSwap();
     if (EngineService* old = context_.engine_) old->Changed.Unsubscribe(engineChanged_);
@@ -140,6 +142,7 @@ void CanvasController::SetViewVisible(bool visible) {
         selection_->SetViewVisible(true);
         Repaint();
     } else {
+        EndDrawingDragForChange();
         context_.StopFrameTimer();
         selection_->SetViewVisible(false);
         retouch_->ViewHidden();
@@ -148,6 +151,7 @@ void CanvasController::SetViewVisible(bool visible) {
 
 void CanvasController::SetTool(ToolKind tool) {
     if (tool == context_.tool_) return;
+    EndDrawingDragForChange();
     const ToolKind previous = context_.tool_;
     context_.tool_ = tool;
     if (previous == ToolKind::Transform) transform_->LeaveTool();
@@ -320,7 +324,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
 bool CanvasController::EscapeGesture() {
     if (selection_->Escape()) return true;
     if (CanvasToolFamilies::IsToolStroke(context_.Tool()) && CancelToolStroke()) return true;
-    if (vector_->EscapeShapeDrag()) return true;
+    if (DropUndrawnDrag()) return true;
     if (retouch_->EscapeRemoval()) return true;
     return painting_->CancelRedEyeStroke();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "CanvasControllerFixture.h"
@@ -189,6 +190,67 @@ TEST_F(PaintingControllerTest, AGradientDragPaintsFromThePressToTheRelease) {
     EXPECT_GT(red(100), 100);
     EXPECT_LT(red(100), 155);
     EXPECT_EQ(pixels[(50 * 200 + 100) * 4 + 3], 255);
+
+    // Escape drops the drag: its release paints nothing.
+    const int history = service.HistoryLen();
+    canvas.OnPointerPressed(Left(190, 50));
+    canvas.OnPointerMoved(Left(10, 50));
+    EXPECT_TRUE(canvas.Painting().GradientDragPreview());
+    EXPECT_TRUE(canvas.OnKeyDown({CanvasKey::Escape}));
+    EXPECT_FALSE(canvas.Painting().GradientDragPreview());
+    canvas.OnPointerReleased(Left(10, 50, false));
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(service.HistoryLen(), history);
+}
+
+// A change under the held button ends the stroke where it got to: what it
+// painted is one step of its own document, and the rest of the drag paints
+// nothing, neither as the next tool's release (a gradient over the whole
+// layer) nor into a document no longer shown.
+TEST_F(PaintingControllerTest, AStrokeEndsWhereItGotToWhenItsToolDocumentOrViewChanges) {
+    EngineService other(ui, 50, 50);
+    struct Case {
+        const char* name;
+        std::function<void()> change, restore;
+    };
+    const Case cases[] = {
+        {"a tool key", [&] { canvas.OnKeyDown({CanvasKey::G}); }, [&] { canvas.OnKeyUp({CanvasKey::G}); }},
+        {"a tool chosen elsewhere", [&] { canvas.SetTool(ToolKind::Rectangle); },
+         [&] { canvas.SetTool(ToolKind::Brush); }},
+        {"another document", [&] { canvas.SetEngine(&other); }, [&] { canvas.SetEngine(&service); }},
+        {"the view hidden", [&] { canvas.SetViewVisible(false); }, [&] { canvas.SetViewVisible(true); }},
+    };
+    canvas.SetWorkspace(&workspace);
+    canvas.Context().StrokeColor = {0, 0, 0, 255};
+    canvas.Context().SecondaryColor = {255, 255, 255, 255};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        workspace.SetCurrentTool(ToolKind::Brush);
+        canvas.SetTool(ToolKind::Brush);
+        canvas.Camera().PrepareFrame(1.0, true);
+        const std::vector<uint8_t> before = Pixels();
+        const int history = service.HistoryLen();
+        canvas.OnPointerPressed(Left(20, 50));
+        for (int x = 25; x <= 60; x += 5) canvas.OnPointerMoved(Left(x, 50));
+        ui.AdvanceBy(16ms);
+        const std::vector<uint8_t> painted = Pixels();
+        ASSERT_NE(painted, before);
+        k.change();
+        EXPECT_FALSE(service.StrokeActive());
+        EXPECT_EQ(service.HistoryLen(), history + 1);
+        for (int x = 65; x <= 150; x += 5) canvas.OnPointerMoved(Left(x, 50));
+        ui.AdvanceBy(16ms);
+        canvas.OnPointerReleased(Left(150, 50, false));
+        k.restore();
+        canvas.OnPointerMoved(Left(100, 70, false));
+        ui.AdvanceBy(16ms);
+        EXPECT_EQ(Pixels(), painted);
+        EXPECT_EQ(service.HistoryLen(), history + 1);
+        service.Undo();
+        EXPECT_EQ(Pixels(), before);
+        service.Redo();
+        EXPECT_EQ(Pixels(), painted);
+    }
 }
 
 }  // namespace
