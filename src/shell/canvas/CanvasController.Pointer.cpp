@@ -108,6 +108,9 @@ bool CanvasController::PressTool(const PointerInput& e) {
     }
     if (selection_->PressQuickMask(e, *point)) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
+        // Beside the refusing cursor, the status line says why nothing is
+        // painted.
+        if (ToolKinds::IsRasterTool(tool)) context_.ShowStatus("Code.EditStatus.PaintRefused");
         pointer.Drawing = false;
         return true;
     }

@@ -60,8 +60,10 @@ public:
     void ClearCursorCoordinates() override { cursorText = "- , -"; }
     void Undo() override { engine_->Undo(); }
     void Redo() override { engine_->Redo(); }
+    void ShowStatus(std::string_view key, std::vector<std::string>) override { statusKeys.emplace_back(key); }
 
     std::string cursorText;
+    std::vector<std::string> statusKeys;
 
 private:
     EngineService* engine_;
