@@ -62,7 +62,9 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     }
     if (e.ChangedButton == PointerButtons::Right) {
         // The eyedropper's right click picks the secondary colour; any other
-        // tool opens its context menu. The press ends any gesture.
+        // tool opens its context menu. The press ends any gesture, a stroke
+        // with what it painted so far.
+        EndDrawingDragForChange();
         const bool picks = context_.Tool() == ToolKind::Eyedropper ||
                            HoldKeyTools::ResolveTemporaryTool(context_.Tool(), e.Modifiers,
                                                               context_.QuickMaskActive()) == TemporaryTool::Eyedropper;

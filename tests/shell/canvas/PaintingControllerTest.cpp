@@ -203,10 +203,11 @@ TEST_F(PaintingControllerTest, AGradientDragPaintsFromThePressToTheRelease) {
     EXPECT_EQ(service.HistoryLen(), history);
 }
 
-// A change under the held button ends the stroke where it got to: what it
-// painted is one step of its own document, and the rest of the drag paints
-// nothing, neither as the next tool's release (a gradient over the whole
-// layer) nor into a document no longer shown.
+// A change under the held button, or a right click that opens the canvas's
+// menu, ends the stroke where it got to: what it painted is one step of its
+// own document, and the rest of the drag paints nothing, neither as the next
+// tool's release (a gradient over the whole layer) nor into a document no
+// longer shown.
 TEST_F(PaintingControllerTest, AStrokeEndsWhereItGotToWhenItsToolDocumentOrViewChanges) {
     EngineService other(ui, 50, 50);
     struct Case {
@@ -219,6 +220,13 @@ TEST_F(PaintingControllerTest, AStrokeEndsWhereItGotToWhenItsToolDocumentOrViewC
          [&] { canvas.SetTool(ToolKind::Brush); }},
         {"another document", [&] { canvas.SetEngine(&other); }, [&] { canvas.SetEngine(&service); }},
         {"the view hidden", [&] { canvas.SetViewVisible(false); }, [&] { canvas.SetViewVisible(true); }},
+        {"a right click",
+         [&] {
+             const PointerButtons both = PointerButtons::Left | PointerButtons::Right;
+             canvas.OnPointerPressed(Buttons(60, 50, both, PointerButtons::Right));
+             canvas.OnPointerReleased(Buttons(60, 50, PointerButtons::Left, PointerButtons::Right));
+         },
+         [] {}},
     };
     canvas.SetWorkspace(&workspace);
     canvas.Context().StrokeColor = {0, 0, 0, 255};
