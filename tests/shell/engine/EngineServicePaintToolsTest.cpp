@@ -55,6 +55,21 @@ std::vector<PaintTool> Tools() {
              e.EndStroke();
          },
          false, false},
+        {"wet impasto brush",
+         [green](EngineService& e) {
+             BrushTip tip;
+             tip.Size = 10;
+             tip.Style = BrushStyle::WetPaint;
+             tip.WetnessDeposit = 0.8f;
+             tip.PaintThickness = 0.6f;
+             tip.ImpastoDepth = 0.7f;
+             tip.SmudgeRate = 0.4f;
+             e.SetBrush(tip, green, false);
+             const Samples s = Across();
+             e.BeginStroke(s[0].X, s[0].Y, 1);
+             e.StrokeBatch(s);
+             e.EndStroke();
+         }},
         {"symmetric brush",
          [](EngineService& e) {
              e.SetMirrorEnabled(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -11,18 +12,25 @@
 namespace zamo::test {
 
 // The active layer as the canvas shows it: its extent and the canvas's
-// pixels, transparent where the layer does not reach.
+// pixels, transparent where the layer does not reach, and its paint's maps.
 struct SeenLayer {
     uint32_t Width = 0, Height = 0;
     float OffsetX = 0, OffsetY = 0;
     std::vector<uint8_t> Canvas;
+    // Wet paint's maps, as the layer holds them.
+    std::optional<std::vector<uint8_t>> Wetness, Heights;
     bool operator==(const SeenLayer&) const = default;
 
     static SeenLayer Of(const EngineService& engine) {
         const Document& doc = engine.Engine().GetDocument();
         const Layer& layer = *doc.ActiveLayerRef();
-        SeenLayer seen{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY,
-                       std::vector<uint8_t>(static_cast<size_t>(doc.Width) * doc.Height * 4, 0)};
+        SeenLayer seen{layer.Width,
+                       layer.Height,
+                       layer.OffsetX,
+                       layer.OffsetY,
+                       std::vector<uint8_t>(static_cast<size_t>(doc.Width) * doc.Height * 4, 0),
+                       layer.WetnessMap,
+                       layer.Heightmap};
         for (uint32_t y = 0; y < layer.Height; ++y)
             for (uint32_t x = 0; x < layer.Width; ++x) {
                 const int64_t cx = x + static_cast<int64_t>(layer.OffsetX);
