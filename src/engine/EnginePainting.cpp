@@ -290,6 +290,14 @@ bool EnginePainting::StrokeActive() const {
     return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
 }
 
+void EnginePainting::EndRunningStrokes() {
+    if (cloneTool_.StrokeInProgress()) cloneTool_.EndStroke();
+    if (recolorTool_.StrokeInProgress()) recolorTool_.EndStroke();
+    EndRedEyeStroke();
+    EndSpotRemovalStroke();
+    if (stroke_.Live.Running()) EndStroke();
+}
+
 std::optional<std::span<const uint8_t>> EnginePainting::TryGetLiveBaseline(uint64_t layerId) const {
     return stroke_.BaselineOf(layerId);
 }

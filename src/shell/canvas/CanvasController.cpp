@@ -98,6 +98,12 @@ void CanvasController::OnEngineChanged() {
     auto react = [this] {
         navigation_->SyncDocument();
         vector_->ForgetVectorSelectionIfLayerChanged();
+        // The rest of a drag whose stroke an undo ended paints nothing, and
+        // reports no stroke that is gone.
+        if (retouch_->ToolStrokeEndedUnderTheDrag()) {
+            context_.Pointer.Drawing = false;
+            painting_->DropPendingSamples();
+        }
         // A deselect ends a waiting removal area and the AI tint with it.
         if (EngineService* engine = context_.Engine(); !engine || !engine->GetSelectionMask()) {
             retouch_->ForgetPendingArea();

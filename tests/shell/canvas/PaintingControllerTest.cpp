@@ -261,5 +261,39 @@ TEST_F(PaintingControllerTest, AStrokeEndsWhereItGotToWhenItsToolDocumentOrViewC
     }
 }
 
+// Ctrl+Z during a clone or recolor drag undoes the stroke so far; the rest
+// of the drag paints nothing and reports no stroke that is gone.
+TEST_F(PaintingControllerTest, AnUndoDuringACloneOrRecolorDragEndsTheDrag) {
+    canvas.SetWorkspace(&workspace);
+    for (const ToolKind tool : {ToolKind::CloneStamp, ToolKind::Recolor}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        workspace.SetCurrentTool(tool);
+        canvas.SetTool(tool);
+        BrushTip tip;
+        tip.Size = 6;
+        service.SetBrush(tip, {0, 0, 255, 255}, false);
+        service.BeginStroke(10, 30, 1);
+        service.StrokeBatch(std::vector<EngineService::StrokeSample>{{190, 30, 1}});
+        service.EndStroke();
+        service.SetCloneSource(100, 30);
+        canvas.Context().StrokeColor = {0, 255, 0, 255};
+        const std::vector<uint8_t> before = Pixels();
+        workspace.toolResults.clear();
+        canvas.OnPointerPressed(Left(20, 30));
+        for (int x = 25; x <= 60; x += 5) canvas.OnPointerMoved(Left(x, 30));
+        ui.AdvanceBy(16ms);
+        ASSERT_NE(Pixels(), before);
+        EXPECT_TRUE(canvas.OnKeyDown({CanvasKey::Z, KeyModifiers::Control}));
+        ui.RunPending();
+        EXPECT_EQ(Pixels(), before);
+        for (int x = 65; x <= 150; x += 5) canvas.OnPointerMoved(Left(x, 30));
+        ui.AdvanceBy(16ms);
+        canvas.OnPointerReleased(Left(150, 30, false));
+        EXPECT_EQ(Pixels(), before);
+        EXPECT_FALSE(canvas.IsDrawing());
+        for (const std::optional<int32_t>& result : workspace.toolResults) EXPECT_FALSE(result);
+    }
+}
+
 }  // namespace
 }  // namespace zamo

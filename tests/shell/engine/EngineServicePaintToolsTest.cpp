@@ -194,5 +194,70 @@ TEST(EngineServicePaintToolsTest, AnInpaintingResultKeepsToTheTransparencyLock) 
     EXPECT_TRUE(test::SeenLayer::Of(e) == after);
 }
 
+// Undo pressed while a stroke runs (its button still held) takes that
+// stroke as a step of its own and undoes it: every step then gives back what
+// was there. The clone, recolor and retouch strokes kept as their before the
+// pixels from before the undo, so undoing them brought back a stroke already
+// undone, past the reach of any further undo.
+TEST(EngineServicePaintToolsTest, AnUndoWhileAStrokeRunsUndoesThatStroke) {
+    const Samples first{{10, 18, 1}, {86, 18, 1}};
+    const std::vector<PaintTool> strokes = {
+        {"brush",
+         [](EngineService& e) {
+             e.BeginStroke(6, 18, 1);
+             e.StrokeBatch(Samples{{30, 18, 1}});
+         }},
+        {"clone stamp",
+         [](EngineService& e) {
+             CloneConfig config;
+             config.Size = 12;
+             e.SetCloneSettings(config);
+             e.SetCloneSource(30, 40);
+             ASSERT_FALSE(e.BeginCloneStroke(6, 18, 1));
+             e.CloneStrokeBatch(Samples{{30, 18, 1}});
+         }},
+        {"recolor",
+         [](EngineService& e) {
+             RecolorConfig config;
+             config.Size = 12;
+             e.SetRecolorConfig(config);
+             e.SetBrushColor({0, 0, 255, 255});
+             ASSERT_FALSE(e.BeginRecolorStroke(6, 18));
+             e.RecolorStrokeBatch(Samples{{30, 18, 1}});
+         }},
+        {"red eye",
+         [](EngineService& e) {
+             ASSERT_TRUE(e.BeginRedEyeStroke());
+             e.RedEyeStrokeBatch(Samples{{6, 18, 1}, {30, 18, 1}}, 12, 1, 0.5f);
+         }},
+    };
+    for (const PaintTool& stroke : strokes) {
+        SCOPED_TRACE(stroke.Name);
+        test::ServiceFixture f(96, 64);
+        EngineService& e = *f.Service;
+        BrushTip tip;
+        tip.Size = 12;
+        e.SetBrush(tip, {230, 20, 20, 255}, false);
+        test::MakePatchyLayer(e, true);
+        const test::SeenLayer start = test::SeenLayer::Of(e);
+        e.BeginStroke(first[0].X, first[0].Y, 1);
+        e.StrokeBatch(first);
+        e.EndStroke();
+        const test::SeenLayer painted = test::SeenLayer::Of(e);
+        stroke.Paint(e);
+        e.Undo();
+        EXPECT_FALSE(f.E().Painting().StrokeActive());
+        EXPECT_TRUE(test::SeenLayer::Of(e) == painted) << "the running stroke undone";
+        e.Undo();
+        EXPECT_TRUE(test::SeenLayer::Of(e) == start) << "the stroke before it undone";
+        EXPECT_FALSE(e.CanUndo());
+        e.Redo();
+        EXPECT_TRUE(test::SeenLayer::Of(e) == painted);
+        e.Redo();
+        EXPECT_FALSE(test::SeenLayer::Of(e) == painted) << "the interrupted stroke comes back";
+        EXPECT_FALSE(e.CanRedo());
+    }
+}
+
 }  // namespace
 }  // namespace zamo
