@@ -19,9 +19,11 @@ template <typename Move>
 bool EngineHistory::MoveThroughHistory(Move&& move) {
     // An effects preview is no step: it goes before the history moves, or
     // its remembered list would later be put back over the move's result. A
-    // queued stroke is committed first, so that moving through the history
-    // cannot leave its pixels behind without an entry.
+    // stroke still running ends and a queued one is committed first, so that
+    // moving through the history cannot leave its pixels behind without an
+    // entry, nor a stroke record as its before pixels a state the move left.
     engine_.Effects().DiscardAllPendingLayerEffectsPreviews();
+    engine_.Painting().EndRunningStrokes();
     Document& document = engine_.RecordingDocument();
     const auto shapes = engine_.Vectors().VectorShapeHashes();
     if (!move(document)) return false;

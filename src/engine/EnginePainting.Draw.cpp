@@ -15,10 +15,6 @@ namespace {
 
 using Bounds = std::array<float, 4>;
 
-bool TransparencyLocked(const Layer& layer) {
-    return (layer.EffectiveLockFlags() & LayerLockFlags::Transparency) != LayerLockFlags::None;
-}
-
 // The shape's box widened by pad, corners in any order.
 Bounds Padded(float x1, float y1, float x2, float y2, float pad) {
     return {std::min(x1, x2) - pad, std::min(y1, y2) - pad, std::max(x1, x2) + pad, std::max(y1, y2) + pad};
@@ -60,7 +56,7 @@ void EnginePainting::DrawPrimitive(const std::string& label, const std::optional
     const PixelRect changed = draw(*layer, mask, ox, oy);
     ZAMO_ASSERT(changed.IsEmpty() || changed.Intersect(region) == changed);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
-    const bool locked = TransparencyLocked(*layer);
+    const bool locked = LayerPixelOps::IsTransparencyLocked(*layer);
     // The drawing routines treat the mask as on or off; a soft edge weights the result.
     if (mask)
         SelectionOps::WeightBySelection(after, before, LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, region));
@@ -227,7 +223,7 @@ void EnginePainting::DrawStroke(std::span<const Point3> points) {
                                      LayerPixelOps::WholeLayerRect(*layer));
     }
     stroke_.ReleaseScratch();
-    if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
+    if (LayerPixelOps::IsTransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
     stroke_.Wet.reset();
     engine_.MarkDocumentChanged();
 

@@ -105,6 +105,9 @@ bool EnginePainting::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<con
             px[at] = m == 255 ? result[at] : static_cast<uint8_t>((start[at] * (255 - m) + result[at] * m + 127) / 255);
         }
     }
+    // A transparency-locked layer keeps every pixel's coverage, as under the
+    // brush: the fill reaches its painted pixels only.
+    if (LayerPixelOps::IsTransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, start);
     engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     engine_.MarkDocumentChanged();
     const bool blank = !label || std::all_of(label->begin(), label->end(),

@@ -83,6 +83,11 @@ void EnginePainting::RetouchDabs(const RetouchStroke& stroke, Dabs&& dabs) {
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
     const std::optional<PixelRect> reach = dabs(*layer, engine_.Selection().LayerLocalSelectionMask(*layer), ox, oy);
     if (!reach) return;
+    // The spot removal blends coverage in from around the spot; a
+    // transparency-locked layer keeps every pixel's, as under the brush.
+    if (LayerPixelOps::IsTransparencyLocked(*layer))
+        if (const std::optional<std::span<const uint8_t>> baseline = stroke_.BaselineOf(layer->Id))
+            LayerPixelOps::ApplyTransparencyLockRegion(layer->Pixels, *baseline, layer->Width, *reach);
     engine_.MarkPaintedRegion(*layer, *reach);
     Doc().Dirty = true;
     ++Doc().ChangeCounter;

@@ -30,8 +30,6 @@ float SegmentLength(const Point3& a, const Point3& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool HasFlag(LayerLockFlags flags, LayerLockFlags bit) { return (flags & bit) != LayerLockFlags::None; }
-
 }  // namespace
 
 std::string EnginePainting::StrokeLabel(BrushStyle style) const {
@@ -200,7 +198,7 @@ void EnginePainting::DrawStrokeSegment(const Point3& from, const Point3& to, flo
     if (run.PaintedBounds) rect = rect.Intersect(*run.PaintedBounds);
     if (toScratch && !rect.IsEmpty())
         CompositeStrokeScratchRegion(*layer, baseline, engine_.Eraser, tip.BlendMode, tip.Opacity, rect);
-    if (HasFlag(layer->EffectiveLockFlags(), LayerLockFlags::Transparency) && !rect.IsEmpty())
+    if (LayerPixelOps::IsTransparencyLocked(*layer) && !rect.IsEmpty())
         LayerPixelOps::ApplyTransparencyLockRegion(layer->Pixels, baseline, layer->Width, rect);
     const float minX = std::min(points[0].X, points[1].X), maxX = std::max(points[0].X, points[1].X);
     const float minY = std::min(points[0].Y, points[1].Y), maxY = std::max(points[0].Y, points[1].Y);
@@ -290,6 +288,14 @@ void EnginePainting::ReleaseLiveStroke() {
 
 bool EnginePainting::StrokeActive() const {
     return stroke_.Live.Running() || redEye_.Active || spotRemoval_.Active || recolorTool_.StrokeInProgress();
+}
+
+void EnginePainting::EndRunningStrokes() {
+    if (cloneTool_.StrokeInProgress()) cloneTool_.EndStroke();
+    if (recolorTool_.StrokeInProgress()) recolorTool_.EndStroke();
+    EndRedEyeStroke();
+    EndSpotRemovalStroke();
+    if (stroke_.Live.Running()) EndStroke();
 }
 
 std::optional<std::span<const uint8_t>> EnginePainting::TryGetLiveBaseline(uint64_t layerId) const {

@@ -71,6 +71,8 @@ public:
     void AbortLiveStroke();
     // True while a brush, pixel-tool, clone or recolor stroke runs.
     bool StrokeActive() const;
+    // Ends whichever of those runs, each with its history entry.
+    void EndRunningStrokes();
     const LiveStrokeSession& GetLiveStrokeSession() const { return stroke_; }
     // The running stroke's baseline when it belongs to the layer.
     std::optional<std::span<const uint8_t>> TryGetLiveBaseline(uint64_t layerId) const;

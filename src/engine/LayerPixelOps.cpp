@@ -154,6 +154,10 @@ bool PhysicalParamsEqual(const PhysicalParamsSnapshot& a, const PhysicalParamsSn
            a.WetnessUpdatedUnixMs == b.WetnessUpdatedUnixMs;
 }
 
+bool IsTransparencyLocked(const Layer& layer) {
+    return (layer.EffectiveLockFlags() & LayerLockFlags::Transparency) != LayerLockFlags::None;
+}
+
 void ApplyTransparencyLock(std::span<uint8_t> target, std::span<const uint8_t> before) {
     const size_t pixels = std::min(target.size(), before.size()) / 4;
     for (size_t i = 0; i < pixels; ++i) LockPixel(target.data() + i * 4, before.data() + i * 4);

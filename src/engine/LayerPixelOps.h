@@ -59,6 +59,9 @@ PhysicalParamsSnapshot CapturePhysicalParams(const Layer& layer);
 // Equal floats (a NaN is never equal) and equal time stamps.
 bool PhysicalParamsEqual(const PhysicalParamsSnapshot& a, const PhysicalParamsSnapshot& b);
 
+// Whether the layer's lock keeps its coverage, which painting then may not
+// change.
+bool IsTransparencyLocked(const Layer& layer);
 // Painting cannot change a pixel's coverage: a pixel transparent before is
 // restored whole, every other one keeps its new colour with its old alpha.
 // Over the shorter buffer.

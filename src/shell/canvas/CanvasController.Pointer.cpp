@@ -63,7 +63,9 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     }
     if (e.ChangedButton == PointerButtons::Right) {
         // The eyedropper's right click picks the secondary colour; any other
-        // tool opens its context menu. The press ends any gesture.
+        // tool opens its context menu. The press ends any gesture, a stroke
+        // with what it painted so far.
+        EndDrawingDragForChange();
         const bool picks = context_.Tool() == ToolKind::Eyedropper ||
                            HoldKeyTools::ResolveTemporaryTool(context_.Tool(), e.Modifiers,
                                                               context_.QuickMaskActive()) == TemporaryTool::Eyedropper;
@@ -110,6 +112,9 @@ bool CanvasController::PressTool(const PointerInput& e) {
     if (selection_->PressQuickMask(e, *point)) return true;
     if (maskPaint_->Press(*point)) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
+        // Beside the refusing cursor, the status line says why nothing is
+        // painted.
+        if (ToolKinds::IsRasterTool(tool)) context_.ShowStatus("Code.EditStatus.PaintRefused");
         pointer.Drawing = false;
         return true;
     }
@@ -275,6 +280,28 @@ void CanvasController::EndStrokeGesture() {
     }
     context_.Pointer.DragStart.reset();
     Repaint();
+}
+
+void CanvasController::EndDrawingDragForChange() {
+    if (!context_.Pointer.Drawing || painting_->ReleaseResize() || selection_->IsQuickMaskDragging()) return;
+    const ToolKind tool = context_.Tool();
+    // What a stroke painted stays, one step in the history of the document it
+    // was painted on, and the rest of the drag paints nothing: neither into a
+    // document no longer shown nor as the next tool's release.
+    if (ToolKinds::IsDrawTool(tool) || CanvasToolFamilies::IsToolStroke(tool) || tool == ToolKind::RedEyeRemoval) {
+        EndStrokeGesture();
+        return;
+    }
+    DropUndrawnDrag();
+}
+
+bool CanvasController::DropUndrawnDrag() {
+    if (vector_->DropShapeDrag()) return true;
+    if (!context_.Pointer.Drawing || context_.Tool() != ToolKind::Gradient) return false;
+    context_.Pointer.Drawing = false;
+    context_.Pointer.DragStart.reset();
+    Repaint();
+    return true;
 }
 
 std::vector<PendingStrokeSample> CanvasController::TakeToolStrokeSamples() {

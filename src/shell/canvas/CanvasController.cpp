@@ -75,10 +75,12 @@ void CanvasController::Repaint() {
 void CanvasController::SetEngine(EngineService* engine) {
     if (engine == context_.engine_) return;
     // Lifted pixels go back into the document they came from, and so do the
-    // pixels of a transform in progress and a text being edited.
+    // pixels of a transform in progress, a text being edited and a clone or
+    // recolor stroke; a brush stroke ends there, kept.
     text_->CancelTextEdit();
     selection_->CancelMoveGesture();
     CancelToolStroke();
+    EndDrawingDragForChange();
     puppetWarp_->Clear();
     transform_->EndForEngineSwap();
     if (EngineService* old = context_.engine_) old->Changed.Unsubscribe(engineChanged_);
@@ -98,6 +100,12 @@ void CanvasController::OnEngineChanged() {
     auto react = [this] {
         navigation_->SyncDocument();
         vector_->ForgetVectorSelectionIfLayerChanged();
+        // The rest of a drag whose stroke an undo ended paints nothing, and
+        // reports no stroke that is gone.
+        if (retouch_->ToolStrokeEndedUnderTheDrag()) {
+            context_.Pointer.Drawing = false;
+            painting_->DropPendingSamples();
+        }
         // A deselect ends a waiting removal area and the AI tint with it.
         if (EngineService* engine = context_.Engine(); !engine || !engine->GetSelectionMask()) {
             retouch_->ForgetPendingArea();
@@ -142,6 +150,7 @@ void CanvasController::SetViewVisible(bool visible) {
         selection_->SetViewVisible(true);
         Repaint();
     } else {
+        EndDrawingDragForChange();
         context_.StopFrameTimer();
         selection_->SetViewVisible(false);
         retouch_->ViewHidden();
@@ -150,6 +159,7 @@ void CanvasController::SetViewVisible(bool visible) {
 
 void CanvasController::SetTool(ToolKind tool) {
     if (tool == context_.tool_) return;
+    EndDrawingDragForChange();
     const ToolKind previous = context_.tool_;
     context_.tool_ = tool;
     if (previous == ToolKind::Transform) transform_->LeaveTool();
@@ -323,7 +333,7 @@ bool CanvasController::EscapeGesture() {
     if (selection_->Escape()) return true;
     if (maskPaint_->Cancel()) return true;
     if (CanvasToolFamilies::IsToolStroke(context_.Tool()) && CancelToolStroke()) return true;
-    if (vector_->EscapeShapeDrag()) return true;
+    if (DropUndrawnDrag()) return true;
     if (retouch_->EscapeRemoval()) return true;
     return painting_->CancelRedEyeStroke();
 }

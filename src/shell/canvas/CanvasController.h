@@ -141,6 +141,12 @@ private:
     bool PressTool(const PointerInput& e);
     // The release of a drag that draws: the stroke, gradient or shape ends.
     void EndStrokeGesture();
+    // The tool, the document or the view of a drag that draws changes under
+    // the held button: its stroke ends where it got to.
+    void EndDrawingDragForChange();
+    // A gradient or shape being dragged has drawn nothing yet: it is dropped.
+    // False when none is dragged.
+    bool DropUndrawnDrag();
     // The queued samples of a clone or recolor stroke under way; none else.
     std::vector<PendingStrokeSample> TakeToolStrokeSamples();
     // A clone or recolor stroke puts its pixels back; false when none ran.

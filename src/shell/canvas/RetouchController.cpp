@@ -104,6 +104,14 @@ void RetouchController::EndToolStroke(const std::vector<PendingStrokeSample>& sa
     }
 }
 
+bool RetouchController::ToolStrokeEndedUnderTheDrag() const {
+    const EngineService* engine = context_.Engine();
+    if (!engine || !context_.Pointer.Drawing) return false;
+    if (context_.Tool() == ToolKind::CloneStamp) return !engine->GetCloneTool().StrokeInProgress();
+    if (context_.Tool() == ToolKind::Recolor) return !engine->RecolorStrokeInProgress();
+    return false;
+}
+
 bool RetouchController::CancelToolStroke() {
     EngineService* engine = context_.Engine();
     if (!engine) return false;

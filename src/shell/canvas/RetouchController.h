@@ -67,6 +67,9 @@ public:
     bool CancelToolStroke();
     // The preview's pixels go while the canvas is hidden.
     void ViewHidden() { clonePreview_.Dispose(); }
+    // A clone or recolor drag whose stroke the engine no longer runs (an
+    // undo took it); false when none is dragged or its stroke still runs.
+    bool ToolStrokeEndedUnderTheDrag() const;
 
     // ---- Removal tools ----
 

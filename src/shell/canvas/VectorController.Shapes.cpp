@@ -106,7 +106,7 @@ void VectorController::CommitShape() {
     }
 }
 
-bool VectorController::EscapeShapeDrag() {
+bool VectorController::DropShapeDrag() {
     if (!context_.Pointer.Drawing || !ToolKinds::IsShape(context_.Tool())) return false;
     // The shape drag is dropped; nothing was drawn yet.
     context_.Pointer.Drawing = false;

@@ -106,8 +106,9 @@ public:
     // The release of a shape drag: the shape is added (or painted) and
     // selected.
     void CommitShape();
-    // Escape drops the shape drag before anything is drawn; a lost grab too.
-    bool EscapeShapeDrag();
+    // Escape drops the shape drag before anything is drawn, and so does a
+    // change of its tool, document or view; a lost grab too.
+    bool DropShapeDrag();
     void ShapeDragLost();
 
     // ---- SVG edit mode ----

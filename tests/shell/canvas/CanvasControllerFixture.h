@@ -60,8 +60,13 @@ public:
     void ClearCursorCoordinates() override { cursorText = "- , -"; }
     void Undo() override { engine_->Undo(); }
     void Redo() override { engine_->Redo(); }
+    void ShowStatus(std::string_view key, std::vector<std::string>) override { statusKeys.emplace_back(key); }
+    void ReportCloneResult(std::optional<int32_t> error) override { toolResults.push_back(error); }
+    void ReportRecolorResult(std::optional<int32_t> error) override { toolResults.push_back(error); }
 
     std::string cursorText;
+    std::vector<std::string> statusKeys;
+    std::vector<std::optional<int32_t>> toolResults;
 
 private:
     EngineService* engine_;

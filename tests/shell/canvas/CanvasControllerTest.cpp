@@ -108,6 +108,48 @@ TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {
     }
 }
 
+// A paint tool pressed where it may not paint says why in the status line
+// and leaves the document as it was; a lock of the transparency alone takes
+// the paint.
+TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
+    struct Case {
+        ToolKind tool;
+        bool textLayer;
+        LayerLockFlags lock;
+        bool refused;
+    };
+    const Case cases[] = {
+        {ToolKind::Brush, false, LayerLockFlags::Paint, true},
+        {ToolKind::Eraser, false, LayerLockFlags::All, true},
+        {ToolKind::FloodFill, false, LayerLockFlags::Paint, true},
+        {ToolKind::Gradient, true, LayerLockFlags::None, true},
+        {ToolKind::Brush, true, LayerLockFlags::None, true},
+        {ToolKind::Brush, false, LayerLockFlags::Transparency, false},
+        {ToolKind::Crop, false, LayerLockFlags::All, false},
+    };
+    canvas.SetWorkspace(&workspace);
+    const uint64_t raster = service.ActiveLayerId();
+    const uint64_t text = service.AddTextLayer("Text");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.tool));
+        service.SetActiveLayer(k.textLayer ? text : raster);
+        service.SetLayerLockFlags(service.ActiveLayerId(), k.lock);
+        workspace.SetCurrentTool(k.tool);
+        canvas.SetTool(k.tool);
+        workspace.statusKeys.clear();
+        const std::vector<uint8_t> before = Pixels();
+        canvas.OnPointerPressed(Left(20, 50));
+        canvas.OnPointerMoved(Left(60, 50));
+        ui.AdvanceBy(16ms);
+        canvas.OnPointerReleased(Left(60, 50, false));
+        canvas.OnKeyDown({CanvasKey::Escape});
+        EXPECT_EQ(workspace.statusKeys,
+                  k.refused ? std::vector<std::string>{"Code.EditStatus.PaintRefused"} : std::vector<std::string>{});
+        if (k.refused) EXPECT_EQ(Pixels(), before);
+        service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
+    }
+}
+
 TEST_F(CanvasControllerTest, LeavingTheCanvasClearsTheStatusCoordinates) {
     canvas.SetWorkspace(&workspace);
     canvas.OnPointerMoved(Left(12.7, 30.2, false));

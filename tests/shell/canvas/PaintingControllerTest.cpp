@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "CanvasControllerFixture.h"
@@ -189,6 +190,109 @@ TEST_F(PaintingControllerTest, AGradientDragPaintsFromThePressToTheRelease) {
     EXPECT_GT(red(100), 100);
     EXPECT_LT(red(100), 155);
     EXPECT_EQ(pixels[(50 * 200 + 100) * 4 + 3], 255);
+
+    // Escape drops the drag: its release paints nothing.
+    const int history = service.HistoryLen();
+    canvas.OnPointerPressed(Left(190, 50));
+    canvas.OnPointerMoved(Left(10, 50));
+    EXPECT_TRUE(canvas.Painting().GradientDragPreview());
+    EXPECT_TRUE(canvas.OnKeyDown({CanvasKey::Escape}));
+    EXPECT_FALSE(canvas.Painting().GradientDragPreview());
+    canvas.OnPointerReleased(Left(10, 50, false));
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(service.HistoryLen(), history);
+}
+
+// A change under the held button, or a right click that opens the canvas's
+// menu, ends the stroke where it got to: what it painted is one step of its
+// own document, and the rest of the drag paints nothing, neither as the next
+// tool's release (a gradient over the whole layer) nor into a document no
+// longer shown.
+TEST_F(PaintingControllerTest, AStrokeEndsWhereItGotToWhenItsToolDocumentOrViewChanges) {
+    EngineService other(ui, 50, 50);
+    struct Case {
+        const char* name;
+        std::function<void()> change, restore;
+    };
+    const Case cases[] = {
+        {"a tool key", [&] { canvas.OnKeyDown({CanvasKey::G}); }, [&] { canvas.OnKeyUp({CanvasKey::G}); }},
+        {"a tool chosen elsewhere", [&] { canvas.SetTool(ToolKind::Rectangle); },
+         [&] { canvas.SetTool(ToolKind::Brush); }},
+        {"another document", [&] { canvas.SetEngine(&other); }, [&] { canvas.SetEngine(&service); }},
+        {"the view hidden", [&] { canvas.SetViewVisible(false); }, [&] { canvas.SetViewVisible(true); }},
+        {"a right click",
+         [&] {
+             const PointerButtons both = PointerButtons::Left | PointerButtons::Right;
+             canvas.OnPointerPressed(Buttons(60, 50, both, PointerButtons::Right));
+             canvas.OnPointerReleased(Buttons(60, 50, PointerButtons::Left, PointerButtons::Right));
+         },
+         [] {}},
+    };
+    canvas.SetWorkspace(&workspace);
+    canvas.Context().StrokeColor = {0, 0, 0, 255};
+    canvas.Context().SecondaryColor = {255, 255, 255, 255};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        workspace.SetCurrentTool(ToolKind::Brush);
+        canvas.SetTool(ToolKind::Brush);
+        canvas.Camera().PrepareFrame(1.0, true);
+        const std::vector<uint8_t> before = Pixels();
+        const int history = service.HistoryLen();
+        canvas.OnPointerPressed(Left(20, 50));
+        for (int x = 25; x <= 60; x += 5) canvas.OnPointerMoved(Left(x, 50));
+        ui.AdvanceBy(16ms);
+        const std::vector<uint8_t> painted = Pixels();
+        ASSERT_NE(painted, before);
+        k.change();
+        EXPECT_FALSE(service.StrokeActive());
+        EXPECT_EQ(service.HistoryLen(), history + 1);
+        for (int x = 65; x <= 150; x += 5) canvas.OnPointerMoved(Left(x, 50));
+        ui.AdvanceBy(16ms);
+        canvas.OnPointerReleased(Left(150, 50, false));
+        k.restore();
+        canvas.OnPointerMoved(Left(100, 70, false));
+        ui.AdvanceBy(16ms);
+        EXPECT_EQ(Pixels(), painted);
+        EXPECT_EQ(service.HistoryLen(), history + 1);
+        service.Undo();
+        EXPECT_EQ(Pixels(), before);
+        service.Redo();
+        EXPECT_EQ(Pixels(), painted);
+    }
+}
+
+// Ctrl+Z during a clone or recolor drag undoes the stroke so far; the rest
+// of the drag paints nothing and reports no stroke that is gone.
+TEST_F(PaintingControllerTest, AnUndoDuringACloneOrRecolorDragEndsTheDrag) {
+    canvas.SetWorkspace(&workspace);
+    for (const ToolKind tool : {ToolKind::CloneStamp, ToolKind::Recolor}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        workspace.SetCurrentTool(tool);
+        canvas.SetTool(tool);
+        BrushTip tip;
+        tip.Size = 6;
+        service.SetBrush(tip, {0, 0, 255, 255}, false);
+        service.BeginStroke(10, 30, 1);
+        service.StrokeBatch(std::vector<EngineService::StrokeSample>{{190, 30, 1}});
+        service.EndStroke();
+        service.SetCloneSource(100, 30);
+        canvas.Context().StrokeColor = {0, 255, 0, 255};
+        const std::vector<uint8_t> before = Pixels();
+        workspace.toolResults.clear();
+        canvas.OnPointerPressed(Left(20, 30));
+        for (int x = 25; x <= 60; x += 5) canvas.OnPointerMoved(Left(x, 30));
+        ui.AdvanceBy(16ms);
+        ASSERT_NE(Pixels(), before);
+        EXPECT_TRUE(canvas.OnKeyDown({CanvasKey::Z, KeyModifiers::Control}));
+        ui.RunPending();
+        EXPECT_EQ(Pixels(), before);
+        for (int x = 65; x <= 150; x += 5) canvas.OnPointerMoved(Left(x, 30));
+        ui.AdvanceBy(16ms);
+        canvas.OnPointerReleased(Left(150, 30, false));
+        EXPECT_EQ(Pixels(), before);
+        EXPECT_FALSE(canvas.IsDrawing());
+        for (const std::optional<int32_t>& result : workspace.toolResults) EXPECT_FALSE(result);
+    }
 }
 
 }  // namespace
