@@ -605,6 +605,30 @@ struct ShapeMapping {
     }
 };
 
+// A text turns with its pixels: its anchor follows the canvas and its angle
+// (degrees, clockwise on the canvas) the quarter turns, so the text laid out
+// again, or drawn from its data at the display's scale, lies as its pixels
+// do. A mirrored text is no layout of its data: it is kept as its pixels.
+void OrientText(Layer& layer, const ShapeMapping& mapping) {
+    auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+    if (!text) return;
+    float turn = 0;
+    switch (mapping.Kind) {
+        case DocumentTransform::Rotate90Clockwise: turn = 90; break;
+        case DocumentTransform::Rotate90CounterClockwise: turn = -90; break;
+        case DocumentTransform::Rotate180: turn = 180; break;
+        case DocumentTransform::FlipHorizontal:
+        case DocumentTransform::FlipVertical: text->IsEditable = false; return;
+    }
+    const PointF anchor = mapping({text->X, text->Y});
+    text->X = anchor.X;
+    text->Y = anchor.Y;
+    float angle = std::fmod(text->Angle + turn, 360.0f);
+    if (angle > 180) angle -= 360;
+    if (angle <= -180) angle += 360;
+    text->Angle = angle;
+}
+
 // Returns the pixel buffer the layer had, when it was replaced.
 std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth,
                                  int64_t canvasHeight) {
@@ -758,6 +782,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
             VectorShape mapped = MapPoints(shape, mapping);
             return VectorShapeExtensions::WithAngle(mapped, mapping.Angle(ShapeBase(shape).Angle));
         });
+        OrientText(layer, mapping);
         return OrientLayer(doc, layer, kind, width, height);
     });
     PlaceArtboards(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, oriented);

@@ -121,6 +121,8 @@ void ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
     layer.Heightmap = state.Heightmap;
     layer.EffectShape = state.EffectShape;
     layer.ShapeStroke = state.ShapeStroke;
+    if (auto* text = std::get_if<TextData>(&layer.Data); text && state.TextEditable)
+        text->IsEditable = *state.TextEditable;
     layer.MarkContentChanged();
     // A move or a transform put back or done again: planes that belonged to
     // the state's pixels belong to them again.
@@ -142,6 +144,8 @@ void SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     layer.Heightmap.swap(state.Heightmap);
     layer.EffectShape.swap(state.EffectShape);
     layer.ShapeStroke.swap(state.ShapeStroke);
+    if (auto* text = std::get_if<TextData>(&layer.Data); text && state.TextEditable)
+        std::swap(text->IsEditable, *state.TextEditable);
     const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
     layer.MarkContentChanged();
     if (restored) layer.CarryEffectShape(*restored);

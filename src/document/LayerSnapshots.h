@@ -46,6 +46,8 @@ struct LayerGeometryState {
     std::optional<uint64_t> Generation;
     std::optional<Layer::EffectShapeAlpha> EffectShape;
     std::optional<Layer::ShapeStrokeBand> ShapeStroke;
+    // A text layer's: whether its text lays out as those pixels again.
+    std::optional<bool> TextEditable;
 };
 
 }  // namespace zamo

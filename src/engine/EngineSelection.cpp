@@ -240,7 +240,7 @@ const Layer* EngineSelection::SelectableSampleLayer() const {
 }
 
 void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode,
-                                               bool antiAlias) {
+                                               bool antiAlias, bool contiguous) {
     const Layer* layer = SelectableSampleLayer();
     if (!layer || layer->Locked) return;
     const auto [ox, oy] = layer->CanvasOrigin();
@@ -249,7 +249,7 @@ void EngineSelection::CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t t
     const bool inside = lx >= 0 && ly >= 0 && lx < layer->Width && ly < layer->Height;
     SelectionMask region =
         inside ? SelectionOps::MagicWandMask(layer->Pixels, layer->Width, layer->Height, static_cast<uint32_t>(lx),
-                                             static_cast<uint32_t>(ly), tolerance)
+                                             static_cast<uint32_t>(ly), tolerance, contiguous)
                : SelectionMask(static_cast<size_t>(layer->Width) * layer->Height, 0);
     if (antiAlias) SelectionOps::FeatherMask(region, layer->Width, layer->Height, 1.0f);
 

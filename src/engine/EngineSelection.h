@@ -43,7 +43,8 @@ public:
     // Fewer than three points make an all-zero new mask.
     void CreateSelectionLasso(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode);
     // Nothing at all without a sample layer or when it is locked.
-    void CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias);
+    void CreateSelectionMagicWand(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias,
+                                  bool contiguous = true);
     void SelectionGrow(uint32_t pixels);
     void SelectionShrink(uint32_t pixels);
     void SelectionBorder(uint32_t pixels);

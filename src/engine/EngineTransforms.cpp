@@ -43,7 +43,8 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
                              std::move(layer.Heightmap),
                              layer.ContentGeneration(),
                              layer.EffectShape,
-                             layer.ShapeStroke};
+                             layer.ShapeStroke,
+                             LayerPixelOps::TextEditableOf(layer)};
     layer.Pixels.clear();
     layer.WetnessMap.reset();
     layer.Heightmap.reset();
@@ -66,6 +67,15 @@ PointF TextShift(const Layer& layer) {
     if (!text) return {0, 0};
     return {static_cast<float>(Layer::WholePixels(text->OffsetX)),
             static_cast<float>(Layer::WholePixels(text->OffsetY))};
+}
+
+// A text scaled, turned or bent is no layout of its data any more: it is
+// kept as its pixels, which neither an edit nor the canvas's drawing of texts
+// at the display scale lays out again. Undo gives its editability back with
+// the pixels.
+void KeepTextAsPixels(Layer& layer) {
+    if (auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr)
+        text->IsEditable = false;
 }
 
 std::vector<PointF> Shifted(std::span<const PointF> points, PointF by) {
@@ -193,6 +203,7 @@ TransformOutcome EngineTransforms::FinishResample(Layer& layer, LayerGeometrySta
         // Height and wetness belonged to the pixels as they were: they do
         // not follow a resample and stay with the before state only.
     }
+    KeepTextAsPixels(layer);
     MarkLayerGeometryChanged(layer);
     RecordTransform(Doc().LayerIndexById(layer.Id), std::move(before), std::move(description));
     return TransformOutcome::Applied;
@@ -389,6 +400,7 @@ TransformOutcome EngineTransforms::TransformLayerDisplacement(uint64_t layerId, 
         },
         8);
     if (std::as_const(layer->Pixels) == before.Pixels) return TransformOutcome::Unchanged;
+    KeepTextAsPixels(*layer);
     MarkLayerGeometryChanged(*layer);
     RecordTransform(Doc().LayerIndexById(layerId), std::move(before), std::move(description));
     return TransformOutcome::Applied;

@@ -60,7 +60,14 @@ LayerGeometryState CaptureLayerGeometryState(const Layer& layer) {
             layer.Heightmap,
             layer.ContentGeneration(),
             layer.EffectShape,
-            layer.ShapeStroke};
+            layer.ShapeStroke,
+            TextEditableOf(layer)};
+}
+
+std::optional<bool> TextEditableOf(const Layer& layer) {
+    const auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+    if (!text) return std::nullopt;
+    return text->IsEditable;
 }
 
 void RepackInto(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, std::span<uint8_t> destination,

@@ -18,6 +18,9 @@ namespace zamo::LayerPixelOps {
 
 // Size, offsets and copies of the pixels and maps (absent maps stay absent).
 LayerGeometryState CaptureLayerGeometryState(const Layer& layer);
+// A text layer's editability, which its geometry states keep; none for any
+// other layer.
+std::optional<bool> TextEditableOf(const Layer& layer);
 
 // Writes source (oldWidth x oldHeight pixels of bytesPerPixel bytes) into
 // destination (newWidth x newHeight, zeroed first) with its top-left pixel at

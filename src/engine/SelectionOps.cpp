@@ -541,7 +541,7 @@ PixelRect SelectionOps::LassoMaskBox(uint32_t width, uint32_t height,
 }
 
 SelectionMask SelectionOps::MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                          uint32_t seedX, uint32_t seedY, uint8_t tolerance) {
+                                          uint32_t seedX, uint32_t seedY, uint8_t tolerance, bool contiguous) {
     SelectionMask mask(static_cast<size_t>(width) * height, 0);
     const auto inBuffer = [&](size_t index) { return index * 4 + 4 <= rgba.size(); };
     if (seedX >= width || seedY >= height) return mask;
@@ -554,6 +554,12 @@ SelectionMask SelectionOps::MagicWandMask(std::span<const uint8_t> rgba, uint32_
             if (std::abs(int(p[c]) - int(s[c])) > tolerance) return false;
         return true;
     };
+    if (!contiguous) {
+        const size_t pixels = std::min(mask.size(), rgba.size() / 4);
+        for (size_t i = 0; i < pixels; ++i)
+            if (similar(i)) mask[i] = 255;
+        return mask;
+    }
     std::deque<size_t> queue{seed};
     mask[seed] = 255;
     const auto visit = [&](size_t index) {

@@ -64,9 +64,10 @@ public:
     static void LassoJoinMask(std::span<uint8_t> mask, uint32_t width, uint32_t height,
                               std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode,
                               PixelRect maskBox);
-    // The 4-connected region whose every channel lies within the tolerance of the seed's.
+    // The 4-connected region whose every channel lies within the tolerance of
+    // the seed's; not contiguous, every such pixel of the image.
     static SelectionMask MagicWandMask(std::span<const uint8_t> rgba, uint32_t width, uint32_t height, uint32_t seedX,
-                                       uint32_t seedY, uint8_t tolerance);
+                                       uint32_t seedY, uint8_t tolerance, bool contiguous = true);
     static SelectionMask FromLayerAlpha(const Layer& layer, uint32_t canvasWidth, uint32_t canvasHeight);
 
     static void GrowMask(std::span<uint8_t> mask, uint32_t width, uint32_t height, uint32_t pixels);

@@ -615,6 +615,38 @@ TEST(DocumentTransformsTest, FlipsMirrorShapeAngles) {
     }
 }
 
+TEST(DocumentTransformsTest, ATextTurnsItsAnchorAndAngleWithTheCanvasAndAMirroredOneKeepsItsPixels) {
+    struct Case {
+        DocumentTransform Kind;
+        PointF Anchor;
+        float Angle;
+        bool Editable;
+    };
+    // A text anchored at (2, 1) on a 10 x 6 canvas, turned 170 degrees.
+    for (const Case& c : {Case{DocumentTransform::Rotate90Clockwise, {5, 2}, -100, true},
+                          Case{DocumentTransform::Rotate90CounterClockwise, {1, 8}, 80, true},
+                          Case{DocumentTransform::Rotate180, {8, 5}, -10, true},
+                          Case{DocumentTransform::FlipHorizontal, {2, 1}, 170, false},
+                          Case{DocumentTransform::FlipVertical, {2, 1}, 170, false}}) {
+        SCOPED_TRACE(DocumentTransformName(c.Kind));
+        auto text = Layer::NewText("t", 4, 3);
+        TextData& data = std::get<TextData>(text->Data);
+        data.Text = "Hi";
+        data.X = 2;
+        data.Y = 1;
+        data.Angle = 170;
+        auto doc = WithLayers(10, 6, {text});
+        ASSERT_TRUE(TransformDocument(*doc, c.Kind));
+        const TextData& turned = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_EQ((PointF{turned.X, turned.Y}), c.Anchor);
+        EXPECT_FLOAT_EQ(turned.Angle, c.Angle);
+        EXPECT_EQ(turned.IsEditable, c.Editable);
+        doc->Undo();
+        const TextData& back = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_EQ((std::tuple{back.X, back.Y, back.Angle, back.IsEditable}), (std::tuple{2.0f, 1.0f, 170.0f, true}));
+    }
+}
+
 TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
     for (DocumentTransform kind : kKinds) {
         SCOPED_TRACE(DocumentTransformName(kind));

@@ -366,6 +366,69 @@ TEST(EngineTransform, TransformsOfATextLayerTakeThePointsWhereItShows) {
         Outcome::Applied);
 }
 
+// A text scaled, turned or bent shows as its pixels: it was still laid out
+// from its data at the display's scale, unscaled and unturned over the
+// transformed pixels (and past the canvas), and an edit laid it out so,
+// dropping the transform. Undo and redo give the editability back and take it
+// again with the pixels; a plain move keeps the text editable.
+TEST(EngineTransform, ATransformedTextIsKeptAsItsPixelsUntilUndone) {
+    const auto textFixture = [](Fixture& f) {
+        f.Shape(0, 10, 10, 0, 0, Pattern(10, 10, true));
+        TextData text;
+        text.Text = "Hi";
+        text.Size = 8;
+        f.L().Type = LayerType::Text;
+        f.L().Data = text;
+    };
+    const auto editable = [](Fixture& f) { return std::get<TextData>(f.L().Data).IsEditable; };
+    const std::array<PointF, 4> box{PointF{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::array<PointF, 4> skewed{PointF{0, 0}, {12, 1}, {10, 10}, {0, 10}};
+    const std::array<PointF, 1> from{PointF{5, 5}}, to{PointF{7, 5}};
+    const LiquifyStamp stamp{5, 5, 2, 0, 4, 1};
+    const struct {
+        const char* Name;
+        std::function<Outcome(Fixture&)> Run;
+    } cases[] = {
+        {"scaled",
+         [](Fixture& f) {
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 2, 2, 0, 5, 5, Interp::Bilinear);
+         }},
+        {"turned",
+         [](Fixture& f) {
+             return f.E.Transforms().TransformLayer(f.Id(), "T", std::nullopt, 0, 0, 1, 1, 0.5f, 5, 5,
+                                                    Interp::Bilinear);
+         }},
+        {"perspective",
+         [&](Fixture& f) {
+             return f.E.Transforms().TransformLayerPerspective(f.Id(), box, skewed, "T", std::nullopt);
+         }},
+        {"warp", [&](Fixture& f) { return f.E.Transforms().TransformLayerWarp(f.Id(), from, to, "T", std::nullopt); }},
+        {"liquify",
+         [&](Fixture& f) {
+             return f.E.Transforms().TransformLayerDisplacement(f.Id(), std::span(&stamp, 1), "T", std::nullopt);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f(60, 40);
+        textFixture(f);
+        ASSERT_TRUE(EngineText::IsDisplayTextLayer(f.L()));
+        ASSERT_EQ(c.Run(f), Outcome::Applied);
+        EXPECT_FALSE(editable(f));
+        EXPECT_FALSE(EngineText::IsDisplayTextLayer(f.L())) << "the canvas shows the transformed pixels";
+        f.E.History().Undo();
+        EXPECT_TRUE(editable(f));
+        EXPECT_TRUE(EngineText::IsDisplayTextLayer(f.L()));
+        f.E.History().Redo();
+        EXPECT_FALSE(editable(f));
+    }
+    Fixture moved(60, 40);
+    textFixture(moved);
+    ASSERT_EQ(moved.E.Transforms().TransformLayer(moved.Id(), "T", std::nullopt, 5, 3, 1, 1, 0, 5, 5, Interp::Bilinear),
+              Outcome::Applied);
+    EXPECT_TRUE(editable(moved));
+}
+
 TEST(EngineTransform, SelectionScopeMovesTheSelectedBlockOverTheRest) {
     Fixture f(20, 20);
     Bytes pixels(20 * 20 * 4);

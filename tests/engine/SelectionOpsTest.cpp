@@ -251,6 +251,11 @@ TEST(SelectionOps, MagicWandComparesEveryChannelWithTheSeed) {
     // Only 4-connected: a diagonal neighbour is not reached.
     const std::vector<uint8_t> diagonal = {0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0};
     EXPECT_EQ(SelectionOps::MagicWandMask(diagonal, 2, 2, 0, 0, 0), (SelectionMask{255, 0, 0, 0}));
+    // Not contiguous: every pixel within the tolerance, wherever it lies; a
+    // seed outside still gives nothing.
+    EXPECT_EQ(SelectionOps::MagicWandMask(diagonal, 2, 2, 0, 0, 0, false), (SelectionMask{255, 0, 0, 255}));
+    EXPECT_EQ(SelectionOps::MagicWandMask(rgba, 4, 1, 0, 0, 3, false), (SelectionMask{255, 255, 255, 0}));
+    EXPECT_EQ(Count(SelectionOps::MagicWandMask(rgba, 4, 1, 4, 0, 255, false)), 0u);
 }
 
 TEST(SelectionOps, FromLayerAlphaPlacesTheLayerAtItsTruncatedOrigin) {

@@ -14,6 +14,8 @@ struct CanvasToolOptions {
     uint8_t FloodFillTolerance = 32;
     uint8_t MagicWandTolerance = 32;
     bool SelectionAntiAlias = true;
+    // The wand takes only the pixels connected to the clicked one.
+    bool SelectionContiguous = true;
     // 1 radial; every other value linear.
     int32_t GradientKind = 0;
     // Fractions 0..1.

@@ -90,7 +90,7 @@ bool SelectionController::PressSelectionTool(const PointerInput& e, PointF point
         const auto [x, y] = context_.ClampToCanvas(point);
         const CanvasToolOptions options = context_.ToolOptions();
         context_.Engine()->SelectSimilarPixels(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
-                                               options.SelectionAntiAlias);
+                                               options.SelectionAntiAlias, options.SelectionContiguous);
         SelectionChanged(false);
         return true;
     }

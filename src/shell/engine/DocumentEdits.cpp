@@ -28,8 +28,12 @@ void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
     if (w == 0 || h == 0) return;
     const uint32_t left = std::min(SaturateToUInt32(x), w - 1);
     const uint32_t top = std::min(SaturateToUInt32(y), h - 1);
-    const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(width, static_cast<float>(w - left))));
-    const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(height, static_cast<float>(h - top))));
+    // The part of a rectangle that lies past the left or top edge is cut
+    // away with it, as the crop preview shows: the rest starts at the edge.
+    const float shownWidth = x < 0 ? width + x : width;
+    const float shownHeight = y < 0 ? height + y : height;
+    const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(shownWidth, static_cast<float>(w - left))));
+    const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(shownHeight, static_cast<float>(h - top))));
     Core().Geometry().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
                            static_cast<int32_t>(cropHeight));
     RefreshAndNotify();

@@ -181,9 +181,9 @@ void SelectionEdits::SelectPolygon(std::span<const std::pair<uint32_t, uint32_t>
     Core().Selection().CreateSelectionLasso(points, mode);
 }
 
-void SelectionEdits::SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode,
-                                         bool antiAlias) {
-    Core().Selection().CreateSelectionMagicWand(x, y, tolerance, mode, antiAlias);
+void SelectionEdits::SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias,
+                                         bool contiguous) {
+    Core().Selection().CreateSelectionMagicWand(x, y, tolerance, mode, antiAlias, contiguous);
 }
 
 void SelectionEdits::SetSelectionAside() { Core().Selection().ClearSelection(); }

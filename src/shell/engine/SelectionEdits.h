@@ -66,7 +66,8 @@ public:
     void SelectRectangle(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, SelectionMode mode);
     void SelectEllipse(uint32_t cx, uint32_t cy, uint32_t rx, uint32_t ry, SelectionMode mode);
     void SelectPolygon(std::span<const std::pair<uint32_t, uint32_t>> points, SelectionMode mode);
-    void SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias);
+    void SelectSimilarPixels(uint32_t x, uint32_t y, uint8_t tolerance, SelectionMode mode, bool antiAlias,
+                             bool contiguous = true);
     // No selection, silently: a tool that works on the whole image sets the
     // selection aside before it runs and tells the views itself.
     void SetSelectionAside();

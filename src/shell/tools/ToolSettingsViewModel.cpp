@@ -181,6 +181,7 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     options.FloodFillTolerance = ToleranceByte(tools_.FloodFillTolerance());
     options.MagicWandTolerance = ToleranceByte(tools_.MagicWandTolerance());
     options.SelectionAntiAlias = SelectionAntiAlias();
+    options.SelectionContiguous = tools_.SelectionContiguous();
     options.GradientKind = GradientKind();
     options.GradientOpacity = ToolSettingsText::PercentFraction(tools_.GradientOpacity());
     options.RedEyeSize = tools_.RedEyeSize();

@@ -457,6 +457,25 @@ TEST_F(CanvasCropTest, HandlesMoveAndResizeThePendingRectangleAndAClickIsNoCrop)
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{20, 20}));
 }
 
+TEST_F(CanvasCropTest, ARectanglePastTheLeftAndTopEdgesCropsWhatItShows) {
+    view->Controller().SetTool(ToolKind::Crop);
+    CanvasController& c = view->Controller();
+    // Dragged from inside up and left beyond the canvas: the shown part is
+    // 0..120 x 0..50.
+    Press(At(120, 50));
+    Move(At(40, 10));
+    Move(At(-30, -20));
+    Release(At(-30, -20));
+    ASSERT_TRUE(c.Crop().CropPreviewGeometry());
+    EXPECT_EQ(c.Crop().CropPreviewGeometry()->Width, 120u);
+    EXPECT_EQ(c.Crop().CropPreviewGeometry()->Height, 50u);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{120, 50}));
+    const Layer& layer = *E().GetDocument().Layers[0];
+    EXPECT_EQ(layer.GetPixel(119, 40), (Rgba{0, 160, 0, 255})) << "the block reaches the new right edge";
+    EXPECT_EQ(layer.GetPixel(99, 40), (Rgba{255, 0, 0, 255}));
+}
+
 TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
     view->Controller().SetTool(ToolKind::Crop);
     const Bytes pixels = Pixels();

@@ -12,6 +12,7 @@
 #include "app/brush/BrushSettingsSection.h"
 #include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
+#include "app/tools/QuickOptionsToolbar.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
@@ -305,6 +306,38 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
     Click(*canvas, 10, 10);
     EXPECT_EQ((*MutableEngine(engine_).Selection().GetSelectionMask())[10 * 120 + 100], 255)
         << "255 takes in every pixel";
+}
+
+TEST_F(ToolSettingsPanelTest, TheOptionsBarsContiguousBoxDecidesWhetherTheWandCrossesToMatchingPixelsApart) {
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    QuickOptionsToolbar toolbar(*vm_);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    // Three bands: grey 100, grey 200 between them, grey 100 again.
+    Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    for (uint32_t y = 0; y < layer->Height; ++y)
+        for (uint32_t x = 0; x < layer->Width; ++x) {
+            uint8_t* p = &layer->Pixels[(static_cast<size_t>(y) * layer->Width + x) * 4];
+            p[0] = p[1] = p[2] = x >= 40 && x < 80 ? 200 : 100;
+            p[3] = 255;
+        }
+    Control<QCheckBox>("Ui.AntiAlias")->click();
+    auto canvas = Canvas();
+    const auto selected = [this](uint32_t x) {
+        return (*MutableEngine(engine_).Selection().GetSelectionMask())[10 * 120 + x];
+    };
+    Click(*canvas, 10, 10);
+    EXPECT_EQ(selected(10), 255);
+    EXPECT_EQ(selected(50), 0);
+    EXPECT_EQ(selected(100), 0) << "contiguous: the band beyond the lighter one is not reached";
+
+    auto* contiguous = toolbar.findChild<QCheckBox*>("OptionsBarWandContiguous");
+    ASSERT_NE(contiguous, nullptr);
+    contiguous->click();
+    Click(*canvas, 10, 10);
+    EXPECT_EQ(selected(10), 255);
+    EXPECT_EQ(selected(50), 0);
+    EXPECT_EQ(selected(100), 255) << "not contiguous: every pixel of the clicked colour";
 }
 
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
