@@ -24,6 +24,7 @@ bool EngineHistory::MoveThroughHistory(Move&& move) {
     // entry, nor a stroke record as its before pixels a state the move left.
     engine_.Effects().DiscardAllPendingLayerEffectsPreviews();
     engine_.Painting().EndRunningStrokes();
+    engine_.Masks().EndMaskStroke();
     Document& document = engine_.RecordingDocument();
     const auto shapes = engine_.Vectors().VectorShapeHashes();
     if (!move(document)) return false;

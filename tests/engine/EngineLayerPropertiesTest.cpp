@@ -282,6 +282,19 @@ TEST(EngineLayerPropertiesTest, ALayersMaskIsPaintedOneStepAStroke) {
     EXPECT_EQ(*doc.GetLayerById(id)->Mask, kept);
     EXPECT_EQ(shown(5, 25), 200);
 
+    // An undo while a stroke runs ends the stroke, then takes it back whole.
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(5, 5, 0, 4, 1, 1);
+    e.History().Undo();
+    EXPECT_FALSE(e.Masks().MaskStrokeActive());
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, kept);
+    e.Masks().MaskStrokeTo(8, 5, 0, 4, 1, 1);
+    e.Masks().EndMaskStroke();
+    EXPECT_EQ(*doc.GetLayerById(id)->Mask, kept) << "the rest of the drag paints nothing";
+    e.History().Redo();
+    EXPECT_EQ((*doc.GetLayerById(id)->Mask)[5 * W + 5], 0);
+    e.History().Undo();
+
     // A mask over a part of the canvas, its default colour around it.
     Layer& layer = *doc.GetLayerByIdMut(id);
     layer.Mask = std::vector<uint8_t>(100, 0);

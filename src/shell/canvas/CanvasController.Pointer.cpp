@@ -284,6 +284,7 @@ void CanvasController::EndStrokeGesture() {
 
 void CanvasController::EndDrawingDragForChange() {
     if (!context_.Pointer.Drawing || painting_->ReleaseResize() || selection_->IsQuickMaskDragging()) return;
+    if (maskPaint_->Release()) return;
     const ToolKind tool = context_.Tool();
     // What a stroke painted stays, one step in the history of the document it
     // was painted on, and the rest of the drag paints nothing: neither into a

@@ -75,6 +75,31 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
     Command("RedoCommand");
     EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, painted);
 
+    // A tool switched mid-stroke ends the stroke there, kept as one step,
+    // and the rest of the drag paints nothing.
+    {
+        const int32_t before = doc.History.Current();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(20, 70));
+        QMouseEvent move(QEvent::MouseMove, QPointF(OnScreen(30, 70)), canvas->mapToGlobal(QPointF(OnScreen(20, 70))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
+        Settle();
+        QMouseEvent further(QEvent::MouseMove, QPointF(OnScreen(60, 70)),
+                            canvas->mapToGlobal(QPointF(OnScreen(30, 70))), Qt::NoButton, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(canvas, &further);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(60, 70));
+        Settle();
+        EXPECT_EQ(doc.History.Current(), before + 1);
+        EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+        EXPECT_LT((*doc.GetLayerById(made.Paint)->Mask)[70 * 120 + 25], 255);
+        EXPECT_EQ((*doc.GetLayerById(made.Paint)->Mask)[70 * 120 + 60], 255);
+        EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels) << "no gradient either";
+        Command("UndoCommand");
+        EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, painted);
+    }
+
     // The eraser wipes the mask back to white.
     vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     FocusCanvas();
