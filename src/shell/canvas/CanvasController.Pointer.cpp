@@ -118,6 +118,14 @@ bool CanvasController::PressTool(const PointerInput& e) {
         pointer.Drawing = false;
         return true;
     }
+    // A hidden layer would show nothing of what is painted on it, as the
+    // clone and text tools refuse it too.
+    if (const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
+        ToolKinds::IsRasterTool(tool) && active && !active->Visible) {
+        context_.ShowStatus("Code.EditStatus.PaintOnHiddenLayer");
+        pointer.Drawing = false;
+        return true;
+    }
 
     pointer.Drawing = tool != ToolKind::Move && tool != ToolKind::Transform;
     pointer.DragStart = *point;

@@ -112,20 +112,27 @@ TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {
 // and leaves the document as it was; a lock of the transparency alone takes
 // the paint.
 TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
+    // A hidden layer would show nothing of what is painted on it.
+    constexpr const char* Refused = "Code.EditStatus.PaintRefused";
+    constexpr const char* Hidden = "Code.EditStatus.PaintOnHiddenLayer";
     struct Case {
         ToolKind tool;
         bool textLayer;
         LayerLockFlags lock;
-        bool refused;
+        bool hidden;
+        const char* refusal;  // none: it paints or does what it does
     };
     const Case cases[] = {
-        {ToolKind::Brush, false, LayerLockFlags::Paint, true},
-        {ToolKind::Eraser, false, LayerLockFlags::All, true},
-        {ToolKind::FloodFill, false, LayerLockFlags::Paint, true},
-        {ToolKind::Gradient, true, LayerLockFlags::None, true},
-        {ToolKind::Brush, true, LayerLockFlags::None, true},
-        {ToolKind::Brush, false, LayerLockFlags::Transparency, false},
-        {ToolKind::Crop, false, LayerLockFlags::All, false},
+        {ToolKind::Brush, false, LayerLockFlags::Paint, false, Refused},
+        {ToolKind::Eraser, false, LayerLockFlags::All, false, Refused},
+        {ToolKind::FloodFill, false, LayerLockFlags::Paint, false, Refused},
+        {ToolKind::Gradient, true, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, true, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, false, LayerLockFlags::Transparency, false, nullptr},
+        {ToolKind::Crop, false, LayerLockFlags::All, false, nullptr},
+        {ToolKind::Brush, false, LayerLockFlags::None, true, Hidden},
+        {ToolKind::FloodFill, false, LayerLockFlags::None, true, Hidden},
+        {ToolKind::Gradient, false, LayerLockFlags::None, true, Hidden},
     };
     canvas.SetWorkspace(&workspace);
     const uint64_t raster = service.ActiveLayerId();
@@ -134,19 +141,23 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         SCOPED_TRACE(static_cast<int>(k.tool));
         service.SetActiveLayer(k.textLayer ? text : raster);
         service.SetLayerLockFlags(service.ActiveLayerId(), k.lock);
+        service.SetLayerVisible(service.ActiveLayerId(), !k.hidden);
         workspace.SetCurrentTool(k.tool);
         canvas.SetTool(k.tool);
         workspace.statusKeys.clear();
         const std::vector<uint8_t> before = Pixels();
+        const std::vector<uint8_t> layerBefore = service.Document().GetLayerById(service.ActiveLayerId())->Pixels;
         canvas.OnPointerPressed(Left(20, 50));
         canvas.OnPointerMoved(Left(60, 50));
         ui.AdvanceBy(16ms);
         canvas.OnPointerReleased(Left(60, 50, false));
         canvas.OnKeyDown({CanvasKey::Escape});
-        EXPECT_EQ(workspace.statusKeys,
-                  k.refused ? std::vector<std::string>{"Code.EditStatus.PaintRefused"} : std::vector<std::string>{});
-        if (k.refused) EXPECT_EQ(Pixels(), before);
+        EXPECT_EQ(workspace.statusKeys, k.refusal ? std::vector<std::string>{k.refusal} : std::vector<std::string>{});
+        if (k.refusal) EXPECT_EQ(Pixels(), before);
+        // A hidden layer's paint would not show in the composite.
+        if (k.refusal) EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, layerBefore);
         service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
+        service.SetLayerVisible(service.ActiveLayerId(), true);
     }
 }
 
