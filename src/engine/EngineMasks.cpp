@@ -141,8 +141,7 @@ void EngineMasks::EndMaskStroke() {
     auto after = std::make_shared<const MaskState>(MaskState::Of(*layer));
     if (!stroke->Changed || after->Mask == stroke->Before->Mask) {
         // Nothing painted: the mask keeps the bounds it had.
-        ApplyLayerMaskState(document.Layers, document.LayerIndexById(stroke->Id), stroke->Before->Mask,
-                            stroke->Before->Bounds, stroke->Before->DefaultColor, stroke->Before->Disabled);
+        PutBack(document, *stroke);
         return;
     }
     ReplaceMask(document, stroke->Id, document.LayerIndexById(stroke->Id), stroke->Before, std::move(after),
@@ -153,13 +152,17 @@ void EngineMasks::CancelMaskStroke() {
     if (!stroke_) return;
     const std::unique_ptr<MaskStroke> stroke = std::move(stroke_);
     Document& document = engine_.MutableDocument();
-    const int32_t position = document.LayerIndexById(stroke->Id);
-    if (position < 0) return;
-    ApplyLayerMaskState(document.Layers, position, stroke->Before->Mask, stroke->Before->Bounds,
-                        stroke->Before->DefaultColor, stroke->Before->Disabled);
+    if (document.LayerIndexById(stroke->Id) < 0) return;
+    PutBack(document, *stroke);
     if (Layer* layer = document.GetLayerByIdMut(stroke->Id)) document.MarkLayerPixelsChanged(*layer);
     document.ExpandDirtyRect(0, 0, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height), 0);
     engine_.Rendering().BumpLayerPropertyGeneration(stroke->Id);
+}
+
+void EngineMasks::PutBack(Document& document, const MaskStroke& stroke) {
+    const MaskState& before = *stroke.Before;
+    ApplyLayerMaskState(document.Layers, document.LayerIndexById(stroke.Id), before.Mask, before.Bounds,
+                        before.DefaultColor, before.Disabled);
 }
 
 bool EngineMasks::HasLock(const Layer* layer, LayerLockFlags bit) {

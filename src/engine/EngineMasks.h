@@ -84,6 +84,8 @@ private:
                                     const std::optional<LayerMaskBounds>& bounds, uint8_t defaultColor, bool disabled);
 
     struct MaskStroke;
+    // The layer's mask as the stroke found it.
+    static void PutBack(Document& document, const MaskStroke& stroke);
 
     Engine& engine_;
     std::unique_ptr<MaskStroke> stroke_;

@@ -42,20 +42,15 @@ bool MaskPaintController::DragMove(PointF point) {
     return true;
 }
 
-bool MaskPaintController::Release() {
-    if (!painting_) return false;
-    painting_ = false;
-    context_.Pointer.Drawing = false;
-    if (EngineService* engine = context_.Engine()) engine->EndMaskStroke();
-    context_.Repaint();
-    return true;
-}
+bool MaskPaintController::Release() { return Finish(true); }
 
-bool MaskPaintController::Cancel() {
+bool MaskPaintController::Cancel() { return Finish(false); }
+
+bool MaskPaintController::Finish(bool keep) {
     if (!painting_) return false;
     painting_ = false;
     context_.Pointer.Drawing = false;
-    if (EngineService* engine = context_.Engine()) engine->CancelMaskStroke();
+    if (EngineService* engine = context_.Engine()) keep ? engine->EndMaskStroke() : engine->CancelMaskStroke();
     context_.Repaint();
     return true;
 }

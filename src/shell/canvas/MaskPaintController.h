@@ -25,6 +25,8 @@ public:
     bool Cancel();
 
 private:
+    // Keeps or puts back what the stroke painted.
+    bool Finish(bool keep);
     void PaintAt(PointF point);
 
     CanvasContext& context_;
