@@ -360,6 +360,15 @@ Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
 }
 
+Task<bool> QtFileCommandHost::ConfirmReplaceFile(std::string fileName) {
+    const I18nService& i18n = I18nService::Instance();
+    QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(
+        Qt(i18n.GetString("Code.Dialog.ReplaceFileQuestion0", std::vector<std::string>{std::move(fileName)})));
+    co_await ShowEditorDialog(*dialogs_, view, Qt(i18n.GetString("Code.Dialog.ReplaceFile")),
+                              ConfirmRemoveView::PreferredWidth, ConfirmRemoveView::PreferredHeight);
+    co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
 Task<bool> QtFileCommandHost::ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) {
     const I18nService& i18n = I18nService::Instance();
     std::string list;

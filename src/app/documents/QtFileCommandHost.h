@@ -56,6 +56,7 @@ public:
         std::shared_ptr<SvgDocumentPropertiesDialogModel> model) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
+    Task<bool> ConfirmReplaceFile(std::string fileName) override;
     Task<bool> ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) override;
     Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
     Task<> ShowBatchEncryption() override;

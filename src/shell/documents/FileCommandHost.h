@@ -127,6 +127,9 @@ public:
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
+    // Whether a save may replace the file `fileName` that is already there;
+    // true for Yes, and No on any other close.
+    virtual Task<bool> ConfirmReplaceFile(std::string fileName) = 0;
     // Whether the document may read the files it links to outside its own
     // folder (their real paths); true for Yes. The file names them, so the
     // safe answer, taken on any other close, is No.

@@ -526,6 +526,21 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
 
 namespace {
 
+// Whether a save onto `path` may go on: always for a new file or the tab's
+// own, otherwise when the user agrees to replace the file there (the
+// flat-save warning asks this itself for flat formats).
+Task<bool> MayReplaceFile(IFileCommandHost* host, const DocumentViewModel* tab, std::string path,
+                          std::function<void(const std::string&)> say) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) co_return true;
+    if (tab && !IsBlank(tab->FilePath()) && fs::equivalent(*tab->FilePath(), path, ec)) co_return true;
+    if (!host || !host->HasDialogHost()) {
+        say("Replacing a file needs a dialog host in this environment");
+        co_return false;
+    }
+    co_return co_await host->ConfirmReplaceFile(FileName(path));
+}
+
 // A timer never asks questions, so it only writes a file that keeps the
 // document whole; flat files and lossy conversions are left to the recovery
 // drafts.
@@ -565,6 +580,9 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     const bool wasModified = service->Document().Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
+        if (!co_await MayReplaceFile(Host(), Context().TabOf(service.get()).get(), path,
+                                     [this](const std::string& text) { SetStatusMessage(text); }))
+            co_return SaveOutcome::Cancelled;
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         if (ImageSaveOptions::HasOptionsFor(ext)) {
@@ -699,6 +717,10 @@ Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServ
     const fs::path given(path);
     const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
     const std::string target = (folder / given.stem()).string() + ".durv";
+    if (!co_await MayReplaceFile(Host(), Context().TabOf(service.get()).get(), target,
+                                 [this](const std::string& text) { SetStatusMessage(text); }))
+        co_return SaveOutcome::Cancelled;
+    if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, target, nullptr);
     if (outcome == SaveOutcome::Saved) {
         FinishSaveBookkeeping(*service, target, true, "ZAMO", false);

@@ -391,6 +391,70 @@ TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
     EXPECT_TRUE(tab->IsDirty());
 }
 
+// A layered save onto another document's file asks before it replaces it,
+// whether through Save As, Save a Copy or the flat warning's native option;
+// the document's own file, or a new one, is written without asking.
+TEST_F(DocumentFilesTest, ALayeredSaveOntoAnotherFileAsksBeforeReplacingIt) {
+    const std::string other = PathOf("other.zamo");
+    const std::string otherDurv = PathOf("pic.durv");
+    test::WriteText(other, "someone else's work");
+    test::WriteText(otherDurv, "an older picture");
+    auto tab = OpenTab(PathOf("mine.zamo"));
+    struct Case {
+        const char* Name;
+        std::function<Task<>()> Save;
+        std::string Target;
+        std::string Asked;
+    };
+    FilesViewModel& files = vm_->Features().FilesFeature();
+    const std::vector<Case> cases = {
+        {"save as", [&] { return files.SaveAsExecuteAsync(); }, other, "other.zamo"},
+        {"save a copy", [&] { return files.SaveCopyExecuteAsync(); }, other, "other.zamo"},
+        {"native option of the flat warning", [&] { return files.SaveAsExecuteAsync(); }, otherDurv, "pic.durv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool viaFlat = c.Target == otherDurv;
+        const std::string picked = viaFlat ? PathOf("pic.png") : c.Target;
+        const std::string before = test::ReadText(c.Target);
+        for (const bool yes : {false, true}) {
+            host_.ReplaceQuestions.clear();
+            host_.SavePaths.push_back(picked);
+            if (viaFlat) {
+                host_.FormatOptions.push_back(ImageSaveOptions{});
+                host_.FlatAnswers.push_back({WarningChoice::SwitchToDurv, false});
+            }
+            host_.ReplaceAnswers.push_back(yes);
+            Run(c.Save());
+            EXPECT_EQ(host_.ReplaceQuestions, std::vector<std::string>{c.Asked});
+            if (!yes) {
+                EXPECT_EQ(test::ReadText(c.Target), before);
+                EXPECT_EQ(tab->FilePath(), PathOf("mine.zamo"));
+                EXPECT_TRUE(tab->IsDirty());
+            } else {
+                EXPECT_NE(test::ReadText(c.Target), before);
+            }
+        }
+        if (viaFlat) EXPECT_FALSE(fs::exists(PathOf("pic.png")));
+        // Put the tab back on its own file for the next case.
+        tab->SetFilePath(PathOf("mine.zamo"));
+        MutableEngine(*tab->Engine()).MutableDocument().Modified = true;
+        test::WriteText(c.Target, before);
+    }
+
+    // Its own file, and a new one, are written without a question.
+    host_.ReplaceQuestions.clear();
+    test::WriteText(PathOf("mine.zamo"), "an earlier save");
+    host_.SavePaths.push_back(PathOf("mine.zamo"));
+    Run(files.SaveAsExecuteAsync());
+    host_.SavePaths.push_back(PathOf("fresh.zamo"));
+    Run(files.SaveAsExecuteAsync());
+    EXPECT_TRUE(host_.ReplaceQuestions.empty());
+    EXPECT_NE(test::ReadText(PathOf("mine.zamo")), "an earlier save");
+    EXPECT_TRUE(fs::exists(PathOf("fresh.zamo")));
+    EXPECT_EQ(tab->FilePath(), PathOf("fresh.zamo"));
+}
+
 TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDocument) {
     struct Case {
         const char* Name;
@@ -415,6 +479,8 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
         const std::string target = c.Prepare();
         const std::string before = test::ReadText(target);
         host_.SavePaths.push_back(target);
+        // Replacing the file there is agreed to; what stops the save comes after.
+        if (fs::exists(target)) host_.ReplaceAnswers.push_back(true);
         Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
         EXPECT_TRUE(vm_->StatusMessage().starts_with(c.StatusStart)) << vm_->StatusMessage();
         EXPECT_EQ(test::ReadText(target), before);

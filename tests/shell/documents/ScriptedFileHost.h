@@ -135,6 +135,13 @@ public:
         LinkedFileQuestions.emplace_back(std::move(documentName), std::move(paths));
         return Answer(LinkedFileAnswers, false);
     }
+    // Each replace question is answered from the front (no when empty).
+    std::deque<bool> ReplaceAnswers;
+    std::vector<std::string> ReplaceQuestions;
+    Task<bool> ConfirmReplaceFile(std::string fileName) override {
+        ReplaceQuestions.push_back(std::move(fileName));
+        return Answer(ReplaceAnswers, false);
+    }
     std::deque<bool> RemoveAnswers;
     std::vector<std::string> RemoveQuestions;
     Task<bool> ConfirmRemove(std::string message) override {
