@@ -571,11 +571,16 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             shown.Text = std::move(characters.Text);
             small = std::move(characters.Small);
         }
+        // The text is set at the size its transform draws it (the engine
+        // data's sizes grown by `grown`), so its axes are the transform's
+        // without that growth, and what the data measures in its own axes
+        // grows with it.
+        const float grown = psd::TypeSizeScale(m->C, m->D);
         if (const std::optional<std::array<float, 4>> box = dict ? psd::TypeBox(*dict) : std::nullopt) {
             TextPlacement across;
-            across.Width = (*box)[2] - (*box)[0];
-            x = (*box)[0] + across.AlignmentShift(alignment);
-            y = (*box)[1] + psd::PsdTextOrigin::FirstBaselineInBox * text.ResolveStyle(0).Size;
+            across.Width = ((*box)[2] - (*box)[0]) * grown;
+            x = (*box)[0] * grown + across.AlignmentShift(alignment);
+            y = (*box)[1] * grown + psd::PsdTextOrigin::FirstBaselineInBox * text.ResolveStyle(0).Size;
         }
         y -= text.ResolveStyle(0).BaselineShift;
         // The first run's horizontal scale widens the text's axes; its
@@ -589,11 +594,12 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
             return value && std::isfinite(value->Number) ? static_cast<float>(value->Number) : otherwise;
         };
         const float widen = std::clamp(number("HorizontalScale", 1), 0.01f, 100.0f);
-        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size);
+        const float tracking = number("Tracking", 0) / 1000 * number("FontSize", text.Size / grown) * grown;
         if (tracking != 0) spacing = " letter-spacing='" + Num(tracking) + "'";
         x /= widen;
-        transform = " transform='matrix(" + Num(m->A * widen) + " " + Num(m->B * widen) + " " + Num(m->C) + " " +
-                    Num(m->D) + " " + Num(m->E) + " " + Num(m->F) + ")'";
+        const float alongX = widen / grown;
+        transform = " transform='matrix(" + Num(m->A * alongX) + " " + Num(m->B * alongX) + " " + Num(m->C / grown) +
+                    " " + Num(m->D / grown) + " " + Num(m->E) + " " + Num(m->F) + ")'";
     } else if (text.TyShRaw) {
         x = text.X, y = text.Y;
     } else {

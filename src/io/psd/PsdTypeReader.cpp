@@ -504,6 +504,31 @@ std::optional<std::array<float, 4>> TypeBox(const EngineDataValue& engineDict) {
     return box;
 }
 
+float TypeSizeScale(double yx, double yy) {
+    const double scale = std::hypot(yx, yy);
+    // A transform within a thousandth of the unit sets type as its data does.
+    if (!std::isfinite(scale) || scale < 1e-3 || scale > 1e3 || std::fabs(scale - 1) < 1e-3) return 1;
+    return static_cast<float>(scale);
+}
+
+namespace {
+
+// Type drawn larger by its transform, set at the size it is drawn.
+void SetAtDrawnSize(TextData& text, float scale) {
+    if (scale == 1) return;
+    text.Size *= scale;
+    text.Leading *= scale;
+    text.BaselineShift *= scale;
+    text.BoxWidth *= scale;
+    text.BoxHeight *= scale;
+    for (TextStyleRun& run : text.StyleRuns) {
+        run.Size *= scale;
+        run.BaselineShift *= scale;
+    }
+}
+
+}  // namespace
+
 namespace TyShParser {
 
 TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackText) {
@@ -594,9 +619,20 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
             text.BoxHeight = bottom - top;
             text.X = static_cast<float>(t[0] * left + t[2] * top + t[4]);
             text.Y = static_cast<float>(t[1] * left + t[3] * top + t[5]);
+            // Type that its transform narrows is set wider than the file draws
+            // it, in a box as much wider, which grows about the point its
+            // alignment keeps.
+            const double across = TypeSizeScale(t[0], t[1]);
+            const double kept = text.Alignment == TextAlignment::Center  ? 0.5
+                                : text.Alignment == TextAlignment::Right ? 1
+                                                                         : 0;
+            const double spare = (right - left) * (TypeSizeScale(t[2], t[3]) - across) * kept / across;
+            text.X -= static_cast<float>(t[0] * spare);
+            text.Y -= static_cast<float>(t[1] * spare);
         }
         text.IsEditable = editable;
         ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
+        SetAtDrawnSize(text, TypeSizeScale(t[2], t[3]));
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
         if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");
         if (style) {

@@ -49,6 +49,13 @@ std::optional<std::array<float, 4>> TypeBox(const EngineDataValue& engineDict);
 // or at a point; none when it says neither.
 std::optional<bool> RendersInABox(const EngineDataValue& engineDict);
 
+// How much larger a type block's transform draws its type than its engine
+// data sets it, from the transform's vertical axis (yx, yy): 1 for an axis
+// that places nothing. Type read from a file is set at its drawn size, its
+// sizes, leading, shifts and box grown by this; a transform that also
+// widens or narrows type keeps that to itself.
+float TypeSizeScale(double yx, double yy);
+
 struct TyShParseResult {
     std::optional<TextData> Text;
     std::vector<std::string> Diagnostics;

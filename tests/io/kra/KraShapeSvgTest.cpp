@@ -168,16 +168,17 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     for (const double v : {2.0, 0.0, 0.5, 1.5, 20.0, 24.0})
         for (int shift = 56; shift >= 0; shift -= 8)
             psd.TyShRaw->push_back(static_cast<uint8_t>(std::bit_cast<uint64_t>(v) >> shift));
+    // Such type is set at the size the transform draws it: the axes are
+    // written without the growth along its height (here 1.5811), and read
+    // back the text is as large as it was.
     const std::string placed = KraShapeSvg::TextToSvg(psd, 40, 30);
     EXPECT_NE(placed.find(" x='0' y='0' font-family='Sans' font-size='12.5' fill='#0080ff' "
-                          "transform='matrix(2 0 0.5 1.5 20 24)'>"),
+                          "transform='matrix(1.264911 0 0.31622776 0.94868326 20 24)'>"),
               std::string::npos)
         << placed;
-    // Read back, it starts where the block placed it, as large as it is
-    // drawn along its height.
     const std::optional<TextData> unskewed = KraShapeSvg::ParseText(Of(placed), 40, 30);
     ASSERT_TRUE(unskewed);
-    EXPECT_NEAR(unskewed->Size, 12.5f * std::hypot(0.5f, 1.5f), 1e-4);
+    EXPECT_NEAR(unskewed->Size, 12.5f, 1e-4);
     EXPECT_EQ(unskewed->Angle, 0);
     // Read back, the text keeps its characters.
     const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)), 40, 30);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Prints what psd_tools reads of each type layer of a PSD file, one layer a
 line, bottom layer first and group members before their group:
-name|text|font size|justification|style run lengths|paragraph run lengths|font"""
+name|text|font size as drawn (the engine data's, grown by the length of the
+transform's vertical axis)|justification|style run lengths|paragraph run lengths|font"""
+import math
 import sys
 
 from psd_tools import PSDImage
@@ -18,7 +20,10 @@ def main():
         engine = layer.engine_dict
         style = engine["StyleRun"]
         paragraph = engine["ParagraphRun"]
-        size = style["RunArray"][0]["StyleSheet"]["StyleSheetData"]["FontSize"]
+        size = float(style["RunArray"][0]["StyleSheet"]["StyleSheetData"]["FontSize"])
+        grown = math.hypot(layer.transform[2], layer.transform[3])
+        if abs(grown - 1) >= 1e-3:
+            size *= grown
         justification = paragraph["RunArray"][0]["ParagraphSheet"]["Properties"]["Justification"]
         fonts = [str(f["Name"]).strip("'") for f in layer.resource_dict["FontSet"]]
         # psd_tools leaves surrogate pairs unjoined.
@@ -26,7 +31,7 @@ def main():
         print("|".join([
             layer.name,
             text.replace("\r", "\\r"),
-            "%g" % float(size),
+            "%g" % size,
             str(int(justification)),
             ",".join(str(int(n)) for n in style["RunLengthArray"]),
             ",".join(str(int(n)) for n in paragraph["RunLengthArray"]),
