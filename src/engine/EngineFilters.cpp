@@ -14,6 +14,7 @@
 #include "engine/EngineEventPayload.h"
 #include "engine/LayerPixelOps.h"
 #include "filter/FilterOps.h"
+#include "filter/PluginRegistry.h"
 
 namespace zamo {
 
@@ -211,6 +212,7 @@ FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<co
 
 void EngineFilters::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
+    const PluginRegistry::CancelScope cancel(job.Cancel);
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
     const RegionFilters::MaskRuns* runs = job.Runs ? &*job.Runs : nullptr;
     // The selection's bounds in the copy: all of the mask the filter reads.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace zamo {
 // filtered anywhere, and the engine commits the result.
 struct FilterJob {
     std::string Id;
+    // Stops a plugin filter's run (the job then throws
+    // OperationCanceledError and changes nothing).
+    std::stop_token Cancel;
     std::shared_ptr<const JsonValue> Parameters;
     uint64_t LayerId = 0;
     uint64_t ContentGeneration = 0;

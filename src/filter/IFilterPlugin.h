@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ public:
     virtual std::string Id() const = 0;
     virtual std::string Label() const = 0;
     virtual void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters) = 0;
+    // Whether a run can take long enough for the user to want to stop it,
+    // and ApplyUntil then ends it (throwing OperationCanceledError, the
+    // pixels as they were) once `cancel` is stopped.
+    virtual bool CanBeCancelled() const { return false; }
+    virtual void ApplyUntil(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters,
+                            std::stop_token /*cancel*/) {
+        Apply(rgba, width, height, parameters);
+    }
 };
 
 }  // namespace zamo

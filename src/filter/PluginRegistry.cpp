@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "core/Errors.h"
 #include "document/Layer.h"
@@ -23,6 +24,8 @@ State& Registry() {
     static State state;
     return state;
 }
+
+thread_local std::stop_token runCancel;
 
 bool IsBlank(const std::string& id) {
     return std::all_of(id.begin(), id.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
@@ -105,8 +108,11 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
         ~GiveBack() { Target.Pixels = std::move(Bytes); }
     } giveBack{layer, rgba};
     try {
-        plugin->Apply(rgba, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters);
+        plugin->ApplyUntil(rgba, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), parameters,
+                           runCancel);
     } catch (const ZamoException&) {
+        throw;
+    } catch (const OperationCanceledError&) {
         throw;
     } catch (const std::exception& e) {
         throw ZamoException("Plugin filter '" + id + "' failed: " + e.what(), std::current_exception());
@@ -119,6 +125,17 @@ bool TryApplyFilter(Layer& layer, const std::string& id, const JsonValue* parame
     layer.Dirty = true;
     return true;
 }
+
+bool CanCancelFilter(const std::string& id) {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    const std::shared_ptr<IFilterPlugin> plugin = FindLocked(state, id);
+    return plugin && plugin->CanBeCancelled();
+}
+
+CancelScope::CancelScope(std::stop_token cancel) : outer_(std::exchange(runCancel, std::move(cancel))) {}
+
+CancelScope::~CancelScope() { runCancel = std::move(outer_); }
 
 void ResetForTesting() {
     State& state = Registry();

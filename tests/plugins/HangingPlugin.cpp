@@ -1,4 +1,5 @@
-// An AI action that never returns, as a plugin stuck in a model or a lock.
+// An AI action and a filter that never return, as a plugin stuck in a model or
+// a lock.
 #include <chrono>
 #include <thread>
 
@@ -16,7 +17,15 @@ const ZamoAiV1 kHangingAi{
     },
 };
 
-ZamoPluginClass kClasses[1];
+const ZamoFilterV1 kHangingFilter{
+    [](void*) { return "test.filter.hang"; },
+    [](void*) { return "Hanging Filter"; },
+    [](void*, ZamoCall*, const uint8_t*, uint64_t, uint32_t, uint32_t, const char*) -> ZamoStatus {
+        while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
+    },
+};
+
+ZamoPluginClass kClasses[2];
 
 }  // namespace
 
@@ -24,5 +33,7 @@ TEST_PLUGIN_ENTRY(uint32_t, const ZamoHostApi* api) {
     host = api;
     kClasses[0] = Class("HangingAi", ZAMO_CONTRACT_AI);
     kClasses[0].ai = &kHangingAi;
-    return Module(kClasses, 1);
+    kClasses[1] = Class("HangingFilter", ZAMO_CONTRACT_FILTER);
+    kClasses[1].filter = &kHangingFilter;
+    return Module(kClasses, 2);
 }

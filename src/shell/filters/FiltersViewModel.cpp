@@ -7,6 +7,7 @@
 #include "engine/FilterParameterParser.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "filter/PluginRegistry.h"
 #include "io/inspection/CompositeInspection.h"
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
@@ -79,7 +80,12 @@ std::string FiltersViewModel::FilterLabelFor(std::string_view filterId) {
 
 std::string FiltersViewModel::FilterDisplayName(std::string_view filterId) const {
     const FilterRow* row = FilterRows::Find(filterId);
-    if (!row) return std::string(filterId);
+    if (!row) {
+        // A plugin's filter goes by the name it gives itself.
+        for (const auto& [id, label] : PluginRegistry::PluginFilterIds())
+            if (id == filterId && !label.empty()) return label;
+        return std::string(filterId);
+    }
     if (row->Menu.LabelKey.empty()) return std::string(row->Menu.Literal.empty() ? row->Name : row->Menu.Literal);
     std::string label = Context().Translations().GetString(row->Menu.LabelKey);
     for (std::string_view ellipsis : {"\u2026", "..."})
@@ -159,29 +165,37 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     if (!service || !ui) co_return;
     const std::vector<std::string> label{FilterDisplayName(filterId)};
     IAiBusy& busy = Context().Get<IAiBusy>();
-    busy.BeginAiBusy(i18n.GetString("Code.Status.Applying0", label), false);
+    // A plugin's filter can hang: the busy state then offers to stop it.
+    const std::stop_token cancel =
+        busy.BeginAiBusy(i18n.GetString("Code.Status.Applying0", label), PluginRegistry::CanCancelFilter(filterId));
     std::optional<std::string> failure;
+    bool cancelled = false;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
     std::shared_ptr<FilterJob> job;
     try {
         auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
         job = std::make_shared<FilterJob>(service->PrepareFilter(filterId, values));
+        job->Cancel = cancel;
         // Named, not a temporary of the await: the worker holds its own copies.
         auto work = [job] { EngineService::RunFilter(*job); };
         co_await RunInBackground(*ui, std::move(work));
+    } catch (const OperationCanceledError&) {
+        cancelled = true;
     } catch (const std::exception& error) {
         failure = error.what();
     }
     if (!*alive) co_return;
-    if (!failure) {
+    if (!failure && !cancelled) {
         try {
             if (!service->CommitFilter(*job)) failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
-    if (failure) {
+    if (cancelled) {
+        SetStatusMessage(i18n.GetString("Code.Status.0Cancelled", label));
+    } else if (failure) {
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
         SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));

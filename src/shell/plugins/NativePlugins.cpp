@@ -89,14 +89,25 @@ public:
     std::string Label() const override { return label_; }
 
     void Apply(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters) override {
+        ApplyUntil(rgba, width, height, parameters, {});
+    }
+
+    // A plugin of its own can hang: its helper is ended at the user's stop.
+    bool CanBeCancelled() const override { return true; }
+
+    void ApplyUntil(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const JsonValue* parameters,
+                    std::stop_token cancel) override {
         const uint64_t expected = rgba.size();
         if (width < 0 || height < 0 || uint64_t(width) * uint64_t(height) * 4 != expected)
             throw ZamoException("Plugin filter '" + id_ + "' was given an image of the wrong size.");
         const std::string text = ParametersText(parameters);
-        const SandboxResult result = call_.Run(expected, [&](ZamoCall& call) {
-            return table_.apply(instance_->Self(), &call, rgba.data(), expected, uint32_t(width), uint32_t(height),
-                                OrNull(text));
-        });
+        const SandboxResult result = call_.Run(
+            expected,
+            [&](ZamoCall& call) {
+                return table_.apply(instance_->Self(), &call, rgba.data(), expected, uint32_t(width), uint32_t(height),
+                                    OrNull(text));
+            },
+            std::move(cancel));
         ZamoCall reported;
         reported.Error = result.Error;
         ThrowOnFailure(result.Status, reported);

@@ -17,6 +17,8 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/main/AiBusyState.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/plugins/PluginFolder.h"
+#include "shell/plugins/PluginManager.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -98,6 +100,41 @@ TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChanges
     EXPECT_EQ(L().GetPixel(10, 10), Ground);
     EXPECT_EQ(Hist().EntryCount(), entries);
     EXPECT_TRUE(vm_->Features().FiltersFeature().RecentFilters().empty());
+}
+
+// A plugin's filter that never returns is stopped by the busy state's
+// Cancel: the layer and its history stay as they were, and the plugin is not
+// taken for a crash, so it runs (and is stopped) again.
+TEST_F(MainViewModelFiltersTest, AHungPluginFilterIsStoppedByTheBusyStatesCancel) {
+    PluginFolder folder;
+    folder.Add("hang", "hang");
+    ASSERT_EQ(PluginManager::LoadFromDirectory(folder.Text()).Filters, std::vector<std::string>{"test.filter.hang"});
+    struct Unload {
+        ~Unload() { PluginManager::UnloadAll(); }
+    } unload;
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    AiBusyState& busy = vm_->Features().AiBusy();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Task<> task = vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(
+            CommandParameter(std::string("test.filter.hang")));
+        ASSERT_TRUE(busy.IsAiBusy());
+        EXPECT_TRUE(busy.IsBusyOperationCancellable());
+        // The helper is running the plugin by now.
+        EXPECT_FALSE(ui_.RunUntil([&] { return task.IsCompleted(); }, std::chrono::milliseconds(300)));
+        busy.CancelBusyOperation();
+        ASSERT_TRUE(ui_.RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(busy.IsAiBusy());
+        EXPECT_EQ(vm_->StatusMessage(), "Hanging Filter cancelled");
+        EXPECT_EQ(L().Pixels.Bytes(), before);
+        EXPECT_EQ(Hist().EntryCount(), entries);
+    }
+    // A built-in filter offers no cancel: it ends on its own.
+    Task<> invert =
+        vm_->Features().FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    EXPECT_FALSE(busy.IsBusyOperationCancellable());
+    ASSERT_TRUE(ui_.RunUntil([&] { return invert.IsCompleted(); }));
 }
 
 TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
