@@ -72,11 +72,37 @@ struct EngineMasks::MaskStroke {
 EngineMasks::EngineMasks(Engine& engine) : engine_(engine) {}
 EngineMasks::~EngineMasks() = default;
 
-std::optional<uint64_t> EngineMasks::EditingMask() const {
-    if (!editingMask_) return std::nullopt;
-    const Layer* layer = engine_.GetDocument().GetLayerById(*editingMask_);
-    return layer && layer->Mask ? editingMask_ : std::nullopt;
+namespace {
+
+// The id while its layer still has a mask.
+std::optional<uint64_t> WhileItHasAMask(const Document& document, std::optional<uint64_t> id) {
+    const Layer* layer = id ? document.GetLayerById(*id) : nullptr;
+    return layer && layer->Mask ? id : std::nullopt;
 }
+
+}  // namespace
+
+std::optional<uint64_t> EngineMasks::EditingMask() const {
+    return WhileItHasAMask(engine_.GetDocument(), editingMask_);
+}
+
+std::vector<uint8_t> EngineMasks::OverCanvas(const Layer& layer, int32_t width, int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<uint8_t> whole(static_cast<size_t>(width) * static_cast<size_t>(height), layer.MaskDefaultColor);
+    if (!layer.Mask || !layer.MaskBounds) return whole;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    const int64_t rowPixels = int64_t{b.Right} - b.Left;
+    const std::vector<uint8_t>& held = *layer.Mask;
+    for (int64_t y = std::max(0, b.Top); rowPixels > 0 && y < std::min(height, b.Bottom); ++y)
+        for (int64_t x = std::max(0, b.Left); x < std::min(width, b.Right); ++x) {
+            const auto at = static_cast<size_t>((y - b.Top) * rowPixels + (x - b.Left));
+            if (at < held.size()) whole[static_cast<size_t>(y * width + x)] = held[at];
+        }
+    return whole;
+}
+
+std::optional<uint64_t> EngineMasks::ShownMask() const { return WhileItHasAMask(engine_.GetDocument(), shownMask_); }
 
 bool EngineMasks::BeginMaskStroke(uint64_t id) {
     CancelMaskStroke();
@@ -96,18 +122,7 @@ bool EngineMasks::BeginMaskStroke(uint64_t id) {
     // laid out over the canvas, its default colour around it.
     const LayerMaskBounds canvas{0, 0, document.Height, document.Width};
     if (layer->MaskBounds != canvas || layer->Mask->size() != static_cast<size_t>(count)) {
-        std::vector<uint8_t> whole(static_cast<size_t>(count), layer->MaskDefaultColor);
-        if (layer->MaskBounds) {
-            const LayerMaskBounds& b = *layer->MaskBounds;
-            const int64_t rowPixels = int64_t{b.Right} - b.Left;
-            const std::vector<uint8_t>& held = *layer->Mask;
-            for (int64_t y = std::max(0, b.Top); rowPixels > 0 && y < std::min(document.Height, b.Bottom); ++y)
-                for (int64_t x = std::max(0, b.Left); x < std::min(document.Width, b.Right); ++x) {
-                    const auto at = static_cast<size_t>((y - b.Top) * rowPixels + (x - b.Left));
-                    if (at < held.size()) whole[static_cast<size_t>(y * document.Width + x)] = held[at];
-                }
-        }
-        layer->Mask = std::move(whole);
+        layer->Mask = OverCanvas(*layer, document.Width, document.Height);
         layer->MaskBounds = canvas;
     }
     return true;

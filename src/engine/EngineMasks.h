@@ -56,6 +56,13 @@ public:
     // that layer or its mask is gone.
     void SetEditingMask(std::optional<uint64_t> id) { editingMask_ = id; }
     std::optional<uint64_t> EditingMask() const;
+    // The layer whose mask the canvas shows alone, in greys, in place of
+    // the image; none once that layer or its mask is gone.
+    void SetShownMask(std::optional<uint64_t> id) { shownMask_ = id; }
+    std::optional<uint64_t> ShownMask() const;
+    // The layer's mask laid over a canvas of width x height, its default
+    // colour around what it holds, whether it is switched on or off.
+    static std::vector<uint8_t> OverCanvas(const Layer& layer, int32_t width, int32_t height);
 
     // Locking keeps the layer's partial lock flags (none: fully locked);
     // unlocking clears them. "Lock Layer"; an unknown id changes nothing.
@@ -90,6 +97,7 @@ private:
     Engine& engine_;
     std::unique_ptr<MaskStroke> stroke_;
     std::optional<uint64_t> editingMask_;
+    std::optional<uint64_t> shownMask_;
 };
 
 }  // namespace zamo

@@ -332,6 +332,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
             QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
                          static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
             p.drawImage(V, image, ToQt(frame.Source));
+            maskAlone_.Paint(p, *engine, ToQt(frame.Source), V);
             selectionOverlay_.PaintMasks(p, c.Selection(), *engine, ToQt(frame.Source), V);
         }
         PaintDisplayPreviews(p, *engine, s, frame.NearestNeighbour);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/canvas/MaskAloneOverlay.h"
 #include "app/canvas/SelectionOverlay.h"
 #include "document/Rgba.h"
 #include "shell/canvas/CanvasBackdrop.h"
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;
     SelectionOverlay selectionOverlay_;
+    MaskAloneOverlay maskAlone_;
     // Text layers drawn at the display's resolution.
     DisplayScalePreviews displayPreviews_;
     // The last double click, which a quick third press makes a triple click.

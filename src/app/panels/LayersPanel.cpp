@@ -406,6 +406,15 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
     // layer's picture its pixels; the row is chosen as by any click.
     if ((watched == maskThumbnail_ || watched == thumbnail_) && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // Alt and a click on the mask's picture show the mask alone on the
+        // canvas, or the image again.
+        if (watched == maskThumbnail_ && mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::AltModifier) {
+            auto row = row_;
+            auto& vm = panel_.viewModel();
+            QTimer::singleShot(0, &panel_, [row, &vm] {
+                if (row->HasEngineReference()) vm.Masks().ShowMaskAloneOf(row->Id());
+            });
+        }
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier) {
             auto row = row_;
             auto& vm = panel_.viewModel();
@@ -913,6 +922,8 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
             [](LayersViewModel& vm, IBindingSource&) { vm.Masks().DeleteLayerMask(); });
         add("Ui.EditLayerMask", "EditLayerMask",
             [](LayersViewModel& vm, IBindingSource&) { vm.Masks().EditLayerMask(); });
+        add("Ui.ShowLayerMaskAlone", "ShowLayerMaskAlone",
+            [](LayersViewModel& vm, IBindingSource&) { vm.Masks().ShowLayerMaskAlone(); });
     } else {
         add("Ui.AddLayerMask", "AddLayerMask", [](LayersViewModel& vm, IBindingSource&) { vm.Masks().AddLayerMask(); });
     }

@@ -155,6 +155,14 @@ void LayerEdits::SetEditingMask(std::optional<uint64_t> id) {
 
 std::optional<uint64_t> LayerEdits::EditingMask() const { return Core().Masks().EditingMask(); }
 
+void LayerEdits::SetShownMask(std::optional<uint64_t> id) {
+    if (Core().Masks().ShownMask() == id) return;
+    Core().Masks().SetShownMask(id);
+    RefreshAndNotify();
+}
+
+std::optional<uint64_t> LayerEdits::ShownMask() const { return Core().Masks().ShownMask(); }
+
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
     const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();

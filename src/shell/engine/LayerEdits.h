@@ -77,6 +77,9 @@ public:
     void SetEditingMask(std::optional<uint64_t> id);
     // None once that layer or its mask is gone.
     std::optional<uint64_t> EditingMask() const;
+    // The layer whose mask the canvas shows alone in place of the image.
+    void SetShownMask(std::optional<uint64_t> id);
+    std::optional<uint64_t> ShownMask() const;
     // False for an id that names no layer.
     bool GetLayerClippingMask(uint64_t id) const;
     // Sets the name and the modified flag; no history, no refresh, no Changed.

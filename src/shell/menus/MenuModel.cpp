@@ -406,6 +406,7 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
                         Item("Ui.ApplyLayerMask", "ApplyLayerMaskCommand"),
                         Item("Ui.DeleteLayerMask", "DeleteLayerMaskCommand"),
                         Item("Ui.EditLayerMask", "EditLayerMaskCommand"),
+                        Item("Ui.ShowLayerMaskAlone", "ShowLayerMaskAloneCommand"),
                     }),
             Separator(),
             Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),

@@ -73,4 +73,21 @@ void LayerMasksViewModel::EditMaskOf(uint64_t id, bool mask) {
     SetStatusMessage(mask ? "Editing the layer mask: paint black to hide, white to show" : "Editing the layer pixels");
 }
 
+void LayerMasksViewModel::ShowLayerMaskAlone() {
+    if (const auto* row = layers_.SelectedLayer()) ShowMaskAloneOf(row->Id());
+}
+
+void LayerMasksViewModel::ShowMaskAloneOf(uint64_t id) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    const bool shown = engine->ShownMask() == id;
+    const Layer* layer = engine->Document().GetLayerById(id);
+    if (!shown && !(layer && layer->Mask)) {
+        SetStatusMessage("Layer has no mask");
+        return;
+    }
+    engine->SetShownMask(shown ? std::nullopt : std::optional<uint64_t>(id));
+    SetStatusMessage(shown ? "Showing the image" : "Showing the layer mask alone: white shows, black hides");
+}
+
 }  // namespace zamo

@@ -15,7 +15,8 @@ class LayerMasksViewModel;
     C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)       \
     C(RelayCommand<>, ApplyLayerMaskCommand, ApplyLayerMask, nullptr)   \
     C(RelayCommand<>, DeleteLayerMaskCommand, DeleteLayerMask, nullptr) \
-    C(RelayCommand<>, EditLayerMaskCommand, EditLayerMask, nullptr)
+    C(RelayCommand<>, EditLayerMaskCommand, EditLayerMask, nullptr)     \
+    C(RelayCommand<>, ShowLayerMaskAloneCommand, ShowLayerMaskAlone, nullptr)
 
 // The mask of the layer chosen in the layers panel: added (from the
 // selection when there is one), taken into a painted layer's pixels, or
@@ -39,6 +40,11 @@ public:
     // turns it on for that layer and one on its own picture off.
     void EditLayerMask();
     void EditMaskOf(uint64_t id, bool mask);
+    // Whether the canvas shows the chosen layer's mask alone, in greys, in
+    // place of the image: Show Layer Mask Alone switches it, as an Alt+click
+    // on a row's mask picture does for that layer.
+    void ShowLayerMaskAlone();
+    void ShowMaskAloneOf(uint64_t id);
 
 private:
     LayersViewModel& layers_;

@@ -1,7 +1,8 @@
 // A layer's mask painted in the running window: a click on the mask's
 // picture in the layers panel has the brush paint the mask (black hides, the
 // eraser wipes it away), one step a stroke; a click on the layer's own
-// picture, or Edit Layer Mask again, has it paint the pixels.
+// picture, or Edit Layer Mask again, has it paint the pixels. Alt and a
+// click on the mask's picture show the mask alone on the canvas.
 #include <QLabel>
 
 #include "app/RuntimeCanvasTestSupport.h"
@@ -132,6 +133,64 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
     Command("EditLayerMaskCommand");
     EXPECT_FALSE(e.Masks().EditingMask());
     EXPECT_EQ(vm().StatusMessage(), "Layer has no mask");
+}
+
+// The canvas shows the mask alone in greys, in place of the image, after an
+// Alt+click on its picture or Show Layer Mask Alone, until either again; a
+// mask held over part of the canvas shows its default colour around it.
+TEST_F(CanvasMaskPaintTest, AnAltClickOnTheMasksPictureShowsTheMaskAlone) {
+    std::shared_ptr<DocumentViewModel> document = test::OpenEmptyTab(*runtime, 120, 80);
+    canvas = test::CanvasOf(*runtime, *document);
+    ASSERT_NE(canvas, nullptr);
+    Engine& e = MutableEngine(document->Engine());
+    const test::LayeredDocument made = test::LayeredDocument::Make(e);
+    e.LayerList().SetActiveLayer(made.Paint);
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.RefreshLayers();
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
+    Command("AddLayerMaskCommand");
+    Layer& layer = *e.MutableDocument().GetLayerByIdMut(made.Paint);
+    ASSERT_TRUE(layer.Mask);
+    // Black over the left half: hidden there.
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 60; ++x) (*layer.Mask)[static_cast<size_t>(y) * 120 + x] = 0;
+    layer.MarkContentChanged();
+    document->Engine()->RefreshComposite();
+    const auto shown = [&](float x, float y) {
+        const QImage shot = canvas->grab().toImage();
+        return shot.pixelColor(OnScreen(x, y) * shot.devicePixelRatio());
+    };
+    const QColor imageLeft = shown(20, 40), imageRight = shown(100, 40);
+    ASSERT_NE(imageRight, QColor(Qt::white)) << "the image is no mask";
+
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(e.Masks().ShownMask(), made.Paint);
+    EXPECT_FALSE(e.Masks().EditingMask()) << "showing the mask is not painting it";
+    EXPECT_EQ(vm().StatusMessage(), "Showing the layer mask alone: white shows, black hides");
+    EXPECT_EQ(shown(20, 40), QColor(Qt::black));
+    EXPECT_EQ(shown(100, 40), QColor(Qt::white));
+
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton, Qt::AltModifier);
+    Settle();
+    EXPECT_FALSE(e.Masks().ShownMask());
+    EXPECT_EQ(vm().StatusMessage(), "Showing the image");
+    EXPECT_EQ(shown(20, 40), imageLeft);
+    EXPECT_EQ(shown(100, 40), imageRight);
+
+    // Held over part of the canvas, its default colour around it.
+    layer.Mask = std::vector<uint8_t>(20 * 10, 255);
+    layer.MaskBounds = LayerMaskBounds{30, 90, 40, 110};
+    layer.MaskDefaultColor = 0;
+    layer.MarkContentChanged();
+    Command("ShowLayerMaskAloneCommand");
+    EXPECT_EQ(e.Masks().ShownMask(), made.Paint);
+    EXPECT_EQ(shown(100, 35), QColor(Qt::white));
+    EXPECT_EQ(shown(100, 60), QColor(Qt::black));
+    // Once the mask is gone the image shows again.
+    Command("DeleteLayerMaskCommand");
+    EXPECT_FALSE(e.Masks().ShownMask());
+    EXPECT_NE(shown(100, 60), QColor(Qt::black));
 }
 
 }  // namespace

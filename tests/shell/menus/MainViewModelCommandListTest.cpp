@@ -59,7 +59,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 307u);
+    EXPECT_EQ(names.size(), 308u);
     EXPECT_EQ(predicates, 18u);
     EXPECT_EQ(parameterised, 58u);
 
