@@ -904,6 +904,29 @@ TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarch
     EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
+// Merge Down keeps what both layers hold: with either one hidden, whose
+// pixels the merged layer would leave out, it says so and merges nothing.
+TEST_F(LayersViewModelTest, MergeDownAsksForBothLayersShown) {
+    for (const char* hidden : {"Paint", "Background"}) {
+        SCOPED_TRACE(hidden);
+        auto s = Open({"Background", "Paint"});
+        MutableEngine(s).LayerList().SetLayersVisibility(
+            std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
+        s->NotifyDocumentChanged();
+        layers.SetSelectedLayerIndex(Row("Paint"));
+        const int entries = Entries(*s);
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Show both layers to merge them down");
+        EXPECT_EQ(s->Layers().size(), 2u);
+        EXPECT_EQ(Entries(*s), entries);
+        layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
+        layers.SetSelectedLayerIndex(Row("Paint"));
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+        EXPECT_EQ(s->Layers().size(), 1u);
+    }
+}
+
 // A merge within a group leaves the group's own opacity, mask and eye to
 // the merged layer inside it: the canvas shows what it showed, and a hidden
 // group's layers keep their pixels.
