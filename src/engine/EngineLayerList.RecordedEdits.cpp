@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/LayerOps.h"
 #include "engine/Engine.h"
 #include "engine/EngineLayerList.h"
 
@@ -23,22 +24,29 @@ uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
     Document& document = engine_.RecordingDocument();
     const size_t before = document.Layers.size();
     DuplicateLayer(id);
-    if (document.Layers.size() != before + 1) return 0;
+    const int32_t added = static_cast<int32_t>(document.Layers.size() - before);
     const int32_t index = document.LayerIndexById(ActiveLayerId());
-    if (index < 0) return 0;
-    std::shared_ptr<const Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
-    const uint64_t copyId = copy->Id;
-    // Redo puts the copy back above its source, found by id; the recorded
-    // position serves when the source is gone.
+    if (added <= 0 || index + 1 < added) return 0;
+    // The copy with the copies of a group's layers below it, bottom first.
+    auto copies = std::make_shared<const LayerList>(LayerOps::CloneLayers(
+        LayerList(document.Layers.begin() + (index + 1 - added), document.Layers.begin() + (index + 1))));
+    const uint64_t copyId = copies->back()->Id;
+    // Redo puts the copies back above their source, found by id (a group is
+    // the top of its subtree); the recorded position serves when the source
+    // is gone.
+    const int32_t at = index + 1 - added;
     document.PushAction(
-        [copyId](LayerList& layers) { std::erase_if(layers, [copyId](const auto& l) { return l->Id == copyId; }); },
-        [copy, id, index](LayerList& layers) {
-            auto source = std::find_if(layers.begin(), layers.end(), [id](const auto& l) { return l->Id == id; });
-            const auto at = source != layers.end() ? static_cast<size_t>(source - layers.begin()) + 1
-                                                   : std::min(static_cast<size_t>(index), layers.size());
-            layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
+        [copies](LayerList& layers) {
+            std::erase_if(layers, [&](const auto& l) { return LayerOps::FindLayerIn(*copies, l->Id) != nullptr; });
         },
-        "Duplicate Layer: " + copy->Name, 0);
+        [copies, id, at](LayerList& layers) {
+            auto source = std::find_if(layers.begin(), layers.end(), [id](const auto& l) { return l->Id == id; });
+            const auto position = source != layers.end() ? static_cast<size_t>(source - layers.begin()) + 1
+                                                         : std::min(static_cast<size_t>(at), layers.size());
+            const LayerList back = LayerOps::CloneLayers(*copies);
+            layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), back.begin(), back.end());
+        },
+        "Duplicate Layer: " + copies->back()->Name, 0);
     return copyId;
 }
 

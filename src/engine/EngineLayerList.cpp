@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "document/DurvLayerHierarchyException.h"
 #include "document/LayerGrouping.h"
@@ -152,11 +153,23 @@ void EngineLayerList::DuplicateLayer(uint64_t id) {
     Document& document = Doc();
     const int32_t index = document.LayerIndexById(id);
     if (index < 0) return;
-    std::shared_ptr<Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
-    copy->Id = document.AllocateLayerId();
-    copy->Name += " copy";
-    document.Layers.insert(document.Layers.begin() + index + 1, std::move(copy));
-    document.SetActiveLayer(index + 1);
+    // A group is copied with its layers, each under a fresh id and within
+    // the copy of its own group; the copies go above the whole subtree.
+    const auto [first, end] = document.SubtreeRange(id);
+    std::unordered_map<uint64_t, uint64_t> copyIds;
+    LayerList copies;
+    for (int32_t i = first; i < end; ++i) {
+        std::shared_ptr<Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(i)]);
+        copy->Id = document.AllocateLayerId();
+        copyIds.emplace(document.Layers[static_cast<size_t>(i)]->Id, copy->Id);
+        copies.push_back(std::move(copy));
+    }
+    for (const auto& copy : copies)
+        if (copy->ParentId && copy.get() != copies.back().get())
+            if (const auto it = copyIds.find(*copy->ParentId); it != copyIds.end()) copy->ParentId = it->second;
+    copies.back()->Name += " copy";
+    document.Layers.insert(document.Layers.begin() + end, copies.begin(), copies.end());
+    document.SetActiveLayer(end + static_cast<int32_t>(copies.size()) - 1);
     document.MarkStructuralChange();
     AfterLayerListChange();
 }

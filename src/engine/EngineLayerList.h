@@ -47,7 +47,7 @@ public:
     // Removes the layer with its subtree; LayerNotFound for an unknown id.
     void DeleteLayer(uint64_t id);
     // A copy named name + " copy" directly above the layer, active; a group
-    // is copied without its children. No history.
+    // is copied with its layers (their copies keep their names). No history.
     void DuplicateLayer(uint64_t id);
     // Moves the layer, with its subtree, so that it takes the list position
     // targetIndex: below the layer there when moving down, above it when

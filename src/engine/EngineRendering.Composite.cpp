@@ -26,6 +26,25 @@ bool CompositesAsItsPixels(const Layer& layer, int32_t width, int32_t height) {
            layer.Pixels.size() == static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
 }
 
+// A group as it only holds its layers together: shown, opaque, isolated in
+// Normal, without a mask, blending ranges, style or effects.
+std::shared_ptr<Layer> NeutralGroup(const Layer& group) {
+    std::shared_ptr<Layer> copy = Layer::CloneLayer(group);
+    copy->Visible = true;
+    copy->Opacity = 1;
+    copy->FillOpacity = 1;
+    copy->BlendMode = BlendMode::Normal;
+    copy->ClippingMask = false;
+    copy->Knockout = false;
+    copy->BlendIf.reset();
+    copy->BlendChannels = Layer::AllBlendChannels;
+    copy->Mask.reset();
+    copy->MaskBounds.reset();
+    copy->Styles.clear();
+    copy->Effects.clear();
+    return copy;
+}
+
 bool EveryPixelOpaque(std::span<const uint8_t> rgba) {
     std::atomic<bool> opaque{true};
     ParallelFor(
@@ -76,6 +95,25 @@ void EngineRendering::CompositeInto(std::span<uint8_t> output, int32_t x0, int32
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledRegionInto(document.Layers, mirrors, w, h, x0, y0, x1, y1, output, excludedIds,
                                            compositeServices_);
+}
+
+void EngineRendering::CompositeMergedInto(std::span<uint8_t> output, const LayerIdSet& mergedIds,
+                                          const LayerIdSet& aroundIds) {
+    const Document& document = Doc();
+    const int32_t w = document.Width, h = document.Height;
+    CanvasRegionOps::RequireCanvasBuffer(output, w, h, "output");
+    SyncTileLayers();
+    LayerList layers = document.Layers;
+    LayerIdSet excluded;
+    for (auto& layer : layers) {
+        if (aroundIds.contains(layer->Id)) {
+            layer = NeutralGroup(*layer);
+        } else if (!mergedIds.contains(layer->Id)) {
+            excluded.insert(layer->Id);
+        }
+    }
+    const std::vector<const TiledLayer*> mirrors = MirrorPointers();
+    CompositeOps::CompositeTiledRegionInto(layers, mirrors, w, h, 0, 0, w, h, output, &excluded, compositeServices_);
 }
 
 void EngineRendering::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

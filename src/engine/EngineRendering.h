@@ -90,6 +90,12 @@ public:
     // argument error for "output" before anything changes.
     void CompositeInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                        const LayerIdSet* excludedIds = nullptr);
+    // The merged layers alone over the whole canvas, as a merge puts them into
+    // one layer in their place: every other layer excluded, and the groups
+    // around them (aroundIds) drawn without their own opacity, fill, mode,
+    // mask, blending and effects, which still apply to the merged layer
+    // within them.
+    void CompositeMergedInto(std::span<uint8_t> output, const LayerIdSet& mergedIds, const LayerIdSet& aroundIds);
     // The same, reusing the composite of the layers below a live stroke when
     // nothing is excluded.
     void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

@@ -97,13 +97,21 @@ TEST(EngineLayersTest, DuplicatingALayer) {
     EXPECT_TRUE(f.Doc().Modified);
     f.ExpectMirrorAligned();
 
-    // A group is copied alone, with the source's parent.
+    // A group is copied with its layers, the copies within the copied group
+    // and the group with the source's parent.
     const uint64_t group = f.E.LayerList().AddGroup("G");
     ASSERT_TRUE(f.E.LayerList().ReparentLayer(sky, true, group));
     f.E.LayerList().DuplicateLayer(group);
-    EXPECT_EQ(f.Doc().Layers.back()->Name, "G copy");
-    EXPECT_EQ(f.Doc().Layers.back()->ParentId, std::nullopt);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Background", "Sky copy", "Clouds", "Sky", "G", "Sky", "G copy"}));
+    const Layer& groupCopy = *f.Doc().Layers.back();
+    EXPECT_EQ(groupCopy.Id, f.E.LayerList().ActiveLayerId());
+    EXPECT_EQ(groupCopy.ParentId, std::nullopt);
+    EXPECT_EQ(f.Doc().Layers[5]->ParentId, groupCopy.Id);
+    EXPECT_NE(f.Doc().Layers[5]->Id, sky);
+    EXPECT_EQ(f.Doc().Layers[5]->Pixels, f.Doc().GetLayerById(sky)->Pixels);
+    EXPECT_EQ(f.Doc().GetLayerById(sky)->ParentId, group);
     EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
+    f.ExpectMirrorAligned();
 
     const size_t count = f.Doc().Layers.size();
     f.E.LayerList().DuplicateLayer(987654321);

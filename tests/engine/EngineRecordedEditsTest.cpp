@@ -19,6 +19,53 @@ struct Fixture {
     std::vector<uint64_t> Order() { return E.LayerList().GetAllLayerIds(); }
 };
 
+// Duplicating a group copies its layers, nested groups and all, as one
+// entry: undo takes every copy away, redo puts them back above the source.
+TEST(EngineRecordedEditsTest, DuplicatingAGroupCopiesItsLayersAsOneEntry) {
+    Fixture f;
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    const std::vector<uint64_t> inner{b};
+    const uint64_t nested = f.E.LayerList().GroupLayers(inner, "Inner");
+    const std::vector<uint64_t> outer{a, nested};
+    const uint64_t group = f.E.LayerList().GroupLayers(outer, "Outer");
+    ASSERT_NE(group, 0u);
+    EngineTestAccess::PaintPixel(f.E, f.Doc().LayerIndexById(b), 1, 1, {200, 10, 10, 255});
+    const std::vector<uint64_t> before = f.Order();
+    const std::vector<uint8_t> shown = f.E.Rendering().GetCompositePixels();
+    const int32_t entries = f.Doc().History.EntryCount();
+
+    const uint64_t copy = f.E.LayerList().DuplicateLayerUndoable(group);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(f.Top(), "Duplicate Layer: Outer copy");
+    EXPECT_EQ(f.Doc().History.EntryCount(), entries + 1);
+    ASSERT_EQ(f.Doc().Layers.size(), before.size() + 4);
+    EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
+    const auto copied = [&] {
+        std::vector<std::pair<std::string, std::string>> names;  // (layer, its group)
+        for (size_t i = before.size(); i < f.Doc().Layers.size(); ++i) {
+            const Layer& layer = *f.Doc().Layers[i];
+            const Layer* parent = layer.ParentId ? f.Doc().GetLayerById(*layer.ParentId) : nullptr;
+            names.emplace_back(layer.Name, parent ? parent->Name : "");
+        }
+        return names;
+    };
+    const std::vector<std::pair<std::string, std::string>> wanted{
+        {"A", "Outer copy"}, {"B", "Inner"}, {"Inner", "Outer copy"}, {"Outer copy", ""}};
+    EXPECT_EQ(copied(), wanted);
+    EXPECT_NE(f.Doc().Layers[before.size() + 2]->Id, nested) << "the nested group is a copy too";
+    EXPECT_EQ(f.Doc().Layers[before.size() + 1]->ParentId, f.Doc().Layers[before.size() + 2]->Id);
+    EXPECT_EQ(f.Doc().Layers[before.size() + 1]->Pixels, f.Doc().GetLayerById(b)->Pixels);
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), copy);
+
+    f.E.History().Undo();
+    EXPECT_EQ(f.Order(), before);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), shown);
+    f.E.History().Redo();
+    EXPECT_EQ(copied(), wanted);
+    EXPECT_NO_THROW(f.Doc().ValidateLayerHierarchy());
+}
+
 // Each edit is one entry named as the layers panel shows it, and undo and
 // redo find their layers by id after an unrecorded move.
 TEST(EngineRecordedEditsTest, DuplicateRenameAndArrangeAreOneEntryEachByLayerId) {

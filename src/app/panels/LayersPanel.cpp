@@ -26,10 +26,10 @@
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
-#include "document/BlendModes.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/panels/LayerPropertiesViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 
 namespace zamo {
@@ -520,10 +520,9 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     auto* properties = new QHBoxLayout;
     blend_ = new QComboBox(this);
     blend_->setObjectName(QStringLiteral("LayerBlendMode"));
-    std::vector<BlendMode> modes;
-    for (BlendMode mode : BlendModes::All)
-        if (mode != BlendMode::PassThrough) modes.push_back(mode);
-    FillBlendModes(blend_, modes);
+    // Every mode, Pass Through among them for groups (a painted layer that
+    // is given it takes Normal).
+    FillBlendModes(blend_, LayerPropertiesViewModel::BlendModeOptions());
     connect(blend_, &QComboBox::activated, this, [this](int index) {
         viewModel_.Properties().SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });

@@ -6,7 +6,7 @@ namespace zamo {
 
 ConversionCapabilities ConversionCapabilities::For(DocumentFormatKind kind) {
     switch (kind) {
-        case DocumentFormatKind::Zamo: return {true, true, false, true, true, true, true, true, true, true};
+        case DocumentFormatKind::Zamo: return {true, true, false, true, true, true, true, true, true, true, true};
         case DocumentFormatKind::Psd: return {true, true, true, true, true, true, true, true, false, false};
         case DocumentFormatKind::Kra: return {true, true, false, false, false, false, false, false, true, false};
         case DocumentFormatKind::Gimp:

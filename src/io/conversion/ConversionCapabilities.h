@@ -25,6 +25,9 @@ struct ConversionCapabilities {
     // shape kind.
     bool KeepsVectorLayers = false;
     bool KeepsEveryShapeKind = false;
+    // Of a layered format: every Smart Object stays one, with its source and
+    // placement (a PSD file keeps only those it was opened with).
+    bool KeepsPlacedGraphics = false;
 
     // The capabilities of a kind; an ArgumentOutOfRangeError for "format"
     // ("Unknown document format") outside the declared kinds.

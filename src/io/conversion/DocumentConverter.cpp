@@ -11,6 +11,8 @@
 #include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
+#include "io/psd/PsdExporter.h"
+#include "io/psd/PsdPlacedGraphics.h"
 
 namespace zamo::DocumentConverter {
 namespace {
@@ -55,6 +57,26 @@ void CollectShapeLosses(const ConversionCapabilities& keeps, const LayerList& la
                 });
 }
 
+// A Smart Object a layered format does not carry as one is written as its
+// layer's pixels: a PSD file keeps the placed-layer records of one it was
+// opened with while it is unedited or only moved, and nothing of one placed,
+// converted or given new contents since; a KRA file keeps none (those opened
+// from a PSD file are named there by the row of Photoshop's own records).
+void CollectPlacedGraphicLosses(const ConversionCapabilities& keeps, const LayerList& layers,
+                                std::vector<ConversionLoss>& losses) {
+    if (!keeps.KeepsLayers || keeps.KeepsPlacedGraphics) return;
+    Collect(layers, losses, "PlacedGraphicAsPixels",
+            "A Smart Object placed or changed in ZAMO is stored as its pixels by this format, so its source and "
+            "placement are lost.",
+            [&keeps](const Layer& layer) {
+                if (!layer.PlacedGraphicPlacement) return false;
+                const bool keptRecords = layer.PsdRoundTrip && !layer.PsdRoundTrip->PristineBlocks.empty();
+                if (!keeps.KeepsPhotoshopData) return !keptRecords;
+                return !keptRecords || (!psd::PsdExporter::IsRoundTripPayloadPristine(layer) &&
+                                        !psd::PsdPlacedGraphicGeometry::PlanGeometryOnlyEdit(layer));
+            });
+}
+
 }  // namespace
 
 ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, const LayerList& layers) {
@@ -65,8 +87,10 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
     if (source == target) {
         // The one thing the exchange formats lose of a document they
         // opened: shapes drawn since.
-        if (source == DocumentFormatKind::Psd || source == DocumentFormatKind::Kra)
+        if (source == DocumentFormatKind::Psd || source == DocumentFormatKind::Kra) {
             CollectShapeLosses(ConversionCapabilities::For(target), layers, losses);
+            CollectPlacedGraphicLosses(ConversionCapabilities::For(target), layers, losses);
+        }
         return result;
     }
 
@@ -165,6 +189,7 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
                 [](const Layer& layer) { return layer.Adjustment && layer.Mask && layer.MaskDisabled; });
 
     CollectShapeLosses(keeps, layers, losses);
+    CollectPlacedGraphicLosses(keeps, layers, losses);
 
     if (!keeps.KeepsColorLabels)
         Collect(layers, losses, "LayerColorLabel", "Layer colour labels are not stored by this format.",

@@ -66,23 +66,23 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
     zamo::Engine& core = Core();
     core.History().CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
-    std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
-    // The merged layers' groups stay in so their children are reached.
+    const Engine::LayerIdSet merged(ids.begin(), ids.end());
+    // The groups around the merged layers stay in so their children are
+    // reached; their own look goes on showing on the merged layer, which
+    // takes their place within them, so it is not drawn into its pixels.
+    Engine::LayerIdSet around;
     for (uint64_t id : ids) {
         const Layer* layer = document.GetLayerById(id);
         std::unordered_set<uint64_t> seen;
         for (auto parent = layer ? layer->ParentId : std::nullopt; parent && seen.insert(*parent).second;) {
-            merged.insert(*parent);
+            if (!merged.contains(*parent)) around.insert(*parent);
             const Layer* group = document.GetLayerById(*parent);
             parent = group ? group->ParentId : std::nullopt;
         }
     }
-    Engine::LayerIdSet excluded;
-    for (const auto& layer : document.Layers)
-        if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
     // Through the engine, so the merged pixels carry the layers' effects.
     std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
-    core.Rendering().CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    core.Rendering().CompositeMergedInto(pixels, merged, around);
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
     auto result = document.MergeLayers(ids, std::move(pixels), std::move(name), std::move(description));

@@ -355,6 +355,12 @@ void LayersViewModel::MergeDown() {
         return;
     }
     const auto& target = *layers_[static_cast<size_t>(below)];
+    // The merge keeps what the canvas shows: a hidden layer's pixels would
+    // be left out of the merged layer and lost with it.
+    if (!row->Visible() || !target.Visible()) {
+        SetStatusMessage("Show both layers to merge them down");
+        return;
+    }
     auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name(), "Merge Down");
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"

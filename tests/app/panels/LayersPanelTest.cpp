@@ -240,6 +240,41 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
 }
 
 // What a row shows of its layer follows the document, and its switches edit it.
+// A group's Pass Through shows in the blend box and can be chosen again
+// after another mode: the box left it out, so a group opened in Pass Through
+// showed an empty box and, once set to another mode (which undo does not
+// take back), could not have it again.
+TEST_F(LayersPanelTest, TheBlendBoxOffersAGroupPassThrough) {
+    const uint64_t group = MutableEngine(service).LayerList().AddGroup("G");
+    MutableEngine(service).LayerProperties().SetLayerBlendMode(group, BlendMode::PassThrough);
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    auto* box = panel->findChild<QComboBox*>(QStringLiteral("LayerBlendMode"));
+    ASSERT_NE(box, nullptr);
+    vm->Features().LayersFeature().SelectLayerRow(vm->Features().LayersFeature().BuildRowIndexMap().at(group));
+    QApplication::processEvents();
+    ASSERT_GE(box->currentIndex(), 0) << "the box shows the group's mode";
+    EXPECT_EQ(box->currentData().toInt(), static_cast<int>(BlendMode::PassThrough));
+    const auto choose = [&](BlendMode mode) {
+        const int index = box->findData(static_cast<int>(mode));
+        ASSERT_GE(index, 0);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QApplication::processEvents();
+    };
+    choose(BlendMode::Multiply);
+    EXPECT_EQ(doc().GetLayerById(group)->BlendMode, BlendMode::Multiply);
+    choose(BlendMode::PassThrough);
+    EXPECT_EQ(doc().GetLayerById(group)->BlendMode, BlendMode::PassThrough);
+
+    // A painted layer has no Pass Through: choosing it leaves Normal.
+    vm->Features().LayersFeature().SelectLayerRow(vm->Features().LayersFeature().BuildRowIndexMap().at(Id("B")));
+    QApplication::processEvents();
+    choose(BlendMode::PassThrough);
+    EXPECT_EQ(LayerNamed("B")->BlendMode, BlendMode::Normal);
+    EXPECT_EQ(box->currentData().toInt(), static_cast<int>(BlendMode::Normal));
+}
+
 TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditTheDocument) {
     Engine& e = MutableEngine(service);
     const uint64_t text = e.LayerList().AddTextLayer("T");

@@ -177,6 +177,45 @@ TEST(DocumentConverter, ShapesAFormatCannotHoldAreNamedWithTheirLayers) {
     EXPECT_EQ(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Psd, layers).Losses, psd);
 }
 
+// A PSD file carries a Smart Object only as the placed-layer records it was
+// opened with, while the layer is unedited, and a KRA file none: one placed
+// here, or opened and given other pixels since, is named, as the save writes
+// it as pixels that reopen without their source. The native format keeps
+// them all; one a PSD file brought along is named in KRA by the row of
+// Photoshop's records.
+TEST(DocumentConverter, SmartObjectsAFormatWritesAsPixelsAreNamed) {
+    const auto placed = [](const std::string& name, bool opened, bool edited) {
+        auto layer = NamedLayer(name);
+        layer->PlacedGraphicPlacement = PlacedGraphicPlacement{};
+        if (opened) {
+            PsdRoundTripPayload payload;
+            payload.PristineBlocks.push_back({"SoLd", {1}});
+            if (edited) payload.ContentSignature = 1;
+            layer->PsdRoundTrip = payload;
+        }
+        return layer;
+    };
+    const LayerList layers{placed("Placed", false, false), placed("Opened", true, false),
+                           placed("Repainted", true, true), NamedLayer("Raster")};
+    const auto named = [&](DocumentFormatKind source, DocumentFormatKind target) {
+        for (const ConversionLoss& loss : DocumentConverter::Convert(source, target, layers).Losses)
+            if (loss.Key == "PlacedGraphicAsPixels") {
+                EXPECT_EQ(loss.Message,
+                          "A Smart Object placed or changed in ZAMO is stored as its pixels by this format, so its "
+                          "source and placement are lost.");
+                return loss.LayerNames;
+            }
+        return std::vector<std::string>{};
+    };
+    using K = DocumentFormatKind;
+    EXPECT_EQ(named(K::Zamo, K::Psd), (std::vector<std::string>{"Placed", "Repainted"}));
+    EXPECT_EQ(named(K::Psd, K::Psd), (std::vector<std::string>{"Placed", "Repainted"}));
+    EXPECT_EQ(named(K::Zamo, K::Kra), (std::vector<std::string>{"Placed"}));
+    EXPECT_EQ(named(K::Kra, K::Kra), (std::vector<std::string>{"Placed"}));
+    EXPECT_TRUE(named(K::Psd, K::Zamo).empty());
+    EXPECT_TRUE(named(K::Zamo, K::Raster).empty()) << "a flat format names the layer stack instead";
+}
+
 // A KRA export keeps a layer faded under effects only as its pixels drawn
 // with them, and a masked pass-through group whose layers blend with what
 // lies beneath it shows unmasked there; a faded layer without effects, a

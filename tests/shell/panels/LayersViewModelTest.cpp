@@ -904,6 +904,76 @@ TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarch
     EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
+// Merge Down keeps what both layers hold: with either one hidden, whose
+// pixels the merged layer would leave out, it says so and merges nothing.
+TEST_F(LayersViewModelTest, MergeDownAsksForBothLayersShown) {
+    for (const char* hidden : {"Paint", "Background"}) {
+        SCOPED_TRACE(hidden);
+        auto s = Open({"Background", "Paint"});
+        MutableEngine(s).LayerList().SetLayersVisibility(
+            std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
+        s->NotifyDocumentChanged();
+        layers.SetSelectedLayerIndex(Row("Paint"));
+        const int entries = Entries(*s);
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Show both layers to merge them down");
+        EXPECT_EQ(s->Layers().size(), 2u);
+        EXPECT_EQ(Entries(*s), entries);
+        layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
+        layers.SetSelectedLayerIndex(Row("Paint"));
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+        EXPECT_EQ(s->Layers().size(), 1u);
+    }
+}
+
+// A merge within a group leaves the group's own opacity, mask and eye to
+// the merged layer inside it: the canvas shows what it showed, and a hidden
+// group's layers keep their pixels.
+TEST_F(LayersViewModelTest, MergingWithinAGroupShowsTheGroupsLookOnce) {
+    enum Look { Faded, Masked, Hidden };
+    for (const Look look : {Faded, Masked, Hidden})
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "look " << look << (selected ? ", merging the chosen layers" : ""));
+            auto s = OpenNested();
+            Engine& e = MutableEngine(s);
+            Document& doc = e.MutableDocument();
+            const auto paint = [&](const std::string& name, int32_t x0, Rgba colour) {
+                Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+                for (int32_t y = 0; y < 12; ++y)
+                    for (int32_t x = x0; x < x0 + 8; ++x) layer.SetPixel(x, y, colour);
+                layer.MarkContentChanged();
+            };
+            paint("T2", 0, {30, 90, 200, 255});
+            paint("T2", 8, {30, 90, 200, 255});
+            paint("c2", 2, {240, 200, 20, 255});
+            paint("c1", 6, {200, 20, 90, 160});
+            const uint64_t group = Id(*s, "G");
+            if (look == Faded) e.LayerProperties().SetLayerOpacity(group, 0.5f);
+            if (look == Masked) e.Masks().AddLayerMask(group, std::vector<uint8_t>(16 * 12, 96));
+            const auto shown = [&] {
+                if (look == Hidden) doc.GetLayerByIdMut(group)->Visible = true;
+                s->RefreshComposite();
+                std::vector<uint8_t> pixels = e.Rendering().GetCompositePixels();
+                if (look == Hidden) doc.GetLayerByIdMut(group)->Visible = false;
+                return pixels;
+            };
+            if (look == Hidden) doc.GetLayerByIdMut(group)->Visible = false;
+            s->NotifyDocumentChanged();
+            const std::vector<uint8_t> before = shown();
+
+            layers.SetSelectedLayerIndex(Row("c1"));
+            if (selected) {
+                layers.ToggleLayerInSelection(Row("c2"));
+                layers.MergeSelectedLayers();
+            } else {
+                layers.MergeDown();
+            }
+            ASSERT_EQ(s->Layers().size(), 4u) << vm.StatusMessage();
+            EXPECT_EQ(shown(), before);
+        }
+}
+
 TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsDissolved) {
     auto s = OpenNested();
     const Document& document = s->Engine().GetDocument();
