@@ -21,8 +21,6 @@ namespace zamo {
 
 namespace {
 
-constexpr const char* InvalidHexMessage = "Enter 3, 6 or 8 hex digits, for example FF8040.";
-
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Three digits stand for six, each doubled in place.
@@ -103,7 +101,7 @@ void ColorHexEntryDialogView::onOk() {
     if (confirmed_) return;
     const std::string text = HexValue();
     if (!TryParseHex(text)) {
-        error_->setText(QString::fromLatin1(InvalidHexMessage));
+        error_->setText(Binding::Localised("Code.Dialog.EnterThreeSixOrEightHexDigits"));
         error_->show();
         return;
     }

@@ -12,7 +12,9 @@ std::string AiFailureText(const std::exception_ptr& failure, std::optional<std::
     } catch (const HttpTimeoutError& timeout) {
         return I18n::T("Code.Ai.ServiceDidNotAnswerInTime", timeout.Address());
     } catch (...) {}
-    return AiFailure::Describe(failure, endpoint);
+    // The tables hold the library's sentences, with the host and status as
+    // their placeholders.
+    return I18n::Text(AiFailure::Describe(failure, endpoint));
 }
 
 }  // namespace zamo

@@ -10,7 +10,25 @@ namespace zamo {
 StatusReadoutsViewModel::StatusReadoutsViewModel(EditorContext& context) : FeatureViewModel(context) {
     // A selection made, changed or dropped while the pointer rests (Ctrl+A,
     // the release of a drag, another document) shows its size at once.
-    FollowDocument([this] { RefreshCursorCoordinates(); }, [this] { RefreshCursorCoordinates(); });
+    // The mode readouts (the status bar's chip, the Image > Mode marks) are
+    // read again for another document and after an edit, which an undo of a
+    // mode conversion is.
+    FollowDocument(
+        [this] {
+            AnnounceModeReadouts();
+            RefreshCursorCoordinates();
+        },
+        [this] {
+            AnnounceModeReadouts();
+            RefreshCursorCoordinates();
+        });
+}
+
+void StatusReadoutsViewModel::AnnounceModeReadouts() {
+    for (const char* name :
+         {"ActiveImageModeText", "ActiveImageBitDepthText", "ActiveImageModeChipText", "ActiveImageModeBadgeText",
+          "IsImageModeRgb", "IsImageModeGrayscale", "IsImageModeIndexed", "IsImageModeBitmap", "IsImageModeCmyk"})
+        OnPropertyChanged(name);
 }
 
 StatusReadoutsViewModel::~StatusReadoutsViewModel() = default;

@@ -40,6 +40,7 @@ public:
     void ClearCursorCoordinates();
 
 private:
+    void AnnounceModeReadouts();
     void SetCursorPositionText(std::string text);
     // The pointer's readout for the selection as it is now.
     void RefreshCursorCoordinates();

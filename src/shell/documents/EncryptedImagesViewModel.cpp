@@ -7,6 +7,7 @@
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/documents/ReplaceFilePrompt.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -78,7 +79,9 @@ Task<> EncryptedImagesViewModel::EncryptImage() {
                               "zamo-enc",
                               {EncryptedImageType}};
     const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
-    if (!*alive || !path || !IsDocumentOpen(*service) || !Context().Ui()) co_return;
+    if (!*alive || !path || !Context().FileHost()) co_return;
+    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive) co_return;
+    if (!IsDocumentOpen(*service) || !Context().Ui()) co_return;
     try {
         const std::vector<uint8_t> pixels = service->CompositePixels();
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();

@@ -13,6 +13,7 @@
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/ReplaceFilePrompt.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
@@ -161,7 +162,9 @@ Task<> ExportsViewModel::ExportSelectionAsPngAsync() {
                               "png",
                               {{"PNG", {"*.png"}}, {"All", {"*.*"}}}};
     const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
-    if (!*alive || !path || !IsDocumentOpen(*service)) co_return;
+    if (!*alive || !path || !Context().FileHost()) co_return;
+    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive || !IsDocumentOpen(*service))
+        co_return;
     try {
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
         if (RgbaBytes(width, height) > Layer::MaxPixelBytes) throw OverflowError("The canvas is too large to export.");

@@ -1,4 +1,5 @@
 #include "shell/documents/PlacedGraphicsViewModel.h"
+#include "shell/documents/ReplaceFilePrompt.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -421,7 +422,8 @@ Task<> PlacedGraphicsViewModel::ExportPlacedGraphicContentsAsync() {
                               ext,
                               {{std::string(KindName(source->Kind)) + " source", {"*." + ext}}, {"All files", {"*"}}}};
     const std::optional<std::string> chosen = co_await Context().FileHost()->PickSaveFile(std::move(request));
-    if (!*alive || !chosen) co_return;
+    if (!*alive || !chosen || !Context().FileHost()) co_return;
+    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *chosen) || !*alive) co_return;
     std::string status;
     TryWritePlacedGraphicContents(*source, *chosen, status);
     SetStatusMessage(status);

@@ -3,17 +3,18 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
-SaveFormatOptionsDialogViewModel::SaveFormatOptionsDialogViewModel() = default;
+SaveFormatOptionsDialogViewModel::SaveFormatOptionsDialogViewModel() : heading_(I18n::Get("Ui.FormatOptions")) {}
 
 SaveFormatOptionsDialogViewModel::SaveFormatOptionsDialogViewModel(std::string_view extension,
                                                                    SaveSummaryContext summary)
     : summary_(std::move(summary)) {
     const std::string ext = ToLowerInvariant(extension);
     formatName_ = ToUpperInvariant(ext);
-    heading_ = formatName_ + " Options";
+    heading_ = I18n::T("Code.SaveFormatOptions.Heading0", formatName_);
     ShowJpeg = ext == "jpg" || ext == "jpeg";
     ShowPng = ext == "png";
     ShowWebp = ext == "webp";
@@ -34,7 +35,7 @@ void SaveFormatOptionsDialogViewModel::RefreshDerived() {
 }
 
 std::string SaveFormatOptionsDialogViewModel::EstimatedSizeText() const {
-    return "\u2248 " + FormatByteSize(ComputeEstimateBytes()) + " (estimate)";
+    return I18n::T("Code.SaveFormatOptions.Estimate0", FormatByteSize(ComputeEstimateBytes()));
 }
 
 ImageSaveOptions SaveFormatOptionsDialogViewModel::BuildOptions() const {
@@ -100,12 +101,11 @@ std::string SaveFormatOptionsDialogViewModel::BuildHeadline() const {
 }
 
 std::string SaveFormatOptionsDialogViewModel::BuildQualityHint() const {
-    if (ShowJpeg) return "Quality " + std::to_string(jpegQuality_) + "/100 \u00B7 lower quality writes a smaller file";
+    if (ShowJpeg) return I18n::T("Code.SaveFormatOptions.Quality0", std::to_string(jpegQuality_));
     if (ShowWebp)
-        return webpLossless_
-                   ? "Lossless \u00B7 no quality control, larger file"
-                   : "Quality " + std::to_string(webpQuality_) + "/100 \u00B7 lower quality writes a smaller file";
-    if (ShowPng) return "Lossless (Deflate) \u00B7 size varies with image content";
+        return webpLossless_ ? I18n::Get("Code.SaveFormatOptions.LosslessWebp")
+                             : I18n::T("Code.SaveFormatOptions.Quality0", std::to_string(webpQuality_));
+    if (ShowPng) return I18n::Get("Code.SaveFormatOptions.LosslessPng");
     return std::string();
 }
 

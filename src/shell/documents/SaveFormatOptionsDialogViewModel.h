@@ -74,7 +74,7 @@ private:
     void RefreshDerived();
 
     std::string formatName_;
-    std::string heading_ = "Format Options";
+    std::string heading_;
     SaveSummaryContext summary_;
     std::string headline_;
     std::string qualityHint_;

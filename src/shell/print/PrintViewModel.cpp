@@ -10,6 +10,7 @@
 #include "io/ImageCodecs.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/documents/ReplaceFilePrompt.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -73,7 +74,8 @@ Task<bool> PrintViewModel::ChoosePdfFile(PrintDestination& destination, std::str
     request.DefaultExtension = "pdf";
     request.FileTypes.push_back(FileTypeFilter{"PDF", {"*.pdf"}});
     std::optional<std::string> path = co_await files->PickSaveFile(std::move(request));
-    if (!path || !*alive) co_return false;
+    if (!path || !*alive || !Context().FileHost()) co_return false;
+    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive) co_return false;
     destination.PdfPath = std::move(*path);
     co_return true;
 }

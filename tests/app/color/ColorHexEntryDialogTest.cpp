@@ -117,6 +117,16 @@ TEST_F(ColorHexEntryDialogTest, InvalidTextKeepsTheDialogOpenWithTheError) {
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     EXPECT_FALSE(DialogOpen());
     EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF00FF00u);
+
+    // The error reads in the user's language.
+    I18nService::Instance().SetLanguage("de");
+    view = OpenView();
+    view->SetHexValue("FF804");
+    QTest::mouseClick(view->okButton(), Qt::LeftButton);
+    const QString german = view->errorText()->text();
+    QTest::keyClick(view->hexBox(), Qt::Key_Escape);
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(german, QStringLiteral("Geben Sie 3, 6 oder 8 Hexadezimalziffern ein, zum Beispiel FF8040."));
 }
 
 TEST_F(ColorHexEntryDialogTest, EscapeAndCancelApplyNothing) {

@@ -135,6 +135,35 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     EXPECT_EQ(vm_->StatusMessage(), "Export scale must be a positive number.");
 }
 
+// An export writes over the file picked with no backup, so a file that is
+// already there is replaced only after a Yes; a new name asks nothing.
+TEST_F(ExportsTest, ASelectionExportAsksBeforeReplacingAFile) {
+    auto service = Open(40, 30, "Doc");
+    MutableEngine(service).Selection().CreateSelectionRect(2, 2, 12, 8, SelectionMode::Replace);
+    const fs::path kept = folder_ / "kept.png";
+    const std::vector<uint8_t> before{'k', 'e', 'e', 'p'};
+    AtomicWriteFile(kept, before);
+
+    host_.SavePaths = {kept.string()};
+    host_.ReplaceAnswers = {false};
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
+    EXPECT_EQ(host_.ReplaceQuestions, std::vector<std::string>{"kept.png"});
+    EXPECT_EQ(ReadFileBytes(kept, 1 << 20), before) << "No keeps the file";
+
+    host_.SavePaths = {kept.string()};
+    host_.ReplaceAnswers = {true};
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
+    const auto bounds = MutableEngine(service).Selection().TryGetSelectionBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(kept, 1 << 20), "kept.png")->Width, bounds->MaxX - bounds->MinX + 1);
+
+    host_.ReplaceQuestions.clear();
+    host_.SavePaths = {(folder_ / "fresh.png").string()};
+    Run(vm_->Features().FilesFeature().Exports().ExportSelectionAsPngAsync());
+    EXPECT_TRUE(fs::exists(folder_ / "fresh.png"));
+    EXPECT_TRUE(host_.ReplaceQuestions.empty());
+}
+
 TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess) {
     AppPreferencesData preferences = AppPreferencesStorage::Load();
     preferences.LastExportDirectory = "\"" + folder_.string() + "\"";

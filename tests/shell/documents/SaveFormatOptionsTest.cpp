@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/documents/SaveFormatOptionsDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -75,6 +76,27 @@ TEST(SaveFormatOptions, HeadlineHintAndNotifications) {
     EXPECT_EQ(webp.QualityHintText(), "Lossless \u00B7 no quality control, larger file");
     EXPECT_FALSE(webp.ShowSummary());
     EXPECT_FALSE(SaveFormatOptionsDialogViewModel("bmp").ShowQualityHint());
+}
+
+// The dialog's heading (its window title too), the size estimate and the
+// hints read in the user's language; the figures stay as they are.
+TEST(SaveFormatOptions, TextsFollowTheLanguage) {
+    I18nService::Instance().SetLanguage("de");
+    SaveFormatOptionsDialogViewModel jpeg("jpg", Sized(1920, 1080));
+    SaveFormatOptionsDialogViewModel png("png", Sized(10, 10));
+    SaveFormatOptionsDialogViewModel webp("webp", Sized(10, 10));
+    webp.SetWebpLossless(true);
+    const std::string texts[] = {jpeg.Heading(),         jpeg.EstimatedSizeText(),
+                                 jpeg.QualityHintText(), png.QualityHintText(),
+                                 webp.QualityHintText(), SaveFormatOptionsDialogViewModel().Heading()};
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(texts[0], "JPG-Optionen");
+    EXPECT_EQ(texts[1], "\u2248 1.9 MB (geschätzt)");
+    EXPECT_EQ(texts[2], "Qualität 92/100 \u00B7 geringere Qualität ergibt eine kleinere Datei");
+    EXPECT_EQ(texts[3], "Verlustfrei (Deflate) \u00B7 Größe hängt vom Bildinhalt ab");
+    EXPECT_EQ(texts[4], "Verlustfrei \u00B7 keine Qualitätseinstellung, größere Datei");
+    EXPECT_EQ(texts[5], "Formatoptionen");
+    EXPECT_EQ(SaveFormatOptionsDialogViewModel("jpg").Heading(), "JPG Options");
 }
 
 TEST(SaveFormatOptions, OptionsSetOnlyTheFormatsOwnFields) {

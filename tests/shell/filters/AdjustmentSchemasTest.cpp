@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "engine/Engine.h"
 #include "shell/filters/AdjustmentSchemas.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo::test {
 namespace {
@@ -78,6 +79,33 @@ TEST(AdjustmentSchemasTest, TheFiltersReadTheSchemasText) {
     EXPECT_EQ(apply("levels", ToJson(Levels(), {})), (Rgba{100, 100, 100, 255}));
     EXPECT_EQ(apply("threshold", ToJson(Threshold(), {})), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(apply("curves", CurvesSchema::ToJson(Curves().Points())), (Rgba{100, 100, 100, 255}));
+}
+
+// The adjustments dialog shows a schema's title and labels through the
+// tables (Image > Mode > Indexed Color opens Reduce Colors, Bitmap opens
+// Threshold), so each is a text the tables translate.
+TEST(AdjustmentSchemasTest, TitlesAndLabelsReadInTheUsersLanguage) {
+    std::vector<std::string> texts;
+    for (const char* id : {"brightness_contrast", "levels", "hue_saturation", "posterize", "threshold", "reduce_colors",
+                           "black_and_white", "curves"}) {
+        const std::optional<AdjustmentSchema> schema = Find(id);
+        ASSERT_TRUE(schema) << id;
+        texts.push_back(schema->Title);
+        for (const AdjustmentParam& param : schema->Params) texts.push_back(param.Label);
+    }
+    I18nService& i18n = I18nService::Instance();
+    i18n.SetLanguage("de");
+    std::vector<std::string> shown;
+    for (const std::string& text : texts) shown.push_back(i18n.Translate(text));
+    i18n.SetLanguage("en");
+    for (size_t i = 0; i < texts.size(); ++i)
+        // Gamma is Gamma in German too.
+        if (texts[i] != "Gamma") EXPECT_NE(shown[i], texts[i]);
+    const auto at = [&](std::string_view english) {
+        return shown[std::find(texts.begin(), texts.end(), english) - texts.begin()];
+    };
+    EXPECT_EQ(at("Reduce Colors"), "Farben reduzieren");
+    EXPECT_EQ(at("Color Count"), "Anzahl der Farben");
 }
 
 }  // namespace

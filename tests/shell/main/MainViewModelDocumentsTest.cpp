@@ -5,6 +5,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -196,6 +197,40 @@ TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     EXPECT_FALSE(vm->Features().ViewFeature().Readouts().IsImageModeRgb());
     doc.ColorMode = ColorMode(5);
     EXPECT_EQ(vm->Features().ViewFeature().Readouts().ActiveImageModeText(), "5");
+}
+
+// The Image > Mode marks and the status bar's mode chip are read again
+// whenever the document they describe changes: when it is opened, when
+// another is shown and when an undo puts its mode back.
+TEST_F(MainViewModelDocumentsTest, ModeReadoutsAreAnnouncedOnOpenSwitchAndUndo) {
+    auto vm = MakeViewModel();
+    const auto& readouts = vm->Features().ViewFeature().Readouts();
+    auto rgb = OpenTab(*vm, "/rgb.png");
+    EXPECT_GE(Count("IsImageModeRgb"), 1) << "an opened document marks its mode";
+    EXPECT_GE(Count("ActiveImageModeChipText"), 1);
+
+    Layer& paper = *MutableEngine(rgb->Engine()).MutableDocument().Layers.front();
+    std::vector<uint8_t> red(size_t(32) * 24 * 4, 255);
+    for (size_t i = 0; i < red.size(); i += 4) red[i + 1] = red[i + 2] = 0;
+    paper.Pixels = std::move(red);
+    changed_.clear();
+    vm->Features().ImageFeature().ApplyImageMode("grayscale");
+    ASSERT_TRUE(readouts.IsImageModeGrayscale());
+    changed_.clear();
+    vm->Features().HistoryFeature().Undo();
+    EXPECT_TRUE(readouts.IsImageModeRgb()) << "the undo puts the mode back with the pixels";
+    EXPECT_GE(Count("IsImageModeRgb"), 1) << "and the mark follows it";
+    EXPECT_GE(Count("IsImageModeGrayscale"), 1);
+    EXPECT_GE(Count("ActiveImageModeChipText"), 1);
+
+    auto cmyk = OpenTab(*vm, "/cmyk.png");
+    MutableEngine(cmyk->Engine()).MutableDocument().ColorMode = ColorMode::Cmyk;
+    changed_.clear();
+    engines_.Activate(rgb->Engine());
+    vm->Tabs().OnActiveDocumentChanged();
+    EXPECT_TRUE(readouts.IsImageModeRgb());
+    EXPECT_GE(Count("IsImageModeCmyk"), 1) << "showing another document moves the mark";
+    EXPECT_GE(Count("ActiveImageModeBadgeText"), 1);
 }
 
 }  // namespace
