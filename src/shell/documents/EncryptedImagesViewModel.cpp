@@ -80,7 +80,7 @@ Task<> EncryptedImagesViewModel::EncryptImage() {
                               {EncryptedImageType}};
     const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !path || !Context().FileHost()) co_return;
-    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive) co_return;
+    if (!co_await MayReplaceFile(Context().FileHost(), *path) || !*alive) co_return;
     if (!IsDocumentOpen(*service) || !Context().Ui()) co_return;
     try {
         const std::vector<uint8_t> pixels = service->CompositePixels();

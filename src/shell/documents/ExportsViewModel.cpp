@@ -163,8 +163,7 @@ Task<> ExportsViewModel::ExportSelectionAsPngAsync() {
                               {{"PNG", {"*.png"}}, {"All", {"*.*"}}}};
     const std::optional<std::string> path = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !path || !Context().FileHost()) co_return;
-    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive || !IsDocumentOpen(*service))
-        co_return;
+    if (!co_await MayReplaceFile(Context().FileHost(), *path) || !*alive || !IsDocumentOpen(*service)) co_return;
     try {
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
         if (RgbaBytes(width, height) > Layer::MaxPixelBytes) throw OverflowError("The canvas is too large to export.");

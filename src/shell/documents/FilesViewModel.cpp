@@ -20,6 +20,7 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/documents/RecoveryDrafts.h"
+#include "shell/documents/ReplaceFilePrompt.h"
 #include "shell/documents/SaveBackupService.h"
 #include "shell/documents/SvgExportLossCheck.h"
 #include "shell/engine/EngineManager.h"
@@ -526,19 +527,8 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
 
 namespace {
 
-// Whether a save onto `path` may go on: always for a new file or the tab's
-// own, otherwise when the user agrees to replace the file there (the
-// flat-save warning asks this itself for flat formats).
-Task<bool> MayReplaceFile(IFileCommandHost* host, const DocumentViewModel* tab, std::string path,
-                          std::function<void(const std::string&)> say) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) co_return true;
-    if (tab && !IsBlank(tab->FilePath()) && fs::equivalent(*tab->FilePath(), path, ec)) co_return true;
-    if (!host || !host->HasDialogHost()) {
-        say("Replacing a file needs a dialog host in this environment");
-        co_return false;
-    }
-    co_return co_await host->ConfirmReplaceFile(FileName(path));
+std::optional<std::string> OwnPath(const DocumentViewModel* tab) {
+    return tab && !IsBlank(tab->FilePath()) ? tab->FilePath() : std::nullopt;
 }
 
 // A timer never asks questions, so it only writes a file that keeps the
@@ -580,7 +570,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     const bool wasModified = service->Document().Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
-        if (!co_await MayReplaceFile(Host(), Context().TabOf(service.get()).get(), path,
+        if (!co_await MayReplaceFile(Host(), path, OwnPath(Context().TabOf(service.get()).get()),
                                      [this](const std::string& text) { SetStatusMessage(text); }))
             co_return SaveOutcome::Cancelled;
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
@@ -717,7 +707,7 @@ Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServ
     const fs::path given(path);
     const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
     const std::string target = (folder / given.stem()).string() + ".durv";
-    if (!co_await MayReplaceFile(Host(), Context().TabOf(service.get()).get(), target,
+    if (!co_await MayReplaceFile(Host(), target, OwnPath(Context().TabOf(service.get()).get()),
                                  [this](const std::string& text) { SetStatusMessage(text); }))
         co_return SaveOutcome::Cancelled;
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;

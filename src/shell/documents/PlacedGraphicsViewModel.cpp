@@ -423,7 +423,7 @@ Task<> PlacedGraphicsViewModel::ExportPlacedGraphicContentsAsync() {
                               {{std::string(KindName(source->Kind)) + " source", {"*." + ext}}, {"All files", {"*"}}}};
     const std::optional<std::string> chosen = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !chosen || !Context().FileHost()) co_return;
-    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *chosen) || !*alive) co_return;
+    if (!co_await MayReplaceFile(Context().FileHost(), *chosen) || !*alive) co_return;
     std::string status;
     TryWritePlacedGraphicContents(*source, *chosen, status);
     SetStatusMessage(status);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/mvvm/Task.h"
@@ -8,10 +10,11 @@ namespace zamo {
 
 class IFileCommandHost;
 
-// Whether an export may write `path`: at once when no file is there,
-// otherwise when the user agrees to replace it (No on any other close). The
-// save picker asks nothing, and an export keeps no backup of what it
-// replaces.
-Task<bool> MayReplaceExportedFile(IFileCommandHost& host, std::string path);
+// Whether a write may go on to `path`: at once when no file is there or it is
+// `own` (the document's own file), otherwise when the user agrees to replace
+// it (No on any other close). Without a dialog host it says so through `say`
+// and refuses. The save picker asks nothing itself.
+Task<bool> MayReplaceFile(IFileCommandHost* host, std::string path, std::optional<std::string> own = std::nullopt,
+                          std::function<void(const std::string&)> say = {});
 
 }  // namespace zamo

@@ -75,7 +75,7 @@ Task<bool> PrintViewModel::ChoosePdfFile(PrintDestination& destination, std::str
     request.FileTypes.push_back(FileTypeFilter{"PDF", {"*.pdf"}});
     std::optional<std::string> path = co_await files->PickSaveFile(std::move(request));
     if (!path || !*alive || !Context().FileHost()) co_return false;
-    if (!co_await MayReplaceExportedFile(*Context().FileHost(), *path) || !*alive) co_return false;
+    if (!co_await MayReplaceFile(Context().FileHost(), *path) || !*alive) co_return false;
     destination.PdfPath = std::move(*path);
     co_return true;
 }
