@@ -27,6 +27,21 @@ protected:
         vm().FindCommand(name)->Execute({});
         Settle();
     }
+    // A 120 x 80 document of layers whose painted one is chosen and given a
+    // white mask.
+    void OpenWithMask(std::shared_ptr<DocumentViewModel>& document, test::LayeredDocument& made) {
+        document = test::OpenEmptyTab(*runtime, 120, 80);
+        canvas = test::CanvasOf(*runtime, *document);
+        ASSERT_NE(canvas, nullptr);
+        Engine& e = MutableEngine(document->Engine());
+        made = test::LayeredDocument::Make(e);
+        e.LayerList().SetActiveLayer(made.Paint);
+        document->Engine()->RefreshComposite();
+        LayersViewModel& layers = vm().Features().LayersFeature();
+        layers.RefreshLayers();
+        layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
+        Command("AddLayerMaskCommand");
+    }
     LayerRowWidget* Row(uint64_t id) {
         for (const auto& row : runtime->Window()->findChild<LayersPanel*>()->rowWidgets())
             if (row && row->row()->Id() == id) return row;
@@ -36,17 +51,11 @@ protected:
 };
 
 TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
-    std::shared_ptr<DocumentViewModel> document = test::OpenEmptyTab(*runtime, 120, 80);
-    canvas = test::CanvasOf(*runtime, *document);
-    ASSERT_NE(canvas, nullptr);
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    const test::LayeredDocument made = test::LayeredDocument::Make(e);
-    e.LayerList().SetActiveLayer(made.Paint);
-    document->Engine()->RefreshComposite();
     LayersViewModel& layers = vm().Features().LayersFeature();
-    layers.RefreshLayers();
-    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
-    Command("AddLayerMaskCommand");
     const Document& doc = e.GetDocument();
     ASSERT_TRUE(doc.GetLayerById(made.Paint)->Mask);
     const std::vector<uint8_t> pixels = doc.GetLayerById(made.Paint)->Pixels;
@@ -139,16 +148,11 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
 // Alt+click on its picture or Show Layer Mask Alone, until either again; a
 // mask held over part of the canvas shows its default colour around it.
 TEST_F(CanvasMaskPaintTest, AnAltClickOnTheMasksPictureShowsTheMaskAlone) {
-    std::shared_ptr<DocumentViewModel> document = test::OpenEmptyTab(*runtime, 120, 80);
-    canvas = test::CanvasOf(*runtime, *document);
-    ASSERT_NE(canvas, nullptr);
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    const test::LayeredDocument made = test::LayeredDocument::Make(e);
-    e.LayerList().SetActiveLayer(made.Paint);
     LayersViewModel& layers = vm().Features().LayersFeature();
-    layers.RefreshLayers();
-    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
-    Command("AddLayerMaskCommand");
     Layer& layer = *e.MutableDocument().GetLayerByIdMut(made.Paint);
     ASSERT_TRUE(layer.Mask);
     // Black over the left half: hidden there.
