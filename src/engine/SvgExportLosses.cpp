@@ -79,6 +79,14 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
             const auto* shapes = layer.Visible ? ShapesOf(layer) : nullptr;
             return shapes && !std::all_of(shapes->begin(), shapes->end(), IsWritten);
         });
+    Add(layers, losses, "SvgLayerLook",
+        "The opacity, blend mode, mask and effects of a vector layer are not written to an SVG file: its objects "
+        "come back drawn plainly.",
+        [](const Layer& layer) {
+            return layer.Visible && ShapesOf(layer) &&
+                   (layer.Opacity < 0.999f || layer.FillOpacity < 0.999f || layer.BlendMode != BlendMode::Normal ||
+                    layer.Mask || layer.ClippingMask || !layer.Effects.empty() || !layer.Styles.empty());
+        });
     Add(layers, losses, "SvgPixelLayers",
         "Painted, text and adjustment layers are not written to an SVG file, which holds only the SVG objects "
         "and free paths of vector layers: they are missing when it is opened.",

@@ -31,6 +31,16 @@ FreePathShape Stroke(size_t points) {
     return p;
 }
 
+std::shared_ptr<Layer> Faded(std::shared_ptr<Layer> layer) {
+    layer->Opacity = 0.5f;
+    return layer;
+}
+
+std::shared_ptr<Layer> Multiplied(std::shared_ptr<Layer> layer) {
+    layer->BlendMode = BlendMode::Multiply;
+    return layer;
+}
+
 using Rows = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 Rows Losses(const LayerList& layers) {
@@ -57,6 +67,10 @@ TEST(SvgExportLossesTest, NamesWhatTheFileLeavesOutByKindAndLayer) {
          {Paint("Bg", true), Shapes("Art", {Art()}), Layer::NewText("Title", 2, 1), Paint("Off", true, false),
           Shapes("Gone", {Art()}, false), Paint("Clear", false, false)},
          {{"SvgPixelLayers", {"Bg", "Title"}}, {"SvgHiddenLayers", {"Off", "Gone"}}}},
+        {"a faded or blended vector layer is drawn plainly",
+         {Shapes("Art", {Art()}), Faded(Shapes("Faded", {Art()})), Multiplied(Shapes("Multiplied", {Stroke(2)})),
+          Faded(Shapes("Hidden", {Art()}, false))},
+         {{"SvgLayerLook", {"Faded", "Multiplied"}}, {"SvgHiddenLayers", {"Hidden"}}}},
         {"a one-point stroke writes nothing",
          {Paint("Bg", true), Shapes("Dot", {Stroke(1)})},
          {{"SvgEmbeddedPicture", {"Bg", "Dot"}}}},
