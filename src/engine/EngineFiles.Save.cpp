@@ -149,7 +149,7 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
     engine_.History().CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     const std::string ext = NormalizeExtension(extension);
-    // Only a flat raster file can lose what the document holds.
+    // A flat raster file and an SVG file can lose what the document holds.
     bool keepsEverything = true;
 
     std::vector<uint8_t> bytes;
@@ -178,6 +178,7 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
                 svg->Build(doc.Layers, doc.Width, doc.Height, engine_.Rendering().GetCompositePixels(), profile), sink,
                 ext);
             bytes = sink.Take();
+            keepsEverything = GetSvgSaveLosses().empty();
             break;
         }
         case FileCodec::Raster:

@@ -3,6 +3,7 @@
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
 #include "engine/Engine.h"
+#include "engine/SvgExportLosses.h"
 #include "io/DocumentFormats.h"
 #include "io/conversion/DocumentConverter.h"
 
@@ -50,6 +51,10 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
     for (const auto& layer : layers) AddLayerLosses(*layer, losses);
     return losses;
+}
+
+std::vector<ConversionLoss> EngineFiles::GetSvgSaveLosses() const {
+    return SvgExportLosses::Collect(engine_.GetDocument().Layers);
 }
 
 ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) const {

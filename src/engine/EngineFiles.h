@@ -68,8 +68,9 @@ public:
 
     // Every save writes the file atomically: a save that fails leaves the
     // previous file and the Modified flag as they were. Modified is cleared
-    // only by a save that keeps everything: a native one, or a flat one for
-    // which GetFlatSaveLosses is empty.
+    // only by a save that keeps everything: a native one, a flat one for
+    // which GetFlatSaveLosses is empty, or an SVG one for which
+    // GetSvgSaveLosses is.
 
     // The flattened canvas in a flat format (format: the extension without
     // its dot), through the plugin owning the path's extension or the
@@ -87,6 +88,8 @@ public:
                                                SvgExportProfile profile, const ImageSaveOptions* options);
     // What a single-layer save loses, as English warnings.
     std::vector<std::string> GetFlatSaveLosses() const;
+    // What an SVG file of the document leaves out (SvgExportLosses).
+    std::vector<ConversionLoss> GetSvgSaveLosses() const;
     // What saving in the format owning the path's extension would lose;
     // NotSupportedError for an extension no writer owns or a planned format.
     ConversionResult PreviewConversionLosses(std::string_view path) const;

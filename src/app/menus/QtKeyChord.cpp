@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "app/widgets/ValueSlider.h"
+
 namespace zamo::QtKeyChord {
 
 namespace {
@@ -124,6 +126,9 @@ KeyChord FromEvent(const QKeyEvent& event) { return FromKey(event.key(), event.m
 bool IsTextInput(const QObject* object) {
     for (const QObject* o = object; o; o = o->parent()) {
         if (o->property("zamoNotTextInput").toBool()) return false;
+        // A value field takes typed digits as a text box does while a typed
+        // number waits for Enter, Tab or the focus to leave.
+        if (const auto* field = qobject_cast<const ValueSlider*>(o)) return field->isEditing();
         if (qobject_cast<const QLineEdit*>(o) || qobject_cast<const QTextEdit*>(o) ||
             qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QAbstractSpinBox*>(o))
             return true;

@@ -585,7 +585,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
         }
         if (IsSvgExtension(ext)) {
             if (!co_await svgLosses_->ConfirmSvgExportLossesInteractiveAsync(
-                    SvgExportLossCheck::CollectSvgExportLosses(*service, path)))
+                    SvgExportLossCheck::CollectSvgExportLosses(*service)))
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
@@ -636,7 +636,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     } else {
         if (IsSvgExtension(ext)) {
             if (!co_await svgLosses_->ConfirmSvgExportLossesInteractiveAsync(
-                    SvgExportLossCheck::CollectSvgExportLosses(*service, path)))
+                    SvgExportLossCheck::CollectSvgExportLosses(*service)))
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =

@@ -1,6 +1,5 @@
 #include "shell/documents/SvgExportLossCheck.h"
 
-#include "core/Errors.h"
 #include "io/conversion/ConversionLoss.h"
 #include "shell/documents/ConversionLossText.h"
 #include "shell/documents/FileCommandHost.h"
@@ -9,14 +8,9 @@
 
 namespace zamo {
 
-std::vector<std::string> SvgExportLossCheck::CollectSvgExportLosses(EngineService& service, const std::string& path) {
+std::vector<std::string> SvgExportLossCheck::CollectSvgExportLosses(EngineService& service) {
     std::vector<std::string> lines;
-    try {
-        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
-            lines.push_back(ConversionLossText(loss));
-    } catch (const NotSupportedError&) {
-        // No loss report covers this target: nothing known is dropped.
-    }
+    for (const ConversionLoss& loss : service.GetSvgSaveLosses()) lines.push_back(ConversionLossText(loss));
     return lines;
 }
 

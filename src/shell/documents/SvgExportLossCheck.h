@@ -18,9 +18,9 @@ class SvgExportLossCheck {
 public:
     explicit SvgExportLossCheck(EditorContext& context) : context_(context) {}
 
-    // What saving this document as SVG drops, one line each, from the
-    // conversion loss report of the SVG target (only the document saved).
-    static std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
+    // What saving this document as SVG drops, one line each (only the
+    // document saved).
+    static std::vector<std::string> CollectSvgExportLosses(EngineService& service);
     // The first eight lines, then "… and N more".
     static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
     // Never asks: the callback decides when set, else the export stops and

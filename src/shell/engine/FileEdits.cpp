@@ -96,6 +96,8 @@ ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const
     return Core().Files().PreviewConversionLosses(path);
 }
 
+std::vector<ConversionLoss> FileEdits::GetSvgSaveLosses() const { return Core().Files().GetSvgSaveLosses(); }
+
 std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().Svg().BuildSvgMarkup(profile); }
 
 }  // namespace zamo

@@ -59,6 +59,8 @@ public:
     // the path's extension would lose.
     std::vector<std::string> GetFlatSaveLosses() const;
     ConversionResult PreviewConversionLosses(std::string_view path) const;
+    // What an SVG file of the document leaves out.
+    std::vector<ConversionLoss> GetSvgSaveLosses() const;
     // The document's SVG markup as an SVG export writes it.
     std::string BuildSvgMarkup(SvgExportProfile profile);
 

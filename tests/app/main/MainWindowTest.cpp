@@ -224,6 +224,37 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     EXPECT_NE(viewModel->Features().DockFeature().GetPanelZone("ToolSettings"), zone);
 }
 
+// A number typed into a value field (a brush or shape setting) is finished
+// by Tab as in a text box; Tab hid every panel, the field's among them.
+TEST_F(MainWindowTest, TabAfterANumberTypedIntoAValueFieldLeavesThePanelsShown) {
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    ValueSlider* field = nullptr;
+    for (ValueSlider* candidate : window->findChildren<ValueSlider*>())
+        if (candidate->isVisible() && candidate->isEnabled() && candidate->focusPolicy() != Qt::NoFocus &&
+            candidate->minimum() <= 42 && candidate->maximum() >= 42) {
+            field = candidate;
+            break;
+        }
+    ASSERT_NE(field, nullptr);
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_4);
+    QTest::keyClick(field, Qt::Key_2);
+    ASSERT_TRUE(field->isEditing());
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewModel->Features().DockFeature().ArePanelsHiddenByShortcut());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(field->value(), 42);
+
+    // Outside a typed entry Tab still hides the panels.
+    window->Chrome()->Dock()->setFocus();
+    QTest::keyClick(window->Chrome()->Dock(), Qt::Key_Tab);
+    EXPECT_TRUE(viewModel->Features().DockFeature().ArePanelsHiddenByShortcut());
+}
+
 TEST_F(MainWindowTest, CloseWithUnsavedWorkAsksAndCloseOnlyAfterTheAnswer) {
     bool unsaved = true;
     int prompts = 0;

@@ -612,6 +612,64 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
 }
 
+// An SVG file holds the SVG objects and free paths of vector layers: a save
+// that would leave shapes or paint out names them and writes only when the
+// user agrees, and the document stays unsaved, as after any lossy save.
+TEST_F(DocumentFilesTest, SavingAsSvgNamesTheShapesAndPaintItLeavesOutBeforeItWrites) {
+    SvgExchange::Install();
+    auto tab = OpenTab();
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
+    auto shapes = Layer::NewVector("Shapes", 8, 6);
+    RectShape rect;
+    rect.X2 = 4;
+    rect.Y2 = 4;
+    FreePathShape line;
+    line.Pts = {{1, 1}, {6, 5}};
+    line.Stroke = 1;
+    std::get<VectorData>(shapes->Data).Shapes = {rect, line};
+    doc.Layers.push_back(shapes);
+    const std::string path = PathOf("art.svg");
+    const std::vector<std::string> lines{
+        "SvgShapeTemplates: Rectangles, ellipses, lines, stars and the other shape templates are not written to an "
+        "SVG file, which holds only SVG objects and free paths: they are missing when it is opened. (layers: Shapes)",
+        "SvgPixelLayers: Painted, text and adjustment layers are not written to an SVG file, which holds only the SVG "
+        "objects and free paths of vector layers: they are missing when it is opened. (layers: Ink)"};
+
+    host_.SvgAnswers = {false, true, true};
+    EXPECT_EQ(Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
+              SaveOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
+    EXPECT_EQ(Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
+              SaveOutcome::Saved);
+    const std::string written = test::ReadText(path);
+    EXPECT_NE(written.find("<path d=\"M 1 1 L 6 5\""), std::string::npos) << written;
+    EXPECT_TRUE(tab->IsDirty());
+    // Saving in place asks again.
+    EXPECT_EQ(Run(vm_->Features().FilesFeature().InPlaceSaveWithGuardsAsync(tab->Engine(), path)), SaveOutcome::Saved);
+    EXPECT_EQ(host_.SvgLossLines, (std::vector<std::vector<std::string>>{lines, lines, lines}));
+
+    I18nService::Instance().SetLanguage("de");
+    host_.SvgAnswers = {false};
+    Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false));
+    I18nService::Instance().SetLanguage("en");
+    ASSERT_EQ(host_.SvgLossLines.size(), 4u);
+    EXPECT_EQ(host_.SvgLossLines.back()[1],
+              "SvgPixelLayers: Gemalte Ebenen, Text- und Einstellungsebenen werden nicht in eine SVG-Datei "
+              "geschrieben, die nur die SVG-Objekte und freien Pfade von Vektorebenen enthält: Beim Öffnen fehlen "
+              "sie. (Ebenen: Ink)");
+
+    // What the file keeps whole is saved without a question.
+    std::get<VectorData>(shapes->Data).Shapes = {line};
+    Layer& ink = *doc.Layers[doc.Layers.size() - 2];
+    std::fill(ink.Pixels.begin(), ink.Pixels.end(), uint8_t{0});
+    ink.MarkContentChanged();
+    EXPECT_EQ(Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
+              SaveOutcome::Saved);
+    EXPECT_EQ(host_.SvgLossLines.size(), 4u);
+    EXPECT_FALSE(tab->IsDirty());
+}
+
 // Every format row writes through the save flow and reads back through the
 // open flow: the layered rows keep both layers, the others the picture.
 TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {

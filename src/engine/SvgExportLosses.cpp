@@ -1,0 +1,99 @@
+#include "engine/SvgExportLosses.h"
+
+#include <algorithm>
+#include <functional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "core/Unicode.h"
+
+namespace zamo::SvgExportLosses {
+namespace {
+
+const std::vector<VectorShape>* ShapesOf(const Layer& layer) {
+    const auto* data = std::get_if<VectorData>(&layer.Data);
+    return data && !data->Shapes.empty() ? &data->Shapes : nullptr;
+}
+
+// The shapes the exporter writes as elements.
+bool IsWritten(const VectorShape& shape) {
+    if (const auto* svg = std::get_if<SvgShape>(&shape))
+        return !IsNullOrWhiteSpace(svg->Svg) || (svg->Scene && !IsNullOrWhiteSpace(*svg->Scene));
+    if (const auto* path = std::get_if<FreePathShape>(&shape)) return path->Pts.size() >= 2;
+    return false;
+}
+
+bool HasPaint(const Layer& layer) {
+    const std::span<const uint8_t> pixels = layer.Pixels;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 0) return true;
+    return false;
+}
+
+// Whether the layer holds anything of its own a file could lose.
+bool HasContent(const Layer& layer) {
+    if (layer.Type == LayerType::Group) return false;
+    if (layer.Type == LayerType::Vector) return ShapesOf(layer) != nullptr;
+    return layer.Type == LayerType::Text || layer.Adjustment || HasPaint(layer);
+}
+
+void Add(const LayerList& layers, std::vector<ConversionLoss>& losses, std::string key, std::string message,
+         const std::function<bool(const Layer&)>& affected) {
+    ConversionLoss loss{std::move(key), std::move(message), {}};
+    for (const auto& layer : layers)
+        if (layer && affected(*layer)) loss.LayerNames.push_back(layer->Name);
+    if (!loss.LayerNames.empty()) losses.push_back(std::move(loss));
+}
+
+}  // namespace
+
+std::vector<ConversionLoss> Collect(const LayerList& layers) {
+    std::vector<ConversionLoss> losses;
+    const bool writesElements = std::any_of(layers.begin(), layers.end(), [](const auto& layer) {
+        const auto* shapes = layer && layer->Visible ? ShapesOf(*layer) : nullptr;
+        return shapes && std::any_of(shapes->begin(), shapes->end(), IsWritten);
+    });
+    if (!writesElements) {
+        // The composite stands in for the layers: one visible painted layer
+        // is all it keeps whole.
+        size_t withContent = 0;
+        bool onlyVisiblePaint = true;
+        for (const auto& layer : layers) {
+            if (!layer || !HasContent(*layer)) continue;
+            ++withContent;
+            onlyVisiblePaint =
+                onlyVisiblePaint && layer->Visible && layer->Type == LayerType::Raster && !layer->Adjustment;
+        }
+        if (withContent > 1 || !onlyVisiblePaint)
+            Add(layers, losses, "SvgEmbeddedPicture",
+                "No layer holds SVG objects or free paths, so the SVG file holds the picture as one embedded "
+                "image: its layers, shapes and text do not come back editable, and hidden layers are left out.",
+                HasContent);
+        return losses;
+    }
+    Add(layers, losses, "SvgShapeTemplates",
+        "Rectangles, ellipses, lines, stars and the other shape templates are not written to an SVG file, which "
+        "holds only SVG objects and free paths: they are missing when it is opened.",
+        [](const Layer& layer) {
+            const auto* shapes = layer.Visible ? ShapesOf(layer) : nullptr;
+            return shapes && !std::all_of(shapes->begin(), shapes->end(), IsWritten);
+        });
+    Add(layers, losses, "SvgLayerLook",
+        "The opacity, blend mode, mask and effects of a vector layer are not written to an SVG file: its objects "
+        "come back drawn plainly.",
+        [](const Layer& layer) {
+            return layer.Visible && ShapesOf(layer) &&
+                   (layer.Opacity < 0.999f || layer.FillOpacity < 0.999f || layer.BlendMode != BlendMode::Normal ||
+                    layer.Mask || layer.ClippingMask || !layer.Effects.empty() || !layer.Styles.empty());
+        });
+    Add(layers, losses, "SvgPixelLayers",
+        "Painted, text and adjustment layers are not written to an SVG file, which holds only the SVG objects "
+        "and free paths of vector layers: they are missing when it is opened.",
+        [](const Layer& layer) { return layer.Visible && layer.Type != LayerType::Vector && HasContent(layer); });
+    Add(layers, losses, "SvgHiddenLayers", "Hidden layers are not written to an SVG file.",
+        [](const Layer& layer) { return !layer.Visible && HasContent(layer); });
+    return losses;
+}
+
+}  // namespace zamo::SvgExportLosses
