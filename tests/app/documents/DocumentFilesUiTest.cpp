@@ -30,6 +30,7 @@
 #include "app/QtTestApplication.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/DocumentSetupViews.h"
 #include "app/documents/FilePrompts.h"
 #include "app/documents/ImageInformationView.h"
 #include "app/documents/QtExternalEditorHost.h"
@@ -1187,6 +1188,39 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     // The same edit cannot be faded twice.
     EXPECT_FALSE(vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
     EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade\u2026");
+}
+
+// Sizes typed into the new image dialog key by key in every unit, a point
+// and decimals among them, reach the model as typed: the box shown again
+// after each key kept its text, so "8.5" inches made 612 pixels, not the
+// 8 inches the box had rewritten as "8.000" under the caret.
+TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
+    QtTestApplication::Ensure();
+    struct Case {
+        int Unit;
+        const char* Typed;
+        double Display;
+        int32_t Pixels;
+    };
+    for (const Case& c :
+         {Case{0, "800", 800, 800}, Case{1, "8.5", 8.5, 612}, Case{2, "12.25", 12.25, 347}, Case{1, "0.5", 0.5, 36}}) {
+        SCOPED_TRACE(c.Typed);
+        auto model = std::make_shared<NewDocumentDialogViewModel>();
+        NewDocumentView view(model);
+        view.show();
+        auto* unit = view.findChild<QComboBox*>("Unit");
+        auto* width = view.findChild<QDoubleSpinBox*>("Width");
+        ASSERT_TRUE(unit && width);
+        unit->setCurrentIndex(c.Unit);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, c.Typed);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
+        EXPECT_EQ(model->DocumentWidth(), c.Pixels);
+        EXPECT_EQ(model->DocumentHeight(), 1080);
+        QTest::keyClick(width, Qt::Key_Tab);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
+    }
 }
 
 // The welcome picture: the dark gradient from corner to corner under the
