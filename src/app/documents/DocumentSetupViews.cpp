@@ -184,6 +184,10 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     auto* width = new QLineEdit(QString::number(model_->Width()), this);
     auto* height = new QLineEdit(QString::number(model_->Height()), this);
     width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
+    // The dialog opens in the width with its number selected, so that what is
+    // typed first replaces it rather than running on after it.
+    width->setFocus();
+    width->selectAll();
     height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
     auto* lock = new QCheckBox(Tr("Ui.LockAspectRatio"), this);
     lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));

@@ -438,6 +438,12 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
     auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
     EXPECT_EQ(width->text(), "40");
+    // The width has the focus with its number selected: typing replaces it.
+    dialog->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window()));
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keyClicks(width, "64");
+    EXPECT_EQ(width->text(), "64");
     width->setText("12+");
     dialog->findChild<QPushButton*>("OkButton")->click();
     EXPECT_TRUE(dialog->isVisible());
