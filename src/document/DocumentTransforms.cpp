@@ -220,13 +220,23 @@ void PlaceArtboards(Document& doc, int64_t width, int64_t height, Place&& place)
         if (layer->ArtboardId && isGone(*layer->ArtboardId)) layer->ArtboardId.reset();
 }
 
-// --- The undo entry: complete layer lists, canvas sizes and artboards. ---
+// The document's guides moved with the content: move gives each guide's
+// place (and direction) on the new canvas. A guide the new canvas leaves
+// outside stays where it lands, off the canvas, as it could be drawn there.
+template <typename Move>
+void PlaceGuides(Document& doc, Move&& move) {
+    if (!doc.Guides) return;
+    for (DocumentGuide& guide : doc.Guides->Guides) guide = move(guide);
+}
+
+// --- The undo entry: complete layer lists, canvas sizes, artboards and guides. ---
 
 struct CanvasState {
     std::shared_ptr<const LayerList> Layers;
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<Artboard> Artboards;
+    std::optional<DocumentGuides> Guides;
 };
 
 // Clones of the layers with their pixels left out, for the caller to fill:
@@ -246,7 +256,7 @@ LayerList ClonesWithoutPixels(Document& doc) {
 CanvasState Capture(Document& doc) {
     LayerList clones = ClonesWithoutPixels(doc);
     for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
-    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height, doc.Artboards};
+    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height, doc.Artboards, doc.Guides};
 }
 
 // The state before an operation that hands every layer a new pixel buffer:
@@ -258,12 +268,14 @@ CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
     LayerList clones = ClonesWithoutPixels(doc);
     const int32_t width = doc.Width, height = doc.Height;
     std::vector<Artboard> artboards = doc.Artboards;
+    std::optional<DocumentGuides> guides = doc.Guides;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         Layer& layer = *doc.Layers[i];
         std::optional<Bytes> old = replace(layer);
         clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
     }
-    return {std::make_shared<const LayerList>(std::move(clones)), width, height, std::move(artboards)};
+    return {std::make_shared<const LayerList>(std::move(clones)), width, height, std::move(artboards),
+            std::move(guides)};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -279,6 +291,7 @@ void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     for (const auto& layer : layers) layer->RenewContentGeneration();
     doc.LayerDirtyRects.clear();
     doc.Artboards = state.Artboards;
+    doc.Guides = state.Guides;
     SetCanvas(doc, state.Width, state.Height);
 }
 
@@ -412,6 +425,10 @@ void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, c
     RebaseAll(doc, Extent(shift.Width), Extent(shift.Height), shift.Dx, shift.Dy);
     PlaceArtboards(doc, shift.Width, shift.Height,
                    [&](const Box& b) { return ShiftedOnto(b, shift.Width, shift.Height, shift.Dx, shift.Dy); });
+    PlaceGuides(doc, [&](DocumentGuide g) {
+        g.Position += static_cast<double>(g.Direction == GuideDirection::Vertical ? shift.Dx : shift.Dy);
+        return g;
+    });
     SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
 }
@@ -547,6 +564,27 @@ Box OrientedBox(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeigh
     const int64_t height = b.Bottom - b.Top;
     const auto [left, top] = MapRect(kind, canvasWidth, canvasHeight, b.Left, b.Top, width, height);
     return {left, top, left + (SwapsAxes(kind) ? height : width), top + (SwapsAxes(kind) ? width : height)};
+}
+
+// A guide turned or flipped with a canvas of canvasWidth x canvasHeight: a
+// turn by a quarter makes a vertical guide horizontal and the other way round.
+DocumentGuide OrientedGuide(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight, DocumentGuide g) {
+    const bool vertical = g.Direction == GuideDirection::Vertical;
+    const double across = static_cast<double>(vertical ? canvasWidth : canvasHeight) - g.Position;
+    switch (kind) {
+        case DocumentTransform::Rotate90Clockwise:
+            // (x, y) goes to (height - y, x).
+            return vertical ? DocumentGuide{g.Position, GuideDirection::Horizontal}
+                            : DocumentGuide{across, GuideDirection::Vertical};
+        case DocumentTransform::Rotate90CounterClockwise:
+            // (x, y) goes to (y, width - x).
+            return vertical ? DocumentGuide{across, GuideDirection::Horizontal}
+                            : DocumentGuide{g.Position, GuideDirection::Vertical};
+        case DocumentTransform::Rotate180: return {across, g.Direction};
+        case DocumentTransform::FlipHorizontal: return vertical ? DocumentGuide{across, g.Direction} : g;
+        case DocumentTransform::FlipVertical: return vertical ? g : DocumentGuide{across, g.Direction};
+    }
+    return g;
 }
 
 // False when the layer's mask or frame would leave the 32-bit range.
@@ -757,6 +795,11 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         return ResizeLayer(doc, layer, plan, bilinear);
     });
     PlaceArtboards(doc, width, height, scaled);
+    PlaceGuides(doc, [&](DocumentGuide g) {
+        const bool vertical = g.Direction == GuideDirection::Vertical;
+        g.Position = g.Position * (vertical ? width : height) / (vertical ? doc.Width : doc.Height);
+        return g;
+    });
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
     return true;
@@ -786,6 +829,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
         return OrientLayer(doc, layer, kind, width, height);
     });
     PlaceArtboards(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, oriented);
+    PlaceGuides(doc, [&](const DocumentGuide& g) { return OrientedGuide(kind, width, height, g); });
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

@@ -21,8 +21,9 @@
 // turn with the content as a layer's mask does, and so do the rectangles of
 // the document's artboard list, in the same entry (an artboard a cut leaves
 // empty is removed, its layers passing to the default artboard, which then
-// covers the canvas). Guides, paths, slices and the other records are not
-// touched.
+// covers the canvas). The guides keep their place on the content too (a
+// quarter turn turns them with it); paths, slices and the other records are
+// not touched.
 
 namespace zamo {
 

@@ -99,7 +99,8 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
         doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode, doc.BitsPerChannel, roundTrip, forcePsb,
         doc.ResolutionPpi,
         PsdTypeLookup{[&textRenderer](const TextData& text) { return textRenderer.Fonts().PostScriptName(text); },
-                      [&textRenderer](const TextData& text) { return FileOriginOf(text, textRenderer); }});
+                      [&textRenderer](const TextData& text) { return FileOriginOf(text, textRenderer); }},
+        doc.Guides ? &*doc.Guides : nullptr);
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,

@@ -727,6 +727,75 @@ TEST(DocumentTransformsTest, AnArtboardFrameOutOfRangeRefusesTheChange) {
     EXPECT_EQ(plain->Artboards.back().X, INT32_MIN + 1);
 }
 
+// Guides mark places on the content: every whole-document change takes them
+// where it takes the content, in its own undo entry, and undo and redo give
+// each state its guides. A document without guides gains none.
+TEST(DocumentTransformsTest, GuidesKeepTheirPlaceOnTheContent) {
+    constexpr auto V = GuideDirection::Vertical;
+    constexpr auto H = GuideDirection::Horizontal;
+    struct Case {
+        const char* Name;
+        std::function<bool(Document&)> Change;
+        std::vector<DocumentGuide> After;
+    };
+    // On the 6 x 5 canvas: a vertical guide 2 from the left edge, a
+    // horizontal one 1.5 from the top; a layer reaches 3 left of the canvas
+    // and 1 above it.
+    const std::vector<DocumentGuide> before = {{2, V}, {1.5, H}};
+    const Case cases[] = {
+        {"canvas size, centred",
+         [](Document& d) {
+             return ResizeCanvasAnchored(d, 10, 9, {1, 1}, true);
+         },
+         {{4, V}, {3.5, H}}},
+        {"canvas size, smaller to the bottom right",
+         [](Document& d) {
+             return ResizeCanvasAnchored(d, 4, 3, {2, 2}, true);
+         },
+         {{0, V}, {-0.5, H}}},
+        {"crop", [](Document& d) { return Crop(d, 1, 1, 4, 3); }, {{1, V}, {0.5, H}}},
+        {"reveal all", [](Document& d) { return RevealAll(d); }, {{5, V}, {2.5, H}}},
+        {"image size", [](Document& d) { return ResizeImage(d, 12, 10, true); }, {{4, V}, {3, H}}},
+        {"image size, unevenly", [](Document& d) { return ResizeImage(d, 3, 10, false); }, {{1, V}, {3, H}}},
+        // (x, y) goes to (5 - y, x) on the 5 x 6 canvas.
+        {"rotate clockwise",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90Clockwise); },
+         {{2, H}, {3.5, V}}},
+        // (x, y) goes to (y, 6 - x).
+        {"rotate counter-clockwise",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90CounterClockwise); },
+         {{4, H}, {1.5, V}}},
+        {"rotate 180",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate180); },
+         {{4, V}, {3.5, H}}},
+        {"flip horizontal",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::FlipHorizontal); },
+         {{4, V}, {1.5, H}}},
+        {"flip vertical",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::FlipVertical); },
+         {{2, V}, {3.5, H}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doc = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        doc->Guides = DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, before};
+        const int32_t entries = doc->History.EntryCount();
+        ASSERT_TRUE(c.Change(*doc));
+        EXPECT_EQ(doc->History.EntryCount(), entries + 1);
+        ASSERT_TRUE(doc->Guides);
+        EXPECT_EQ(doc->Guides->Guides, c.After);
+        EXPECT_EQ(doc->Guides->HorizontalGridCycle, DefaultGridCycle);
+        doc->Undo();
+        EXPECT_EQ(doc->Guides->Guides, before);
+        doc->Redo();
+        EXPECT_EQ(doc->Guides->Guides, c.After);
+
+        auto plain = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        ASSERT_TRUE(c.Change(*plain));
+        EXPECT_FALSE(plain->Guides);
+    }
+}
+
 TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {
     // The four-channel rows take two pixels at a time; every channel must
     // come out as the one-channel kernel gives it, shrinking, growing and

@@ -1,5 +1,9 @@
 #include "app/documents/DocumentSetupViews.h"
 
+#include <array>
+#include <memory>
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -98,15 +102,24 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     column->addLayout(ButtonRow(this, create, "CreateButton", "Ui.Create", cancel));
 
     // Every value comes from the model; the widgets only show it again.
-    auto refresh = [this, width, height, unit, dpi, portrait, landscape, create, presets] {
+    auto shownLimits = std::make_shared<std::array<double, 3>>();
+    auto refresh = [this, width, height, unit, dpi, portrait, landscape, create, presets, shownLimits] {
         const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
-        for (QDoubleSpinBox* box : {width, height}) {
-            box->setDecimals(model_->DisplayDecimals());
-            box->setSingleStep(model_->DisplayIncrement());
-            box->setRange(model_->DisplayMinimum(), model_->DisplayMaximum());
+        // A box takes a value only where it changed, and its limits only
+        // when they changed: either formats the text anew, which broke into
+        // a number being typed ("8" of "8.5" became "8.000" before the point).
+        const std::array limits{model_->DisplayMinimum(), model_->DisplayMaximum(), model_->DisplayIncrement()};
+        const bool newLimits = *shownLimits != limits;
+        *shownLimits = limits;
+        for (auto [box, value] :
+             {std::pair{width, model_->DisplayWidth()}, std::pair{height, model_->DisplayHeight()}}) {
+            if (newLimits) {
+                box->setDecimals(model_->DisplayDecimals());
+                box->setSingleStep(limits[2]);
+                box->setRange(limits[0], limits[1]);
+            }
+            if (box->value() != box->valueFromText(box->textFromValue(value))) box->setValue(value);
         }
-        width->setValue(model_->DisplayWidth());
-        height->setValue(model_->DisplayHeight());
         unit->setCurrentIndex(static_cast<int>(model_->Unit()));
         dpi->setValue(model_->Dpi());
         portrait->setChecked(model_->Orientation() == DocumentOrientation::Portrait);
@@ -171,6 +184,10 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     auto* width = new QLineEdit(QString::number(model_->Width()), this);
     auto* height = new QLineEdit(QString::number(model_->Height()), this);
     width->setObjectName(canvas ? QStringLiteral("CanvasWidthBox") : QStringLiteral("ImageWidthBox"));
+    // The dialog opens in the width with its number selected, so that what is
+    // typed first replaces it rather than running on after it.
+    width->setFocus();
+    width->selectAll();
     height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
     auto* lock = new QCheckBox(Tr("Ui.LockAspectRatio"), this);
     lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));

@@ -52,6 +52,8 @@ HistoryPanel::HistoryPanel(HistoryViewModel& history, QWidget* parent) : QWidget
     FollowKey(newSnapshot_, "Ui.NewSnapshot");
     newSnapshot_->setObjectName(QStringLiteral("NewSnapshotButton"));
     connect(newSnapshot_, &QPushButton::clicked, this, [this] { viewModel_.NewSnapshot(); });
+    // Enter after the name takes the snapshot, as the button beside it does.
+    connect(name_, &QLineEdit::returnPressed, this, [this] { viewModel_.NewSnapshot(); });
     nameRow->addWidget(name_, 0, 0);
     nameRow->addWidget(newSnapshot_, 0, 1);
     nameRow->setColumnStretch(0, 1);

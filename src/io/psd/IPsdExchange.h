@@ -10,6 +10,7 @@
 
 #include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
+#include "document/DocumentGuides.h"
 #include "document/Layer.h"
 #include "document/Point2.h"
 #include "document/PsdRoundTripPayload.h"
@@ -50,12 +51,14 @@ public:
     // when forced or when a side exceeds 30000 pixels, PSD otherwise. The
     // resolution is written when the layers bring no imported resources.
     // Text layers name their font by the lookup; without one, by the
-    // family the layer asks for.
+    // family the layer asks for. The document's guides, when given, take
+    // the place of those the file was read with.
     virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                 BitsPerChannel bitsPerChannel,
                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                                double resolutionPpi = 72, const PsdTypeLookup& type = {}) const = 0;
+                                                double resolutionPpi = 72, const PsdTypeLookup& type = {},
+                                                const DocumentGuides* guides = nullptr) const = 0;
 };
 
 }  // namespace zamo

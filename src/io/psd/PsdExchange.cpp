@@ -26,9 +26,10 @@ std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList& layers, int32_
                                                  std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                  BitsPerChannel bitsPerChannel,
                                                  std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                                 double resolutionPpi, const PsdTypeLookup& type) const {
+                                                 double resolutionPpi, const PsdTypeLookup& type,
+                                                 const DocumentGuides* guides) const {
     return PsdExporter::ExportPsdBytes(layers, width, height, compositeRgba, colorMode, bitsPerChannel,
-                                       documentRoundTrip, forcePsb, resolutionPpi, type);
+                                       documentRoundTrip, forcePsb, resolutionPpi, type, guides);
 }
 
 }  // namespace zamo::psd

@@ -14,7 +14,8 @@ public:
                                         std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                         BitsPerChannel bitsPerChannel,
                                         std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                        double resolutionPpi = 72, const PsdTypeLookup& type = {}) const override;
+                                        double resolutionPpi = 72, const PsdTypeLookup& type = {},
+                                        const DocumentGuides* guides = nullptr) const override;
 };
 
 }  // namespace zamo::psd

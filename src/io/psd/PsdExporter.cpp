@@ -430,6 +430,8 @@ struct Inputs {
     const PsdTypeLookup& Type;
     // The document's CMYK profile's conversion, for a CMYK export.
     std::shared_ptr<const PsdInks::InkTransform> Inks = nullptr;
+    // The document's guides as they are now; none leaves those of the file.
+    const DocumentGuides* Guides = nullptr;
 };
 
 // The document's extra channels when they still fit the canvas and depth.
@@ -624,10 +626,37 @@ std::vector<uint8_t> WithGlobalLight(std::vector<uint8_t> resources, const Layer
     return w.Take();
 }
 
+// The resources with the document's guides (1032) as they are now: a kept
+// block that reads as the same guides stays as it is, and a document without
+// guides adds none. A section this reader does not walk to its end is kept
+// as it is.
+std::vector<uint8_t> WithGuides(std::vector<uint8_t> resources, const DocumentGuides* guides) {
+    if (!guides) return resources;
+    const std::optional<DocumentGuides> kept = PsdDocumentResources::TryReadGuides(resources);
+    if (kept ? *kept == *guides : guides->Guides.empty()) return resources;
+    uint64_t walked = 0;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) walked = b.Next;
+    if (walked != resources.size()) return resources;
+    PsdWriter w;
+    bool written = false;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        if (b.Id == 1032) {
+            // Readers take the first block; a later one would only contradict it.
+            if (!written) WriteResourceBlock(w, 1032, EncodeGuides(*guides));
+            written = true;
+            continue;
+        }
+        w.WriteBytes(std::span<const uint8_t>(resources).subspan(static_cast<size_t>(b.Start),
+                                                                 static_cast<size_t>(b.Next - b.Start)));
+    }
+    if (!written) WriteResourceBlock(w, 1032, EncodeGuides(*guides));
+    return w.Take();
+}
+
 std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels);
 
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
-    return WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers);
+    return WithGuides(WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers), in.Guides);
 }
 
 std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels) {
@@ -1266,7 +1295,7 @@ bool AreImportedResourcesPristine(const LayerList& layers) {
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi, const PsdTypeLookup& type) {
+                                    double resolutionPpi, const PsdTypeLookup& type, const DocumentGuides* guides) {
     if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
         throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
     const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
@@ -1282,7 +1311,8 @@ std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int3
                     documentRoundTrip,
                     resolutionPpi,
                     type,
-                    DocumentInks(layers, mode)};
+                    DocumentInks(layers, mode),
+                    guides};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)
         if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;

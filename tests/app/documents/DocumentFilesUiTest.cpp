@@ -30,6 +30,7 @@
 #include "app/QtTestApplication.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/DocumentSetupViews.h"
 #include "app/documents/FilePrompts.h"
 #include "app/documents/ImageInformationView.h"
 #include "app/documents/QtExternalEditorHost.h"
@@ -437,6 +438,12 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
     auto* height = dialog->findChild<QLineEdit*>("CanvasHeightBox");
     EXPECT_EQ(width->text(), "40");
+    // The width has the focus with its number selected: typing replaces it.
+    dialog->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->window()));
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keyClicks(width, "64");
+    EXPECT_EQ(width->text(), "64");
     width->setText("12+");
     dialog->findChild<QPushButton*>("OkButton")->click();
     EXPECT_TRUE(dialog->isVisible());
@@ -1187,6 +1194,39 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     // The same edit cannot be faded twice.
     EXPECT_FALSE(vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
     EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade\u2026");
+}
+
+// Sizes typed into the new image dialog key by key in every unit, a point
+// and decimals among them, reach the model as typed: the box shown again
+// after each key kept its text, so "8.5" inches made 612 pixels, not the
+// 8 inches the box had rewritten as "8.000" under the caret.
+TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
+    QtTestApplication::Ensure();
+    struct Case {
+        int Unit;
+        const char* Typed;
+        double Display;
+        int32_t Pixels;
+    };
+    for (const Case& c :
+         {Case{0, "800", 800, 800}, Case{1, "8.5", 8.5, 612}, Case{2, "12.25", 12.25, 347}, Case{1, "0.5", 0.5, 36}}) {
+        SCOPED_TRACE(c.Typed);
+        auto model = std::make_shared<NewDocumentDialogViewModel>();
+        NewDocumentView view(model);
+        view.show();
+        auto* unit = view.findChild<QComboBox*>("Unit");
+        auto* width = view.findChild<QDoubleSpinBox*>("Width");
+        ASSERT_TRUE(unit && width);
+        unit->setCurrentIndex(c.Unit);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, c.Typed);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
+        EXPECT_EQ(model->DocumentWidth(), c.Pixels);
+        EXPECT_EQ(model->DocumentHeight(), 1080);
+        QTest::keyClick(width, Qt::Key_Tab);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
+    }
 }
 
 // The welcome picture: the dark gradient from corner to corner under the

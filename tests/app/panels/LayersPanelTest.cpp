@@ -429,6 +429,12 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     EXPECT_EQ(history->snapshots()->count(), 1);
     EXPECT_TRUE(history->snapshotName()->text().isEmpty());
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
+    // Enter after a typed name takes the snapshot as the button does.
+    QTest::keyClicks(history->snapshotName(), "Typed");
+    QTest::keyClick(history->snapshotName(), Qt::Key_Return);
+    ASSERT_EQ(history->snapshots()->count(), 2);
+    EXPECT_TRUE(history->snapshots()->item(1)->text().startsWith("Typed"));
+    EXPECT_TRUE(history->snapshotName()->text().isEmpty());
 }
 
 TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
