@@ -744,6 +744,16 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
         const std::vector<uint8_t> body = BuildMaskBody(info, 0, 0);
         x.WriteU32(static_cast<uint32_t>(body.size()));
         x.WriteBytes(body);
+    } else if (layer.VectorMaskDensity || layer.VectorMaskFeather) {
+        // A vector mask's density and feather live in the mask record, which
+        // a layer without a user mask still writes: empty, with them alone.
+        MaskInfo info;
+        info.DefaultColor = 255;
+        info.VectorMaskDensity = layer.VectorMaskDensity;
+        info.VectorMaskFeather = layer.VectorMaskFeather;
+        const std::vector<uint8_t> body = BuildMaskBody(info, 0, 0);
+        x.WriteU32(static_cast<uint32_t>(body.size()));
+        x.WriteBytes(body);
     } else {
         x.WriteU32(0);
     }
