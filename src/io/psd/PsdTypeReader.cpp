@@ -513,16 +513,25 @@ float TypeSizeScale(double yx, double yy) {
 
 namespace {
 
+// The file's tracking, in thousandths of the size, as the pixels the text
+// keeps it in.
+void TrackingInPixels(TextData& text) {
+    text.Tracking *= text.Size / 1000;
+    for (TextStyleRun& run : text.StyleRuns) run.Tracking *= run.Size / 1000;
+}
+
 // Type drawn larger by its transform, set at the size it is drawn.
 void SetAtDrawnSize(TextData& text, float scale) {
     if (scale == 1) return;
     text.Size *= scale;
+    text.Tracking *= scale;
     text.Leading *= scale;
     text.BaselineShift *= scale;
     text.BoxWidth *= scale;
     text.BoxHeight *= scale;
     for (TextStyleRun& run : text.StyleRuns) {
         run.Size *= scale;
+        run.Tracking *= scale;
         run.BaselineShift *= scale;
     }
 }
@@ -632,6 +641,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         }
         text.IsEditable = editable;
         ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
+        TrackingInPixels(text);
         SetAtDrawnSize(text, TypeSizeScale(t[2], t[3]));
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
         if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");

@@ -112,7 +112,8 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
         " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
         " /RunArray [ << /StyleSheet << /StyleSheetData << ");
     StyleSheetData(e, t);
-    e.Ascii(" /Leading ").Number(t.Leading).Ascii(" /Tracking ").Number(t.Tracking);
+    // The file's tracking is in thousandths of the size, the text's in pixels.
+    e.Ascii(" /Leading ").Number(t.Leading).Ascii(" /Tracking ").Number(t.Size > 0 ? t.Tracking * 1000 / t.Size : 0);
     e.Ascii(" /BaselineShift ").Number(t.BaselineShift).Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
     e.Ascii(" ] >> >> >> >> ] /RunLengthArray [ ").Integer(static_cast<int64_t>(n)).Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(

@@ -93,8 +93,9 @@ TEST(PsdTypeReaderTest, EngineDataSyntax) {
 TEST(PsdTypeReaderTest, TypeBlocks) {
     const std::string engine =
         "<< /EngineDict << /StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << /Font 1 /FontSize 36.5 "
-        "/FauxBold true /FillColor << /Type 1 /Values [ 1 .5 0 0 ] >> >> >> >> << /StyleSheet << /StyleSheetData "
-        "<< /FontSize 12 /FillColor << /Values [ 1 0 0 1 ] >> >> >> >> ] /RunLengthArray [ 2 4 ] >> "
+        "/Tracking 100 /FauxBold true /FillColor << /Type 1 /Values [ 1 .5 0 0 ] >> >> >> >> << /StyleSheet << "
+        "/StyleSheetData "
+        "<< /FontSize 12 /Tracking -50 /FillColor << /Values [ 1 0 0 1 ] >> >> >> >> ] /RunLengthArray [ 2 4 ] >> "
         "/ParagraphRun << /RunArray [ << /ParagraphSheet << /Properties << /Justification 2 >> >> >> ] >> >> "
         "/ResourceDict << /FontSet [ << /Name (Arial) >> << /Name (\xFE\xFF\x00G\x00"
         "e\x00o) >> ] >> >>"s;
@@ -124,6 +125,20 @@ TEST(PsdTypeReaderTest, TypeBlocks) {
     EXPECT_EQ(t.StyleRuns[1].Length, 3);
     EXPECT_EQ(t.StyleRuns[1].Size, 12);
     EXPECT_EQ(t.StyleRuns[1].Color, (Rgba{0, 0, 255, 255}));
+    // The file's tracking is in thousandths of the size, the text's in pixels;
+    // a text written keeps its pixels.
+    EXPECT_FLOAT_EQ(t.StyleRuns[0].Tracking, 3.65f);
+    EXPECT_FLOAT_EQ(t.StyleRuns[1].Tracking, -0.6f);
+    TextData spaced;
+    spaced.Text = "Spaced";
+    spaced.Size = 30;
+    spaced.Tracking = 3;
+    const Bytes written = PsdTypeWriter::BuildTyShBlock(spaced, "Arial");
+    const std::string payload(written.begin(), written.end());
+    EXPECT_NE(payload.find("/Tracking 100"), std::string::npos);
+    const TyShParseResult back = TyShParser::Parse(written, "");
+    ASSERT_TRUE(back.Text);
+    EXPECT_NEAR(back.Text->Tracking, 3, 1e-4);
 
     struct Case {
         const char* What;
