@@ -52,9 +52,8 @@ PointF AnchorOf(const TextData& text, const text::TextRenderer& renderer) {
 }
 
 bool HoldsAnchor(std::span<const uint8_t> block) {
-    // The earlier writer's engine data opens so, on one line, and its bounds
-    // close the block.
-    constexpr std::string_view Opening = "<< /EngineDict << /Editor << /Text (";
+    // This program's engine data opens so, and its bounds close the block.
+    constexpr std::string_view Opening = "/EngineDict << /Editor << /Text (";
     constexpr size_t Transform = 2, Bounds = 16;
     if (block.size() < Transform + 6 * 8 + Bounds) return false;
     const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());

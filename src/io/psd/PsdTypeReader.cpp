@@ -514,8 +514,13 @@ float TypeSizeScale(double yx, double yy) {
 namespace {
 
 // The file's tracking, in thousandths of the size, as the pixels the text
-// keeps it in.
-void TrackingInPixels(TextData& text) {
+// keeps it in. This program's earlier writer, whose engine data opens on one
+// line, wrote the pixels themselves.
+void TrackingInPixels(TextData& text, std::span<const uint8_t> block) {
+    constexpr std::string_view EarlierOpening = "<< /EngineDict << /Editor << /Text (";
+    if (std::string_view(reinterpret_cast<const char*>(block.data()), block.size()).find(EarlierOpening) !=
+        std::string_view::npos)
+        return;
     text.Tracking *= text.Size / 1000;
     for (TextStyleRun& run : text.StyleRuns) run.Tracking *= run.Size / 1000;
 }
@@ -641,7 +646,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         }
         text.IsEditable = editable;
         ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
-        TrackingInPixels(text);
+        TrackingInPixels(text, bytes);
         SetAtDrawnSize(text, TypeSizeScale(t[2], t[3]));
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
         if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");

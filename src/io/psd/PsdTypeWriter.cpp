@@ -107,7 +107,9 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
     const size_t n = Utf16Length(text);
     const int a = Justification(t.Alignment);
     Engine e;
-    e.Ascii("<< /EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
+    // The break after the opening tells this writer's data from the earlier
+    // one's, which kept the tracking in pixels.
+    e.Ascii("<<\n/EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
     e.Ascii(
         " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
         " /RunArray [ << /StyleSheet << /StyleSheetData << ");

@@ -139,6 +139,14 @@ TEST(PsdTypeReaderTest, TypeBlocks) {
     const TyShParseResult back = TyShParser::Parse(written, "");
     ASSERT_TRUE(back.Text);
     EXPECT_NEAR(back.Text->Tracking, 3, 1e-4);
+    // What this program wrote before, its engine data opening on one line,
+    // held the pixels themselves.
+    std::string earlier = payload;
+    earlier.replace(earlier.find("<<\n/EngineDict"), 3, "<< ");
+    earlier.replace(earlier.find("/Tracking 100"), 13, "/Tracking 3  ");
+    const TyShParseResult earlierRead = TyShParser::Parse(Bytes(earlier.begin(), earlier.end()), "");
+    ASSERT_TRUE(earlierRead.Text);
+    EXPECT_NEAR(earlierRead.Text->Tracking, 3, 1e-4);
 
     struct Case {
         const char* What;
