@@ -59,4 +59,20 @@ ResolvedTextStyle TextData::ResolveStyleAtByte(size_t byteOffset) const {
     return ResolveStyle(static_cast<int32_t>(std::min<size_t>(index, INT32_MAX)));
 }
 
+void TextData::ScaleMeasures(float scale) {
+    Size *= scale;
+    BoxWidth *= scale;
+    BoxHeight *= scale;
+    Leading *= scale;
+    Tracking *= scale;
+    BaselineShift *= scale;
+    StrokeWidth *= scale;
+    for (TextStyleRun& run : StyleRuns) {
+        run.Size *= scale;
+        run.Tracking *= scale;
+        run.BaselineShift *= scale;
+        run.StrokeWidth *= scale;
+    }
+}
+
 }  // namespace zamo

@@ -169,6 +169,9 @@ struct TextData {
     // The style of the UTF-16 code unit index: the covering style run's values
     // where it sets them, the text's own values elsewhere.
     ResolvedTextStyle ResolveStyle(int32_t index) const;
+    // Grows or shrinks every measure the text is set in (sizes, box, leading,
+    // tracking, shifts and strokes, its runs' too) by scale.
+    void ScaleMeasures(float scale);
     // The same for the character at a byte offset of Text.
     ResolvedTextStyle ResolveStyleAtByte(size_t byteOffset) const;
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <variant>
 
 #include "core/Unicode.h"
@@ -50,6 +51,11 @@ void Add(const LayerList& layers, std::vector<ConversionLoss>& losses, std::stri
 
 std::vector<ConversionLoss> Collect(const LayerList& layers) {
     std::vector<ConversionLoss> losses;
+    // Whether a layer holds anything reads its pixels: once a layer.
+    std::unordered_set<const Layer*> holding;
+    for (const auto& layer : layers)
+        if (layer && HasContent(*layer)) holding.insert(layer.get());
+    const auto holds = [&holding](const Layer& layer) { return holding.contains(&layer); };
     const bool writesElements = std::any_of(layers.begin(), layers.end(), [](const auto& layer) {
         const auto* shapes = layer && layer->Visible ? ShapesOf(*layer) : nullptr;
         return shapes && std::any_of(shapes->begin(), shapes->end(), IsWritten);
@@ -60,7 +66,7 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
         size_t withContent = 0;
         bool onlyVisiblePaint = true;
         for (const auto& layer : layers) {
-            if (!layer || !HasContent(*layer)) continue;
+            if (!layer || !holds(*layer)) continue;
             ++withContent;
             onlyVisiblePaint =
                 onlyVisiblePaint && layer->Visible && layer->Type == LayerType::Raster && !layer->Adjustment;
@@ -69,7 +75,7 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
             Add(layers, losses, "SvgEmbeddedPicture",
                 "No layer holds SVG objects or free paths, so the SVG file holds the picture as one embedded "
                 "image: its layers, shapes and text do not come back editable, and hidden layers are left out.",
-                HasContent);
+                holds);
         return losses;
     }
     Add(layers, losses, "SvgShapeTemplates",
@@ -90,9 +96,9 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
     Add(layers, losses, "SvgPixelLayers",
         "Painted, text and adjustment layers are not written to an SVG file, which holds only the SVG objects "
         "and free paths of vector layers: they are missing when it is opened.",
-        [](const Layer& layer) { return layer.Visible && layer.Type != LayerType::Vector && HasContent(layer); });
+        [&](const Layer& layer) { return layer.Visible && layer.Type != LayerType::Vector && holds(layer); });
     Add(layers, losses, "SvgHiddenLayers", "Hidden layers are not written to an SVG file.",
-        [](const Layer& layer) { return !layer.Visible && HasContent(layer); });
+        [&](const Layer& layer) { return !layer.Visible && holds(layer); });
     return losses;
 }
 

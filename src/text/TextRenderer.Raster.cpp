@@ -244,19 +244,7 @@ TextRaster TextRenderer::RasterizeTextDataAtScale(const TextData& data, bool ant
     if (!std::isfinite(scale) || scale <= 0)
         throw ArgumentOutOfRangeError("scale", scale, "Display scale must be finite and positive.");
     TextData scaled = data;
-    scaled.Size *= scale;
-    scaled.BoxWidth *= scale;
-    scaled.BoxHeight *= scale;
-    scaled.Leading *= scale;
-    scaled.Tracking *= scale;
-    scaled.BaselineShift *= scale;
-    scaled.StrokeWidth *= scale;
-    for (TextStyleRun& run : scaled.StyleRuns) {
-        run.Size *= scale;
-        run.Tracking *= scale;
-        run.BaselineShift *= scale;
-        run.StrokeWidth *= scale;
-    }
+    scaled.ScaleMeasures(scale);
     TextRasterResult raster = RasterizeTextData(scaled, antialias);
     return {std::move(raster.Pixels), raster.Width, raster.Height};
 }

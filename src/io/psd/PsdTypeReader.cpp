@@ -525,22 +525,6 @@ void TrackingInPixels(TextData& text, std::span<const uint8_t> block) {
     for (TextStyleRun& run : text.StyleRuns) run.Tracking *= run.Size / 1000;
 }
 
-// Type drawn larger by its transform, set at the size it is drawn.
-void SetAtDrawnSize(TextData& text, float scale) {
-    if (scale == 1) return;
-    text.Size *= scale;
-    text.Tracking *= scale;
-    text.Leading *= scale;
-    text.BaselineShift *= scale;
-    text.BoxWidth *= scale;
-    text.BoxHeight *= scale;
-    for (TextStyleRun& run : text.StyleRuns) {
-        run.Size *= scale;
-        run.Tracking *= scale;
-        run.BaselineShift *= scale;
-    }
-}
-
 }  // namespace
 
 namespace TyShParser {
@@ -647,7 +631,8 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         text.IsEditable = editable;
         ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
         TrackingInPixels(text, bytes);
-        SetAtDrawnSize(text, TypeSizeScale(t[2], t[3]));
+        // Type drawn larger by its transform is set at the size it is drawn.
+        text.ScaleMeasures(TypeSizeScale(t[2], t[3]));
         const TyShValue* style = FindTyShValue(warpDescriptor.get(), "warpStyle");
         if (!style) style = FindTyShValue(warpDescriptor.get(), "WarpStyle");
         if (style) {
