@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "brush/BrushCore.h"
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
@@ -65,7 +66,8 @@ struct EngineMasks::MaskStroke {
     uint64_t Id = 0;
     int32_t Position = 0;
     std::shared_ptr<const MaskState> Before;
-    std::optional<PointF> Last;
+    // The stroke's dabs, laid from its first point on.
+    std::optional<MaskDabs::Stroke> Dabs;
     bool Changed = false;
 };
 
@@ -78,6 +80,31 @@ namespace {
 std::optional<uint64_t> WhileItHasAMask(const Document& document, std::optional<uint64_t> id) {
     const Layer* layer = id ? document.GetLayerById(*id) : nullptr;
     return layer && layer->Mask ? id : std::nullopt;
+}
+
+// The brush's opacity (times the stroke's), flow, spacing and, for a square,
+// star or sampled tip, its shape, at the size and hardness given.
+MaskDabs::Brush BrushOf(const BrushTip& tip, float size, float hardness, float opacity) {
+    MaskDabs::Brush brush;
+    brush.Size = size;
+    brush.Hardness = hardness;
+    brush.Opacity = tip.Opacity * opacity;
+    brush.Flow = tip.Flow;
+    brush.Spacing = tip.Spacing;
+    const bool shaped = tip.Style == BrushStyle::Square || tip.Style == BrushStyle::Star ||
+                        (tip.Style == BrushStyle::Bitmap && !tip.TipMask.empty());
+    if (shaped && std::isfinite(size) && size >= 2) {
+        BrushTip shape = tip.Clone();
+        shape.Size = size * 0.5f;
+        shape.Hardness = hardness;
+        try {
+            brush.Stamp = BrushCore::GenerateBrushStamp(shape);
+        } catch (const ArgumentOutOfRangeError&) {
+            brush.Stamp.clear();  // a tip that does not hold its sample: the round dab
+        }
+        brush.StampSide = static_cast<int32_t>(std::lround(std::sqrt(static_cast<double>(brush.Stamp.size()))));
+    }
+    return brush;
 }
 
 }  // namespace
@@ -134,9 +161,9 @@ void EngineMasks::MaskStrokeTo(float x, float y, uint8_t value, float size, floa
     Layer* layer = document.GetLayerByIdMut(stroke_->Id);
     if (!layer || !layer->Mask) return;
     const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
-    const PixelRect touched =
-        MaskDabs::PaintSegment(*layer->Mask, w, h, value, stroke_->Last, {x, y}, size * 0.5f, hardness, opacity);
-    stroke_->Last = PointF{x, y};
+    if (!stroke_->Dabs)
+        stroke_->Dabs.emplace(*layer->Mask, w, h, BrushOf(engine_.Painting().GetBrushTip(), size, hardness, opacity));
+    const PixelRect touched = stroke_->Dabs->To(*layer->Mask, {x, y}, value);
     if (touched.IsEmpty()) return;
     stroke_->Changed = true;
     const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);

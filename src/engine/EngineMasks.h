@@ -41,8 +41,12 @@ public:
     // "Disable Layer Mask" / "Enable Layer Mask"; false when nothing changed.
     bool SetLayerMaskDisabled(uint64_t id, bool disabled);
     // Painting a layer's mask: a stroke's dabs, in canvas pixels, pull the
-    // mask toward a grey (0 hides, 255 shows), as far as their coverage times
-    // opacity. Begin refuses a layer without a mask, one whose pixels are
+    // mask toward a grey (0 hides, 255 shows) as the brush paints a layer:
+    // the stroke goes as far as the brush's opacity times the given one,
+    // each dab adds the brush's flow of that, the dabs lie the brush's
+    // spacing apart, and a square, star or sampled tip gives them its shape.
+    // The brush, the size and the hardness are those of the stroke's first
+    // point. Begin refuses a layer without a mask, one whose pixels are
     // locked and an unknown id; a mask of other bounds than the canvas's is
     // first made the canvas's size, its default colour around what it held.
     // A stroke that changed the mask is one step, "Paint Layer Mask"; a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Numerics.h"
 
@@ -56,6 +57,111 @@ PixelRect PaintSegment(std::span<uint8_t> mask, uint32_t w, uint32_t h, uint8_t 
         add(PaintDab(mask, w, h, value, static_cast<float>(from->X + t * (to.X - from->X)),
                      static_cast<float>(from->Y + t * (to.Y - from->Y)), r, hardness, opacity));
     }
+    return touched;
+}
+
+}  // namespace zamo::MaskDabs
+
+namespace zamo::MaskDabs {
+
+namespace {
+
+float Finite01(float v, float fallback) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : fallback; }
+
+}  // namespace
+
+Stroke::Stroke(std::span<const uint8_t> mask, uint32_t w, uint32_t h, Brush brush)
+    : w_(w), h_(h), brush_(std::move(brush)), base_(mask.begin(), mask.end()) {
+    brush_.Hardness = Finite01(brush_.Hardness, 1);
+    brush_.Opacity = Finite01(brush_.Opacity, 1);
+    brush_.Flow = Finite01(brush_.Flow, 1);
+    if (!std::isfinite(brush_.Spacing) || brush_.Spacing <= 0) brush_.Spacing = 0.25f;
+    const float size = std::isfinite(brush_.Size) ? brush_.Size : 1.0f;
+    radius_ = std::min(std::max(0.5f, size * 0.5f), 1e6f);
+    if (brush_.StampSide <= 0 || brush_.Stamp.size() != static_cast<size_t>(brush_.StampSide) * brush_.StampSide) {
+        brush_.Stamp.clear();
+        brush_.StampSide = 0;
+    }
+    if (base_.size() == static_cast<size_t>(w) * h) coverage_.assign(base_.size(), 0);
+}
+
+float Stroke::Coverage(float dx, float dy) const {
+    const float r = radius_;
+    if (brush_.StampSide == 0) {
+        const float d2 = dx * dx + dy * dy;
+        if (d2 > std::trunc(r * r)) return 0;
+        if (brush_.Hardness >= 1.0f) return 1;
+        const float falloff = std::max(0.25f, (1.0f - brush_.Hardness) * r);
+        return std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f);
+    }
+    // The stamp spans the dab; sampled between its pixels.
+    const int32_t side = brush_.StampSide;
+    const float scale = static_cast<float>(side) / (2.0f * r);
+    const float u = dx * scale + static_cast<float>(side) * 0.5f, v = dy * scale + static_cast<float>(side) * 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    const auto at = [&](int32_t x, int32_t y) -> float {
+        if (x < 0 || y < 0 || x >= side || y >= side) return 0;
+        return brush_.Stamp[static_cast<size_t>(y) * side + x];
+    };
+    const auto x0 = static_cast<int32_t>(fu), y0 = static_cast<int32_t>(fv);
+    const float tx = u - fu, ty = v - fv;
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return (top + (bottom - top) * ty) / 255.0f;
+}
+
+PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value) {
+    const float r = radius_;
+    const double x0 = std::max(0.0, std::floor(double(cx) - r)),
+                 x1 = std::min(double(w_) - 1, std::ceil(double(cx) + r));
+    const double y0 = std::max(0.0, std::floor(double(cy) - r)),
+                 y1 = std::min(double(h_) - 1, std::ceil(double(cy) + r));
+    if (!(x0 <= x1 && y0 <= y1)) return {};
+    const float flow = brush_.Flow, opacity = brush_.Opacity;
+    for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
+        for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
+            const float c = Coverage(static_cast<float>(px) - cx, static_cast<float>(py) - cy) * flow;
+            if (c <= 0) continue;
+            const size_t i = static_cast<size_t>(py) * w_ + px;
+            const float held = coverage_[i] / 65535.0f;
+            const float built = held + c * (1.0f - held);
+            coverage_[i] = static_cast<uint16_t>(std::lround(built * 65535.0f));
+            const float from = base_[i];
+            mask[i] = ClampToByte(std::trunc(from + (float(value) - from) * built * opacity + 0.5f));
+        }
+    return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1) + 1,
+            static_cast<int32_t>(y1) + 1};
+}
+
+PixelRect Stroke::To(std::span<uint8_t> mask, PointF to, uint8_t value) {
+    if (coverage_.empty() || mask.size() != coverage_.size() || !std::isfinite(to.X) || !std::isfinite(to.Y)) return {};
+    PixelRect touched;
+    const auto add = [&touched](const PixelRect& dab) {
+        if (!dab.IsEmpty()) touched = touched.IsEmpty() ? dab : touched.Union(dab);
+    };
+    if (!last_) {
+        last_ = to;
+        add(Dab(mask, to.X, to.Y, value));
+        return touched;
+    }
+    const PointF from = *last_;
+    last_ = to;
+    const double d = std::hypot(double(to.X) - from.X, double(to.Y) - from.Y);
+    const double step = std::max(1.0, double(brush_.Spacing) * 2.0 * radius_);
+    // Dabs far beyond the mask paint nothing; the count is bounded.
+    const double count = std::floor((carry_ + d) / step);
+    if (count > double(1 << 20)) {
+        carry_ = 0;
+        add(Dab(mask, to.X, to.Y, value));
+        return touched;
+    }
+    double at = step - carry_;
+    for (int64_t i = 0; i < static_cast<int64_t>(count); ++i, at += step) {
+        const double t = d > 0 ? at / d : 1.0;
+        add(Dab(mask, static_cast<float>(from.X + t * (to.X - from.X)),
+                static_cast<float>(from.Y + t * (to.Y - from.Y)), value));
+    }
+    carry_ = carry_ + d - count * step;
     return touched;
 }
 

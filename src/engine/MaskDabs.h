@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "document/PixelRect.h"
 #include "document/Point2.h"
 
-// Round dabs into a byte mask, as the quick mask and a layer mask are
-// painted.
+// Dabs into a byte mask, as the quick mask and a layer mask are painted.
 namespace zamo::MaskDabs {
 
 // Dabs of radius r from the last point (none: one dab at `to`) to `to`, half
@@ -17,5 +17,53 @@ namespace zamo::MaskDabs {
 // dabs touched, within the mask.
 PixelRect PaintSegment(std::span<uint8_t> mask, uint32_t w, uint32_t h, uint8_t value, std::optional<PointF> from,
                        PointF to, float r, float hardness, float opacity = 1);
+
+// How a brush lays a stroke into a mask.
+struct Brush {
+    // Across, in pixels.
+    float Size = 10;
+    // 0..1; shapes the round dab (a stamp carries its own edge).
+    float Hardness = 1;
+    // The most one stroke moves the mask toward its grey.
+    float Opacity = 1;
+    // How much of that each dab adds where it lands.
+    float Flow = 1;
+    // The distance between dabs, as a fraction of Size.
+    float Spacing = 0.25f;
+    // The tip's shape: StampSide x StampSide coverage bytes, measured from
+    // StampSide / 2 and spanning Size; empty for the round dab.
+    std::vector<uint8_t> Stamp;
+    int32_t StampSide = 0;
+};
+
+// A stroke laid into a mask of w x h bytes as the brush paints a layer: its
+// dabs lie Spacing x Size apart along the path, carried from one segment to
+// the next; each adds its coverage times Flow to the stroke's own coverage,
+// as paint builds up, and the mask is what it held when the stroke began
+// pulled toward the grey by that coverage times Opacity, so that a stroke
+// never goes past its opacity however often it crosses itself.
+class Stroke {
+public:
+    // mask is what the stroke starts from; its size must be w x h.
+    Stroke(std::span<const uint8_t> mask, uint32_t w, uint32_t h, Brush brush);
+
+    // The segment from the last point to `to` (the first: one dab there),
+    // painted into mask, the same mask the stroke began from. The box its
+    // dabs touched; empty for a mask of another size.
+    PixelRect To(std::span<uint8_t> mask, PointF to, uint8_t value);
+
+private:
+    PixelRect Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value);
+    float Coverage(float dx, float dy) const;
+
+    uint32_t w_, h_;
+    Brush brush_;
+    float radius_;
+    std::vector<uint8_t> base_;
+    std::vector<uint16_t> coverage_;
+    std::optional<PointF> last_;
+    // How far the path ran past the last dab.
+    double carry_ = 0;
+};
 
 }  // namespace zamo::MaskDabs

@@ -319,6 +319,73 @@ TEST(EngineLayerPropertiesTest, ALayersMaskIsPaintedOneStepAStroke) {
     EXPECT_FALSE(e.Masks().MaskStrokeActive());
 }
 
+// A mask is painted as the brush paints a layer: one stroke goes no further
+// than the brush's opacity however often it crosses itself, each dab adds the
+// flow, the dabs lie the brush's spacing apart from one move to the next, and
+// a square tip paints square dabs.
+TEST(EngineLayerPropertiesTest, AMaskStrokeTakesTheBrushsOpacityFlowSpacingAndTip) {
+    constexpr int32_t W = 40, H = 30;
+    struct Brush {
+        float Opacity, Flow, Spacing;
+        BrushStyle Style;
+        float Size;
+    };
+    struct Case {
+        const char* Name;
+        Brush Tip;
+        std::vector<PointF> Path;
+        std::vector<std::pair<PointF, int>> Expected;
+    };
+    const std::vector<PointF> back{{10, 10}, {30, 10}, {10, 10}, {30, 10}};
+    std::vector<PointF> onePixelMoves;
+    for (int x = 5; x <= 35; ++x) onePixelMoves.push_back({static_cast<float>(x), 25});
+    const Brush half{0.5f, 1, 0.25f, BrushStyle::Round, 6}, quarterFlow{1, 0.25f, 0.25f, BrushStyle::Round, 6};
+    const Case cases[] = {
+        {"half opacity, crossed three times", half, back, {{{20, 10}, 128}, {{20, 20}, 255}}},
+        {"a quarter flow, one dab", quarterFlow, {{20, 20}}, {{{20, 20}, 191}}},
+        {"a quarter flow builds up", quarterFlow, back, {{{20, 10}, 0}}},
+        {"twice the size apart",
+         {1, 1, 2, BrushStyle::Round, 6},
+         onePixelMoves,
+         {{{5, 25}, 0}, {{11, 25}, 255}, {{17, 25}, 0}, {{23, 25}, 255}, {{29, 25}, 0}}},
+        {"a square tip", {1, 1, 0.25f, BrushStyle::Square, 8}, {{20, 15}}, {{{23, 18}, 0}, {{25, 15}, 255}}},
+        {"a round tip", {1, 1, 0.25f, BrushStyle::Round, 8}, {{20, 15}}, {{{23, 18}, 255}, {{23, 15}, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e{"Masks", W, H, true};
+        const uint64_t id = e.LayerList().AddLayer("Paint");
+        ASSERT_TRUE(e.Masks().AddLayerMask(id));
+        BrushTip tip;
+        tip.Opacity = c.Tip.Opacity;
+        tip.Flow = c.Tip.Flow;
+        tip.Spacing = c.Tip.Spacing;
+        tip.Style = c.Tip.Style;
+        e.Painting().SetBrushTip(tip);
+        ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+        for (const PointF& p : c.Path) e.Masks().MaskStrokeTo(p.X, p.Y, 0, c.Tip.Size, 1, 1);
+        e.Masks().EndMaskStroke();
+        const std::vector<uint8_t>& mask = *EngineTestAccess::Doc(e).GetLayerById(id)->Mask;
+        for (const auto& [at, grey] : c.Expected)
+            EXPECT_NEAR(mask[static_cast<size_t>(at.Y) * W + static_cast<size_t>(at.X)], grey, 8)
+                << at.X << ", " << at.Y;
+    }
+
+    // A second stroke at half opacity takes half of what is left.
+    Engine e{"Masks", W, H, true};
+    const uint64_t id = e.LayerList().AddLayer("Paint");
+    ASSERT_TRUE(e.Masks().AddLayerMask(id));
+    BrushTip tip;
+    tip.Opacity = 0.5f;
+    e.Painting().SetBrushTip(tip);
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+        for (const PointF& p : back) e.Masks().MaskStrokeTo(p.X, p.Y, 0, 6, 1, 1);
+        e.Masks().EndMaskStroke();
+    }
+    EXPECT_EQ((*EngineTestAccess::Doc(e).GetLayerById(id)->Mask)[10 * W + 20], 64);
+}
+
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/LayeredDocument.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/ToolKind.h"
@@ -142,6 +143,19 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
     Command("EditLayerMaskCommand");
     EXPECT_FALSE(e.Masks().EditingMask());
     EXPECT_EQ(vm().StatusMessage(), "Layer has no mask");
+
+    // The brush's opacity holds for the mask: black at half opacity paints
+    // mid grey.
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
+    Command("EditLayerMaskCommand");
+    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
+    vm().Features().BrushFeature().SetBrushHardness(100);
+    vm().Features().BrushFeature().SetBrushOpacity(50);
+    canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
+    FocusCanvas();
+    Drag(OnScreen(20, 10), OnScreen(100, 10));
+    Settle();
+    EXPECT_NEAR((*doc.GetLayerById(made.Paint)->Mask)[10 * 120 + 60], 128, 2);
 }
 
 // The canvas shows the mask alone in greys, in place of the image, after an
