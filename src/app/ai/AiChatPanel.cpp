@@ -230,6 +230,20 @@ void AiChatPanel::ShowChatTab() {
     chatTab_->show();
 }
 
+namespace {
+
+// The name of a transcript line's role in the tables; none for a role the
+// chat does not know, which shows as it is.
+const char* RoleKey(const std::string& role) {
+    if (role == "user") return "Ui.You";
+    if (role == "assistant") return "Ui.Assistant";
+    if (role == "tool") return "Ui.Tool";
+    if (role == "system") return "Ui.System";
+    return nullptr;
+}
+
+}  // namespace
+
 void AiChatPanel::RebuildTranscript() {
     auto* lines = static_cast<QVBoxLayout*>(transcript_->layout());
     while (lines->count() > 1) {
@@ -247,6 +261,7 @@ void AiChatPanel::RebuildTranscript() {
         column->setSpacing(2);
         auto* role = new QLabel(Binding::ToQt(message.Role), box);
         role->setObjectName(QStringLiteral("AiChatLineRole"));
+        if (const char* key = RoleKey(message.Role)) panel::FollowKey(role, key);
         panel::SetPixelSize(role, 9, true);
         auto* content = new QLabel(Binding::ToQt(message.Content), box);
         content->setObjectName(QStringLiteral("AiChatLineContent"));

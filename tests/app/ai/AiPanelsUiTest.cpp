@@ -221,6 +221,16 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     const QList<QLabel*> lines = panel->findChildren<QLabel*>(QStringLiteral("AiChatLineContent"));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.back()->text(), QStringLiteral("Made a layer."));
+    // Each line is headed by its role's name in the user's language.
+    const auto roleNames = [&] {
+        QStringList names;
+        for (const QLabel* name : panel->findChildren<QLabel*>(QStringLiteral("AiChatLineRole"))) names << name->text();
+        return names;
+    };
+    EXPECT_EQ(roleNames(), (QStringList{"You", "Tool", "Tool", "Assistant"}));
+    vm().Features().Language().SetCurrentLanguage("de");
+    EXPECT_EQ(roleNames(), (QStringList{"Sie", "Werkzeug", "Werkzeug", "Assistent"}));
+    vm().Features().Language().SetCurrentLanguage("en");
     // The input box was emptied by the send, and the key box never shows the key.
     EXPECT_TRUE(Find<QPlainTextEdit>(panel, "AiChatInput")->toPlainText().isEmpty());
     EXPECT_EQ(Find<QLineEdit>(panel, "AiChatApiKey")->echoMode(), QLineEdit::Password);
