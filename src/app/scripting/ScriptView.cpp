@@ -24,6 +24,7 @@
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/scripting/ScriptMessages.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 
 namespace zamo {
@@ -144,16 +145,15 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     root->addSpacing(8);
     const auto syncError = [this] {
         const ScriptPanelViewModel& m = *viewModel_;
-        // The editor's own messages read in the user's language; a parser's
-        // or engine's text, which the tables do not hold, stays as it is.
-        errorText_->setText(Binding::ToQt(I18nService::Instance().Translate(m.LastError())));
-        hintText_->setText(Binding::ToQt(m.Suggestion()));
+        errorText_->setText(Binding::ToQt(ScriptMessages::Shown(m.LastError())));
+        hintText_->setText(Binding::ToQt(ScriptMessages::Shown(m.Suggestion())));
         hintText_->setVisible(!m.Suggestion().empty());
         errorPanel_->setVisible(m.HasError());
     };
     syncError();
     Binding::Follow(errorPanel_, model, "LastError", syncError);
     Binding::Follow(errorPanel_, model, "Suggestion", syncError);
+    Binding::FollowLanguage(errorPanel_, syncError);
 
     editor_ = new QPlainTextEdit(this);
     editor_->setObjectName(QStringLiteral("ScriptEditor"));

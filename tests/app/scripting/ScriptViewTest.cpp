@@ -143,8 +143,8 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText().toStdString(), ScriptDefaults::SampleScript());
 }
 
-// The editor's own messages read in the user's language; what the parser
-// says stays as it wrote it.
+// The editor's messages read in the user's language, the parser's among
+// them.
 TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     I18nService::Instance().SetLanguage("de");
     ScriptView* view = Open();
@@ -169,9 +169,34 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Vor Zeile 33 angehalten; die Schritte davor bleiben angewendet.");
 
-    RunTyped(view, QStringLiteral("layer Second\ndraw 1,1"));
-    EXPECT_EQ(error->text(), QStringLiteral("Line 2: draw needs at least 2 points"));
+    // The parser's messages and hints too, their line and column heads and
+    // the script's own words kept as written.
+    auto* hint = Find<QLabel>(view, "ScriptHintText");
+    const struct {
+        const char* Script;
+        const char* Error;
+        const char* Hint;
+    } cases[] = {
+        {"layer Second\ndraw 1,1", "Zeile 2: draw braucht mindestens 2 Punkte",
+         "draw x1,y1 x2,y2 ...  \u2014 geben Sie mindestens 2 Koordinatenpaare an"},
+        {"frob 3", "Zeile 1: unbekannter Befehl 'frob'",
+         "G\u00fcltige Befehle: layer, brush, color, size, opacity, hardness, flow, draw, line, rect, fill, circle, "
+         "triangle, bezier, scatter, gradient, set, var, repeat, pressure, wiggle, blend"},
+        {"repeat 2", "Zeile 1: repeat ohne {-Block wird nicht unterst\u00fctzt; verwenden Sie repeat N { ... }",
+         "repeat N {\n  draw ...\n}  \u2014 die geschweiften Klammern sind n\u00f6tig"},
+        {"repeat 1 + {\n}", "Zeile 1: Anzahl von repeat: unerwartetes Ende des Ausdrucks", ""},
+        {"opacity 0.5+", "Zeile 1, Spalte 9: unerwartetes Ende des Ausdrucks", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        RunTyped(view, QString::fromUtf8(c.Script));
+        EXPECT_EQ(error->text().toStdString(), c.Error);
+        EXPECT_EQ(hint->text().toStdString(), c.Hint);
+    }
+    // A change of language reads the message shown again.
     I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(error->text().toStdString(), "Line 1, column 9: unexpected end of expression");
 }
 
 // The editor in a window of its own: centred on its owner, running on the
