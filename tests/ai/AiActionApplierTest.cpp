@@ -216,8 +216,8 @@ TEST_F(AiActionApplierTest, TemplatesAreSearchedAndDrawn) {
     EXPECT_EQ(Apply(SearchTemplatesDb{"boat"}), "No templates found for 'boat'.");
 
     const size_t layers = engine_.LayerList().GetAllLayerIds().size();
-    EXPECT_EQ(Apply(DrawTemplate{"nope"}), "Template 'nope' not found.");
-    EXPECT_EQ(Apply(DrawTemplate{"tree3"}), "Template 'tree3' produced no drawable components.");
+    EXPECT_EQ(Apply(DrawTemplate{.Template = "nope"}), "Template 'nope' not found.");
+    EXPECT_EQ(Apply(DrawTemplate{.Template = "tree3"}), "Template 'tree3' produced no drawable components.");
     EXPECT_EQ(engine_.LayerList().GetAllLayerIds().size(), layers);
 
     DrawTemplate draw;

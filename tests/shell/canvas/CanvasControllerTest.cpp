@@ -153,9 +153,11 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         canvas.OnPointerReleased(Left(60, 50, false));
         canvas.OnKeyDown({CanvasKey::Escape});
         EXPECT_EQ(workspace.statusKeys, k.refusal ? std::vector<std::string>{k.refusal} : std::vector<std::string>{});
-        if (k.refusal) EXPECT_EQ(Pixels(), before);
-        // A hidden layer's paint would not show in the composite.
-        if (k.refusal) EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, layerBefore);
+        if (k.refusal) {
+            EXPECT_EQ(Pixels(), before);
+            // A hidden layer's paint would not show in the composite.
+            EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, layerBefore);
+        }
         service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
         service.SetLayerVisible(service.ActiveLayerId(), true);
     }

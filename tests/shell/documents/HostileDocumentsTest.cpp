@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,11 +68,19 @@ struct Writer {
 // a group's section marker (1 opens a group, 3 ends one; bottom first, the
 // end comes first).
 struct PsdRecord {
-    uint32_t Width = 0, Height = 0;
+    PsdRecord(uint32_t width, uint32_t height, std::optional<uint32_t> section = std::nullopt, Bytes legacyEffects = {},
+              uint32_t left = 0, uint32_t top = 0)
+        : Width(width),
+          Height(height),
+          Section(section),
+          LegacyEffects(std::move(legacyEffects)),
+          Left(left),
+          Top(top) {}
+    uint32_t Width, Height;
     std::optional<uint32_t> Section;
     // A legacy effects block for the layer.
     Bytes LegacyEffects;
-    uint32_t Left = 0, Top = 0;
+    uint32_t Left, Top;
 };
 
 // A legacy effects block of one drop shadow cast this far at 120 degrees.
