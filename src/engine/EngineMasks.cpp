@@ -161,8 +161,7 @@ void EngineMasks::MaskStrokeTo(float x, float y, uint8_t value, float size, floa
     Layer* layer = document.GetLayerByIdMut(stroke_->Id);
     if (!layer || !layer->Mask) return;
     const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
-    if (!stroke_->Dabs)
-        stroke_->Dabs.emplace(*layer->Mask, w, h, BrushOf(engine_.Painting().GetBrushTip(), size, hardness, opacity));
+    if (!stroke_->Dabs) stroke_->Dabs.emplace(w, h, BrushOf(engine_.Painting().GetBrushTip(), size, hardness, opacity));
     const PixelRect touched = stroke_->Dabs->To(*layer->Mask, {x, y}, value);
     if (touched.IsEmpty()) return;
     stroke_->Changed = true;

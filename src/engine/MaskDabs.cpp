@@ -70,8 +70,8 @@ float Finite01(float v, float fallback) { return std::isfinite(v) ? std::clamp(v
 
 }  // namespace
 
-Stroke::Stroke(std::span<const uint8_t> mask, uint32_t w, uint32_t h, Brush brush)
-    : w_(w), h_(h), brush_(std::move(brush)), base_(mask.begin(), mask.end()) {
+Stroke::Stroke(uint32_t w, uint32_t h, Brush brush)
+    : w_(w), h_(h), tilesAcross_((w + TileSide - 1) / TileSide), brush_(std::move(brush)) {
     brush_.Hardness = Finite01(brush_.Hardness, 1);
     brush_.Opacity = Finite01(brush_.Opacity, 1);
     brush_.Flow = Finite01(brush_.Flow, 1);
@@ -82,7 +82,21 @@ Stroke::Stroke(std::span<const uint8_t> mask, uint32_t w, uint32_t h, Brush brus
         brush_.Stamp.clear();
         brush_.StampSide = 0;
     }
-    if (base_.size() == static_cast<size_t>(w) * h) coverage_.assign(base_.size(), 0);
+    tiles_.resize(static_cast<size_t>(tilesAcross_) * ((h + TileSide - 1) / TileSide));
+}
+
+Stroke::Tile& Stroke::TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t y) {
+    const uint32_t tx = x / TileSide, ty = y / TileSide;
+    std::unique_ptr<Tile>& tile = tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx];
+    if (!tile) {
+        tile = std::make_unique<Tile>();
+        const uint32_t x0 = tx * TileSide, y0 = ty * TileSide;
+        const uint32_t across = std::min(TileSide, w_ - x0), down = std::min(TileSide, h_ - y0);
+        for (uint32_t row = 0; row < down; ++row)
+            std::copy_n(mask.begin() + static_cast<ptrdiff_t>((y0 + row) * size_t{w_} + x0), across,
+                        tile->Base + row * TileSide);
+    }
+    return *tile;
 }
 
 float Stroke::Coverage(float dx, float dy) const {
@@ -122,19 +136,21 @@ PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value
         for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
             const float c = Coverage(static_cast<float>(px) - cx, static_cast<float>(py) - cy) * flow;
             if (c <= 0) continue;
-            const size_t i = static_cast<size_t>(py) * w_ + px;
-            const float held = coverage_[i] / 65535.0f;
+            Tile& tile = TileAt(mask, px, py);
+            const size_t at = (py % TileSide) * TileSide + px % TileSide;
+            const float held = tile.Coverage[at] / 65535.0f;
             const float built = held + c * (1.0f - held);
-            coverage_[i] = static_cast<uint16_t>(std::lround(built * 65535.0f));
-            const float from = base_[i];
-            mask[i] = ClampToByte(std::trunc(from + (float(value) - from) * built * opacity + 0.5f));
+            tile.Coverage[at] = static_cast<uint16_t>(std::lround(built * 65535.0f));
+            const float from = tile.Base[at];
+            mask[static_cast<size_t>(py) * w_ + px] =
+                ClampToByte(std::trunc(from + (float(value) - from) * built * opacity + 0.5f));
         }
     return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1) + 1,
             static_cast<int32_t>(y1) + 1};
 }
 
 PixelRect Stroke::To(std::span<uint8_t> mask, PointF to, uint8_t value) {
-    if (coverage_.empty() || mask.size() != coverage_.size() || !std::isfinite(to.X) || !std::isfinite(to.Y)) return {};
+    if (mask.size() != static_cast<size_t>(w_) * h_ || !std::isfinite(to.X) || !std::isfinite(to.Y)) return {};
     PixelRect touched;
     const auto add = [&touched](const PixelRect& dab) {
         if (!dab.IsEmpty()) touched = touched.IsEmpty() ? dab : touched.Union(dab);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,26 +42,36 @@ struct Brush {
 // the next; each adds its coverage times Flow to the stroke's own coverage,
 // as paint builds up, and the mask is what it held when the stroke began
 // pulled toward the grey by that coverage times Opacity, so that a stroke
-// never goes past its opacity however often it crosses itself.
+// never goes past its opacity however often it crosses itself. The stroke
+// keeps its coverage, and what the mask held, only in the tiles its dabs
+// reached.
 class Stroke {
 public:
-    // mask is what the stroke starts from; its size must be w x h.
-    Stroke(std::span<const uint8_t> mask, uint32_t w, uint32_t h, Brush brush);
+    Stroke(uint32_t w, uint32_t h, Brush brush);
 
     // The segment from the last point to `to` (the first: one dab there),
-    // painted into mask, the same mask the stroke began from. The box its
-    // dabs touched; empty for a mask of another size.
+    // painted into mask, w x h bytes that only this stroke changes while it
+    // lasts. The box its dabs touched; empty for a mask of another size.
     PixelRect To(std::span<uint8_t> mask, PointF to, uint8_t value);
 
 private:
+    static constexpr uint32_t TileSide = 64;
+    // A tile's coverage so far and what the mask held there before the
+    // stroke.
+    struct Tile {
+        uint16_t Coverage[TileSide * TileSide] = {};
+        uint8_t Base[TileSide * TileSide];
+    };
+
     PixelRect Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value);
     float Coverage(float dx, float dy) const;
+    // The tile of pixel (x, y), made from the mask on first touch.
+    Tile& TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t y);
 
-    uint32_t w_, h_;
+    uint32_t w_, h_, tilesAcross_;
     Brush brush_;
     float radius_;
-    std::vector<uint8_t> base_;
-    std::vector<uint16_t> coverage_;
+    std::vector<std::unique_ptr<Tile>> tiles_;
     std::optional<PointF> last_;
     // How far the path ran past the last dab.
     double carry_ = 0;

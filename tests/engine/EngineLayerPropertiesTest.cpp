@@ -371,19 +371,24 @@ TEST(EngineLayerPropertiesTest, AMaskStrokeTakesTheBrushsOpacityFlowSpacingAndTi
                 << at.X << ", " << at.Y;
     }
 
-    // A second stroke at half opacity takes half of what is left.
-    Engine e{"Masks", W, H, true};
+    // A second stroke at half opacity takes half of what is left, on a
+    // canvas wide enough for the stroke to cross tiles of its own.
+    constexpr int32_t Wide = 150, High = 100;
+    Engine e{"Masks", Wide, High, true};
     const uint64_t id = e.LayerList().AddLayer("Paint");
     ASSERT_TRUE(e.Masks().AddLayerMask(id));
     BrushTip tip;
     tip.Opacity = 0.5f;
     e.Painting().SetBrushTip(tip);
-    for (int stroke = 0; stroke < 2; ++stroke) {
+    const std::vector<PointF> across{{5, 70}, {145, 70}, {5, 70}};
+    const auto mask = [&] { return *EngineTestAccess::Doc(e).GetLayerById(id)->Mask; };
+    for (const int grey : {128, 64}) {
         ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
-        for (const PointF& p : back) e.Masks().MaskStrokeTo(p.X, p.Y, 0, 6, 1, 1);
+        for (const PointF& p : across) e.Masks().MaskStrokeTo(p.X, p.Y, 0, 6, 1, 1);
         e.Masks().EndMaskStroke();
+        for (const int x : {5, 63, 64, 127, 128, 145}) EXPECT_EQ(mask()[70 * Wide + x], grey) << x;
+        EXPECT_EQ(mask()[20 * Wide + 70], 255);
     }
-    EXPECT_EQ((*EngineTestAccess::Doc(e).GetLayerById(id)->Mask)[10 * W + 20], 64);
 }
 
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
