@@ -13,6 +13,11 @@
 // beside the time one copy of the layer takes in the same run (x_layer_copy)
 // and the 5 ms goal (x_goal).
 //
+// BM_LayerDragFrame: a frame of a layer dragged by the move tool, a
+// 300 x 200 patch on a layer of its own above the ten, moved 7 pixels right
+// and 3 down: the move shown and the refresh after it (median and 95th
+// percentile), and the area redrawn as a share of the canvas.
+//
 // BM_FullRefresh: a full recomposite and upload of the same document, set
 // against the memory-bandwidth floor of the bytes it must touch (every
 // layer read once, the frame written, read for the upload and the
@@ -138,6 +143,34 @@ double CopyMillisecondsPerFrame(bool allCores) {
     }
     return best;
 }
+
+void BM_LayerDragFrame(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    auto service = TenLayers(ui);
+    Engine& engine = MutableEngine(service);
+    engine.LayerList().AddLayer("Patch");
+    engine.Painting().DrawRect(3000, 2000, 3299, 2199, {30, 160, 90, 255}, true, 1);
+    service->RefreshComposite();
+    std::vector<double> times;
+    double redrawn = 0;
+    float x = 0, y = 0;
+    for (auto _ : state) {
+        x += 7;
+        y += 3;
+        const auto start = std::chrono::steady_clock::now();
+        service->ShowActiveLayerAt(x, y);
+        service->RefreshComposite();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        times.push_back(elapsed.count() * 1000.0);
+        const auto region = *service->LastPresentationUploadRegion;
+        redrawn += static_cast<double>(region.X1 - region.X0) * (region.Y1 - region.Y0);
+    }
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p95_ms"] = Percentile(times, 0.95);
+    state.counters["canvas_share"] = redrawn / static_cast<double>(times.size()) / (double(kWidth) * kHeight);
+}
+BENCHMARK(BM_LayerDragFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_FullRefresh(benchmark::State& state) {
     ManualUiDispatcher ui;

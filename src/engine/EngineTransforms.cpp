@@ -100,14 +100,62 @@ Layer* EngineTransforms::MovableLayer(uint64_t layerId) const {
     return layer;
 }
 
-void EngineTransforms::MarkLayerGeometryChanged(Layer& layer) {
-    Doc().MarkLayerPixelsChanged(layer);
+void EngineTransforms::MarkLayerGeometryChanged(Layer& layer) { MarkLayerMoved(layer, std::nullopt); }
+
+void EngineTransforms::MarkLayerMoved(Layer& layer, std::optional<PixelRect> before, std::optional<PixelRect> content) {
+    // Pixels beyond the content are clear wherever the layer lies.
+    if (before && content && !content->IsEmpty())
+        Doc().MarkLayerPixelsChanged(layer, *content);
+    else
+        Doc().MarkLayerPixelsChanged(layer);
     // A fade would blend the pixels from before the move back over the moved
     // ones.
     if (Doc().LastFadeOperation && Doc().LastFadeOperation->LayerId == layer.Id) Doc().LastFadeOperation.reset();
     // The old and the new place of the layer both need drawing again.
-    Doc().DirtyRect = PixelRect{0, 0, Doc().Width, Doc().Height};
+    const std::optional<PixelRect> after = before ? MoveFootprint(layer, content) : std::nullopt;
+    if (before && after) {
+        const PixelRect both = before->IsEmpty() ? *after : after->IsEmpty() ? *before : before->Union(*after);
+        std::optional<PixelRect>& dirty = Doc().DirtyRect;
+        if (!both.IsEmpty()) dirty = dirty ? dirty->Union(both) : both;
+    } else {
+        Doc().DirtyRect = PixelRect{0, 0, Doc().Width, Doc().Height};
+    }
     engine_.MarkDocumentChanged();
+}
+
+std::optional<PixelRect> EngineTransforms::MoveFootprint(const Layer& layer, std::optional<PixelRect> content) const {
+    const Document& document = Doc();
+    // Effects reach past the pixels (a group's from any layer in it, a
+    // clipped layer's from the layer it is clipped to); a layer without
+    // pixels of its own (a group, an adjustment) covers what lies below it.
+    const auto styled = [](const Layer& l) { return !l.Effects.empty() || !l.Styles.empty(); };
+    if (styled(layer) || layer.IsGroup || layer.Adjustment || layer.AdjustmentRawKey || layer.Pixels.empty())
+        return std::nullopt;
+    for (std::optional<uint64_t> parent = layer.ParentId; parent;) {
+        const Layer* group = document.GetLayerById(*parent);
+        if (!group) break;
+        if (styled(*group)) return std::nullopt;
+        parent = group->ParentId;
+    }
+    const int32_t index = document.LayerIndexById(layer.Id);
+    if (index < 0) return std::nullopt;
+    for (size_t above = static_cast<size_t>(index) + 1;
+         above < document.Layers.size() && document.Layers[above]->ClippingMask; ++above)
+        if (styled(*document.Layers[above])) return std::nullopt;
+    const PixelRect part =
+        content.value_or(PixelRect{0, 0, static_cast<int32_t>(std::min<uint32_t>(layer.Width, INT32_MAX)),
+                                   static_cast<int32_t>(std::min<uint32_t>(layer.Height, INT32_MAX))});
+    // A pixel more each way for an offset between whole pixels.
+    const double x0 = std::floor(double(layer.OffsetX) + part.X0) - 1,
+                 y0 = std::floor(double(layer.OffsetY) + part.Y0) - 1;
+    const double x1 = std::ceil(double(layer.OffsetX) + part.X1) + 1,
+                 y1 = std::ceil(double(layer.OffsetY) + part.Y1) + 1;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    const auto clampTo = [](double v, int32_t limit) {
+        return static_cast<int32_t>(std::clamp(v, 0.0, static_cast<double>(std::max(limit, 0))));
+    };
+    return PixelRect{clampTo(x0, document.Width), clampTo(y0, document.Height), clampTo(x1, document.Width),
+                     clampTo(y1, document.Height)};
 }
 
 void EngineTransforms::RecordTransform(int32_t index, LayerGeometryState before, std::string description) {

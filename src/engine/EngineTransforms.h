@@ -114,6 +114,16 @@ public:
     // The end of every transform, and a move shown while it is dragged: the
     // layer's pixels and placement changed.
     void MarkLayerGeometryChanged(Layer& layer);
+    // A move of a layer whose content stayed as it was: what it covered
+    // before (MoveFootprint before the move; none: the whole canvas) and what
+    // it covers now are drawn again.
+    void MarkLayerMoved(Layer& layer, std::optional<PixelRect> before, std::optional<PixelRect> content = std::nullopt);
+    // The canvas pixels a move of the layer can change where it lies now:
+    // those of its content (the part of its pixels given, none: all of
+    // them), a pixel wider each way, within the canvas; none when a move may
+    // change pixels beyond them: a layer, a group around it or a layer
+    // clipped to it with effects, or one without pixels of its own.
+    std::optional<PixelRect> MoveFootprint(const Layer& layer, std::optional<PixelRect> content = std::nullopt) const;
 
 private:
     // The transform preview's state; the shapes are kept for vector layers.

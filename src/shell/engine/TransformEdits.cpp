@@ -1,5 +1,8 @@
 #include "shell/engine/TransformEdits.h"
 
+#include <cmath>
+
+#include "engine/EngineTransforms.h"
 #include "shell/engine/EngineEditing.h"
 
 // Layer transforms, moves, transform previews and the puppet warp.
@@ -77,11 +80,7 @@ void TransformEdits::ShowActiveLayerAt(float offsetX, float offsetY) {
     Layer* layer = Core().MutableDocument().ActiveLayerRef();
     if (!layer || (layer->OffsetX == offsetX && layer->OffsetY == offsetY)) return;
     const float dx = offsetX - layer->OffsetX, dy = offsetY - layer->OffsetY;
-    const uint64_t generation = layer->ContentGeneration();
-    layer->OffsetX = offsetX;
-    layer->OffsetY = offsetY;
-    Core().Transforms().MarkLayerGeometryChanged(*layer);
-    layer->CarryEffectShape(generation);
+    ShowLayerAt(*layer, offsetX, offsetY);
     ShowLinkedLayersMovedBy(dx, dy);
     Refresh();
 }
@@ -91,13 +90,33 @@ void TransformEdits::ShowLinkedLayersMovedBy(float dx, float dy) {
     Document& document = Core().MutableDocument();
     for (const Layer* sibling : Core().LayerList().LinkedMoveSiblingsOf(Core().LayerList().ActiveLayerId())) {
         Layer* other = document.GetLayerByIdMut(sibling->Id);
-        if (!other) continue;
-        const uint64_t generation = other->ContentGeneration();
-        other->OffsetX += dx;
-        other->OffsetY += dy;
-        Core().Transforms().MarkLayerGeometryChanged(*other);
-        other->CarryEffectShape(generation);
+        if (other) ShowLayerAt(*other, other->OffsetX + dx, other->OffsetY + dy);
     }
+}
+
+void TransformEdits::ShowLayerAt(Layer& layer, float offsetX, float offsetY) {
+    const uint64_t generation = layer.ContentGeneration();
+    const PixelRect content = DraggedContentOf(layer);
+    EngineTransforms& transforms = Core().Transforms();
+    const std::optional<PixelRect> before = transforms.MoveFootprint(layer, content);
+    layer.OffsetX = offsetX;
+    layer.OffsetY = offsetY;
+    transforms.MarkLayerMoved(layer, before, content);
+    layer.CarryEffectShape(generation);
+    // A long session's drags keep only a few layers' places.
+    if (draggedContent_.size() > 64) draggedContent_.clear();
+    draggedContent_[layer.Id] = {layer.ContentGeneration(), content};
+}
+
+PixelRect TransformEdits::DraggedContentOf(const Layer& layer) {
+    if (auto known = draggedContent_.find(layer.Id);
+        known != draggedContent_.end() && known->second.Generation == layer.ContentGeneration())
+        return known->second.Local;
+    const RectF opaque = layer.GetOpaqueBounds();
+    const double x0 = std::floor(double(opaque.X) - layer.OffsetX), y0 = std::floor(double(opaque.Y) - layer.OffsetY);
+    return PixelRect::Clamped(static_cast<int64_t>(x0), static_cast<int64_t>(y0),
+                              static_cast<int64_t>(std::ceil(x0 + opaque.Width)) + 1,
+                              static_cast<int64_t>(std::ceil(y0 + opaque.Height)) + 1, layer.Width, layer.Height);
 }
 
 bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }

@@ -4,8 +4,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "document/FreeTransformParams.h"
+#include "document/PixelRect.h"
 #include "document/Point2.h"
 #include "engine/LayerResample.h"
 #include "engine/LayerTransformTypes.h"
@@ -13,6 +15,8 @@
 #include "shell/engine/EngineEditFamily.h"
 
 namespace zamo {
+
+class Layer;
 
 // EngineService's layer transforms, moves, transform previews and the puppet
 // warp (TransformEdits.cpp). Each works on the active layer, with the
@@ -70,6 +74,18 @@ private:
     SelectionScope ActiveSelectionScope() const;
     // The active layer's linked layers shown moved by (dx, dy), unrecorded.
     void ShowLinkedLayersMovedBy(float dx, float dy);
+    // A layer shown at these offsets, unrecorded: what it covered and
+    // covers is drawn again.
+    void ShowLayerAt(Layer& layer, float offsetX, float offsetY);
+    // Where a dragged layer's content lies within its pixels, found once a
+    // drag: scanned again only when the layer changed since its last move.
+    PixelRect DraggedContentOf(const Layer& layer);
+
+    struct DraggedContent {
+        uint64_t Generation = 0;
+        PixelRect Local;
+    };
+    std::unordered_map<uint64_t, DraggedContent> draggedContent_;
 };
 
 }  // namespace zamo

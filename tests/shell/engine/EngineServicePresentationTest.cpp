@@ -401,3 +401,73 @@ TEST(EngineServicePresentationTest, DirtyBoundsUnionAndTransparencyCounts) {
 
 }  // namespace
 }  // namespace zamo::test
+
+namespace zamo::test {
+namespace {
+
+// A layer dragged by the move tool redraws where it was and where it is, not
+// the whole canvas, and what shows is what a fresh composite gives: under a
+// layer clipped to it and a multiplied one, at offsets between pixels, with
+// a linked layer moving along. Where its move may reach further (a shadow),
+// the whole canvas is drawn again.
+TEST(EngineServicePresentationTest, ALayerDraggedRedrawsWhereItWasAndWhereItIs) {
+    constexpr uint32_t W = 200, H = 150;
+    ServiceFixture f(W, H);
+    Engine& e = f.E();
+    e.Painting().DrawRect(0, 0, W, H, {200, 210, 190, 255}, true, 1);
+    const uint64_t mover = e.LayerList().AddLayer("Mover");
+    e.Painting().DrawRect(30, 30, 49, 49, kOpaqueRed, true, 1);
+    const uint64_t clipped = e.LayerList().AddLayer("Clipped");
+    e.Painting().DrawRect(0, 0, W, 40, {0, 0, 255, 128}, true, 1);
+    f.Doc().GetLayerByIdMut(clipped)->ClippingMask = true;
+    e.LayerList().AddLayer("Multiplied");
+    e.Painting().DrawRect(60, 0, 140, H, {250, 200, 40, 200}, true, 1);
+    f.Doc().Layers.back()->BlendMode = BlendMode::Multiply;
+    const uint64_t linked = e.LayerList().AddLayer("Linked");
+    e.Painting().DrawRect(150, 100, 159, 109, {20, 20, 20, 255}, true, 1);
+    e.LayerList().SetActiveLayer(mover);
+    f.Service->RefreshComposite();
+    ASSERT_EQ(f.Shown(), f.FreshComposite());
+
+    const auto bounded = [&] {
+        const std::optional<PreviewDirtyRegion> region = f.Service->LastPresentationUploadRegion;
+        return region && (region->X1 - region->X0) * (region->Y1 - region->Y0) < W * H / 2;
+    };
+    struct Step {
+        const char* Name;
+        float X, Y;
+    };
+    const Step steps[] = {
+        {"right and down", 70, 50}, {"between pixels", 71.5f, 50.25f}, {"past the edge", 190, -5}, {"back", 0, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        f.Service->ShowActiveLayerAt(step.X, step.Y);
+        f.Service->RefreshComposite();
+        EXPECT_TRUE(bounded());
+        EXPECT_EQ(f.Shown(), f.FreshComposite());
+    }
+
+    // A linked layer moves along, redrawn where it was and is too.
+    const uint64_t pair[] = {mover, linked};
+    ASSERT_TRUE(e.LayerList().LinkLayers(pair));
+    f.Service->ShowActiveLayerAt(-20, 30);
+    f.Service->RefreshComposite();
+    EXPECT_EQ(f.Doc().GetLayerById(linked)->OffsetX, -20);
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+
+    // A shadow reaches past the layer: the whole canvas.
+    DropShadowStyle shadow;
+    shadow.Enabled = true;
+    f.Doc().GetLayerByIdMut(mover)->Styles.push_back(shadow);
+    f.Doc().GetLayerByIdMut(mover)->MarkContentChanged();
+    f.Doc().Dirty = true;
+    f.Doc().DirtyRect.reset();
+    f.Service->RefreshComposite();
+    f.Service->ShowActiveLayerAt(40, 60);
+    f.Service->RefreshComposite();
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, W, H}));
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+}
+
+}  // namespace
+}  // namespace zamo::test
