@@ -247,6 +247,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     auto model = std::make_shared<CurvesDialogModel>(
         adjustmentId != 0 ? CurvesSchema(curves.FilterId(), curves.Title(), CurvesAdjustmentPoints(*active)) : curves,
         std::move(histogram));
+    const std::vector<CurvePoint> opened = model->CollectPoints();
     std::optional<std::vector<CurvePoint>> points;
     {
         const ScopedSubscription answer(model->Confirmed,
@@ -255,6 +256,9 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!*alive || !points) co_return;
     if (adjustmentId != 0) {
+        // Points as they opened were shown from the layer's own tables,
+        // which they need not redraw exactly: the layer stays as it is.
+        if (*points == opened) co_return;
         if (!CommitCurvesAdjustment(*service, adjustmentId, *points)) {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
