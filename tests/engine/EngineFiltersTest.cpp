@@ -730,6 +730,40 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
     }
 }
 
+// A click on an earlier row of the history, or a snapshot of it, takes the
+// filter back: Fade then has no edit to blend. It stayed offered, and OK put
+// the filter's pixels half over the state gone back to, in place of the
+// undone filter's entry, whose undo then gave back the filtered pixels.
+TEST(EngineFiltersTest, AJumpBackInTheHistoryEndsTheFade) {
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "a snapshot restored" : "a history row clicked");
+        Fixture s;
+        s.Paint();
+        const Bytes original = s.L().Pixels;
+        s.E.Filters().ApplyFilter("invert", nullptr);
+        const Bytes inverted = s.L().Pixels;
+        const int32_t inversion = s.Doc().History.CreateSnapshot("inverted").Id;
+        const JsonValue wide = ParseJson(R"({"radius": 2})");
+        s.E.Filters().ApplyFilter("gaussian_blur", &wide);
+        ASSERT_TRUE(s.E.Filters().CanFade());
+        s.E.History().JumpToHistory(s.Doc().History.Current());
+        EXPECT_TRUE(s.E.Filters().CanFade()) << "a click on the row it stands on keeps the fade";
+
+        if (snapshot)
+            ASSERT_TRUE(s.E.History().RestoreHistorySnapshot(inversion));
+        else
+            s.E.History().JumpToHistory(0);
+        ASSERT_EQ(s.L().Pixels, inverted);
+        EXPECT_FALSE(s.E.Filters().CanFade());
+        const int32_t entries = s.Entries();
+        s.E.Filters().CommitFade(BlendMode::Normal, 0.5f);
+        EXPECT_EQ(s.L().Pixels, inverted);
+        EXPECT_EQ(s.Entries(), entries);
+        s.E.History().Undo();
+        EXPECT_EQ(s.L().Pixels, original);
+    }
+}
+
 }  // namespace
 }  // namespace zamo
 
