@@ -76,13 +76,15 @@ bool EditCommandsViewModel::CanFade() const {
 }
 
 std::string EditCommandsViewModel::FadeMenuHeader() const {
-    const std::string plain = "Fade\u2026";
+    // The word in the user's language, as the dialog's title has it.
+    const std::string word = I18n::Get("Ui.Fade");
+    const std::string plain = word + "\u2026";
     const auto service = Context().ActiveDocument();
     if (!service || !service->CanFade()) return plain;
     const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
-    return "Fade " + fade->EditLabel() + "\u2026";
+    return word + " " + fade->EditLabel() + "\u2026";
 }
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {
