@@ -53,6 +53,20 @@ std::optional<PixelRect> CanvasPartForNeighbourhood(const Layer& layer, const st
     return part;
 }
 
+// The part of a layer beyond the canvas is filtered as in the whole layer,
+// the canvas's part on its own, so that what shows keeps its edges as on a
+// layer of the canvas's size.
+bool ApplyFilterWithCanvasEdges(Layer& layer, const std::string& id, const JsonValue* parameters,
+                                const PixelRect& part) {
+    const std::shared_ptr<Layer> shown =
+        Layer::WithPixels(layer.Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
+                          LayerPixelOps::ExtractSubRect(layer.Pixels, layer.Width, part), LayerType::Raster);
+    bool changed = FilterOps::ApplyFilterAround(layer, id, parameters, part);
+    changed = FilterOps::ApplyFilterMasked(*shown, id, {}, parameters) || changed;
+    LayerOps::RestoreSubrectInto(layer.Pixels, shown->Pixels, part, layer.Width);
+    return changed;
+}
+
 void CheckOpacity(float opacity) {
     if (std::isnan(opacity) || opacity < 0.0f || opacity > 1.0f)
         throw ArgumentOutOfRangeError("opacity", "Opacity must be between 0.0 and 1.0");
@@ -234,20 +248,9 @@ void EngineFilters::RunFilter(FilterJob& job) {
             return;
         }
     }
-    std::shared_ptr<Layer> shown;
-    if (job.CanvasPart) {
-        const PixelRect& part = *job.CanvasPart;
-        shown = Layer::WithPixels(
-            job.Copy->Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
-            LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, part), LayerType::Raster);
-    }
-    // The part beyond the canvas is filtered as in the whole layer, the canvas's part on its own.
-    job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
-                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
-    if (shown) {
-        job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
-        LayerOps::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
-    }
+    job.Changed = job.CanvasPart
+                      ? ApplyFilterWithCanvasEdges(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
+                      : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
 }
 
 bool EngineFilters::CommitFilter(FilterJob& job) {
@@ -314,8 +317,12 @@ bool EngineFilters::ApplyFilterPreview(const std::string& id, const JsonValue* p
     // The preview keeps a transparency lock as the filter applied will.
     const std::optional<PixelBuffer> unlocked =
         LayerPixelOps::IsTransparencyLocked(*layer) ? std::optional(layer->Pixels) : std::nullopt;
+    // A layer past the canvas previews its edges as the filter applied draws them.
+    const std::optional<PixelRect> part =
+        mask ? std::nullopt : CanvasPartForNeighbourhood(*layer, id, parameters, Doc().Width, Doc().Height);
     bool changed =
-        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
+        part ? ApplyFilterWithCanvasEdges(*layer, id, parameters, *part)
+             : FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
     if (changed && unlocked) {
         LayerPixelOps::ApplyTransparencyLock(layer->Pixels, *unlocked);
         changed = !std::ranges::equal(std::as_const(layer->Pixels), std::as_const(*unlocked));

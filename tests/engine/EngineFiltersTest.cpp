@@ -854,6 +854,30 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
     }
 }
 
+// The dialogs' live preview of a layer reaching past the canvas draws the
+// canvas's edges as the filter applied does; it blurred them with the part
+// beyond, so the edges changed again at Apply.
+TEST(EngineFiltersTest, APreviewOfALayerPastTheCanvasShowsWhatTheFilterApplies) {
+    const auto scaled = [] {
+        auto engine = std::make_unique<Engine>("Untitled", 40, 30, true);
+        Layer& layer = *EngineTestAccess::Doc(*engine).Layers[0];
+        for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+            const Bytes colour{static_cast<uint8_t>(i * 7 % 256), 30, static_cast<uint8_t>(i % 200), 255};
+            std::copy(colour.begin(), colour.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        EXPECT_EQ(
+            engine->Transforms().TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
+            TransformOutcome::Applied);
+        return engine;
+    };
+    const JsonValue wide = ParseJson(R"({"radius": 6})");
+    const auto applied = scaled();
+    applied->Filters().ApplyFilter("gaussian_blur", &wide);
+    const auto previewed = scaled();
+    ASSERT_TRUE(previewed->Filters().ApplyFilterPreview("gaussian_blur", &wide));
+    EXPECT_EQ(EngineTestAccess::Doc(*previewed).Layers[0]->Pixels, EngineTestAccess::Doc(*applied).Layers[0]->Pixels);
+}
+
 TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {
     Fixture s;
     s.Paint();
