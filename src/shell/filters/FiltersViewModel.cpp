@@ -29,6 +29,7 @@
 #include "shell/mvvm/UiAwait.h"
 #include "shell/scripting/ScriptChatModels.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -390,6 +391,12 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
         SetStatusMessage("No open document");
         return false;
     }
+    // A transform shown and not applied stands on the layer's pixels, and
+    // Enter would put the transformed pixels it began with back over the
+    // filter's result: it is applied first, and the filter takes what it shows.
+    if (ToolSettingsViewModel* tools = Context().Find<ToolSettingsViewModel>();
+        tools && tools->IsTransformSessionActive())
+        tools->ConfirmTransform();
     const Layer* layer = service->Document().ActiveLayerRef();
     if (!layer) {
         SetStatusMessage("No active layer");
