@@ -55,6 +55,9 @@ ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
 FiltersViewModel::FiltersViewModel(EditorContext& context)
     : FeatureViewModel(context), scriptAssistant_(ScriptChatModels()) {
     context.Offer<IFilterTarget>(*this);
+    languageChanged_ = ScopedSubscription(context.Translations().LanguageChanged, [this] {
+        if (!recentFilterIds_.empty()) RefreshRecentFilters();
+    });
 }
 
 std::pair<uint32_t, uint32_t> FiltersViewModel::PaletteColors() const {
@@ -453,8 +456,9 @@ void FiltersViewModel::RefreshRecentFilters() {
     for (const std::string& id : recentFilterIds_) {
         // Each goes back to the command that its menu item runs.
         const std::string name(FilterCommandName(id));
+        // Named as the menus name the filter, in the user's language.
         recentFilters_.push_back(
-            {id, FilterLabelFor(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
+            {id, FilterDisplayName(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
     }
     OnPropertyChanged("RecentFilters");
     OnPropertyChanged("HasRecentFilters");
