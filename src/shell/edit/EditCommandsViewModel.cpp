@@ -40,7 +40,11 @@ EditCommandsViewModel::EditCommandsViewModel(EditorContext& context) : FeatureVi
             AdoptActiveFreeTransform();
             NotifyEditCommandStates();
         }
-        if (name == "IsTransformSessionActive") NotifyTransformAgainCommands();
+        if (name == "IsTransformSessionActive") {
+            NotifyTransformAgainCommands();
+            OnPropertyChanged("CanFade");
+            OpenFadeDialogCommand().NotifyCanExecuteChanged();
+        }
     });
 }
 
@@ -72,7 +76,9 @@ bool EditCommandsViewModel::CanTransformAgain() const {
 
 bool EditCommandsViewModel::CanFade() const {
     const auto service = Context().ActiveDocument();
-    return service && service->CanFade();
+    // A transform shown and not applied stands on the layer's pixels, and its
+    // Enter would put the pixels it began with back over the fade.
+    return service && service->CanFade() && !ToolSettings().IsTransformSessionActive();
 }
 
 std::string EditCommandsViewModel::FadeMenuHeader() const {
@@ -89,7 +95,7 @@ std::string EditCommandsViewModel::FadeMenuHeader() const {
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {
     const auto service = Context().ActiveDocument();
-    if (!service || !service->CanFade()) co_return;
+    if (!service || !CanFade()) co_return;
     IFileCommandHost* host = Context().FileHost();
     if (!host || !host->HasDialogHost()) {
         SetStatusMessage("Fade needs a dialog host in this environment");

@@ -125,6 +125,17 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
     vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
     EXPECT_EQ(host_.FadeDialogs, 1);
     EXPECT_EQ(vm_->StatusMessage(), "");
+
+    // Nothing fades beneath a transform shown and not applied: its Enter
+    // put the pixels it began with back over the fade, which was lost.
+    ToolSettingsViewModel& tools = vm_->Features().ToolSettingsFeature();
+    tools.SetIsTransformSessionActive(true);
+    EXPECT_FALSE(vm_->Features().EditFeature().CanFade());
+    EXPECT_FALSE(vm_->Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(host_.FadeDialogs, 1);
+    tools.SetIsTransformSessionActive(false);
+    EXPECT_TRUE(vm_->Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
 }
 
 TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {
