@@ -236,6 +236,12 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     const Layer* active = target ? target->Document().ActiveLayerRef() : nullptr;
     const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
     if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
+    // A locked curves layer says so before the dialog, as a locked layer does.
+    if (adjustmentId != 0 && active->Locked) {
+        SetStatusMessage("Cannot apply filter: Active layer is locked.");
+        ShowAlert("Code.Dialog.LayerLocked", "Code.Dialog.FilterLayerLocked");
+        co_return;
+    }
     IApplicationDialogHost* const dialogs = DialogHostFor("Curves");
     if (!dialogs) co_return;
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();

@@ -332,6 +332,15 @@ TEST_F(AdjustmentDialogsTest, CurvesOnACurvesLayerOfThreePointsKeepItsCurve) {
     const std::vector<uint8_t>& moved = *layer()->Adjustment->LutR;
     EXPECT_EQ(moved[0], table[0]);
     for (size_t v = 248; v < table.size(); ++v) EXPECT_EQ(moved[v], table[v]) << "level after the last point, at " << v;
+
+    // Locked, the layer says so before the dialog opens; the dialog's OK
+    // said only that the layer was locked or gone.
+    MutableEngine(service_).MutableDocument().GetLayerByIdMut(id)->Locked = true;
+    dialogs_.Curves.reset();
+    Filters().OpenCurvesDialogCommand().Execute({});
+    EXPECT_EQ(dialogs_.Curves, nullptr);
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot apply filter: Active layer is locked.");
+    EXPECT_EQ(service_->HistoryLen(), entries + 1);
 }
 
 TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFrequencies) {
