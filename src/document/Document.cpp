@@ -20,6 +20,12 @@ uint32_t CanvasSize(int32_t size, const char* name) {
     return static_cast<uint32_t>(size);
 }
 
+// The node of the entry the history stands on; -1 before its first.
+int32_t CurrentNode(const HistoryManager<LayerList>& history) {
+    const int32_t current = history.Current();
+    return current >= 0 ? history.EntryNodeIds()[static_cast<size_t>(current)] : -1;
+}
+
 }  // namespace
 
 Document::Document(std::string name, int32_t width, int32_t height, bool transparent)
@@ -270,13 +276,20 @@ void Document::Redo() {
     AfterHistoryMove();
 }
 
+// Only the newest edit can be faded: a move through the history keeps the
+// fade where it stays on that edit, and drops it where the fade's before
+// and after pixels would be blended over another state.
 void Document::JumpToHistory(int32_t index) {
+    const int32_t node = CurrentNode(History);
     History.JumpTo(index, Layers);
+    if (CurrentNode(History) != node) LastFadeOperation.reset();
     AfterHistoryMove();
 }
 
 bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
+    const int32_t node = CurrentNode(History);
     if (!History.RestoreSnapshot(snapshotId, Layers)) return false;
+    if (CurrentNode(History) != node) LastFadeOperation.reset();
     AfterHistoryMove();
     return true;
 }

@@ -53,6 +53,20 @@ std::optional<PixelRect> CanvasPartForNeighbourhood(const Layer& layer, const st
     return part;
 }
 
+// The part of a layer beyond the canvas is filtered as in the whole layer,
+// the canvas's part on its own, so that what shows keeps its edges as on a
+// layer of the canvas's size.
+bool ApplyFilterWithCanvasEdges(Layer& layer, const std::string& id, const JsonValue* parameters,
+                                const PixelRect& part) {
+    const std::shared_ptr<Layer> shown =
+        Layer::WithPixels(layer.Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
+                          LayerPixelOps::ExtractSubRect(layer.Pixels, layer.Width, part), LayerType::Raster);
+    bool changed = FilterOps::ApplyFilterAround(layer, id, parameters, part);
+    changed = FilterOps::ApplyFilterMasked(*shown, id, {}, parameters) || changed;
+    LayerOps::RestoreSubrectInto(layer.Pixels, shown->Pixels, part, layer.Width);
+    return changed;
+}
+
 void CheckOpacity(float opacity) {
     if (std::isnan(opacity) || opacity < 0.0f || opacity > 1.0f)
         throw ArgumentOutOfRangeError("opacity", "Opacity must be between 0.0 and 1.0");
@@ -63,7 +77,9 @@ void CheckOpacity(float opacity) {
 Document& EngineFilters::Doc() const { return engine_.MutableDocument(); }
 
 void EngineFilters::ApplyFilter(const std::string& id, const JsonValue* parameters) {
-    if (ApplyFilterToSelectionBounds(FilterTarget(id), id, parameters)) return;
+    Layer& target = FilterTarget(id);
+    // A transparency lock is kept where the job commits.
+    if (!LayerPixelOps::IsTransparencyLocked(target) && ApplyFilterToSelectionBounds(target, id, parameters)) return;
     // Borrowed for the call: the job does not outlive it.
     FilterJob job = PrepareFilter(id, std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), parameters));
     RunFilter(job);
@@ -232,20 +248,9 @@ void EngineFilters::RunFilter(FilterJob& job) {
             return;
         }
     }
-    std::shared_ptr<Layer> shown;
-    if (job.CanvasPart) {
-        const PixelRect& part = *job.CanvasPart;
-        shown = Layer::WithPixels(
-            job.Copy->Name, static_cast<uint32_t>(part.Width()), static_cast<uint32_t>(part.Height()),
-            LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, part), LayerType::Raster);
-    }
-    // The part beyond the canvas is filtered as in the whole layer, the canvas's part on its own.
-    job.Changed = shown ? FilterOps::ApplyFilterAround(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
-                        : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
-    if (shown) {
-        job.Changed = FilterOps::ApplyFilterMasked(*shown, job.Id, {}, job.Parameters.get()) || job.Changed;
-        LayerOps::RestoreSubrectInto(job.Copy->Pixels, shown->Pixels, *job.CanvasPart, job.Copy->Width);
-    }
+    job.Changed = job.CanvasPart
+                      ? ApplyFilterWithCanvasEdges(*job.Copy, job.Id, job.Parameters.get(), *job.CanvasPart)
+                      : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
 }
 
 bool EngineFilters::CommitFilter(FilterJob& job) {
@@ -256,6 +261,7 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
         return false;
     const int32_t index = Doc().LayerIndexById(layer->Id);
     if (index < 0) return false;
+    if (job.Changed && LayerPixelOps::IsTransparencyLocked(*layer)) KeepCoverage(job, *layer);
     if (job.Changed) {
         const std::string& label = job.Label.empty() ? FilterLabel(job.Id) : job.Label;
         if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
@@ -282,6 +288,25 @@ bool EngineFilters::CommitFilter(FilterJob& job) {
     return true;
 }
 
+void EngineFilters::KeepCoverage(FilterJob& job, const Layer& layer) {
+    // Under a transparency lock a filter keeps every pixel's coverage, as the
+    // brush does: a blur neither spreads into clear pixels nor thins the
+    // edges, and a border does not cut into the layer.
+    const std::span<const uint8_t> pixels = layer.Pixels;
+    if (job.Result) {
+        const std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(pixels, layer.Width, job.Bounds);
+        LayerPixelOps::ApplyTransparencyLock(*job.Result, before);
+        job.Changed = *job.Result != before;
+        return;
+    }
+    const bool whole = job.Window == LayerPixelOps::WholeLayerRect(layer);
+    const std::vector<uint8_t> window =
+        whole ? std::vector<uint8_t>{} : LayerPixelOps::ExtractSubRect(pixels, layer.Width, job.Window);
+    const std::span<const uint8_t> before = whole ? pixels : std::span<const uint8_t>(window);
+    LayerPixelOps::ApplyTransparencyLock(job.Copy->Pixels, before);
+    job.Changed = !std::ranges::equal(std::as_const(job.Copy->Pixels), before);
+}
+
 bool EngineFilters::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {
     Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return false;
@@ -289,8 +314,19 @@ bool EngineFilters::ApplyFilterPreview(const std::string& id, const JsonValue* p
     // Within a selection nothing beyond its bounds changes.
     const std::optional<PixelRect> bounds =
         mask ? std::optional(engine_.Selection().LayerLocalSelectionBounds(*layer, *mask)) : std::nullopt;
-    const bool changed =
-        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
+    // The preview keeps a transparency lock as the filter applied will.
+    const std::optional<PixelBuffer> unlocked =
+        LayerPixelOps::IsTransparencyLocked(*layer) ? std::optional(layer->Pixels) : std::nullopt;
+    // A layer past the canvas previews its edges as the filter applied draws them.
+    const std::optional<PixelRect> part =
+        mask ? std::nullopt : CanvasPartForNeighbourhood(*layer, id, parameters, Doc().Width, Doc().Height);
+    bool changed =
+        part ? ApplyFilterWithCanvasEdges(*layer, id, parameters, *part)
+             : FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters, bounds);
+    if (changed && unlocked) {
+        LayerPixelOps::ApplyTransparencyLock(layer->Pixels, *unlocked);
+        changed = !std::ranges::equal(std::as_const(layer->Pixels), std::as_const(*unlocked));
+    }
     if (changed) {
         engine_.MarkPaintedRegion(*layer, bounds.value_or(LayerPixelOps::WholeLayerRect(*layer)));
         Doc().Dirty = true;

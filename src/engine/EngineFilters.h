@@ -110,6 +110,7 @@ private:
     // False, with nothing done, where the filter job's road serves instead
     // (no selection, an empty one, a filter without a region form).
     bool ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters);
+    static void KeepCoverage(FilterJob& job, const Layer& layer);
     // Marks the bounds changed, where the layer has just taken a result that
     // differs from `replaced` (the pixels it had there), and records them,
     // the entry keeping that buffer.

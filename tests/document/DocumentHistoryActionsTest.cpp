@@ -734,13 +734,16 @@ TEST(DocumentHistoryActionsTest, HistoryMovesDeriveTheActiveLayer) {
     f.Doc.PushDrawSnapshotSubRect(1, {1, 1, 1, 1}, {2, 2, 2, 2}, {0, 0, 1, 1}, "Two");
     const HistorySnapshot snapshot = f.Doc.History.CreateSnapshot("two");
 
+    // A jump to the entry the history stands on keeps the fade record; one
+    // that moves drops it, as undo and redo do.
+    f.Doc.JumpToHistory(f.Doc.History.Current());
+    EXPECT_TRUE(f.Doc.LastFadeOperation.has_value());
     f.Doc.ActiveLayerIndex = 0;
     const uint64_t counter = f.Doc.ChangeCounter;
     f.Doc.JumpToHistory(-1);
     EXPECT_EQ(f.Doc.ActiveLayerIndex, 1);
     EXPECT_EQ(f.Doc.ChangeCounter, counter + 1);
-    // A history jump keeps the fade record, undo and redo drop it.
-    EXPECT_TRUE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_FALSE(f.Doc.LastFadeOperation.has_value());
     ASSERT_TRUE(f.Doc.RestoreHistorySnapshot(snapshot.Id));
     EXPECT_EQ(f.Doc.Layers[1]->GetPixel(0, 0), (Rgba{2, 2, 2, 2}));
     EXPECT_FALSE(f.Doc.RestoreHistorySnapshot(snapshot.Id + 10));

@@ -730,6 +730,92 @@ TEST(EngineFiltersTest, FadeBlendsTheLastFilterBackAndIsUndoable) {
     }
 }
 
+// A layer whose transparency is locked keeps every pixel's coverage under a
+// filter, as under the brush: a blur of a figure on clear pixels neither
+// spreads its colour into them nor thins its edge. It did both, applied at
+// once, in a selection or previewed, though the lock showed on the layer.
+TEST(EngineFiltersTest, AFilterKeepsATransparencyLockedLayersCoverage) {
+    const Bytes box = [] {
+        Bytes mask(6 * 4, 0);
+        for (int32_t y = 0; y < 3; ++y) std::fill_n(mask.begin() + y * 6 + 1, 4, 255);
+        return mask;
+    }();
+    const JsonValue wide = ParseJson(R"({"radius": 2})");
+    enum class Road { Applied, Job, Previewed };
+    for (const Road road : {Road::Applied, Road::Job, Road::Previewed}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(road)) + (selected ? " within a selection" : " whole"));
+            Fixture s;
+            s.Paint();
+            // The left half opaque, the right half clear (with a colour of its own).
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 6; ++x) s.L().Pixels[(y * 6 + x) * 4 + 3] = x < 3 ? 255 : 0;
+            if (selected) EngineTestAccess::SetSelection(s.E, box);
+            const Bytes before = s.L().Pixels;
+            s.E.Filters().ApplyFilter("gaussian_blur", &wide);
+            const Bytes unlocked = s.L().Pixels;
+            s.E.History().Undo();
+            ASSERT_NE(unlocked[(1 * 6 + 3) * 4 + 3], 0) << "the blur spreads into the clear half";
+
+            s.L().LockFlags = LayerLockFlags::Transparency;
+            if (road == Road::Applied) {
+                s.E.Filters().ApplyFilter("gaussian_blur", &wide);
+            } else if (road == Road::Job) {
+                FilterJob job = s.E.Filters().PrepareFilter(
+                    "gaussian_blur", std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), &wide));
+                EngineFilters::RunFilter(job);
+                ASSERT_TRUE(s.E.Filters().CommitFilter(job));
+            } else {
+                s.E.Filters().ApplyFilterPreview("gaussian_blur", &wide);
+            }
+            EXPECT_EQ(s.Doc().History.Current(), road == Road::Previewed ? -1 : 0) << "one entry, none for a preview";
+            for (size_t i = 0; i < before.size(); i += 4) {
+                const Bytes pixel(s.L().Pixels.begin() + i, s.L().Pixels.begin() + i + 4);
+                if (before[i + 3] == 0) {
+                    EXPECT_EQ(pixel, Bytes(before.begin() + i, before.begin() + i + 4)) << "clear pixel " << i / 4;
+                } else {
+                    EXPECT_EQ(pixel, (Bytes{unlocked[i], unlocked[i + 1], unlocked[i + 2], before[i + 3]}))
+                        << "opaque pixel " << i / 4;
+                }
+            }
+        }
+    }
+}
+
+// A click on an earlier row of the history, or a snapshot of it, takes the
+// filter back: Fade then has no edit to blend. It stayed offered, and OK put
+// the filter's pixels half over the state gone back to, in place of the
+// undone filter's entry, whose undo then gave back the filtered pixels.
+TEST(EngineFiltersTest, AJumpBackInTheHistoryEndsTheFade) {
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "a snapshot restored" : "a history row clicked");
+        Fixture s;
+        s.Paint();
+        const Bytes original = s.L().Pixels;
+        s.E.Filters().ApplyFilter("invert", nullptr);
+        const Bytes inverted = s.L().Pixels;
+        const int32_t inversion = s.Doc().History.CreateSnapshot("inverted").Id;
+        const JsonValue wide = ParseJson(R"({"radius": 2})");
+        s.E.Filters().ApplyFilter("gaussian_blur", &wide);
+        ASSERT_TRUE(s.E.Filters().CanFade());
+        s.E.History().JumpToHistory(s.Doc().History.Current());
+        EXPECT_TRUE(s.E.Filters().CanFade()) << "a click on the row it stands on keeps the fade";
+
+        if (snapshot)
+            ASSERT_TRUE(s.E.History().RestoreHistorySnapshot(inversion));
+        else
+            s.E.History().JumpToHistory(0);
+        ASSERT_EQ(s.L().Pixels, inverted);
+        EXPECT_FALSE(s.E.Filters().CanFade());
+        const int32_t entries = s.Entries();
+        s.E.Filters().CommitFade(BlendMode::Normal, 0.5f);
+        EXPECT_EQ(s.L().Pixels, inverted);
+        EXPECT_EQ(s.Entries(), entries);
+        s.E.History().Undo();
+        EXPECT_EQ(s.L().Pixels, original);
+    }
+}
+
 }  // namespace
 }  // namespace zamo
 
@@ -766,6 +852,30 @@ TEST(EngineFiltersTest, ABlurAfterScalingPastTheCanvasKeepsTheCanvasEdgesOpaque)
         EXPECT_NEAR(p[0], 200, 1) << x << ", " << y;
         EXPECT_EQ(composite[(static_cast<size_t>(y) * 40 + x) * 4 + 3], 255) << x << ", " << y;
     }
+}
+
+// The dialogs' live preview of a layer reaching past the canvas draws the
+// canvas's edges as the filter applied does; it blurred them with the part
+// beyond, so the edges changed again at Apply.
+TEST(EngineFiltersTest, APreviewOfALayerPastTheCanvasShowsWhatTheFilterApplies) {
+    const auto scaled = [] {
+        auto engine = std::make_unique<Engine>("Untitled", 40, 30, true);
+        Layer& layer = *EngineTestAccess::Doc(*engine).Layers[0];
+        for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+            const Bytes colour{static_cast<uint8_t>(i * 7 % 256), 30, static_cast<uint8_t>(i % 200), 255};
+            std::copy(colour.begin(), colour.end(), layer.Pixels.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        EXPECT_EQ(
+            engine->Transforms().TransformLayer(layer.Id, "Free Transform", std::nullopt, 0, 0, 1.5f, 1.5f, 0, 20, 15),
+            TransformOutcome::Applied);
+        return engine;
+    };
+    const JsonValue wide = ParseJson(R"({"radius": 6})");
+    const auto applied = scaled();
+    applied->Filters().ApplyFilter("gaussian_blur", &wide);
+    const auto previewed = scaled();
+    ASSERT_TRUE(previewed->Filters().ApplyFilterPreview("gaussian_blur", &wide));
+    EXPECT_EQ(EngineTestAccess::Doc(*previewed).Layers[0]->Pixels, EngineTestAccess::Doc(*applied).Layers[0]->Pixels);
 }
 
 TEST(EngineGeometryTest, GeometryChangesMoveTheSelectionAndDropTheFade) {

@@ -36,10 +36,13 @@ void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewMod
     } else if (!entry.BoundHeader.empty()) {
         std::string property = entry.BoundHeader;
         std::string fallback = entry.Literal;
-        Binding::Follow(action, viewModel, property, [action, property, fallback, compose, &viewModel] {
+        auto apply = [action, property, fallback, compose, &viewModel] {
             const std::string text = Binding::ReadText(viewModel, property);
             action->setText(compose(Binding::MenuText(text.empty() ? fallback : text)));
-        });
+        };
+        // A bound header may be made in the user's language: read again when it changes.
+        Binding::FollowLanguage(action, apply);
+        Binding::Follow(action, viewModel, property, std::move(apply));
     } else {
         action->setText(compose(Binding::MenuText(entry.Literal)));
     }

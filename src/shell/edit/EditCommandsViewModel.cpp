@@ -40,7 +40,11 @@ EditCommandsViewModel::EditCommandsViewModel(EditorContext& context) : FeatureVi
             AdoptActiveFreeTransform();
             NotifyEditCommandStates();
         }
-        if (name == "IsTransformSessionActive") NotifyTransformAgainCommands();
+        if (name == "IsTransformSessionActive") {
+            NotifyTransformAgainCommands();
+            OnPropertyChanged("CanFade");
+            OpenFadeDialogCommand().NotifyCanExecuteChanged();
+        }
     });
 }
 
@@ -72,22 +76,26 @@ bool EditCommandsViewModel::CanTransformAgain() const {
 
 bool EditCommandsViewModel::CanFade() const {
     const auto service = Context().ActiveDocument();
-    return service && service->CanFade();
+    // A transform shown and not applied stands on the layer's pixels, and its
+    // Enter would put the pixels it began with back over the fade.
+    return service && service->CanFade() && !ToolSettings().IsTransformSessionActive();
 }
 
 std::string EditCommandsViewModel::FadeMenuHeader() const {
-    const std::string plain = "Fade\u2026";
+    // The word in the user's language, as the dialog's title has it.
+    const std::string word = I18n::Get("Ui.Fade");
+    const std::string plain = word + "\u2026";
     const auto service = Context().ActiveDocument();
     if (!service || !service->CanFade()) return plain;
     const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
-    return "Fade " + fade->EditLabel() + "\u2026";
+    return word + " " + fade->EditLabel() + "\u2026";
 }
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {
     const auto service = Context().ActiveDocument();
-    if (!service || !service->CanFade()) co_return;
+    if (!service || !CanFade()) co_return;
     IFileCommandHost* host = Context().FileHost();
     if (!host || !host->HasDialogHost()) {
         SetStatusMessage("Fade needs a dialog host in this environment");

@@ -1,5 +1,6 @@
 #include "shell/filters/BorderFilterDialogViewModel.h"
 
+#include <random>
 #include <utility>
 
 #include "core/Errors.h"
@@ -220,6 +221,7 @@ BorderFilterDialogViewModel::BorderFilterDialogViewModel(std::shared_ptr<EngineS
         SecondaryColor_ = *initialSecondary;
         SecondaryHex_ = FormatArgbHex(*initialSecondary);
     }
+    seed_ = static_cast<int32_t>(std::random_device()() & 0x7FFFFFFFu);
     const Document& document = engine_->Document();
     originalWidth_ = document.Width;
     originalHeight_ = document.Height;
@@ -293,6 +295,8 @@ std::string BorderFilterDialogViewModel::BuildParamsJson() const {
             case S::Tile: out.Int(10); break;
         }
     }
+    // Unseeded, they drew another border at each preview and at Apply.
+    if (Is("erode_border") || Is("irregular_border")) out.Key("seed").Int(seed_);
     out.EndObject();
     return out.Take();
 }

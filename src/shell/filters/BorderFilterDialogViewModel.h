@@ -148,6 +148,9 @@ private:
     std::shared_ptr<EngineService> engine_;
     int32_t originalWidth_ = 0;
     int32_t originalHeight_ = 0;
+    // The seed of the borders drawn at random, one for the dialog's life, so
+    // that each preview and Apply draw the same border.
+    int32_t seed_ = 0;
     bool updating_ = false;
     bool applied_ = false;
     bool closed_ = false;

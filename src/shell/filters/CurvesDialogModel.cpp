@@ -32,19 +32,37 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     // A layer keeps its points as files store them: output first, then input.
     for (const auto& [output, input] : layer.CurvePoints)
         points.push_back({static_cast<double>(input), static_cast<double>(output)});
-    if (points.size() >= 2) return points;
-    points.assign(std::begin(DefaultPoints), std::end(DefaultPoints));
-    // Older files keep only the tables: the points read them, where the
-    // master table is whole.
+    // The dialog moves two points between two ends: four points show as they are.
+    if (points.size() == 4) return points;
     const auto& table = layer.Adjustment ? layer.Adjustment->LutR : std::nullopt;
-    if (table && table->size() == 256)
-        for (CurvePoint& point : points) point.Y = (*table)[static_cast<size_t>(point.X)];
+    if (!table || table->size() != 256) {
+        if (points.size() < 2) points.assign(std::begin(DefaultPoints), std::end(DefaultPoints));
+        return points;
+    }
+    // Any other curve (none, as older files keep only the tables) shows its
+    // own ends and two points read from its table where the default points
+    // lie between theirs, so that the dialog's four points draw the curve the
+    // layer shows rather than one with other ends.
+    const double first = points.size() >= 2 ? std::clamp(points.front().X, 0.0, 255.0) : 0.0;
+    const double last = points.size() >= 2 ? std::clamp(points.back().X, first, 255.0) : 255.0;
+    const double span = last - first;
+    points.clear();
+    for (const CurvePoint& standard : DefaultPoints) {
+        const double x = Round(first + span * standard.X / 255.0);
+        points.push_back({x, static_cast<double>((*table)[static_cast<size_t>(x)])});
+    }
     return points;
 }
 
 bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
-    // The tables are those the curves filter makes of the same points.
-    const JsonValue parameters = ParseJson(CurvesSchema::ToJson(points));
+    // The tables are those the curves filter makes of the same points, held
+    // level before the first and after the last, as the stored points are
+    // read (the filter would run a curve on from them to black and white).
+    std::vector<CurvePoint> drawn = points;
+    std::stable_sort(drawn.begin(), drawn.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.X < b.X; });
+    if (!drawn.empty() && drawn.front().X > 0) drawn.insert(drawn.begin(), {0, drawn.front().Y});
+    if (!drawn.empty() && drawn.back().X < 255) drawn.push_back({255, drawn.back().Y});
+    const JsonValue parameters = ParseJson(CurvesSchema::ToJson(drawn));
     const auto control = ColorAdjustGraphite::ControlPoints(&parameters);
     std::vector<uint8_t> table(256);
     for (size_t v = 0; v < table.size(); ++v)

@@ -22,9 +22,9 @@ class EngineService;
 class Layer;
 
 // A curves adjustment layer is edited by the dialog in place. Its points are
-// stored with it beside the lookup tables it renders from; a layer read from
-// a file without points shows its tables at the four inputs of the default
-// points.
+// stored with it beside the lookup tables it renders from; a curve of other
+// than four points (none, for a layer read from a file without them) shows
+// its ends and its tables between them at the default points' places.
 bool IsCurvesAdjustmentLayer(const Layer& layer);
 std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer);
 // The points and the tables the curves filter makes of them become the

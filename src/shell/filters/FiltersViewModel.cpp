@@ -29,6 +29,7 @@
 #include "shell/mvvm/UiAwait.h"
 #include "shell/scripting/ScriptChatModels.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -54,6 +55,9 @@ ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
 FiltersViewModel::FiltersViewModel(EditorContext& context)
     : FeatureViewModel(context), scriptAssistant_(ScriptChatModels()) {
     context.Offer<IFilterTarget>(*this);
+    languageChanged_ = ScopedSubscription(context.Translations().LanguageChanged, [this] {
+        if (!recentFilterIds_.empty()) RefreshRecentFilters();
+    });
 }
 
 std::pair<uint32_t, uint32_t> FiltersViewModel::PaletteColors() const {
@@ -232,6 +236,12 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     const Layer* active = target ? target->Document().ActiveLayerRef() : nullptr;
     const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
     if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
+    // A locked curves layer says so before the dialog, as a locked layer does.
+    if (adjustmentId != 0 && active->Locked) {
+        SetStatusMessage("Cannot apply filter: Active layer is locked.");
+        ShowAlert("Code.Dialog.LayerLocked", "Code.Dialog.FilterLayerLocked");
+        co_return;
+    }
     IApplicationDialogHost* const dialogs = DialogHostFor("Curves");
     if (!dialogs) co_return;
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
@@ -247,6 +257,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     auto model = std::make_shared<CurvesDialogModel>(
         adjustmentId != 0 ? CurvesSchema(curves.FilterId(), curves.Title(), CurvesAdjustmentPoints(*active)) : curves,
         std::move(histogram));
+    const std::vector<CurvePoint> opened = model->CollectPoints();
     std::optional<std::vector<CurvePoint>> points;
     {
         const ScopedSubscription answer(model->Confirmed,
@@ -255,6 +266,9 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!*alive || !points) co_return;
     if (adjustmentId != 0) {
+        // Points as they opened were shown from the layer's own tables,
+        // which they need not redraw exactly: the layer stays as it is.
+        if (*points == opened) co_return;
         if (!CommitCurvesAdjustment(*service, adjustmentId, *points)) {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
@@ -386,6 +400,12 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
         SetStatusMessage("No open document");
         return false;
     }
+    // A transform shown and not applied stands on the layer's pixels, and
+    // Enter would put the transformed pixels it began with back over the
+    // filter's result: it is applied first, and the filter takes what it shows.
+    if (ToolSettingsViewModel* tools = Context().Find<ToolSettingsViewModel>();
+        tools && tools->IsTransformSessionActive())
+        tools->ConfirmTransform();
     const Layer* layer = service->Document().ActiveLayerRef();
     if (!layer) {
         SetStatusMessage("No active layer");
@@ -442,8 +462,9 @@ void FiltersViewModel::RefreshRecentFilters() {
     for (const std::string& id : recentFilterIds_) {
         // Each goes back to the command that its menu item runs.
         const std::string name(FilterCommandName(id));
+        // Named as the menus name the filter, in the user's language.
         recentFilters_.push_back(
-            {id, FilterLabelFor(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
+            {id, FilterDisplayName(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
     }
     OnPropertyChanged("RecentFilters");
     OnPropertyChanged("HasRecentFilters");

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Event.h"
 #include "core/Json.h"
 #include "io/psd/PsdDialogRecords.h"
 #include "shell/filters/IFilterTarget.h"
@@ -147,6 +148,8 @@ private:
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;
     std::vector<RecentFilterItem> recentFilters_;
+    // The recent filters' names follow the language.
+    ScopedSubscription languageChanged_;
     // The HDR toning settings last confirmed.
     std::shared_ptr<const psd::PsdHdrToning::Data> hdrSettings_;
 };

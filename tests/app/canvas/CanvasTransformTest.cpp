@@ -501,6 +501,39 @@ TEST_F(FreeTransformCommandTest, UndoTakesBackAnOpenTransformAloneAndRedoDropsOn
     EXPECT_EQ(engine().HistoryLen(), filled + 2);
 }
 
+// A filter run while a transform is dragged and not applied takes the layer
+// as the transform shows it, applied first: the filter ran on the preview,
+// and Enter then put the transformed pixels it began with back over the
+// filter's result, which was lost behind a history step that kept it.
+TEST_F(FreeTransformCommandTest, AFilterAppliesAnOpenTransformFirst) {
+    auto& settings = vm().Features().ToolSettingsFeature();
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 49, 29, SelectionMode::Replace);
+    engine().FillActiveLayerOrSelection({0, 0, 255, 255});
+    MutableEngine(engine()).Selection().ClearSelection();
+    engine().NotifyDocumentChanged();
+    const int32_t filled = engine().HistoryCurrent();
+    settings.FreeTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+    DragFromCentre({15, 5});
+    QCoreApplication::processEvents();
+
+    vm().FindCommand("ApplyFilterCommand")->Execute(CommandParameter(std::string("invert")));
+    ASSERT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == filled + 2; })) << vm().StatusMessage();
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+    EXPECT_EQ(engine().HistoryDescription(filled + 1), "Transform Free");
+    EXPECT_EQ(engine().HistoryDescription(filled + 2), "Filter: invert");
+    const Layer& layer = *engine().Engine().GetDocument().Layers[0];
+    const PixelBuffer inverted = layer.Pixels;
+    settings.ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer.Pixels, inverted) << "Enter brings nothing back";
+    vm().Features().HistoryFeature().UndoCommand().Execute({});
+    const PixelBuffer moved = layer.Pixels;
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (i % 4 != 3) ASSERT_EQ(inverted[i], 255 - moved[i]) << "the filter inverted the moved fill, at " << i;
+}
+
 // Transform Selection puts the document's canvas into the outline mode; the
 // tool settings' OK moves the selection and reports it in the status line.
 TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {

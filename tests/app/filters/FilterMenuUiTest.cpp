@@ -89,7 +89,7 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOffer
     auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFiltersMenu");
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 1);
-    EXPECT_EQ(recent->actions().front()->text(), "Invert");
+    EXPECT_EQ(recent->actions().front()->text(), "Invert Colors") << "as the menus name it";
     EXPECT_TRUE(recent->menuAction()->isEnabled());
     recent->actions().front()->trigger();
     ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 2 && !vm().Features().AiBusy().IsAiBusy(); }));

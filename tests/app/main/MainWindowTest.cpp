@@ -160,6 +160,8 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     // The gesture text stays as it was.
     EXPECT_EQ(Entry(file, "Ui.SaveAs")->text(), QStringLiteral("Speichern unter…\tCtrl+Shift+S"));
     EXPECT_EQ(window->Chrome()->Title()->SearchBox()->placeholderText(), QStringLiteral("Befehle suchen… (Strg+K)"));
+    // So does the Fade entry, whose header the view model makes.
+    EXPECT_EQ(TopMenu(1)->findChild<QAction*>("EditFade")->text(), QStringLiteral("Verblassen…\tCtrl+Shift+F"));
 }
 
 TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {

@@ -4,6 +4,7 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 
@@ -107,6 +108,10 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         EXPECT_TRUE(vm_->Features().EditFeature().CanFade()) << c.Label;
         EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), c.Header) << c.Label;
     }
+    // The word is the user's language's, as the dialog's title has it.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), "Verblassen Filter:Blur\u2026");
+    I18nService::Instance().SetLanguage("en");
 
     // The dialog goes through the file host; without a dialog host the
     // status says so, and a dialog closed without OK reports nothing.
@@ -120,6 +125,17 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
     vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
     EXPECT_EQ(host_.FadeDialogs, 1);
     EXPECT_EQ(vm_->StatusMessage(), "");
+
+    // Nothing fades beneath a transform shown and not applied: its Enter
+    // put the pixels it began with back over the fade, which was lost.
+    ToolSettingsViewModel& tools = vm_->Features().ToolSettingsFeature();
+    tools.SetIsTransformSessionActive(true);
+    EXPECT_FALSE(vm_->Features().EditFeature().CanFade());
+    EXPECT_FALSE(vm_->Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    vm_->Features().EditFeature().OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(host_.FadeDialogs, 1);
+    tools.SetIsTransformSessionActive(false);
+    EXPECT_TRUE(vm_->Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
 }
 
 TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {

@@ -8,6 +8,7 @@
 #include "engine/LayerPixelOps.h"
 #include "filter/FilterOps.h"
 #include "io/inspection/CompositeInspection.h"
+#include "io/psd/PsdAdjustments.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -285,6 +286,61 @@ TEST_F(AdjustmentDialogsTest, TheCurvesOpenerAppliesTheConfirmedPointsAsOneEntry
     EXPECT_EQ(vm_->StatusMessage(), "Applied: curves");
     EXPECT_EQ(Target().Pixels.Bytes(), Filtered("curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"));
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
+}
+
+// A curves adjustment layer whose curve is not the dialog's four points (the
+// three a PSD file brings, as psd-tools' fill_adjustments.psd has them) opens
+// on its own ends: OK without a change leaves the layer as it was, and a
+// small move of a point keeps the curve's ends.
+TEST_F(AdjustmentDialogsTest, CurvesOnACurvesLayerOfThreePointsKeepItsCurve) {
+    const std::vector<std::pair<uint16_t, uint16_t>> stored{{5, 0}, {102, 131}, {236, 248}};
+    const std::array<uint8_t, 256> drawn = psd::PsdAdjustments::CubicSplineLut(stored);
+    const std::vector<uint8_t> table(drawn.begin(), drawn.end());
+    uint64_t id = 0;
+    {
+        Engine& engine = MutableEngine(service_);
+        id = engine.LayerList().AddLayer("Curves 1");
+        Layer& layer = *engine.MutableDocument().GetLayerByIdMut(id);
+        Adjustment curves;
+        curves.LutR = curves.LutG = curves.LutB = table;
+        layer.Adjustment = curves;
+        layer.CurvePoints = stored;
+        engine.MutableDocument().MarkStructuralChange();
+    }
+    service_->RefreshComposite();
+    const std::vector<uint8_t> composite = service_->CompositePixels();
+    const int32_t entries = service_->HistoryLen();
+    const auto layer = [&] { return service_->Document().GetLayerById(id); };
+
+    dialogs_.CurvesAnswer = [](CurvesDialogModel& model) { model.Confirm(); };
+    Filters().OpenCurvesDialogCommand().Execute({});
+    ASSERT_NE(dialogs_.Curves, nullptr);
+    const std::vector<CurvePoint> shown = dialogs_.Curves->CollectPoints();
+    EXPECT_EQ(shown.front(), (CurvePoint{0, 5}));
+    EXPECT_EQ(shown.back(), (CurvePoint{248, 236}));
+    EXPECT_EQ(layer()->CurvePoints, stored);
+    EXPECT_EQ(layer()->Adjustment->LutR, table);
+    EXPECT_EQ(service_->CompositePixels(), composite);
+    EXPECT_EQ(service_->HistoryLen(), entries);
+
+    dialogs_.CurvesAnswer = [](CurvesDialogModel& model) {
+        model.SetValue(CurvesDialogModel::Output1, model.CollectPoints()[1].Y + 1);
+        model.Confirm();
+    };
+    Filters().OpenCurvesDialogCommand().Execute({});
+    EXPECT_EQ(service_->HistoryLen(), entries + 1);
+    const std::vector<uint8_t>& moved = *layer()->Adjustment->LutR;
+    EXPECT_EQ(moved[0], table[0]);
+    for (size_t v = 248; v < table.size(); ++v) EXPECT_EQ(moved[v], table[v]) << "level after the last point, at " << v;
+
+    // Locked, the layer says so before the dialog opens; the dialog's OK
+    // said only that the layer was locked or gone.
+    MutableEngine(service_).MutableDocument().GetLayerByIdMut(id)->Locked = true;
+    dialogs_.Curves.reset();
+    Filters().OpenCurvesDialogCommand().Execute({});
+    EXPECT_EQ(dialogs_.Curves, nullptr);
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot apply filter: Active layer is locked.");
+    EXPECT_EQ(service_->HistoryLen(), entries + 1);
 }
 
 TEST_F(AdjustmentDialogsTest, FrequencySeparationSplitsTheLayerIntoLowAndHighFrequencies) {

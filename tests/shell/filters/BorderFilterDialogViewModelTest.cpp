@@ -48,6 +48,25 @@ TEST_F(BorderFilterDialogViewModelTest, EachTypeWritesItsKeysInTheFiltersOrder) 
     model.Cancel();
 }
 
+// The borders drawn at random keep one draw for the dialog's life: each
+// preview shows the same border, and Apply gives the one previewed. Each
+// preview drew another, and Apply another again.
+TEST_F(BorderFilterDialogViewModelTest, ARandomBorderAppliesTheBorderPreviewed) {
+    for (const char* id : {"erode_border", "irregular_border"}) {
+        SCOPED_TRACE(id);
+        BorderFilterDialogViewModel model(service_, id);
+        const std::vector<uint8_t> previewed = Target().Pixels.Bytes();
+        ASSERT_NE(previewed, saved_);
+        model.SetIsPreviewEnabled(false);
+        model.SetIsPreviewEnabled(true);
+        EXPECT_EQ(Target().Pixels.Bytes(), previewed) << "the preview again";
+        model.Apply();
+        ASSERT_TRUE(model.IsApplied());
+        EXPECT_EQ(Target().Pixels.Bytes(), previewed);
+        service_->Undo();
+    }
+}
+
 TEST_F(BorderFilterDialogViewModelTest, TheOpeningIdAndTheTypeChooseTheOptionsShown) {
     struct Case {
         const char* Given;

@@ -210,7 +210,13 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
     std::vector<std::string> ids;
     for (const RecentFilterItem& item : vm_->Features().FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"emboss", "grayscale", "invert"}));
-    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
+    // Named as the menus and the status line name the filter, in the user's
+    // language, and again when it changes (the catalogue's English names
+    // showed in every language).
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Invert Colors");
+    i18n_.SetLanguage("tr");
+    EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Renkleri Ters Çevir");
+    i18n_.SetLanguage("en");
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].Command,
               &vm_->Features().FiltersFeature().ApplyFilterCommand());
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
