@@ -116,6 +116,33 @@ std::shared_ptr<Layer> BakedWithStyles(const Layer& layer, int32_t width, int32_
     return baked;
 }
 
+// The densities a layer's mask is drawn with, below full: the user mask's,
+// and a group's vector mask's where its mask was rendered from it.
+bool FadesItsMask(const Layer& layer) {
+    if (!layer.Mask) return false;
+    const auto faded = [](std::optional<uint8_t> density) { return density && *density != 255; };
+    return faded(layer.UserMaskDensity) ||
+           (layer.Type == LayerType::Group && layer.MaskFromRenderedData && faded(layer.VectorMaskDensity));
+}
+
+// The layer with its mask's densities drawn into the mask's values: the
+// format's masks have no density, so a mask faded by one would hide all it
+// covers.
+std::shared_ptr<Layer> WithDensitiesInMask(const Layer& layer) {
+    auto faded = Layer::CloneLayer(layer);
+    const auto fade = [&layer](uint8_t value) {
+        value = Layer::ApplyMaskDensity(value, layer.UserMaskDensity);
+        if (layer.Type == LayerType::Group && layer.MaskFromRenderedData)
+            value = Layer::ApplyMaskDensity(value, layer.VectorMaskDensity);
+        return value;
+    };
+    for (uint8_t& value : *faded->Mask) value = fade(value);
+    faded->MaskDefaultColor = fade(layer.MaskDefaultColor);
+    faded->UserMaskDensity.reset();
+    if (layer.Type == LayerType::Group && layer.MaskFromRenderedData) faded->VectorMaskDensity.reset();
+    return faded;
+}
+
 // Whether the base at index clips only itself when its clipped layers take
 // the alpha of all below them: it is the lowest layer of a group that
 // composites by itself (or of the document).
@@ -244,6 +271,7 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
             prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
         else if (FadesUnderStyles(*layers[i]))
             prepared[i] = BakedWithStyles(*layers[i], width, height);
+        if (FadesItsMask(*prepared[i])) prepared[i] = WithDensitiesInMask(*prepared[i]);
     }
     return GroupClippingRuns(prepared);
 }

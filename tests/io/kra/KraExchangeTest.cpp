@@ -404,6 +404,43 @@ TEST(KraExchangeTest, FadedFillUnderEffectsIsWrittenDrawnWithThem) {
     EXPECT_LE(WorstDifference(layers, result.Layers), 1);
 }
 
+// A mask drawn with a density below full (a PSD's user mask density, and a
+// group's vector mask density where its mask was rendered from it) shows
+// part of what it hides; Krita's masks have no density, so the file holds
+// the mask as it is drawn, and the layers read back draw as they did.
+TEST(KraExchangeTest, AMaskKeepsTheDensityItIsDrawnWith) {
+    const auto flat = [](const std::string& name, Rgba color, uint64_t id) {
+        Bytes pixels(static_cast<size_t>(W * H) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) std::copy(color.begin(), color.end(), pixels.begin() + i);
+        auto layer = Layer::WithPixels(name, W, H, std::move(pixels), LayerType::Raster);
+        layer->Id = id;
+        return layer;
+    };
+    auto back = flat("Back", {255, 255, 255, 255}, 1);
+    const auto masked = [](Layer& layer) {
+        layer.Mask = Bytes(40 * 30, 255);
+        for (size_t i = 0; i < layer.Mask->size(); ++i)
+            if (i % 40 < 25) (*layer.Mask)[i] = static_cast<uint8_t>(i % 40 * 3);
+        layer.MaskBounds = LayerMaskBounds{5, 10, 35, 50};
+        layer.MaskDefaultColor = 0;
+    };
+    auto faded = flat("Faded", {200, 20, 20, 255}, 2);
+    masked(*faded);
+    faded->UserMaskDensity = 100;
+    auto group = Group("Shaped", 4);
+    masked(*group);
+    group->MaskFromRenderedData = true;
+    group->UserMaskDensity = 200;
+    group->VectorMaskDensity = 60;
+    auto child = flat("Child", {20, 20, 200, 255}, 3);
+    child->ParentId = 4;
+    const LayerList layers{back, faded, child, group};
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
+    ASSERT_EQ(result.Layers.size(), layers.size());
+    EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+    EXPECT_EQ(faded->UserMaskDensity, uint8_t{100}) << "the caller's layer is not changed";
+}
+
 // Krita draws a group that passes through without its mask: a masked one
 // whose layers draw alike apart from what lies beneath is written as a
 // group of its own, which Krita masks, and draws as it did; one whose
