@@ -143,6 +143,85 @@ std::shared_ptr<Layer> WithDensitiesInMask(const Layer& layer) {
     return faded;
 }
 
+// The mask value of the layer at a canvas pixel, as the compositor reads it
+// (full where the layer has no enabled mask).
+uint8_t MaskValueAt(const Layer& layer, int32_t x, int32_t y) {
+    if (!layer.Mask || layer.MaskDisabled) return 255;
+    if (!layer.MaskBounds) return layer.MaskDefaultColor;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    const uint64_t index =
+        static_cast<uint64_t>(int64_t{y} - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
+        static_cast<uint64_t>(int64_t{x} - b.Left);
+    return index < layer.Mask->size() ? (*layer.Mask)[index] : layer.MaskDefaultColor;
+}
+
+// The part of an artboard's rectangle over the canvas.
+LayerMaskBounds CanvasPart(const ArtboardFrame& frame, int32_t width, int32_t height) {
+    const int32_t left = std::clamp(frame.Left, 0, width), top = std::clamp(frame.Top, 0, height);
+    return {top, left, std::clamp(frame.Bottom, top, height), std::clamp(frame.Right, left, width)};
+}
+
+// Artboards as the format can draw them, which has none: each becomes a
+// group that composites by itself, its mask cut to the artboard's rectangle,
+// over a paint layer of the artboard's name holding its background.
+LayerList ArtboardsAsGroups(const LayerList& layers, int32_t width, int32_t height) {
+    const Tree tree(layers);
+    uint64_t nextId = 1;
+    for (const auto& layer : layers) nextId = std::max(nextId, layer->Id + 1);
+    LayerList out;
+    std::map<uint64_t, std::shared_ptr<Layer>> backgrounds;
+    for (const auto& layer : layers) {
+        if (!layer->ArtboardFrame || layer->Type != LayerType::Group) continue;
+        const LayerMaskBounds part = CanvasPart(*layer->ArtboardFrame, width, height);
+        auto background =
+            Layer::NewTransparent(layer->Name, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        background->Id = nextId++;
+        background->ParentId = layer->Id;
+        const Rgba color = layer->ArtboardFrame->BackgroundRgba();
+        if (color[3] != 0) {
+            for (int32_t y = part.Top; y < part.Bottom; ++y)
+                for (int32_t x = part.Left; x < part.Right; ++x)
+                    std::copy(color.begin(), color.end(),
+                              background->Pixels.begin() + (static_cast<size_t>(y) * width + x) * 4);
+            background->MarkContentChanged();
+        }
+        backgrounds.emplace(layer->Id, std::move(background));
+    }
+    if (backgrounds.empty()) return layers;
+    std::map<uint64_t, bool> placed;
+    for (const auto& layer : layers) {
+        // The background goes beneath the artboard's lowest layer.
+        for (const auto& [id, background] : backgrounds) {
+            if (placed[id]) continue;
+            const bool inside = layer->Id == id || [&] {
+                for (const Layer* parent = tree.Parent(*layer); parent; parent = tree.Parent(*parent))
+                    if (parent->Id == id) return true;
+                return false;
+            }();
+            if (inside) out.push_back(background), placed[id] = true;
+        }
+        if (!backgrounds.contains(layer->Id)) {
+            out.push_back(layer);
+            continue;
+        }
+        auto group = Layer::CloneLayer(*layer);
+        const LayerMaskBounds part = CanvasPart(*layer->ArtboardFrame, width, height);
+        std::vector<uint8_t> mask;
+        mask.reserve(static_cast<size_t>(part.Right - part.Left) * static_cast<size_t>(part.Bottom - part.Top));
+        for (int32_t y = part.Top; y < part.Bottom; ++y)
+            for (int32_t x = part.Left; x < part.Right; ++x) mask.push_back(MaskValueAt(*layer, x, y));
+        group->Mask = std::move(mask);
+        group->MaskBounds = part;
+        group->MaskDefaultColor = 0;
+        group->MaskDisabled = false;
+        group->ArtboardFrame.reset();
+        if (group->BlendMode == BlendMode::PassThrough) group->BlendMode = BlendMode::Normal;
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
 // Whether the base at index clips only itself when its clipped layers take
 // the alpha of all below them: it is the lowest layer of a group that
 // composites by itself (or of the document).
@@ -273,7 +352,7 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
             prepared[i] = BakedWithStyles(*layers[i], width, height);
         if (FadesItsMask(*prepared[i])) prepared[i] = WithDensitiesInMask(*prepared[i]);
     }
-    return GroupClippingRuns(prepared);
+    return GroupClippingRuns(ArtboardsAsGroups(prepared, width, height));
 }
 
 }  // namespace zamo::kra::KraPreparedLayers

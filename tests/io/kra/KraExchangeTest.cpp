@@ -441,6 +441,37 @@ TEST(KraExchangeTest, AMaskKeepsTheDensityItIsDrawnWith) {
     EXPECT_EQ(faded->UserMaskDensity, uint8_t{100}) << "the caller's layer is not changed";
 }
 
+// An artboard draws its background under its content and nothing outside
+// its rectangle; Krita has none, so it is written as a group cut to the
+// rectangle by its mask (an enabled mask of its own within it), over a paint
+// layer of its name holding the background, and reads back drawn as it was.
+TEST(KraExchangeTest, AnArtboardIsWrittenAsAGroupThatDrawsAlike) {
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked);
+        auto back = Raster("Back", W, H, 1, 1);
+        auto child = Raster("Child", W, H, 2, 2);
+        for (size_t i = 0; i < child->Pixels.size(); i += 4) child->Pixels[i + 3] = i / 4 % W < 35 ? 255 : 0;
+        child->ParentId = 3;
+        auto artboard = Group("Artboard 1", 3);
+        artboard->BlendMode = BlendMode::PassThrough;
+        artboard->ArtboardFrame = ArtboardFrame{10, 5, 50, 30, ArtboardBackground::Color, {20, 90, 200}};
+        if (masked) {
+            artboard->Mask = Bytes(static_cast<size_t>(W * H), 255);
+            for (size_t i = 0; i < artboard->Mask->size(); ++i)
+                if (i / W < 12) (*artboard->Mask)[i] = 40;
+            artboard->MaskBounds = LayerMaskBounds{0, 0, H, W};
+        }
+        const LayerList layers{back, child, artboard};
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
+        ASSERT_EQ(result.Layers.size(), 4u);
+        EXPECT_EQ(result.Layers[1]->Name, "Artboard 1");
+        EXPECT_EQ(result.Layers[1]->ParentId, result.Layers[3]->Id);
+        EXPECT_EQ(result.Layers[2]->Name, "Child");
+        EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+        EXPECT_TRUE(artboard->ArtboardFrame) << "the caller's layer is not changed";
+    }
+}
+
 // Krita draws a group that passes through without its mask: a masked one
 // whose layers draw alike apart from what lies beneath is written as a
 // group of its own, which Krita masks, and draws as it did; one whose
