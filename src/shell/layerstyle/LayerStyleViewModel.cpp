@@ -14,6 +14,7 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/ILayerSelection.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/text/ITextEditing.h"
 
 namespace zamo {
 
@@ -507,6 +508,14 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     }
     // The commit's own history step is no reason to read the draft again.
     committing_ = true;
+    // The commit is a step of its own, so an open text edit ends first, as
+    // at any other step: cancelled afterwards it would put its layer back as
+    // it began, effects and all, under the step that changed them. The
+    // preview goes first, so that the text's step records none of it.
+    if (ITextEditing* text = Context().Find<ITextEditing>(); text && Context().OpenTextEdit()) {
+        engine->CancelLayerEffectsPreview(layerId);
+        text->AcceptTextEdit();
+    }
     engine->CommitLayerEffects(layerId, draft_);
     committing_ = false;
     draftEngine_ = engine;
