@@ -670,9 +670,11 @@ Bytes Rewritten(const Bytes& file, const std::function<std::optional<Bytes>(cons
 // the tree; its pattern placed as for a paint layer of those pixels where
 // they lie) and its text beside them: a reader without the sidecar files,
 // as Krita is, draws it as this system does, and this system reopens it as
-// the same text. Text in an installed font stays a shape layer; a sidecar
-// that cannot be read leaves the layer its pixels.
-TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
+// the same text. Text in an installed font stays a shape layer, whose SVG
+// holds the plain text in one style, so its whole record (runs, leading,
+// tracking, a place between pixels) travels beside it too; a sidecar that
+// cannot be read leaves the layer its pixels.
+TEST(KraExchangeTest, TextIsReopenedAsItsWholeRecordAndInAMissingFontWrittenAsItsPixels) {
     const text::TextRenderer renderer;
     const auto text = [&](const std::string& name, uint64_t id, const std::string& font) {
         TextData data;
@@ -715,6 +717,14 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
     faded->FillOpacity = 0.5f;
     faded->ParentId = 3;
     auto installed = text("Installed", 5, "DejaVu Sans");
+    // Styled as the SVG Krita reads cannot say: the record travels beside it.
+    TextData& styled = std::get<TextData>(installed->Data);
+    styled.Text = "Ab cd";
+    styled.X = 6.5f, styled.Leading = 20, styled.Tracking = 3;
+    TextStyleRun run;
+    run.Start = 3, run.Length = 2, run.Color = Rgba{10, 120, 30, 255}, run.Style = TextFontStyle::Bold;
+    styled.StyleRuns = {run};
+    renderer.RefreshTextLayer(*installed);
     installed->OffsetY += 16;
     const LayerList layers{back, missing, faded, group, installed};
     const Bytes file = Export(layers);
@@ -779,13 +789,11 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
         EXPECT_EQ(out.Name, layers[i]->Name);
         EXPECT_EQ(out.Type, LayerType::Text);
         ASSERT_TRUE(std::holds_alternative<TextData>(out.Data));
-        if (i != 4) {
-            // Its pixels lie over the canvas, the layout's offsets left to
-            // the renderer.
-            TextData expected = std::get<TextData>(layers[i]->Data);
-            expected.OffsetX = expected.OffsetY = 0;
-            EXPECT_EQ(std::get<TextData>(out.Data), expected);
-        }
+        // Its pixels lie over the canvas, the layout's offsets left to the
+        // renderer.
+        TextData expected = std::get<TextData>(layers[i]->Data);
+        expected.OffsetX = expected.OffsetY = 0;
+        EXPECT_EQ(std::get<TextData>(out.Data), expected);
         EXPECT_EQ(out.FillOpacity, layers[i]->FillOpacity);
     }
     EXPECT_EQ(back2.Layers[2]->ParentId, back2.Layers[3]->Id);
