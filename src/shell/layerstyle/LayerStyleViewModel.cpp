@@ -10,6 +10,7 @@
 #include "document/ContourCurve.h"
 #include "shell/dock/IFloatingPanels.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/ILayerSelection.h"
@@ -493,7 +494,8 @@ void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
     }
     DraftChanged();
     SelectEffect(draft_.empty() ? nullptr : draft_.front());
-    SetLayerStyleStatus("Preset \"" + preset->Label + "\" loaded: " + std::to_string(draft_.size()) +
+    // The name as its button shows it; the rest is translated where shown.
+    SetLayerStyleStatus("Preset \"" + I18n::Text(preset->Label) + "\" loaded: " + std::to_string(draft_.size()) +
                         " effect(s). Apply commits one undo step.");
     SyncAndPreview();
 }
