@@ -108,9 +108,12 @@ LayerStylePanel::LayerStylePanel(LayerStyleViewModel& style, IBindingSource& nam
     presets->setSpacing(4);
     presets->addWidget(Caption("Ui.Presets", this, 9));
     for (const LayerStylePreset& preset : LayerStylePresets()) {
-        auto* button = new QPushButton(Binding::ToQt(preset.Label), this);
+        auto* button = new QPushButton(this);
         button->setObjectName("Preset." + Name(preset.Id));
-        button->setToolTip(Binding::ToQt(preset.Description));
+        Binding::FollowLanguage(button, [button, &preset] {
+            button->setText(panel::TrText(preset.Label));
+            button->setToolTip(panel::TrText(preset.Description));
+        });
         button->setFixedHeight(20);
         const std::string id = preset.Id;
         connect(button, &QPushButton::clicked, this,

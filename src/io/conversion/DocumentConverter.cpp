@@ -167,6 +167,11 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
                            !layer.MaskDisabled && !kra::KraPreparedLayers::DrawsAlikeApart(layers, layer);
                 });
     if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
+        Collect(layers, losses, "ArtboardAsGroup",
+                "An artboard is stored as a group by this format: its background becomes a layer beneath its "
+                "content and its edges the group's mask.",
+                [](const Layer& layer) { return layer.Type == LayerType::Group && layer.ArtboardFrame; });
+    if (keeps.KeepsLayers && !keeps.KeepsEveryAdjustmentKind)
         Collect(layers, losses, "DiamondGradientStyle",
                 "A diamond gradient overlay or stroke is drawn as a linear one in this format.",
                 [](const Layer& layer) { return kra::KraGradientDirection::DrawsDiamond(layer); });

@@ -410,9 +410,12 @@ public:
             if (!textAsPixels && WriteShapeLayer(zip, layer, base)) {
                 WriteMask(zip, layer, base);
                 // The rendered pixels travel beside the SVG, so this system
-                // gets the layer back exactly as it was drawn.
+                // gets the layer back exactly as it was drawn; a text's whole
+                // record with them, as the SVG holds only its plain text in
+                // one style.
                 const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
                 zip.Add(side + ".durvraw", PixelsOnCanvas(layer));
+                if (layer.Type == LayerType::Text) zip.Add(side + ".durvtext", TextSidecar(layer));
                 AddTextEdgeGamma(zip, layer, side);
                 AddManifestEntry(manifest, i, layer);
                 continue;

@@ -116,6 +116,112 @@ std::shared_ptr<Layer> BakedWithStyles(const Layer& layer, int32_t width, int32_
     return baked;
 }
 
+// The densities a layer's mask is drawn with, below full: the user mask's,
+// and a group's vector mask's where its mask was rendered from it.
+bool FadesItsMask(const Layer& layer) {
+    if (!layer.Mask) return false;
+    const auto faded = [](std::optional<uint8_t> density) { return density && *density != 255; };
+    return faded(layer.UserMaskDensity) ||
+           (layer.Type == LayerType::Group && layer.MaskFromRenderedData && faded(layer.VectorMaskDensity));
+}
+
+// The layer with its mask's densities drawn into the mask's values: the
+// format's masks have no density, so a mask faded by one would hide all it
+// covers.
+std::shared_ptr<Layer> WithDensitiesInMask(const Layer& layer) {
+    auto faded = Layer::CloneLayer(layer);
+    const auto fade = [&layer](uint8_t value) {
+        value = Layer::ApplyMaskDensity(value, layer.UserMaskDensity);
+        if (layer.Type == LayerType::Group && layer.MaskFromRenderedData)
+            value = Layer::ApplyMaskDensity(value, layer.VectorMaskDensity);
+        return value;
+    };
+    for (uint8_t& value : *faded->Mask) value = fade(value);
+    faded->MaskDefaultColor = fade(layer.MaskDefaultColor);
+    faded->UserMaskDensity.reset();
+    if (layer.Type == LayerType::Group && layer.MaskFromRenderedData) faded->VectorMaskDensity.reset();
+    return faded;
+}
+
+// The mask value of the layer at a canvas pixel, as the compositor reads it
+// (full where the layer has no enabled mask).
+uint8_t MaskValueAt(const Layer& layer, int32_t x, int32_t y) {
+    if (!layer.Mask || layer.MaskDisabled) return 255;
+    if (!layer.MaskBounds) return layer.MaskDefaultColor;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    const uint64_t index =
+        static_cast<uint64_t>(int64_t{y} - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
+        static_cast<uint64_t>(int64_t{x} - b.Left);
+    return index < layer.Mask->size() ? (*layer.Mask)[index] : layer.MaskDefaultColor;
+}
+
+// The part of an artboard's rectangle over the canvas.
+LayerMaskBounds CanvasPart(const ArtboardFrame& frame, int32_t width, int32_t height) {
+    const int32_t left = std::clamp(frame.Left, 0, width), top = std::clamp(frame.Top, 0, height);
+    return {top, left, std::clamp(frame.Bottom, top, height), std::clamp(frame.Right, left, width)};
+}
+
+// Artboards as the format can draw them, which has none: each becomes a
+// group that composites by itself, its mask cut to the artboard's rectangle,
+// over a paint layer of the artboard's name holding its background.
+LayerList ArtboardsAsGroups(const LayerList& layers, int32_t width, int32_t height) {
+    const Tree tree(layers);
+    uint64_t nextId = 1;
+    for (const auto& layer : layers) nextId = std::max(nextId, layer->Id + 1);
+    LayerList out;
+    std::map<uint64_t, std::shared_ptr<Layer>> backgrounds;
+    for (const auto& layer : layers) {
+        if (!layer->ArtboardFrame || layer->Type != LayerType::Group) continue;
+        const LayerMaskBounds part = CanvasPart(*layer->ArtboardFrame, width, height);
+        auto background =
+            Layer::NewTransparent(layer->Name, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        background->Id = nextId++;
+        background->ParentId = layer->Id;
+        const Rgba color = layer->ArtboardFrame->BackgroundRgba();
+        if (color[3] != 0) {
+            for (int32_t y = part.Top; y < part.Bottom; ++y)
+                for (int32_t x = part.Left; x < part.Right; ++x)
+                    std::copy(color.begin(), color.end(),
+                              background->Pixels.begin() + (static_cast<size_t>(y) * width + x) * 4);
+            background->MarkContentChanged();
+        }
+        backgrounds.emplace(layer->Id, std::move(background));
+    }
+    if (backgrounds.empty()) return layers;
+    std::map<uint64_t, bool> placed;
+    for (const auto& layer : layers) {
+        // The background goes beneath the artboard's lowest layer.
+        for (const auto& [id, background] : backgrounds) {
+            if (placed[id]) continue;
+            const bool inside = layer->Id == id || [&] {
+                for (const Layer* parent = tree.Parent(*layer); parent; parent = tree.Parent(*parent))
+                    if (parent->Id == id) return true;
+                return false;
+            }();
+            if (inside) out.push_back(background), placed[id] = true;
+        }
+        if (!backgrounds.contains(layer->Id)) {
+            out.push_back(layer);
+            continue;
+        }
+        auto group = Layer::CloneLayer(*layer);
+        const LayerMaskBounds part = CanvasPart(*layer->ArtboardFrame, width, height);
+        std::vector<uint8_t> mask;
+        mask.reserve(static_cast<size_t>(part.Right - part.Left) * static_cast<size_t>(part.Bottom - part.Top));
+        for (int32_t y = part.Top; y < part.Bottom; ++y)
+            for (int32_t x = part.Left; x < part.Right; ++x) mask.push_back(MaskValueAt(*layer, x, y));
+        group->Mask = std::move(mask);
+        group->MaskBounds = part;
+        group->MaskDefaultColor = 0;
+        group->MaskDisabled = false;
+        group->ArtboardFrame.reset();
+        if (group->BlendMode == BlendMode::PassThrough) group->BlendMode = BlendMode::Normal;
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
 // Whether the base at index clips only itself when its clipped layers take
 // the alpha of all below them: it is the lowest layer of a group that
 // composites by itself (or of the document).
@@ -244,8 +350,9 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
             prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
         else if (FadesUnderStyles(*layers[i]))
             prepared[i] = BakedWithStyles(*layers[i], width, height);
+        if (FadesItsMask(*prepared[i])) prepared[i] = WithDensitiesInMask(*prepared[i]);
     }
-    return GroupClippingRuns(prepared);
+    return GroupClippingRuns(ArtboardsAsGroups(prepared, width, height));
 }
 
 }  // namespace zamo::kra::KraPreparedLayers

@@ -15,7 +15,10 @@ namespace zamo::kra::KraPreparedLayers {
 // does not pass through), with the layer's name, opacity, blend mode, mask
 // and place in the tree. A layer whose fill is faded under layer effects
 // becomes a paint layer of itself drawn alone with them (its fill and an
-// enabled mask applied), keeping its name, opacity, blend mode and place. A clipping base that is not the lowest layer
+// enabled mask applied), keeping its name, opacity, blend mode and place. A mask
+// drawn with a density below full has the density drawn into its values. An artboard becomes a group that
+// composites by itself, its mask cut to the artboard's rectangle, over a paint layer of the artboard's name holding
+// its background. A clipping base that is not the lowest layer
 // of a group that composites by itself goes, with the layers clipped to it, into a group of its own that takes its
 // blend mode and opacity, since a clipped layer of the format takes the alpha of all that lies below it in its group;
 // the group also takes the base's bevels and overlays, which draw over what the base clips. Every other layer is the

@@ -365,6 +365,21 @@ TextFontStyle ParseFontStyle(const std::optional<std::string>& style, const std:
                           : TextFontStyle::Regular;
 }
 
+// A style sheet's style: its FontStyle number, as this program writes it,
+// else its faux bold and italic, else what its style name or the font's
+// name says.
+TextFontStyle ReadFontStyle(const EngineDataValue* sheet, const std::string& font) {
+    if (const auto style = FindNumber(sheet, "FontStyle")) {
+        const float clamped = std::isnan(*style) ? 0.0f : std::clamp(*style, 0.0f, 3.0f);
+        return static_cast<TextFontStyle>(static_cast<int>(clamped));
+    }
+    const bool bold = FindBoolean(sheet, "FauxBold").value_or(false);
+    const bool italic = FindBoolean(sheet, "FauxItalic").value_or(false);
+    if (bold || italic)
+        return bold && italic ? TextFontStyle::BoldItalic : bold ? TextFontStyle::Bold : TextFontStyle::Italic;
+    return ParseFontStyle(AsString(FindValue(sheet, "FontStyle")), font);
+}
+
 TextAlignment ParseAlignment(const EngineDataValue* v) {
     // Photoshop's numeric codes: 0 left, 1 right, 2 centre, 3 and above justified.
     if (const auto n = AsNumber(v)) {
@@ -441,7 +456,7 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, int64_t storedLe
         run.Tracking = FindNumber(data, "Tracking").value_or(text.Tracking);
         run.BaselineShift = FindNumber(data, "BaselineShift").value_or(text.BaselineShift);
         run.Color = FindColor(data).value_or(text.Color);
-        run.Style = ParseFontStyle(AsString(FindValue(data, "FontStyle")), text.Font);
+        run.Style = ReadFontStyle(data, text.Font);
         text.StyleRuns.push_back(std::move(run));
         start += length;
     }
@@ -574,18 +589,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         text.Font = ResolveFontName(root, FindValue(root, "Font")).value_or("Arial");
         text.Size = FindNumber(root, "FontSize").value_or(24);
         text.Color = FindColor(root).value_or(Rgba{0, 0, 0, 255});
-        text.FontStyle = ParseFontStyle(AsString(FindValue(root, "FontStyle")), text.Font);
-        if (const auto style = FindNumber(root, "FontStyle")) {
-            const float clamped = std::isnan(*style) ? 0.0f : std::clamp(*style, 0.0f, 3.0f);
-            text.FontStyle = static_cast<TextFontStyle>(static_cast<int>(clamped));
-        } else {
-            const bool bold = FindBoolean(root, "FauxBold").value_or(false);
-            const bool italic = FindBoolean(root, "FauxItalic").value_or(false);
-            if (bold || italic)
-                text.FontStyle = bold && italic ? TextFontStyle::BoldItalic
-                                 : bold         ? TextFontStyle::Bold
-                                                : TextFontStyle::Italic;
-        }
+        text.FontStyle = ReadFontStyle(root, text.Font);
         text.Tracking = FindNumber(root, "Tracking").value_or(0);
         text.Leading = FindNumber(root, "Leading").value_or(0);
         // The shape the engine data renders says point or box; files that

@@ -1,9 +1,12 @@
 #include "io/psd/PsdTypeWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "core/Numerics.h"
@@ -78,11 +81,72 @@ int Justification(TextAlignment alignment) {
     }
 }
 
-void StyleSheetData(Engine& e, const TextData& t) {
-    const bool bold = t.FontStyle == TextFontStyle::Bold || t.FontStyle == TextFontStyle::BoldItalic;
-    const bool italic = t.FontStyle == TextFontStyle::Italic || t.FontStyle == TextFontStyle::BoldItalic;
-    e.Ascii("/Font 0 /FontSize ").Number(t.Size).Ascii(" /FauxBold ").Flag(bold).Ascii(" /FauxItalic ").Flag(italic);
-    e.Ascii(" /FontStyle ").Integer(static_cast<int32_t>(t.FontStyle)).Ascii(" /AutoKerning true");
+// What a style sheet says of one stretch of the text.
+struct Sheet {
+    size_t Font = 0;  // in the font set
+    float Size = 0;
+    TextFontStyle Style = TextFontStyle::Regular;
+    float Tracking = 0;  // pixels
+    float BaselineShift = 0;
+    Rgba Color{};
+};
+
+Sheet BaseSheet(const TextData& t) { return {0, t.Size, t.FontStyle, t.Tracking, t.BaselineShift, t.Color}; }
+
+void StyleSheetData(Engine& e, const Sheet& s) {
+    const bool bold = s.Style == TextFontStyle::Bold || s.Style == TextFontStyle::BoldItalic;
+    const bool italic = s.Style == TextFontStyle::Italic || s.Style == TextFontStyle::BoldItalic;
+    e.Ascii("/Font ").Integer(static_cast<int64_t>(s.Font)).Ascii(" /FontSize ").Number(s.Size);
+    e.Ascii(" /FauxBold ").Flag(bold).Ascii(" /FauxItalic ").Flag(italic);
+    e.Ascii(" /FontStyle ").Integer(static_cast<int32_t>(s.Style)).Ascii(" /AutoKerning true");
+}
+
+// The fonts the text is set in, its own first (named fontName in the file).
+std::vector<std::string> FontsOf(const TextData& t) {
+    std::vector<std::string> fonts{t.Font};
+    for (const TextStyleRun& run : t.StyleRuns)
+        if (!run.Font.empty() && std::find(fonts.begin(), fonts.end(), run.Font) == fonts.end())
+            fonts.push_back(run.Font);
+    return fonts;
+}
+
+// The style run array: one stretch of the text's own style for text without
+// runs, else a stretch wherever the style its runs give changes. The last
+// stretch reaches the end of the n units written, the closing return
+// included.
+std::vector<std::pair<Sheet, int64_t>> Stretches(const TextData& t, size_t n) {
+    if (t.StyleRuns.empty()) return {{BaseSheet(t), static_cast<int64_t>(n)}};
+    const int32_t length = static_cast<int32_t>(std::min<size_t>(Utf16Length(t.Text), n));
+    std::vector<int32_t> cuts{0};
+    for (const TextStyleRun& run : t.StyleRuns)
+        for (const int64_t at : {int64_t{run.Start}, int64_t{run.Start} + run.Length})
+            if (at > 0 && at < length) cuts.push_back(static_cast<int32_t>(at));
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const std::vector<std::string> fonts = FontsOf(t);
+    std::vector<std::pair<Sheet, int64_t>> stretches;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const ResolvedTextStyle style = t.ResolveStyle(cuts[i]);
+        Sheet sheet = BaseSheet(t);
+        if (t.FindStyleRun(cuts[i])) {
+            sheet = {static_cast<size_t>(std::find(fonts.begin(), fonts.end(), style.Font) - fonts.begin()),
+                     style.Size,
+                     style.Style,
+                     style.Tracking,
+                     style.BaselineShift,
+                     style.Color};
+        }
+        const int64_t end = i + 1 < cuts.size() ? cuts[i + 1] : static_cast<int64_t>(n);
+        const auto same = [&](const Sheet& a) {
+            return a.Font == sheet.Font && a.Size == sheet.Size && a.Style == sheet.Style &&
+                   a.Tracking == sheet.Tracking && a.BaselineShift == sheet.BaselineShift && a.Color == sheet.Color;
+        };
+        if (!stretches.empty() && same(stretches.back().first))
+            stretches.back().second += end - cuts[i];
+        else
+            stretches.emplace_back(sheet, end - cuts[i]);
+    }
+    return stretches;
 }
 
 void Resources(Engine& e, const TextData& t, std::string_view fontName) {
@@ -94,13 +158,19 @@ void Resources(Engine& e, const TextData& t, std::string_view fontName) {
         .Ascii(" >> >> ] /StyleSheetSet [ << /Name (")
         .String("Normal RGB")
         .Ascii(") /StyleSheetData << ");
-    StyleSheetData(e, t);
+    StyleSheetData(e, BaseSheet(t));
     e.Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
-    e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ << /Name (")
-        .String(fontName.empty() ? "Arial" : fontName)
-        .Ascii(
-            ") /Script 0 /FontType 0 /Synthetic 0 >> ] /SuperscriptSize .583 /SuperscriptPosition .333"
-            " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
+    e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ ");
+    const std::vector<std::string> fonts = FontsOf(t);
+    for (size_t i = 0; i < fonts.size(); ++i)
+        e.Ascii(i == 0 ? "<< /Name (" : " << /Name (")
+            .String(i > 0              ? std::string_view(fonts[i])
+                    : fontName.empty() ? "Arial"
+                                       : fontName)
+            .Ascii(") /Script 0 /FontType 0 /Synthetic 0 >>");
+    e.Ascii(
+        " ] /SuperscriptSize .583 /SuperscriptPosition .333"
+        " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
 }
 
 std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std::string_view fontName) {
@@ -112,12 +182,21 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
     e.Ascii("<<\n/EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
     e.Ascii(
         " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
-        " /RunArray [ << /StyleSheet << /StyleSheetData << ");
-    StyleSheetData(e, t);
-    // The file's tracking is in thousandths of the size, the text's in pixels.
-    e.Ascii(" /Leading ").Number(t.Leading).Ascii(" /Tracking ").Number(t.Size > 0 ? t.Tracking * 1000 / t.Size : 0);
-    e.Ascii(" /BaselineShift ").Number(t.BaselineShift).Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
-    e.Ascii(" ] >> >> >> >> ] /RunLengthArray [ ").Integer(static_cast<int64_t>(n)).Ascii(" ] /IsJoinable 1 >>");
+        " /RunArray [");
+    const std::vector<std::pair<Sheet, int64_t>> stretches = Stretches(t, n);
+    for (const auto& [sheet, length] : stretches) {
+        e.Ascii(" << /StyleSheet << /StyleSheetData << ");
+        StyleSheetData(e, sheet);
+        // The file's tracking is in thousandths of the size, the text's in
+        // pixels.
+        e.Ascii(" /Leading ").Number(t.Leading);
+        e.Ascii(" /Tracking ").Number(sheet.Size > 0 ? sheet.Tracking * 1000 / sheet.Size : 0);
+        e.Ascii(" /BaselineShift ").Number(sheet.BaselineShift).Ascii(" /FillColor << /Type 1 /Values [ ");
+        e.Colour(sheet.Color).Ascii(" ] >> >> >> >>");
+    }
+    e.Ascii(" ] /RunLengthArray [");
+    for (const auto& stretch : stretches) e.Ascii(" ").Integer(stretch.second);
+    e.Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(
          " /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
          " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"

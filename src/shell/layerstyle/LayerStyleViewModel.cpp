@@ -10,10 +10,12 @@
 #include "document/ContourCurve.h"
 #include "shell/dock/IFloatingPanels.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/ILayerSelection.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/text/ITextEditing.h"
 
 namespace zamo {
 
@@ -492,7 +494,8 @@ void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
     }
     DraftChanged();
     SelectEffect(draft_.empty() ? nullptr : draft_.front());
-    SetLayerStyleStatus("Preset \"" + preset->Label + "\" loaded: " + std::to_string(draft_.size()) +
+    // The name as its button shows it; the rest is translated where shown.
+    SetLayerStyleStatus("Preset \"" + I18n::Text(preset->Label) + "\" loaded: " + std::to_string(draft_.size()) +
                         " effect(s). Apply commits one undo step.");
     SyncAndPreview();
 }
@@ -507,6 +510,14 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     }
     // The commit's own history step is no reason to read the draft again.
     committing_ = true;
+    // The commit is a step of its own, so an open text edit ends first, as
+    // at any other step: cancelled afterwards it would put its layer back as
+    // it began, effects and all, under the step that changed them. The
+    // preview goes first, so that the text's step records none of it.
+    if (ITextEditing* text = Context().Find<ITextEditing>(); text && Context().OpenTextEdit()) {
+        engine->CancelLayerEffectsPreview(layerId);
+        text->AcceptTextEdit();
+    }
     engine->CommitLayerEffects(layerId, draft_);
     committing_ = false;
     draftEngine_ = engine;

@@ -434,5 +434,32 @@ TEST_F(LayerStyleDialogTest, TickedBoxesAreBlueAndTheSelectedRowStandsOut) {
               other->grab().toImage().pixelColor(other->width() - 30, 2));
 }
 
+// The preset buttons, their hints and what loading one reports read in the
+// user's language, and follow a switch while the dialog is open.
+TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    LayerStylePanel* panel = OpenFromLayersPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* soft = Find<QPushButton>(panel, QStringLiteral("Preset.soft-shadow"));
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->text(), QStringLiteral("Weicher Schatten"));
+    EXPECT_TRUE(soft->toolTip().startsWith(QStringLiteral("Breiter Schlagschatten")));
+    QTest::mouseClick(soft, Qt::LeftButton);
+    auto* status = Find<QLabel>(panel, QStringLiteral("LayerStyleStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(),
+              QString::fromUtf8("Vorgabe \xE2\x80\x9EWeicher Schatten\xE2\x80\x9C geladen: 1 Effekt(e). "
+                                "Anwenden legt einen R\xC3\xBC"
+                                "ckg\xC3\xA4ngig-Schritt an."));
+    I18nService::Instance().SetLanguage("tr");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Find<QPushButton>(panel, QStringLiteral("Preset.neon"))->text(), QStringLiteral("Neon"));
+    EXPECT_EQ(soft->text(), QString::fromUtf8("Yumu\xC5\x9F"
+                                              "ak G\xC3\xB6lge"));
+}
+
 }  // namespace
 }  // namespace zamo

@@ -17,6 +17,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/text/TextEditOverlay.h"
 #include "engine/Engine.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"
@@ -249,6 +250,43 @@ TEST_F(TextEditorOverlayTest, RestylingAnExistingTextIsOneEditAndAnUnchangedOneR
     ASSERT_NE(Session(), nullptr);
     Key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
+}
+
+// A layer style applied while the text is being edited is a step of its
+// own, which ends the edit first: Escape afterwards has no edit to cancel,
+// so it no longer puts the layer back as the edit began, without the style
+// the history lists, and each step undoes what it did.
+TEST_F(TextEditorOverlayTest, AStyleAppliedDuringAnEditEndsItAndStaysAfterEscape) {
+    BeginAt(10, 30);
+    QTest::keyClicks(box, "Hello");
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    BeginAt(12, 32);
+    ASSERT_NE(Session(), nullptr);
+    const uint64_t id = Session()->LayerId();
+    Key(Qt::Key_End);
+    QTest::keyClicks(box, " there");
+    Settle();
+    const int history = engine().HistoryLen();
+
+    LayerStyleViewModel& style = vm().Features().LayerStyleFeature();
+    style.LoadLayerStyleDraft();
+    style.ApplyLayerStylePreset("neon");
+    style.ApplyLayerStyleEdit();
+    EXPECT_EQ(Session(), nullptr);
+    ASSERT_EQ(engine().HistoryLen(), history + 2);
+    const auto styled = engine().Engine().Effects().GetLayerEffects(id);
+    ASSERT_FALSE(styled.empty());
+
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(std::get<TextData>(LayerOf(id)->Data).Text, "Hello there");
+    EXPECT_EQ(engine().Engine().Effects().GetLayerEffects(id).size(), styled.size());
+    engine().Undo();
+    EXPECT_TRUE(engine().Engine().Effects().GetLayerEffects(id).empty());
+    EXPECT_EQ(std::get<TextData>(LayerOf(id)->Data).Text, "Hello there");
+    engine().Undo();
+    EXPECT_EQ(std::get<TextData>(LayerOf(id)->Data).Text, "Hello");
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ TEST(DocumentConverter, SmartObjectsAFormatWritesAsPixelsAreNamed) {
 // masked group of normal layers and an unmasked one lose nothing of that.
 // Diamond gradient overlays and strokes, effects or records, draw as linear
 // ones there; other styles and switched-off ones lose nothing.
-TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
+TEST(DocumentConverter, KraNamesFadedStyledLayersUnmaskedPassThroughGroupsAndArtboards) {
     const auto layer = [](const std::string& name, uint64_t id, std::optional<uint64_t> parent) {
         auto l = NamedLayer(name);
         l->Id = id, l->ParentId = parent;
@@ -259,12 +259,15 @@ TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
     StrokeStyle stroke;
     stroke.Enabled = true, stroke.FillType = "Gradient", stroke.Gradient = gradient(4);
     stroked->Styles = {stroke};
+    auto artboard = group("Artboard 1", 30, false);
+    artboard->ArtboardFrame = ArtboardFrame{0, 0, 2, 2};
     const LayerList layers{styled,   plain,
                            multiply, group("Blending", 10, true),
                            normal,   group("Normal group", 11, true),
                            under,    group("Unmasked", 12, false),
                            diamond,  linear,
-                           stroked,  off};
+                           stroked,  off,
+                           artboard};
     const ConversionResult result =
         DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Kra, layers);
     std::map<std::string, std::vector<std::string>> named;
@@ -273,6 +276,9 @@ TEST(DocumentConverter, KraNamesFadedStyledLayersAndUnmaskedPassThroughGroups) {
     EXPECT_EQ(named["FillOpacityUnderEffects"], std::vector<std::string>{"Styled"});
     EXPECT_EQ(named["PassThroughGroupMask"], std::vector<std::string>{"Blending"});
     EXPECT_EQ(named["DiamondGradientStyle"], (std::vector<std::string>{"Diamond", "Stroked"}));
+    EXPECT_EQ(named["ArtboardAsGroup"], std::vector<std::string>{"Artboard 1"});
+    for (const auto& loss : DocumentConverter::Convert(DocumentFormatKind::Kra, DocumentFormatKind::Psd, layers).Losses)
+        EXPECT_NE(loss.Key, "ArtboardAsGroup");
 }
 
 TEST(DocumentConverter, LayerResourcesAloneCountAsPhotoshopResources) {

@@ -404,6 +404,74 @@ TEST(KraExchangeTest, FadedFillUnderEffectsIsWrittenDrawnWithThem) {
     EXPECT_LE(WorstDifference(layers, result.Layers), 1);
 }
 
+// A mask drawn with a density below full (a PSD's user mask density, and a
+// group's vector mask density where its mask was rendered from it) shows
+// part of what it hides; Krita's masks have no density, so the file holds
+// the mask as it is drawn, and the layers read back draw as they did.
+TEST(KraExchangeTest, AMaskKeepsTheDensityItIsDrawnWith) {
+    const auto flat = [](const std::string& name, Rgba color, uint64_t id) {
+        Bytes pixels(static_cast<size_t>(W * H) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) std::copy(color.begin(), color.end(), pixels.begin() + i);
+        auto layer = Layer::WithPixels(name, W, H, std::move(pixels), LayerType::Raster);
+        layer->Id = id;
+        return layer;
+    };
+    auto back = flat("Back", {255, 255, 255, 255}, 1);
+    const auto masked = [](Layer& layer) {
+        layer.Mask = Bytes(40 * 30, 255);
+        for (size_t i = 0; i < layer.Mask->size(); ++i)
+            if (i % 40 < 25) (*layer.Mask)[i] = static_cast<uint8_t>(i % 40 * 3);
+        layer.MaskBounds = LayerMaskBounds{5, 10, 35, 50};
+        layer.MaskDefaultColor = 0;
+    };
+    auto faded = flat("Faded", {200, 20, 20, 255}, 2);
+    masked(*faded);
+    faded->UserMaskDensity = 100;
+    auto group = Group("Shaped", 4);
+    masked(*group);
+    group->MaskFromRenderedData = true;
+    group->UserMaskDensity = 200;
+    group->VectorMaskDensity = 60;
+    auto child = flat("Child", {20, 20, 200, 255}, 3);
+    child->ParentId = 4;
+    const LayerList layers{back, faded, child, group};
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
+    ASSERT_EQ(result.Layers.size(), layers.size());
+    EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+    EXPECT_EQ(faded->UserMaskDensity, uint8_t{100}) << "the caller's layer is not changed";
+}
+
+// An artboard draws its background under its content and nothing outside
+// its rectangle; Krita has none, so it is written as a group cut to the
+// rectangle by its mask (an enabled mask of its own within it), over a paint
+// layer of its name holding the background, and reads back drawn as it was.
+TEST(KraExchangeTest, AnArtboardIsWrittenAsAGroupThatDrawsAlike) {
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked);
+        auto back = Raster("Back", W, H, 1, 1);
+        auto child = Raster("Child", W, H, 2, 2);
+        for (size_t i = 0; i < child->Pixels.size(); i += 4) child->Pixels[i + 3] = i / 4 % W < 35 ? 255 : 0;
+        child->ParentId = 3;
+        auto artboard = Group("Artboard 1", 3);
+        artboard->BlendMode = BlendMode::PassThrough;
+        artboard->ArtboardFrame = ArtboardFrame{10, 5, 50, 30, ArtboardBackground::Color, {20, 90, 200}};
+        if (masked) {
+            artboard->Mask = Bytes(static_cast<size_t>(W * H), 255);
+            for (size_t i = 0; i < artboard->Mask->size(); ++i)
+                if (i / W < 12) (*artboard->Mask)[i] = 40;
+            artboard->MaskBounds = LayerMaskBounds{0, 0, H, W};
+        }
+        const LayerList layers{back, child, artboard};
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(Export(layers));
+        ASSERT_EQ(result.Layers.size(), 4u);
+        EXPECT_EQ(result.Layers[1]->Name, "Artboard 1");
+        EXPECT_EQ(result.Layers[1]->ParentId, result.Layers[3]->Id);
+        EXPECT_EQ(result.Layers[2]->Name, "Child");
+        EXPECT_LE(WorstDifference(layers, result.Layers), 1);
+        EXPECT_TRUE(artboard->ArtboardFrame) << "the caller's layer is not changed";
+    }
+}
+
 // Krita draws a group that passes through without its mask: a masked one
 // whose layers draw alike apart from what lies beneath is written as a
 // group of its own, which Krita masks, and draws as it did; one whose
@@ -602,9 +670,11 @@ Bytes Rewritten(const Bytes& file, const std::function<std::optional<Bytes>(cons
 // the tree; its pattern placed as for a paint layer of those pixels where
 // they lie) and its text beside them: a reader without the sidecar files,
 // as Krita is, draws it as this system does, and this system reopens it as
-// the same text. Text in an installed font stays a shape layer; a sidecar
-// that cannot be read leaves the layer its pixels.
-TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
+// the same text. Text in an installed font stays a shape layer, whose SVG
+// holds the plain text in one style, so its whole record (runs, leading,
+// tracking, a place between pixels) travels beside it too; a sidecar that
+// cannot be read leaves the layer its pixels.
+TEST(KraExchangeTest, TextIsReopenedAsItsWholeRecordAndInAMissingFontWrittenAsItsPixels) {
     const text::TextRenderer renderer;
     const auto text = [&](const std::string& name, uint64_t id, const std::string& font) {
         TextData data;
@@ -647,6 +717,14 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
     faded->FillOpacity = 0.5f;
     faded->ParentId = 3;
     auto installed = text("Installed", 5, "DejaVu Sans");
+    // Styled as the SVG Krita reads cannot say: the record travels beside it.
+    TextData& styled = std::get<TextData>(installed->Data);
+    styled.Text = "Ab cd";
+    styled.X = 6.5f, styled.Leading = 20, styled.Tracking = 3;
+    TextStyleRun run;
+    run.Start = 3, run.Length = 2, run.Color = Rgba{10, 120, 30, 255}, run.Style = TextFontStyle::Bold;
+    styled.StyleRuns = {run};
+    renderer.RefreshTextLayer(*installed);
     installed->OffsetY += 16;
     const LayerList layers{back, missing, faded, group, installed};
     const Bytes file = Export(layers);
@@ -711,13 +789,11 @@ TEST(KraExchangeTest, TextInAMissingFontIsWrittenAsItsPixelsAndReopensAsText) {
         EXPECT_EQ(out.Name, layers[i]->Name);
         EXPECT_EQ(out.Type, LayerType::Text);
         ASSERT_TRUE(std::holds_alternative<TextData>(out.Data));
-        if (i != 4) {
-            // Its pixels lie over the canvas, the layout's offsets left to
-            // the renderer.
-            TextData expected = std::get<TextData>(layers[i]->Data);
-            expected.OffsetX = expected.OffsetY = 0;
-            EXPECT_EQ(std::get<TextData>(out.Data), expected);
-        }
+        // Its pixels lie over the canvas, the layout's offsets left to the
+        // renderer.
+        TextData expected = std::get<TextData>(layers[i]->Data);
+        expected.OffsetX = expected.OffsetY = 0;
+        EXPECT_EQ(std::get<TextData>(out.Data), expected);
         EXPECT_EQ(out.FillOpacity, layers[i]->FillOpacity);
     }
     EXPECT_EQ(back2.Layers[2]->ParentId, back2.Layers[3]->Id);

@@ -293,6 +293,54 @@ TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
     }
 }
 
+// A text styled in parts is written with a style run for each stretch of
+// one style, its fonts in the font set, and reads back drawing each
+// character as before; a text of one style keeps its one run.
+TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
+    TextData text;
+    text.Text = "Big and small\nend";
+    text.Font = "DejaVu Sans";
+    text.Size = 20;
+    text.Color = {20, 40, 200, 255};
+    text.Tracking = 2;
+    const auto run = [](int32_t start, int32_t length, float size, TextFontStyle style, Rgba color) {
+        TextStyleRun r;
+        r.Start = start, r.Length = length, r.Size = size, r.Style = style, r.Color = color;
+        return r;
+    };
+    TextStyleRun serif = run(8, 5, 0, TextFontStyle::Italic, {0, 0, 0, 255});
+    serif.Font = "DejaVu Serif";
+    serif.Color.reset();
+    serif.BaselineShift = 3;
+    text.StyleRuns = {run(0, 3, 32, TextFontStyle::Bold, {220, 10, 10, 255}), serif,
+                      run(14, 3, 0, TextFontStyle::BoldItalic, {0, 150, 0, 255})};
+    const Bytes written = PsdTypeWriter::BuildTyShBlock(text, "DejaVuSans");
+    const std::string payload(written.begin(), written.end());
+    EXPECT_NE(payload.find("/RunLengthArray [ 3 5 5 1 4 ]"), std::string::npos);
+    const TyShParseResult read = TyShParser::Parse(written, "layer");
+    ASSERT_TRUE(read.Text);
+    EXPECT_TRUE(read.IsEditable);
+    for (int32_t i = 0; i < static_cast<int32_t>(text.Text.size()); ++i) {
+        SCOPED_TRACE(i);
+        const ResolvedTextStyle want = text.ResolveStyle(i), got = read.Text->ResolveStyle(i);
+        EXPECT_EQ(got.Font, i >= 8 && i < 13 ? "DejaVu Serif" : "DejaVuSans");
+        EXPECT_EQ(got.Style, want.Style);
+        EXPECT_FLOAT_EQ(got.Size, want.Size);
+        EXPECT_EQ(got.Color, want.Color);
+        EXPECT_NEAR(got.Tracking, want.Tracking, 1e-4);
+        EXPECT_FLOAT_EQ(got.BaselineShift, want.BaselineShift);
+    }
+
+    text.StyleRuns.clear();
+    const std::string plain = [&] {
+        const Bytes bytes = PsdTypeWriter::BuildTyShBlock(text, "DejaVuSans");
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    EXPECT_NE(plain.find("/RunLengthArray [ 18 ]"), std::string::npos);
+    EXPECT_NE(plain.find("/FontSet [ << /Name ("), std::string::npos);
+    EXPECT_EQ(plain.find("DejaVu Serif"), std::string::npos);
+}
+
 // Every type layer of the fixtures against psd_tools: the text, the first
 // run's size, the justification code, the style run lengths and a font of
 // the font set.
