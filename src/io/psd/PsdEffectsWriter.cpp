@@ -7,15 +7,12 @@
 #include "core/Numerics.h"
 #include "io/psd/PsdDescriptorWriter.h"
 #include "io/psd/PsdEffectFields.h"
+#include "io/psd/PsdPatternBlock.h"
 #include "io/psd/PsdWriter.h"
 
 namespace zamo::psd::PsdEffectsWriter {
 
 namespace {
-
-// One pattern id for both the bevel texture and the pattern overlay.
-constexpr const char* DefaultPatternId = "b4d43394-d71c-11e5-b1ae-a548a96ef5f9";
-constexpr const char* DefaultPatternName = "Default/orangeslices";
 
 using Descriptor = DescriptorWriter;
 
@@ -75,8 +72,8 @@ void Contour(Descriptor& d, std::string_view key, const ContourPtr& contour = nu
 // tiles: two items.
 void Pattern(Descriptor& d, const std::string& id, const std::string& name, double phaseX = 0, double phaseY = 0) {
     d.ObjectItem("Ptrn", "Ptrn", 2);
-    d.Text("Nm  ", name.empty() ? DefaultPatternName : name);
-    d.Text("Idnt", id.empty() ? DefaultPatternId : id);
+    d.Text("Nm  ", PsdPatternBlock::WrittenPatternName(name));
+    d.Text("Idnt", PsdPatternBlock::WrittenPatternId(id));
     d.ObjectItem("phase", "Pnt ", 2);
     d.Doub("Hrzn", phaseX);
     d.Doub("Vrtc", phaseY);

@@ -23,6 +23,7 @@
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdInks.h"
+#include "io/psd/PsdPatternBlock.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
 #include "io/psd/PsdTypeWriter.h"
@@ -690,8 +691,12 @@ std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
     PsdWriter w;
     // Sources no placed layer shows any more are left behind; the layers'
     // link groups are written as they are now.
-    const std::vector<PsdRawTaggedBlock> blocks = PsdLinkGroups::MergeIntoBlocks(
-        PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
+    // The patterns the effects draw from go with them.
+    const std::vector<PsdRawTaggedBlock> blocks = PsdPatternBlock::WithEffectPatterns(
+        PsdLinkGroups::MergeIntoBlocks(
+            PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers),
+            in.Layers),
+        in.Layers, in.Depth);
     for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
         w.WriteAscii(PsdLengthReader::WrittenSignature(version, b.Key));
