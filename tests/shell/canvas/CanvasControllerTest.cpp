@@ -120,7 +120,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         bool textLayer;
         LayerLockFlags lock;
         bool hidden;
-        const char* refusal;  // none: it paints or does what it does
+        const char* refusal;    // none: it paints or does what it does
+        bool mirrored = false;  // a shape then is painted, with its copies
     };
     const Case cases[] = {
         {ToolKind::Brush, false, LayerLockFlags::Paint, false, Refused},
@@ -133,6 +134,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         {ToolKind::Brush, false, LayerLockFlags::None, true, Hidden},
         {ToolKind::FloodFill, false, LayerLockFlags::None, true, Hidden},
         {ToolKind::Gradient, false, LayerLockFlags::None, true, Hidden},
+        {ToolKind::Rectangle, false, LayerLockFlags::Paint, false, Refused, true},
+        {ToolKind::Ellipse, false, LayerLockFlags::Transparency, false, nullptr, true},
     };
     canvas.SetWorkspace(&workspace);
     const uint64_t raster = service.ActiveLayerId();
@@ -142,6 +145,7 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         service.SetActiveLayer(k.textLayer ? text : raster);
         service.SetLayerLockFlags(service.ActiveLayerId(), k.lock);
         service.SetLayerVisible(service.ActiveLayerId(), !k.hidden);
+        service.SetMirrorEnabled(k.mirrored);
         workspace.SetCurrentTool(k.tool);
         canvas.SetTool(k.tool);
         workspace.statusKeys.clear();
