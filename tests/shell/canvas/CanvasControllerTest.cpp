@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CanvasControllerFixture.h"
+#include "shell/engine/PaintedLayerTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -163,6 +164,27 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
         service.SetLayerVisible(service.ActiveLayerId(), true);
     }
+}
+
+// The fill runs over the active layer's own pixels: a click on the canvas
+// beside a smaller layer fills nothing, and says so; the fill stayed silent.
+TEST_F(CanvasControllerTest, AFillBesideASmallerLayerSaysWhyNothingIsFilled) {
+    canvas.SetWorkspace(&workspace);
+    test::MakePatchyLayer(service);
+    workspace.SetCurrentTool(ToolKind::FloodFill);
+    canvas.SetTool(ToolKind::FloodFill);
+    const std::vector<uint8_t> before = service.Document().GetLayerById(service.ActiveLayerId())->Pixels;
+    const auto click = [&](double x, double y) {
+        workspace.statusKeys.clear();
+        canvas.OnPointerPressed(Left(x, y));
+        canvas.OnPointerReleased(Left(x, y, false));
+    };
+    click(150, 80);
+    EXPECT_EQ(workspace.statusKeys, std::vector<std::string>{"Code.EditStatus.FillOutsideLayer"});
+    EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, before);
+    click(25, 21);
+    EXPECT_TRUE(workspace.statusKeys.empty());
+    EXPECT_NE(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, before) << "a clear square filled";
 }
 
 TEST_F(CanvasControllerTest, LeavingTheCanvasClearsTheStatusCoordinates) {
