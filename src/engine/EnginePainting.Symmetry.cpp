@@ -1,6 +1,8 @@
 #include <algorithm>
 
+#include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "engine/EnginePainting.Primitive.h"
 #include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 
@@ -36,40 +38,32 @@ void EnginePainting::SetMirrorAxis(MirrorAxis axis) {
     mirrorTool_.Config.Axis = axis;
 }
 
+// The shape and its mirror copies rasterised into the active raster layer
+// (a new one when there is none to paint), through the primitives' frame:
+// the layer grows to hold them, the selection clips their fills as well as
+// their outlines, and the transparency lock holds. The rasteriser draws in
+// the pixels of a layer that covers the canvas, so the copies move by the
+// layer's offset.
 void EnginePainting::DrawSymmetricVectorShape(const VectorShape& shape) {
     StoreCanvas(mirrorTool_, Doc());
     const std::string& name = ShapeBase(shape).Name;
-    Layer* layer = engine_.EditableActiveLayer();
-    const bool added = !layer;
+    const bool added = !engine_.EditableActiveLayer();
     if (added) {
         engine_.LayerList().AddLayer("Symmetric " + name);
-        layer = engine_.EditableActiveLayer();
-        if (!layer) return;
+        if (!engine_.EditableActiveLayer()) return;
     }
-    const int32_t index = Doc().ActiveLayerIndex;
     const std::vector<VectorShape> copies =
         engine_.vectorRasterizer_ ? mirrorTool_.TransformShape(shape) : std::vector<VectorShape>();
-    // Only what the copies can paint is kept for the history entry, so a
-    // small shape on a large layer costs its own size.
-    const std::optional<std::array<float, 4>> box = EngineVectors::ShapeListPaintedBox(copies);
-    const PixelRect whole = LayerPixelOps::WholeLayerRect(*layer);
-    const PixelRect region =
-        box ? LayerPixelOps::LayerRectOfCanvasBox(*layer, (*box)[0], (*box)[1], (*box)[2] + 1, (*box)[3] + 1)
-            : PixelRect{};
-    std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
-    const uint64_t generation = layer->ContentGeneration();
-    const DrawOps::SelectionMask mask = engine_.Selection().LayerLocalSelectionMask(*layer);
-    for (const VectorShape& copy : copies) engine_.vectorRasterizer_->RasterizeShape(*layer, copy, mask);
-    std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
-    engine_.MarkPaintedRegion(*layer, region);
-    engine_.MarkDocumentChanged();
-    const std::string label = "Mirror Shape (" + name + ")";
-    if (region == whole)
-        engine_.RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label, generation);
-    else if (!region.IsEmpty())
-        engine_.RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label,
-                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                            generation);
+    if (const std::optional<std::array<float, 4>> box = EngineVectors::ShapeListPaintedBox(copies)) {
+        const std::array<float, 4> bounds{(*box)[0], (*box)[1], (*box)[2] + 1, (*box)[3] + 1};
+        DrawPrimitive("Mirror Shape (" + name + ")", bounds,
+                      [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+                          for (const VectorShape& copy : copies)
+                              engine_.vectorRasterizer_->RasterizeShape(
+                                  layer, VectorShapeExtensions::Translate(copy, -ox, -oy), mask);
+                          return LayerPixelOps::LayerRectOfCanvasBox(layer, bounds[0], bounds[1], bounds[2], bounds[3]);
+                      });
+    }
     if (added) engine_.Rendering().ResetTileLayersFromDocument();
 }
 

@@ -122,7 +122,8 @@ public:
     const MirrorTool& GetMirrorTool() const { return mirrorTool_; }
     // Draws the shape and its symmetric copies into the active raster layer,
     // or into a new layer "Symmetric " + name when it is not one or is
-    // locked; "Mirror Shape (" + name + ")".
+    // locked; "Mirror Shape (" + name + ")". The layer grows to hold them,
+    // the selection clips them and the transparency lock holds.
     void DrawSymmetricVectorShape(const VectorShape& shape);
 
     // ---- Whole strokes and drawing primitives (EnginePainting.Draw.cpp) ----

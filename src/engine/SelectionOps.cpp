@@ -813,7 +813,7 @@ void SelectionOps::WeightBySelection(std::span<uint8_t> after, std::span<const u
     if (after.size() != before.size() || after.size() != mask.size() * 4) return;
     for (size_t i = 0; i < mask.size(); ++i) {
         const unsigned m = mask[i];
-        if (m == 0 || m == 255) continue;
+        if (m == 255) continue;
         for (size_t c = i * 4; c < i * 4 + 4; ++c)
             after[c] = static_cast<uint8_t>((before[c] * (255 - m) + after[c] * m + 127) / 255);
     }

@@ -94,7 +94,9 @@ public:
     static std::optional<MaskBounds> GetMaskBoundingBox(std::span<const uint8_t> mask, uint32_t width, uint32_t height);
 
     // Pulls each pixel of after back toward before where the mask covers it
-    // partly, so that an edit made under a soft selection is weighted by it.
+    // partly, and all the way back where it does not cover it, so that an
+    // edit made under a soft selection is weighted by it and none reaches
+    // past it (a shape's fill is drawn without the mask).
     // The three must agree in size (pixels four bytes each); otherwise nothing.
     static void WeightBySelection(std::span<uint8_t> after, std::span<const uint8_t> before,
                                   std::span<const uint8_t> mask);

@@ -232,6 +232,16 @@ void PaintingController::FloodFill(PointF point) {
     EngineService* engine = context_.Engine();
     if (!engine->CanEditActiveRaster()) return;
     const auto [x, y] = context_.ClampToCanvas(point);
+    // The fill runs over the layer's own pixels: a click on the canvas
+    // beside a smaller layer fills nothing, and the status line says why.
+    if (const Layer* layer = engine->Document().GetLayerById(engine->ActiveLayerId())) {
+        const int64_t lx = int64_t{x} - Layer::WholePixels(layer->OffsetX);
+        const int64_t ly = int64_t{y} - Layer::WholePixels(layer->OffsetY);
+        if (lx < 0 || ly < 0 || lx >= layer->Width || ly >= layer->Height) {
+            context_.ShowStatus("Code.EditStatus.FillOutsideLayer");
+            return;
+        }
+    }
     engine->FloodFill(x, y, context_.StrokeColor, context_.ToolOptions().FloodFillTolerance);
 }
 

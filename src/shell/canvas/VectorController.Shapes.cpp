@@ -93,7 +93,9 @@ void VectorController::CommitShape() {
             connector->Target = target ? ConnectorEndpoint{target->ShapeId, target->Port} : ConnectorEndpoint{};
         }
         connectorSnapTarget_.reset();
-        if (paint)
+        if (paint && service->IsLayerPaintLocked(service->ActiveLayerId()))
+            context_.ShowStatus("Code.EditStatus.PaintRefused");
+        else if (paint)
             service->DrawSymmetricVectorShape(*shape);
         else
             service->AddVectorShape(*shape);

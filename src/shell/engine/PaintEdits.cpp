@@ -219,7 +219,9 @@ void PaintEdits::ResetMirrorCenter() {
 }
 
 void PaintEdits::DrawSymmetricVectorShape(const VectorShape& shape) {
-    if (Core().Masks().IsLayerLocked(Core().LayerList().ActiveLayerId())) return;
+    // Only the paint lock keeps a painted shape off the layer: under the
+    // transparency or the position lock alone it paints as the brush does.
+    if (Core().Masks().IsLayerPaintLocked(Core().LayerList().ActiveLayerId())) return;
     Core().Painting().DrawSymmetricVectorShape(shape);
     Refresh();
 }

@@ -95,6 +95,8 @@ public:
     const zamo::MirrorTool& MirrorTool() const;
     // The centre back to the middle of the canvas.
     void ResetMirrorCenter();
+    // The shape and its mirror copies painted into the active layer; nothing
+    // on a layer whose paint is locked.
     void DrawSymmetricVectorShape(const VectorShape& shape);
 
 protected:

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -8,6 +9,9 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/engine/EngineServiceTestSupport.h"
+#include "shell/engine/PaintedLayerTestSupport.h"
+#include "shell/support/ShellTestSupport.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -380,6 +384,47 @@ TEST_F(MainViewModelBrushTest, ResetBringsBackTheDefaultsButKeepsSizeColourAndSt
     EXPECT_EQ(vm->Features().BrushFeature().BrushStyle(), BrushStyle::Oil);
     EXPECT_EQ(vm->Features().BrushFeature().BrushScatter(), 50.0);
     EXPECT_EQ(Tip(engine).Hardness, 0.288f);
+}
+
+// Every built-in card, stroked across a layer smaller than the canvas and
+// out past its edges: in a selection it paints nothing outside it, on a
+// transparency-locked layer it changes no pixel's coverage, and what it did
+// comes back whole from undo, redo and the saved file.
+TEST_F(MainViewModelBrushTest, EveryBuiltInCardKeepsToTheSelectionAndTheLockAndComesBackWhole) {
+    test::TempFolder folder;
+    auto vm = MakeViewModel();
+    for (const auto& card : BrushCatalog::All())
+        for (const bool locked : {false, true}) {
+            SCOPED_TRACE(card->DisplayName() + (locked ? " on a transparency lock" : " in a selection"));
+            auto engine = OpenDocument(*vm);
+            vm->Features().BrushFeature().SelectBrushCard(card);
+            vm->Features().BrushFeature().SetStrokeSize(10);
+            vm->Features().ColorsFeature().SetBrushColor(0xFF10E040u);
+            test::MakePatchyLayer(*engine);
+            if (locked)
+                engine->SetLayerLockFlags(engine->ActiveLayerId(), LayerLockFlags::Transparency);
+            else
+                engine->SelectRectangle(12, 8, 60, 56, SelectionMode::Replace);
+            const test::SeenLayer before = test::SeenLayer::Of(*engine);
+            engine->BeginStroke(4, 30, 1);
+            for (int step = 1; step <= 24; ++step) engine->StrokeTo(4.0f + step * 4, 30.0f + (step % 3) * 3, 1);
+            engine->EndStroke();
+            MutableEngine(engine).History().CommitPendingStrokeHistory();
+            const test::SeenLayer after = test::SeenLayer::Of(*engine);
+            const test::StrokeReach reach = test::StrokeReach::Of(before, after, engine->GetSelectionMask(), locked);
+            EXPECT_GT(reach.Changed, 0u);
+            EXPECT_EQ(reach.Strayed, 0u);
+            engine->Undo();
+            EXPECT_TRUE(test::SeenLayer::Of(*engine) == before) << "undo";
+            engine->Redo();
+            EXPECT_TRUE(test::SeenLayer::Of(*engine) == after) << "redo";
+            const std::filesystem::path file = folder.Path() / "painted.zamo";
+            MutableEngine(engine).Files().SaveNative(file);
+            test::ServiceFixture reopened(8, 8);
+            reopened.E().Files().LoadNative(file);
+            EXPECT_TRUE(test::SeenLayer::Of(*reopened.Service) == after) << "reopened";
+            engines_.Close(engine);
+        }
 }
 
 }  // namespace

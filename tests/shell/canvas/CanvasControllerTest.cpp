@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CanvasControllerFixture.h"
+#include "shell/engine/PaintedLayerTestSupport.h"
 
 namespace zamo {
 namespace {
@@ -120,7 +121,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         bool textLayer;
         LayerLockFlags lock;
         bool hidden;
-        const char* refusal;  // none: it paints or does what it does
+        const char* refusal;    // none: it paints or does what it does
+        bool mirrored = false;  // a shape then is painted, with its copies
     };
     const Case cases[] = {
         {ToolKind::Brush, false, LayerLockFlags::Paint, false, Refused},
@@ -133,6 +135,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         {ToolKind::Brush, false, LayerLockFlags::None, true, Hidden},
         {ToolKind::FloodFill, false, LayerLockFlags::None, true, Hidden},
         {ToolKind::Gradient, false, LayerLockFlags::None, true, Hidden},
+        {ToolKind::Rectangle, false, LayerLockFlags::Paint, false, Refused, true},
+        {ToolKind::Ellipse, false, LayerLockFlags::Transparency, false, nullptr, true},
     };
     canvas.SetWorkspace(&workspace);
     const uint64_t raster = service.ActiveLayerId();
@@ -142,6 +146,7 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         service.SetActiveLayer(k.textLayer ? text : raster);
         service.SetLayerLockFlags(service.ActiveLayerId(), k.lock);
         service.SetLayerVisible(service.ActiveLayerId(), !k.hidden);
+        service.SetMirrorEnabled(k.mirrored);
         workspace.SetCurrentTool(k.tool);
         canvas.SetTool(k.tool);
         workspace.statusKeys.clear();
@@ -161,6 +166,27 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
         service.SetLayerVisible(service.ActiveLayerId(), true);
     }
+}
+
+// The fill runs over the active layer's own pixels: a click on the canvas
+// beside a smaller layer fills nothing, and says so; the fill stayed silent.
+TEST_F(CanvasControllerTest, AFillBesideASmallerLayerSaysWhyNothingIsFilled) {
+    canvas.SetWorkspace(&workspace);
+    test::MakePatchyLayer(service);
+    workspace.SetCurrentTool(ToolKind::FloodFill);
+    canvas.SetTool(ToolKind::FloodFill);
+    const std::vector<uint8_t> before = service.Document().GetLayerById(service.ActiveLayerId())->Pixels;
+    const auto click = [&](double x, double y) {
+        workspace.statusKeys.clear();
+        canvas.OnPointerPressed(Left(x, y));
+        canvas.OnPointerReleased(Left(x, y, false));
+    };
+    click(150, 80);
+    EXPECT_EQ(workspace.statusKeys, std::vector<std::string>{"Code.EditStatus.FillOutsideLayer"});
+    EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, before);
+    click(25, 21);
+    EXPECT_TRUE(workspace.statusKeys.empty());
+    EXPECT_NE(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, before) << "a clear square filled";
 }
 
 TEST_F(CanvasControllerTest, LeavingTheCanvasClearsTheStatusCoordinates) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "fx/FxTestSupport.h"
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/engine/PaintedLayerTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
@@ -82,6 +83,22 @@ std::vector<PaintTool> Tools() {
         {"line", [green](EngineService& e) { e.DrawLine(2, 28, 94, 40, green, 6); }},
         {"rectangle", [green](EngineService& e) { e.DrawRect(10, 20, 90, 44, green, false, 5); }},
         {"filled ellipse", [green](EngineService& e) { e.DrawEllipse(48, 30, 44, 20, green, true, 2); }},
+        {"raster rectangle",
+         [green](EngineService& e) {
+             RectShape shape;
+             shape.X1 = 10, shape.Y1 = 20, shape.X2 = 90, shape.Y2 = 44;
+             shape.Stroke = 5, shape.Color = green, shape.Fill = true, shape.FillColor = {240, 200, 20, 200};
+             e.DrawSymmetricVectorShape(shape);
+         }},
+        {"mirrored ellipse",
+         [green](EngineService& e) {
+             e.SetMirrorEnabled(true);
+             e.SetMirrorCenter(40, 40);
+             CircleShape shape;
+             shape.X1 = 4, shape.Y1 = 24, shape.X2 = 36, shape.Y2 = 44;
+             shape.Stroke = 4, shape.Color = green;
+             e.DrawSymmetricVectorShape(shape);
+         }},
         {"fill on a clear square", [green](EngineService& e) { e.FloodFill(25, 21, green, 32); }},
         {"fill on colour", [green](EngineService& e) { e.FloodFill(21, 17, green, 32); }},
         {"gradient",
@@ -256,6 +273,81 @@ TEST(EngineServicePaintToolsTest, AnUndoWhileAStrokeRunsUndoesThatStroke) {
         e.Redo();
         EXPECT_FALSE(test::SeenLayer::Of(e) == painted) << "the interrupted stroke comes back";
         EXPECT_FALSE(e.CanRedo());
+    }
+}
+
+// A shape painted into a layer smaller than the canvas (the raster create
+// mode, or mirror painting) lands where it was drawn on the canvas, the
+// layer grown to hold it. It was drawn at the layer's own pixels as if the
+// layer covered the canvas, shifted by the layer's offset and cut at its edge.
+TEST(EngineServicePaintToolsTest, APaintedShapeLandsWhereItWasDrawnOnASmallerLayer) {
+    test::ServiceFixture f(96, 64);
+    EngineService& e = *f.Service;
+    test::MakePatchyLayer(e);
+    const Rgba yellow{240, 200, 20, 255};
+    RectShape shape;
+    shape.X1 = 8, shape.Y1 = 40, shape.X2 = 88, shape.Y2 = 56;
+    shape.Stroke = 2, shape.Color = yellow, shape.Fill = true, shape.FillColor = yellow;
+    e.DrawSymmetricVectorShape(shape);
+    const test::SeenLayer seen = test::SeenLayer::Of(e);
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &seen.Canvas[(static_cast<size_t>(y) * 96 + x) * 4];
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    for (const int x : {12, 30, 50, 84}) EXPECT_EQ(at(x, 48), yellow) << x;
+    EXPECT_EQ(at(50, 61), (Rgba{0, 0, 0, 0})) << "below the shape";
+    EXPECT_EQ(at(24, 20), (Rgba{12, 20, 200, 255})) << "the layer's own pixels";
+    EXPECT_LE(seen.OffsetX, 8);
+    EXPECT_GE(seen.OffsetY + seen.Height, 56);
+}
+
+// Every painting tool on a layer with an effect inside a group with an
+// effect: the canvas shows after the stroke, its undo and its redo what the
+// saved document shows when it is opened afresh.
+TEST(EngineServicePaintToolsTest, EveryToolRefreshesTheEffectsOfItsLayerAndItsGroup) {
+    test::TempFolder folder;
+    const auto stroke = fxtest::Effect("Stroke", [](LayerEffect& effect) {
+        effect.SetColor({0, 0, 255, 255});
+        effect.SetSize(3);
+        effect.SetPosition(StrokePosition::Outside);
+    });
+    const auto shadow = fxtest::Effect("DropShadow", [](LayerEffect& effect) {
+        effect.SetColor({0, 0, 0, 255});
+        effect.SetDistance(5);
+        effect.SetSize(2);
+    });
+    for (const PaintTool& tool : Tools()) {
+        SCOPED_TRACE(tool.Name);
+        test::ServiceFixture f(96, 64);
+        EngineService& e = *f.Service;
+        BrushTip tip;
+        tip.Size = 10;
+        e.SetBrush(tip, {16, 224, 64, 255}, false);
+        test::MakePatchyLayer(e, tool.WholeCanvasLayer);
+        const uint64_t painted = e.ActiveLayerId();
+        e.CommitLayerEffects(painted, {stroke});
+        const uint64_t group = f.E().LayerList().GroupLayers(std::vector<uint64_t>{painted}, "Group");
+        e.CommitLayerEffects(group, {shadow});
+        f.E().LayerList().SetActiveLayer(painted);
+        e.RefreshComposite();
+        const auto shownAfresh = [&] {
+            const std::filesystem::path file = folder.Path() / "painted.zamo";
+            f.E().Files().SaveNative(file);
+            test::ServiceFixture reopened(8, 8);
+            reopened.E().Files().LoadNative(file);
+            reopened.Service->RefreshComposite();
+            return reopened.Shown();
+        };
+        tool.Paint(e);
+        f.E().History().CommitPendingStrokeHistory();
+        e.RefreshComposite();
+        EXPECT_TRUE(f.Shown() == shownAfresh()) << "painted";
+        e.Undo();
+        e.RefreshComposite();
+        EXPECT_TRUE(f.Shown() == shownAfresh()) << "undone";
+        e.Redo();
+        e.RefreshComposite();
+        EXPECT_TRUE(f.Shown() == shownAfresh()) << "redone";
     }
 }
 
