@@ -264,5 +264,51 @@ TEST_F(ScriptViewTest, TheButtonsAndTheReferenceFollowTheModel) {
     EXPECT_EQ(view->ViewModel().BaseUrl(), "https://example.com/v1");
 }
 
+// The keys after a run go to the script, and the text that Clear, the
+// example or a generated script replaced comes back with Ctrl+Z.
+TEST_F(ScriptViewTest, ARunLeavesTheKeysOffClearAndReplacedTextComesBackWithUndo) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    auto* run = Find<QPushButton>(view, "RunScriptButton");
+    const QString script = QStringLiteral("layer Kept\ncolor #00FF00\nrect 0,0 8,8");
+    editor->setPlainText(script);
+    const size_t layers = engine_->Engine().GetDocument().Layers.size();
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Space);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine_->Engine().GetDocument().Layers.size(), layers + 1);
+    QWidget* focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, Find<QPushButton>(view, "ClearScriptButton"));
+    QTest::keyClick(focus, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->toPlainText().contains(script)) << editor->toPlainText().toStdString();
+    // Generate, likewise, leaves the request to its box, not to the Clear
+    // beside it.
+    auto* prompt = Find<QPlainTextEdit>(view, "ScriptPromptBox");
+    prompt->setPlainText(QStringLiteral("a red sun"));
+    auto* generate = Find<QPushButton>(view, "GenerateScriptButton");
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Space);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    QCoreApplication::processEvents();
+    focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_TRUE(prompt->toPlainText().contains(QStringLiteral("a red sun")));
+
+    editor->setPlainText(script);
+    for (const char* button : {"ClearScriptButton", "LandscapeExampleButton"}) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(Find<QPushButton>(view, button), Qt::LeftButton);
+        EXPECT_NE(editor->toPlainText(), script);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), script);
+        EXPECT_EQ(view->ViewModel().Script(), script.toStdString());
+    }
+}
+
 }  // namespace
 }  // namespace zamo
