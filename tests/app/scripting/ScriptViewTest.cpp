@@ -186,6 +186,13 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
          "repeat N {\n  draw ...\n}  \u2014 die geschweiften Klammern sind n\u00f6tig"},
         {"repeat 1 + {\n}", "Zeile 1: Anzahl von repeat: unerwartetes Ende des Ausdrucks", ""},
         {"opacity 0.5+", "Zeile 1, Spalte 9: unerwartetes Ende des Ausdrucks", ""},
+        // A brace the script wrote, which the tables' lookup alone would
+        // have taken for a template and left English.
+        {"{", "Zeile 1: unbekannter Befehl '{'",
+         "G\u00fcltige Befehle: layer, brush, color, size, opacity, hardness, flow, draw, line, rect, fill, circle, "
+         "triangle, bezier, scatter, gradient, set, var, repeat, pressure, wiggle, blend"},
+        {"size 2{", "Zeile 1, Spalte 6: unerwartetes Zeichen '{' im Ausdruck",
+         "In Ausdr\u00fccken gelten nur Zahlen, $vars und +-*/. Entfernen Sie W\u00f6rter wie 'steps'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
@@ -196,7 +203,7 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     // A change of language reads the message shown again.
     I18nService::Instance().SetLanguage("en");
     QCoreApplication::processEvents();
-    EXPECT_EQ(error->text().toStdString(), "Line 1, column 9: unexpected end of expression");
+    EXPECT_EQ(error->text().toStdString(), "Line 1, column 6: unexpected character '{' in expression");
 }
 
 // The editor in a window of its own: centred on its owner, running on the
