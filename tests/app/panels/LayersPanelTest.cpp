@@ -443,6 +443,13 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     EXPECT_EQ(history->snapshots()->count(), 1);
     EXPECT_TRUE(history->snapshotName()->text().isEmpty());
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
+    // The branch count reads in the language chosen, also after a switch.
+    I18nService::Instance().SetLanguage("tr");
+    QApplication::processEvents();
+    EXPECT_EQ(history->branchLine()->text(), "Dallar: 0");
+    I18nService::Instance().SetLanguage("en");
+    QApplication::processEvents();
+    EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // Enter after a typed name takes the snapshot as the button does.
     QTest::keyClicks(history->snapshotName(), "Typed");
     QTest::keyClick(history->snapshotName(), Qt::Key_Return);
