@@ -231,6 +231,14 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
     ASSERT_TRUE(stored && stored->Find(key));
     EXPECT_EQ(**stored->Find(key), "F9");
+    // The keys stay on the row just bound, not on Reset All below the list,
+    // where the next Space would drop every custom shortcut.
+    focus = view->focusWidget() ? view->focusWidget() : view;
+    EXPECT_NE(focus, view->findChild<QPushButton*>(QStringLiteral("ResetAllButton")));
+    EXPECT_TRUE(list->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Space);
+    if (view->ViewModel()->IsCapturing()) QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(key), "F9");
 
     // Escape while browsing closes; F9 on the canvas now adds a layer.
     focus = view->focusWidget() ? view->focusWidget() : view;
