@@ -182,7 +182,8 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     editor_->setPlaceholderText(QStringLiteral(
         "# Mountain Lake Landscape \u2014 800x600\nlayer Sky\ngradient 0,0 800,400 #4A80C9 #A0D8F0 24\nbrush "
         "clouds\nopacity 0.20"));
-    new ScriptSyntaxHighlighter(editor_->document());
+    editor_->ensurePolished();
+    new ScriptSyntaxHighlighter(editor_->document(), editor_->palette().color(QPalette::Base).lightness() >= 128);
     BindPlain(editor_, model, "Script", &ScriptPanelViewModel::Script, &ScriptPanelViewModel::SetScript);
     root->addWidget(editor_, 1);
     // The line an error names is marked in the editor until the next run.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -269,6 +270,45 @@ TEST_F(ScriptViewTest, TheButtonsAndTheReferenceFollowTheModel) {
     EXPECT_EQ(view->ViewModel().SelectedScenario(), "landscape");
     Find<QLineEdit>(view, "ScriptBaseUrlBox")->setText(QStringLiteral("https://example.com/v1"));
     EXPECT_EQ(view->ViewModel().BaseUrl(), "https://example.com/v1");
+}
+
+// The contrast of two colours by their relative luminance, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every colour the script is drawn in reads on the editor, on a light theme
+// as on a dark one.
+TEST_F(ScriptViewTest, TheScriptsColoursReadOnALightEditorAsOnADarkOne) {
+    const QPalette before = QApplication::palette();
+    for (const QColor base : {QColor(0x1E, 0x1E, 0x1E), QColor(0xFF, 0xFF, 0xFF)}) {
+        SCOPED_TRACE(base.name().toStdString());
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);
+        QApplication::setPalette(palette);
+        ScriptView* view = Open();
+        ASSERT_NE(view, nullptr);
+        auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+        editor->setPlainText(QStringLiteral("# a comment\nrepeat 2 {\nsize $i*10+5\ncolor #FF0000\n}"));
+        const QColor shownOn = editor->palette().color(QPalette::Base);
+        size_t formats = 0;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                const QColor ink = range.format.foreground().color();
+                EXPECT_GE(Contrast(ink, shownOn), 3.0)
+                    << block.text().toStdString() << ": " << ink.name().toStdString();
+                ++formats;
+            }
+        EXPECT_GE(formats, 6u);
+        QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
+    }
+    QApplication::setPalette(before);
 }
 
 // The keys after a run go to the script, and the text that Clear, the
