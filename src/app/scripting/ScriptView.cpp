@@ -150,7 +150,11 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     errorText_ = dialog::PlainLabel(errorPanel_);
     errorText_->setObjectName(QStringLiteral("ScriptErrorText"));
     errorText_->setWordWrap(true);
-    errorText_->setStyleSheet(QStringLiteral("color: #FF8888;"));
+    // The pale red reads on a dark theme's panel; a light theme's takes the
+    // panel's own deep red.
+    ensurePolished();
+    const bool lightWindow = palette().color(QPalette::Window).lightness() >= 128;
+    errorText_->setStyleSheet(lightWindow ? QStringLiteral("color: #B91C1C;") : QStringLiteral("color: #FF8888;"));
     panel::SetPixelSize(errorText_, 11, true);
     hintText_ = dialog::PlainLabel(errorPanel_);
     hintText_->setObjectName(QStringLiteral("ScriptHintText"));

@@ -290,6 +290,7 @@ TEST_F(ScriptViewTest, TheScriptsColoursReadOnALightEditorAsOnADarkOne) {
         SCOPED_TRACE(base.name().toStdString());
         QPalette palette = before;
         palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Window, base);
         palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);
         QApplication::setPalette(palette);
         ScriptView* view = Open();
@@ -306,6 +307,15 @@ TEST_F(ScriptViewTest, TheScriptsColoursReadOnALightEditorAsOnADarkOne) {
                 ++formats;
             }
         EXPECT_GE(formats, 6u);
+        // The error line too, on its panel's red tint over the window.
+        RunTyped(view, QStringLiteral("frob"));
+        auto* error = Find<QLabel>(view, "ScriptErrorText");
+        ASSERT_TRUE(error->isVisible());
+        const QColor tint(185, 28, 28);
+        const QColor panel(static_cast<int>(0.2 * tint.red() + 0.8 * base.red()),
+                           static_cast<int>(0.2 * tint.green() + 0.8 * base.green()),
+                           static_cast<int>(0.2 * tint.blue() + 0.8 * base.blue()));
+        EXPECT_GE(Contrast(error->palette().color(QPalette::WindowText), panel), 3.0);
         QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
     }
     QApplication::setPalette(before);
