@@ -190,6 +190,15 @@ TEST_F(ApplicationDialogsUiTest, AboutShowsTheVersionAndThePlatformAndOkCloses) 
                         "^build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)$"))
                     .match(view->findChild<QLabel*>(QStringLiteral("AboutBuildLabel"))->text())
                     .hasMatch());
+    // The sentence under the title reads in the user's language.
+    auto* description = view->findChild<QLabel*>(QStringLiteral("AboutDescription"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->text().startsWith(QStringLiteral("A high-performance, deterministic image editor")));
+    vm().Features().Language().SetCurrentLanguage("de");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(description->text().startsWith(QStringLiteral("Ein schneller, deterministischer Bildeditor")))
+        << description->text().toStdString();
+    vm().Features().Language().SetCurrentLanguage("en");
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     EXPECT_EQ(OpenView<AboutDialogView>(), nullptr);
 }
