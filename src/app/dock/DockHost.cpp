@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/menus/QtKeyChord.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 namespace zamo {
 
@@ -77,6 +78,16 @@ public:
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// The close buttons Qt puts on tabs carry its own English tip ("Close Tab")
+// in every language: they take the tables' word.
+void LabelCloseButtons(QTabWidget* tabs) {
+    QTabBar* bar = tabs->tabBar();
+    const QString tip = Binding::Localised("Ui.Close");
+    for (int i = 0; i < bar->count(); ++i)
+        for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = bar->tabButton(i, side)) button->setToolTip(tip);
+}
+
 bool deferHiddenPanels = false;
 
 }  // namespace
@@ -119,6 +130,11 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
     leftColumn_->addWidget(makePane(factory_.LeftBottomPane().get()));
     rightColumn_->addWidget(makePane(factory_.RightTopPane().get()));
     rightColumn_->addWidget(makePane(factory_.RightBottomPane().get()));
+
+    Binding::FollowLanguage(this, [this] {
+        for (auto& [pane, tabs] : panes_) LabelCloseButtons(tabs);
+        LabelCloseButtons(documents_);
+    });
 
     dropPreview_ = new QRubberBand(QRubberBand::Rectangle, this);
     dropPreview_->hide();
@@ -299,6 +315,7 @@ void DockHost::replaceDeferredPage(const std::string& panelId, QWidget* panel) {
         tabs->removeTab(index);
         tabs->insertTab(index, panel, text);
         tabs->tabBar()->setTabData(index, data);
+        LabelCloseButtons(tabs);
         tabs->setCurrentIndex(current);
         syncing_ = wasSyncing;
     }
@@ -360,6 +377,7 @@ void DockHost::syncPane(ToolDock* pane) {
             const int index = tabs->addTab(pageFor(item->Id, item == pane->ActiveDockable()), Text(item->Title()));
             tabs->tabBar()->setTabData(index, Text(item->Id));
         }
+        LabelCloseButtons(tabs);
     }
     int current = -1;
     for (int i = 0; i < static_cast<int>(wanted.size()); ++i)
@@ -397,6 +415,7 @@ void DockHost::syncDocuments() {
                     if (index >= 0) documents_->setTabText(index, Text(document->Title()));
                 }));
     }
+    LabelCloseButtons(documents_);
     for (int i = 0; i < static_cast<int>(wanted.size()); ++i)
         if (wanted[i] == factory_.DocumentsPane()->ActiveDockable()) documents_->setCurrentIndex(i);
     syncing_ = false;

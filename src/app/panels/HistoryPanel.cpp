@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using panel::FollowKey;
 using panel::KeyedText;
 QString Text(const std::string& s) { return QString::fromStdString(s); }
+// The branch count in the user's language.
+QString BranchLine(const HistoryViewModel& model) { return Text(I18n::Text(model.HistoryBranchText())); }
 
 QIcon Picture(const PresentationBitmapPtr& bitmap) {
     if (!bitmap || bitmap->Width == 0 || bitmap->Height == 0) return {};
@@ -91,10 +95,11 @@ HistoryPanel::HistoryPanel(HistoryViewModel& history, QWidget* parent) : QWidget
         if (name == "SelectedHistoryIndex" || name == "SelectedHistorySnapshotIndex")
             syncSelection();
         else if (name == "HistoryBranchText")
-            branches_->setText(Text(viewModel_.HistoryBranchText()));
+            branches_->setText(BranchLine(viewModel_));
         else if (name == "NewSnapshotName" && name_->text().toStdString() != viewModel_.NewSnapshotName())
             name_->setText(Text(viewModel_.NewSnapshotName()));
     });
+    Binding::FollowLanguage(branches_, [this] { branches_->setText(BranchLine(viewModel_)); });
     rebuild();
 }
 
@@ -116,7 +121,7 @@ void HistoryPanel::rebuild() {
     }
     snapshots_->clear();
     for (const auto& snapshot : viewModel_.HistorySnapshots()) snapshots_->addItem(Text(snapshot.Label));
-    branches_->setText(Text(viewModel_.HistoryBranchText()));
+    branches_->setText(BranchLine(viewModel_));
     syncing_ = false;
     syncSelection();
 }

@@ -501,11 +501,17 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     for (size_t i = 0; i < std::size(kKindButtons); ++i) {
         const KindButton& kind = kKindButtons[i];
         auto* button = Toggle(QString(), kind.tipKey, kind.name, this);
-        button->setFixedSize(26, 22);
         if (kind.icon) {
+            button->setFixedSize(26, 22);
             button->setIcon(ThemedIcon(QString::fromLatin1(kind.icon)));
             button->setIconSize(QSize(16, 16));
         } else {
+            // As wide as its word, which some languages make longer than
+            // the icons ("Tümü", "Todas").
+            button->setFixedHeight(22);
+            button->setMinimumWidth(26);
+            button->setMaximumWidth(QWIDGETSIZE_MAX);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             FollowKey(button, "Ui.All");
         }
         const auto filter = static_cast<LayerKindFilter>(i);

@@ -11,6 +11,7 @@
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/preferences/AboutDialogViewModel.h"
 
 namespace zamo {
@@ -65,7 +66,11 @@ AboutDialogView::AboutDialogView(std::shared_ptr<AboutDialogViewModel> viewModel
     header->addLayout(titles, 1);
     root->addLayout(header);
 
-    auto* description = Text(this, model.Description(), 12, "text_secondary");
+    auto* description = Text(this, std::string(), 12, "text_secondary");
+    description->setObjectName(QStringLiteral("AboutDescription"));
+    Binding::FollowLanguage(description, [description, about = viewModel_] {
+        description->setText(Binding::ToQt(I18n::Text(about->Description())));
+    });
     description->setWordWrap(true);
     description->setContentsMargins(0, 0, 0, 16);
     root->addWidget(description);

@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "app/menus/QtKeyChord.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
@@ -120,6 +122,15 @@ KeyboardShortcutsView::KeyboardShortcutsView(std::shared_ptr<KeyboardShortcutsVi
 }
 
 void KeyboardShortcutsView::syncRows() {
+    // The rows are built anew, the focused Change… or Reset with them. Qt
+    // would hand the keys on to Reset All below the list, where the next
+    // Space drops every custom shortcut: they go to the same row's Change….
+    QWidget* focus = window()->focusWidget();
+    std::optional<QString> focusedRow;
+    for (int i = 0; focus && i < list_->count() && !focusedRow; ++i)
+        if (QWidget* widget = list_->itemWidget(list_->item(i)); widget && widget->isAncestorOf(focus))
+            focusedRow = list_->item(i)->data(Qt::UserRole).toString();
+    if (focusedRow) list_->setFocus(Qt::OtherFocusReason);
     list_->clear();
     for (const ShortcutRow& row : viewModel_->VisibleRows()) {
         auto* item = new QListWidgetItem(list_);
@@ -127,6 +138,8 @@ void KeyboardShortcutsView::syncRows() {
         QWidget* widget = RowWidget(row, *viewModel_, list_);
         item->setSizeHint(widget->sizeHint());
         list_->setItemWidget(item, widget);
+        if (focusedRow && *focusedRow == Binding::ToQt(row.Key))
+            widget->findChild<QPushButton*>(QStringLiteral("ChangeButton"))->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -27,14 +27,16 @@ QTextCharFormat Format(const QColor& colour, bool bold = false, bool italic = fa
 
 }  // namespace
 
-ScriptSyntaxHighlighter::ScriptSyntaxHighlighter(QTextDocument* document)
+// The pale colours of the dark set all but vanish on a light theme's
+// white editor; the light set is as dark as body text is there.
+ScriptSyntaxHighlighter::ScriptSyntaxHighlighter(QTextDocument* document, bool lightBackground)
     : QSyntaxHighlighter(document),
-      comment_(Format(QColor(0x6A, 0x99, 0x55), false, true)),
-      keyword_(Format(QColor(0x56, 0x9C, 0xD6), true)),
-      number_(Format(QColor(0xB5, 0xCE, 0xA8))),
-      colour_(Format(QColor(0xCE, 0x91, 0x78))),
-      variable_(Format(QColor(0xC5, 0x86, 0xC0))),
-      brace_(Format(QColor(0xD7, 0xBA, 0x7D), true)) {}
+      comment_(Format(lightBackground ? QColor(0x00, 0x80, 0x00) : QColor(0x6A, 0x99, 0x55), false, true)),
+      keyword_(Format(lightBackground ? QColor(0x00, 0x00, 0xFF) : QColor(0x56, 0x9C, 0xD6), true)),
+      number_(Format(lightBackground ? QColor(0x09, 0x86, 0x58) : QColor(0xB5, 0xCE, 0xA8))),
+      colour_(Format(lightBackground ? QColor(0xA3, 0x15, 0x15) : QColor(0xCE, 0x91, 0x78))),
+      variable_(Format(lightBackground ? QColor(0xAF, 0x00, 0xDB) : QColor(0xC5, 0x86, 0xC0))),
+      brace_(Format(lightBackground ? QColor(0x79, 0x5E, 0x26) : QColor(0xD7, 0xBA, 0x7D), true)) {}
 
 void ScriptSyntaxHighlighter::highlightBlock(const QString& text) {
     const QString trimmed = text.trimmed();

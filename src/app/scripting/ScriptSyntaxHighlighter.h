@@ -6,10 +6,11 @@
 namespace zamo {
 
 // Colours a script as it is typed: comments, command words, numbers,
-// colours, variables and the braces of repeat blocks.
+// colours, variables and the braces of repeat blocks, in a set of colours
+// that reads on a dark editor or one that reads on a light one.
 class ScriptSyntaxHighlighter final : public QSyntaxHighlighter {
 public:
-    explicit ScriptSyntaxHighlighter(QTextDocument* document);
+    ScriptSyntaxHighlighter(QTextDocument* document, bool lightBackground);
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -31,16 +31,22 @@ namespace zamo {
 
 namespace {
 
-// A button labelled from a key that runs the command while it can.
+// A button labelled from a key that runs the command while it can. A
+// button that stops while it has the keys hands them to keysTo: Qt would
+// pass them on to the next button, a Clear, which the next Space runs.
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* key, ICommand& command, int height,
-                           double pixelSize) {
+                           double pixelSize, QWidget* keysTo = nullptr) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedHeight(height);
     button->setAutoDefault(false);
     panel::FollowKey(button, key);
     panel::SetPixelSize(button, pixelSize, false);
-    const auto sync = [button, &command] { button->setEnabled(command.CanExecute({})); };
+    const auto sync = [button, &command, keysTo] {
+        const bool can = command.CanExecute({});
+        if (!can && keysTo && button->window()->focusWidget() == button) keysTo->setFocus(Qt::OtherFocusReason);
+        button->setEnabled(can);
+    };
     sync();
     auto subscription = std::make_shared<ScopedSubscription>(command.CanExecuteChanged, sync);
     QObject::connect(button, &QObject::destroyed, [subscription] { subscription->Reset(); });
@@ -58,17 +64,19 @@ QLabel* KeyedLabel(QWidget* parent, const char* key, double pixelSize) {
 }
 
 // A text box that writes the model's property as it is typed and follows
-// it; read and write are the box's own text accessors.
-template <typename Box, typename Read, typename Write, typename Signal>
+// it; read, write and replace are the box's own text accessors, replace
+// serving the model's later changes.
+template <typename Box, typename Read, typename Write, typename Replace, typename Signal>
 void BindText(Box* box, ScriptPanelViewModel& model, const char* property,
               const std::string& (ScriptPanelViewModel::*get)() const,
-              void (ScriptPanelViewModel::*set)(const std::string&), Read read, Write write, Signal changed) {
+              void (ScriptPanelViewModel::*set)(const std::string&), Read read, Write write, Replace replace,
+              Signal changed) {
     write(box, Binding::ToQt((model.*get)()));
-    Binding::Follow(box, model, property, [box, &model, get, read, write] {
+    Binding::Follow(box, model, property, [box, &model, get, read, replace] {
         const QString text = Binding::ToQt((model.*get)());
         if (read(box) == text) return;
         const QSignalBlocker quiet(box);
-        write(box, text);
+        replace(box, text);
     });
     QObject::connect(box, changed, box, [box, &model, set, read] { (model.*set)(read(box).toStdString()); });
 }
@@ -76,17 +84,26 @@ void BindText(Box* box, ScriptPanelViewModel& model, const char* property,
 void BindLine(QLineEdit* box, ScriptPanelViewModel& model, const char* property,
               const std::string& (ScriptPanelViewModel::*get)() const,
               void (ScriptPanelViewModel::*set)(const std::string&)) {
+    const auto write = [](QLineEdit* b, const QString& t) { b->setText(t); };
     BindText(
-        box, model, property, get, set, [](QLineEdit* b) { return b->text(); },
-        [](QLineEdit* b, const QString& t) { b->setText(t); }, &QLineEdit::textChanged);
+        box, model, property, get, set, [](QLineEdit* b) { return b->text(); }, write, write, &QLineEdit::textChanged);
 }
 
 void BindPlain(QPlainTextEdit* box, ScriptPanelViewModel& model, const char* property,
                const std::string& (ScriptPanelViewModel::*get)() const,
                void (ScriptPanelViewModel::*set)(const std::string&)) {
+    // Clear, the example and a generated script replace the text as one
+    // edit of the box, which Ctrl+Z takes back; setPlainText would drop the
+    // box's undo steps with the text.
     BindText(
         box, model, property, get, set, [](QPlainTextEdit* b) { return b->toPlainText(); },
-        [](QPlainTextEdit* b, const QString& t) { b->setPlainText(t); }, &QPlainTextEdit::textChanged);
+        [](QPlainTextEdit* b, const QString& t) { b->setPlainText(t); },
+        [](QPlainTextEdit* b, const QString& t) {
+            QTextCursor all(b->document());
+            all.select(QTextCursor::Document);
+            all.insertText(t);
+        },
+        &QPlainTextEdit::textChanged);
 }
 
 void FollowPlaceholder(QPlainTextEdit* box, std::function<QString()> text) {
@@ -133,7 +150,11 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     errorText_ = dialog::PlainLabel(errorPanel_);
     errorText_->setObjectName(QStringLiteral("ScriptErrorText"));
     errorText_->setWordWrap(true);
-    errorText_->setStyleSheet(QStringLiteral("color: #FF8888;"));
+    // The pale red reads on a dark theme's panel; a light theme's takes the
+    // panel's own deep red.
+    ensurePolished();
+    const bool lightWindow = palette().color(QPalette::Window).lightness() >= 128;
+    errorText_->setStyleSheet(lightWindow ? QStringLiteral("color: #B91C1C;") : QStringLiteral("color: #FF8888;"));
     panel::SetPixelSize(errorText_, 11, true);
     hintText_ = dialog::PlainLabel(errorPanel_);
     hintText_->setObjectName(QStringLiteral("ScriptHintText"));
@@ -165,7 +186,8 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     editor_->setPlaceholderText(QStringLiteral(
         "# Mountain Lake Landscape \u2014 800x600\nlayer Sky\ngradient 0,0 800,400 #4A80C9 #A0D8F0 24\nbrush "
         "clouds\nopacity 0.20"));
-    new ScriptSyntaxHighlighter(editor_->document());
+    editor_->ensurePolished();
+    new ScriptSyntaxHighlighter(editor_->document(), editor_->palette().color(QPalette::Base).lightness() >= 128);
     BindPlain(editor_, model, "Script", &ScriptPanelViewModel::Script, &ScriptPanelViewModel::SetScript);
     root->addWidget(editor_, 1);
     // The line an error names is marked in the editor until the next run.
@@ -199,9 +221,10 @@ QWidget* ScriptView::BuildActions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QPushButton* run = CommandButton(row, "RunScriptButton", "Ui.RunScript", model.RunScriptCommand(), 28, 11);
+    QPushButton* run = CommandButton(row, "RunScriptButton", "Ui.RunScript", model.RunScriptCommand(), 28, 11, editor_);
     run->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    QPushButton* stop = CommandButton(row, "StopScriptButton", "Ui.StopScript", model.StopRunCommand(), 28, 11);
+    QPushButton* stop =
+        CommandButton(row, "StopScriptButton", "Ui.StopScript", model.StopRunCommand(), 28, 11, editor_);
     const auto syncRunning = [run, stop, this] {
         run->setVisible(!viewModel_->IsRunning());
         stop->setVisible(viewModel_->IsRunning());
@@ -334,8 +357,8 @@ QWidget* ScriptView::BuildAssistant() {
 
     auto* generateRow = new QHBoxLayout;
     generateRow->setSpacing(6);
-    generateRow->addWidget(
-        CommandButton(frame, "GenerateScriptButton", "Ui.GenerateScript", model.GenerateScriptCommand(), 26, 10));
+    generateRow->addWidget(CommandButton(frame, "GenerateScriptButton", "Ui.GenerateScript",
+                                         model.GenerateScriptCommand(), 26, 10, prompt_));
     generateRow->addWidget(
         CommandButton(frame, "ClearAiPromptButton", "Ui.ClearAiScript", model.ClearAiPromptCommand(), 26, 10));
     generateRow->addStretch(1);

@@ -35,6 +35,20 @@ constexpr Whole Wholes[] = {
     {"repeat N {\n  draw ...\n}  \u2014 braces are required", "Code.Script.HintRepeat"},
 };
 
+// A character of the private use area, which no table text holds.
+constexpr std::string_view BraceStandIn = "\uE000";
+
+std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    for (size_t at = 0;;) {
+        const size_t next = text.find(from, at);
+        out.append(text.substr(at, next - at));
+        if (next == std::string_view::npos) return out;
+        out.append(to);
+        at = next + from.size();
+    }
+}
+
 // The digits at the start of text, and the rest after them.
 std::optional<std::string_view> Digits(std::string_view& text) {
     size_t n = 0;
@@ -74,7 +88,10 @@ std::string Shown(std::string_view english) {
     if (std::optional<std::string> lined = LineHead(english)) return std::move(*lined);
     for (const Whole& whole : Wholes)
         if (english == whole.English) return i18n.GetString(whole.Key);
-    return i18n.Translate(english);
+    // The tables leave a text with a brace as it is, taking it for a
+    // template; a brace the script wrote ("unknown command '{'") passes
+    // through the lookup as a stand-in.
+    return Replaced(i18n.Translate(Replaced(english, "{", BraceStandIn)), BraceStandIn, "{");
 }
 
 }  // namespace zamo::ScriptMessages

@@ -153,6 +153,30 @@ TEST_F(DockHostTest, DocumentTabsCloseThroughTheOwner) {
     EXPECT_TRUE(page.isNull());  // the closed document's view is released
 }
 
+// The close buttons on the panels' and the documents' tabs are tipped in
+// the user's language, also after a switch, not with Qt's "Close Tab".
+TEST_F(DockHostTest, TabCloseButtonsAreTippedInTheUsersLanguage) {
+    RecordingOwner owner;
+    ZamoDockFactory factory(&owner);
+    auto host = MakeHost(factory);
+    factory.AddDocument(std::make_shared<DocumentDockable>("a", "A.png"));
+    QCoreApplication::processEvents();
+    for (const char* code : {"de", "tr", "en"}) {
+        SCOPED_TRACE(code);
+        I18nService::Instance().SetLanguage(code);
+        QCoreApplication::processEvents();
+        const QString close = QString::fromStdString(I18nService::Instance().GetString("Ui.Close"));
+        size_t buttons = 0;
+        for (const QTabWidget* tabs : host->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (const QWidget* button = tabs->tabBar()->tabButton(i, QTabBar::RightSide)) {
+                    EXPECT_EQ(button->toolTip(), close) << tabs->tabText(i).toStdString();
+                    ++buttons;
+                }
+        EXPECT_GT(buttons, 3u);
+    }
+}
+
 TEST_F(DockHostTest, TabDragReportsZonesAndCancels) {
     ZamoDockFactory factory;
     auto host = MakeHost(factory);

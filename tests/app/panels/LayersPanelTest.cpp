@@ -411,6 +411,20 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
     EXPECT_TRUE(RowWidget("A")->isVisible());
 }
 
+// The All button's word is longer in some languages ("Tümü", "Todas"):
+// the button grows to show it whole, beside the icon buttons' fixed size.
+TEST_F(LayersPanelTest, TheAllKindButtonShowsItsWordWholeInEveryLanguage) {
+    QToolButton* all = panel->kindButtons()[0];
+    for (const auto& language : I18nService::Instance().SupportedLanguages()) {
+        SCOPED_TRACE(language.Code);
+        I18nService::Instance().SetLanguage(language.Code);
+        QApplication::processEvents();
+        EXPECT_GE(all->width(), all->sizeHint().width()) << all->text().toStdString();
+        EXPECT_EQ(all->height(), panel->kindButtons()[1]->height());
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     vm->Features().LayersFeature().AddLayer();
     vm->Features().LayersFeature().AddLayer();
@@ -428,6 +442,13 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     history->newSnapshotButton()->click();
     EXPECT_EQ(history->snapshots()->count(), 1);
     EXPECT_TRUE(history->snapshotName()->text().isEmpty());
+    EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
+    // The branch count reads in the language chosen, also after a switch.
+    I18nService::Instance().SetLanguage("tr");
+    QApplication::processEvents();
+    EXPECT_EQ(history->branchLine()->text(), "Dallar: 0");
+    I18nService::Instance().SetLanguage("en");
+    QApplication::processEvents();
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // Enter after a typed name takes the snapshot as the button does.
     QTest::keyClicks(history->snapshotName(), "Typed");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -186,6 +187,13 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
          "repeat N {\n  draw ...\n}  \u2014 die geschweiften Klammern sind n\u00f6tig"},
         {"repeat 1 + {\n}", "Zeile 1: Anzahl von repeat: unerwartetes Ende des Ausdrucks", ""},
         {"opacity 0.5+", "Zeile 1, Spalte 9: unerwartetes Ende des Ausdrucks", ""},
+        // A brace the script wrote, which the tables' lookup alone would
+        // have taken for a template and left English.
+        {"{", "Zeile 1: unbekannter Befehl '{'",
+         "G\u00fcltige Befehle: layer, brush, color, size, opacity, hardness, flow, draw, line, rect, fill, circle, "
+         "triangle, bezier, scatter, gradient, set, var, repeat, pressure, wiggle, blend"},
+        {"size 2{", "Zeile 1, Spalte 6: unerwartetes Zeichen '{' im Ausdruck",
+         "In Ausdr\u00fccken gelten nur Zahlen, $vars und +-*/. Entfernen Sie W\u00f6rter wie 'steps'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
@@ -196,7 +204,7 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     // A change of language reads the message shown again.
     I18nService::Instance().SetLanguage("en");
     QCoreApplication::processEvents();
-    EXPECT_EQ(error->text().toStdString(), "Line 1, column 9: unexpected end of expression");
+    EXPECT_EQ(error->text().toStdString(), "Line 1, column 6: unexpected character '{' in expression");
 }
 
 // The editor in a window of its own: centred on its owner, running on the
@@ -262,6 +270,101 @@ TEST_F(ScriptViewTest, TheButtonsAndTheReferenceFollowTheModel) {
     EXPECT_EQ(view->ViewModel().SelectedScenario(), "landscape");
     Find<QLineEdit>(view, "ScriptBaseUrlBox")->setText(QStringLiteral("https://example.com/v1"));
     EXPECT_EQ(view->ViewModel().BaseUrl(), "https://example.com/v1");
+}
+
+// The contrast of two colours by their relative luminance, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// Every colour the script is drawn in reads on the editor, on a light theme
+// as on a dark one.
+TEST_F(ScriptViewTest, TheScriptsColoursReadOnALightEditorAsOnADarkOne) {
+    const QPalette before = QApplication::palette();
+    for (const QColor base : {QColor(0x1E, 0x1E, 0x1E), QColor(0xFF, 0xFF, 0xFF)}) {
+        SCOPED_TRACE(base.name().toStdString());
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Window, base);
+        palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);
+        QApplication::setPalette(palette);
+        ScriptView* view = Open();
+        ASSERT_NE(view, nullptr);
+        auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+        editor->setPlainText(QStringLiteral("# a comment\nrepeat 2 {\nsize $i*10+5\ncolor #FF0000\n}"));
+        const QColor shownOn = editor->palette().color(QPalette::Base);
+        size_t formats = 0;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                const QColor ink = range.format.foreground().color();
+                EXPECT_GE(Contrast(ink, shownOn), 3.0)
+                    << block.text().toStdString() << ": " << ink.name().toStdString();
+                ++formats;
+            }
+        EXPECT_GE(formats, 6u);
+        // The error line too, on its panel's red tint over the window.
+        RunTyped(view, QStringLiteral("frob"));
+        auto* error = Find<QLabel>(view, "ScriptErrorText");
+        ASSERT_TRUE(error->isVisible());
+        const QColor tint(185, 28, 28);
+        const QColor panel(static_cast<int>(0.2 * tint.red() + 0.8 * base.red()),
+                           static_cast<int>(0.2 * tint.green() + 0.8 * base.green()),
+                           static_cast<int>(0.2 * tint.blue() + 0.8 * base.blue()));
+        EXPECT_GE(Contrast(error->palette().color(QPalette::WindowText), panel), 3.0);
+        QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
+    }
+    QApplication::setPalette(before);
+}
+
+// The keys after a run go to the script, and the text that Clear, the
+// example or a generated script replaced comes back with Ctrl+Z.
+TEST_F(ScriptViewTest, ARunLeavesTheKeysOffClearAndReplacedTextComesBackWithUndo) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    auto* run = Find<QPushButton>(view, "RunScriptButton");
+    const QString script = QStringLiteral("layer Kept\ncolor #00FF00\nrect 0,0 8,8");
+    editor->setPlainText(script);
+    const size_t layers = engine_->Engine().GetDocument().Layers.size();
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Space);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine_->Engine().GetDocument().Layers.size(), layers + 1);
+    QWidget* focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, Find<QPushButton>(view, "ClearScriptButton"));
+    QTest::keyClick(focus, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->toPlainText().contains(script)) << editor->toPlainText().toStdString();
+    // Generate, likewise, leaves the request to its box, not to the Clear
+    // beside it.
+    auto* prompt = Find<QPlainTextEdit>(view, "ScriptPromptBox");
+    prompt->setPlainText(QStringLiteral("a red sun"));
+    auto* generate = Find<QPushButton>(view, "GenerateScriptButton");
+    generate->setFocus();
+    QTest::keyClick(generate, Qt::Key_Space);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    QCoreApplication::processEvents();
+    focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_TRUE(prompt->toPlainText().contains(QStringLiteral("a red sun")));
+
+    editor->setPlainText(script);
+    for (const char* button : {"ClearScriptButton", "LandscapeExampleButton"}) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(Find<QPushButton>(view, button), Qt::LeftButton);
+        EXPECT_NE(editor->toPlainText(), script);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor->toPlainText(), script);
+        EXPECT_EQ(view->ViewModel().Script(), script.toStdString());
+    }
 }
 
 }  // namespace

@@ -190,6 +190,15 @@ TEST_F(ApplicationDialogsUiTest, AboutShowsTheVersionAndThePlatformAndOkCloses) 
                         "^build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)$"))
                     .match(view->findChild<QLabel*>(QStringLiteral("AboutBuildLabel"))->text())
                     .hasMatch());
+    // The sentence under the title reads in the user's language.
+    auto* description = view->findChild<QLabel*>(QStringLiteral("AboutDescription"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->text().startsWith(QStringLiteral("A high-performance, deterministic image editor")));
+    vm().Features().Language().SetCurrentLanguage("de");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(description->text().startsWith(QStringLiteral("Ein schneller, deterministischer Bildeditor")))
+        << description->text().toStdString();
+    vm().Features().Language().SetCurrentLanguage("en");
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     EXPECT_EQ(OpenView<AboutDialogView>(), nullptr);
 }
@@ -231,6 +240,14 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
     ASSERT_TRUE(stored && stored->Find(key));
     EXPECT_EQ(**stored->Find(key), "F9");
+    // The keys stay on the row just bound, not on Reset All below the list,
+    // where the next Space would drop every custom shortcut.
+    focus = view->focusWidget() ? view->focusWidget() : view;
+    EXPECT_NE(focus, view->findChild<QPushButton*>(QStringLiteral("ResetAllButton")));
+    EXPECT_TRUE(list->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Space);
+    if (view->ViewModel()->IsCapturing()) QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(key), "F9");
 
     // Escape while browsing closes; F9 on the canvas now adds a layer.
     focus = view->focusWidget() ? view->focusWidget() : view;
