@@ -372,6 +372,48 @@ TEST(DocumentTransformsTest, ImageSizeScalesOffsetsMasksMapsAndShapes) {
     EXPECT_EQ(doc->Layers[0]->OffsetX, 1);
 }
 
+// A text is laid out again, and drawn at the display's scale, from its data:
+// its anchor and measures grow and shrink with its pixels. They stayed as they
+// were, so after a halving the canvas drew the text at its old size from its
+// shrunk pixels' corner, and an edit laid it out so. A text stretched one way
+// is kept as its pixels; undo gives back the text as it was.
+TEST(DocumentTransformsTest, ImageSizeScalesATextWithItsPixelsOrKeepsAStretchedOneAsPixels) {
+    struct Case {
+        const char* Name;
+        int32_t Width, Height;
+        float X, Y, Size, Tracking, Box;
+        bool Editable;
+    };
+    // A text anchored at (40, 20) on a 100 x 60 canvas, set at 32 px.
+    for (const Case& c : {Case{"halved", 50, 30, 20, 10, 16, 3, 60, true},
+                          Case{"in proportion, rounded", 33, 20, 13.2f, 6.666667f, 10.613334f, 1.99f, 39.8f, true},
+                          Case{"stretched", 200, 60, 80, 20, 32, 6, 120, false}}) {
+        SCOPED_TRACE(c.Name);
+        auto text = Layer::NewText("t", 30, 12);
+        text->OffsetX = 36;
+        text->OffsetY = 16;
+        TextData& data = std::get<TextData>(text->Data);
+        data.Text = "Hi";
+        data.X = 40;
+        data.Y = 20;
+        data.Size = 32;
+        data.Tracking = 6;
+        data.BoxWidth = 120;
+        auto doc = WithLayers(100, 60, {text});
+        ASSERT_TRUE(ResizeImage(*doc, c.Width, c.Height, true));
+        const TextData& scaled = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_FLOAT_EQ(scaled.X, c.X);
+        EXPECT_FLOAT_EQ(scaled.Y, c.Y);
+        EXPECT_FLOAT_EQ(scaled.Size, c.Size);
+        EXPECT_FLOAT_EQ(scaled.Tracking, c.Tracking);
+        EXPECT_FLOAT_EQ(scaled.BoxWidth, c.Box);
+        EXPECT_EQ(scaled.IsEditable, c.Editable);
+        doc->Undo();
+        const TextData& back = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_EQ((std::tuple{back.X, back.Y, back.Size, back.IsEditable}), (std::tuple{40.0f, 20.0f, 32.0f, true}));
+    }
+}
+
 // Where the canvas mapping of a kind takes canvas pixel (x, y) of a w x h
 // canvas.
 std::pair<int64_t, int64_t> Mapped(DocumentTransform kind, int64_t w, int64_t h, int64_t x, int64_t y) {
