@@ -874,7 +874,8 @@ std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThresho
                 maxY = std::max(maxY, shown.Bottom - 1);
             }
         }
-        if (!IsRasterContent(layer) || layer.Width == 0) continue;
+        // A text's and a shape's pixels are their drawing: content too.
+        if (layer.Type == LayerType::Group || layer.Width == 0) continue;
         const auto [ox, oy] = layer.CanvasOrigin();
         // The part of the layer on the canvas, in layer pixels, and only rows
         // the buffer holds.

@@ -245,18 +245,25 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     EXPECT_FALSE(ContentBounds(*doc, 1));
 
     // An offset layer's content at its canvas position; off-canvas pixels
-    // are not content; text and vector layers never contribute.
+    // are not content.
     auto offset = Layer::NewTransparent("o", 10, 10);
     offset->OffsetX = 5;
     offset->OffsetY = -2;
     offset->SetPixel(2, 3, {0, 0, 0, 255});
     offset->SetPixel(9, 0, {0, 0, 0, 255});
-    auto text = Layer::NewText("t", 10, 10);
+    auto mixed = WithLayers(10, 10, {layer, offset});
+    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+
+    // A text's and a shape's drawn pixels are content where they show: Trim
+    // left them out and cut a title or a shape off the canvas.
+    auto text = Layer::NewText("t", 4, 4);
+    text->OffsetX = 1;
+    std::get<TextData>(text->Data).OffsetY = 6;
     text->SetPixel(0, 0, {0, 0, 0, 255});
     auto vector = Layer::NewVector("v", 10, 10);
     vector->SetPixel(9, 9, {0, 0, 0, 255});
-    auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
-    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+    auto drawn = WithLayers(10, 10, {layer, text, vector});
+    EXPECT_EQ(ContentBounds(*drawn, 0), (PixelRect{1, 4, 10, 10}));
 
     // An artboard's background is content where it lies on the canvas; a
     // transparent one is not.
