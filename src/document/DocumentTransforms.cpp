@@ -517,6 +517,24 @@ void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
     layer.MaskBounds = bounds;
 }
 
+// A text grows or shrinks with the image: its anchor, its layout's offsets
+// and every measure it is set in, so the text laid out again, or drawn from
+// its data at the display's scale, is as large as its resampled pixels. A
+// text stretched more one way than the other is no layout of its data: it is
+// kept as its pixels.
+void ScaleText(Layer& layer, float sx, float sy, int64_t oldWidth, int64_t oldHeight) {
+    auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+    if (!text) return;
+    text->X *= sx;
+    text->Y *= sy;
+    // Within a pixel across the canvas, as a size kept in proportion rounds.
+    const double spread = std::fabs(static_cast<double>(sx) - sy) * static_cast<double>(std::max(oldWidth, oldHeight));
+    if (spread <= 1.0)
+        text->ScaleWithPixels((sx + sy) * 0.5f);
+    else
+        text->IsEditable = false;
+}
+
 // Returns the pixel buffer the layer had, when it was replaced.
 std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
     if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
@@ -792,6 +810,7 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
             if (std::holds_alternative<FreePathShape>(shape)) return scaled;
             return VectorShapeExtensions::WithStroke(scaled, (sx + sy) * 0.5f * ShapeBase(shape).Stroke);
         });
+        ScaleText(layer, sx, sy, doc.Width, doc.Height);
         return ResizeLayer(doc, layer, plan, bilinear);
     });
     PlaceArtboards(doc, width, height, scaled);
@@ -855,7 +874,8 @@ std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThresho
                 maxY = std::max(maxY, shown.Bottom - 1);
             }
         }
-        if (!IsRasterContent(layer) || layer.Width == 0) continue;
+        // A text's and a shape's pixels are their drawing: content too.
+        if (layer.Type == LayerType::Group || layer.Width == 0) continue;
         const auto [ox, oy] = layer.CanvasOrigin();
         // The part of the layer on the canvas, in layer pixels, and only rows
         // the buffer holds.

@@ -99,9 +99,9 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
                    std::string label);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
-// every layer that is not a group, text or vector layer and every artboard's
-// background, visible or not; absent when there are none. Canvas pixels,
-// ends exclusive.
+// every layer that is not a group (a text's and a shape's drawn pixels
+// included) and every artboard's background, visible or not; absent when
+// there are none. Canvas pixels, ends exclusive.
 std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThreshold);
 
 }  // namespace DocumentTransforms

@@ -75,4 +75,12 @@ void TextData::ScaleMeasures(float scale) {
     }
 }
 
+void TextData::ScaleWithPixels(float scale) {
+    ScaleMeasures(scale);
+    OffsetX *= scale;
+    OffsetY *= scale;
+    UnrotatedW *= scale;
+    UnrotatedH *= scale;
+}
+
 }  // namespace zamo

@@ -172,6 +172,10 @@ struct TextData {
     // Grows or shrinks every measure the text is set in (sizes, box, leading,
     // tracking, shifts and strokes, its runs' too) by scale.
     void ScaleMeasures(float scale);
+    // The measures and the layout's results (the offsets of the rendered
+    // bitmap and the laid-out size) by scale, for a text whose pixels were
+    // scaled by it.
+    void ScaleWithPixels(float scale);
     // The same for the character at a byte offset of Text.
     ResolvedTextStyle ResolveStyleAtByte(size_t byteOffset) const;
 

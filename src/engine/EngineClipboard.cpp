@@ -11,10 +11,11 @@ namespace zamo {
 namespace {
 
 // Calls visit(canvasIndex, layerOffset) for every canvas pixel of the box
-// that lies on the layer.
+// that lies on the layer, whose pixels show at its canvas origin (a text's
+// includes its layout's offset).
 template <typename Visit>
 void ForLayerPixelsInBox(const Layer& layer, const MaskBounds& box, uint32_t canvasWidth, Visit&& visit) {
-    const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
+    const auto [ox, oy] = layer.CanvasOrigin();
     for (int64_t y = box.MinY; y <= box.MaxY; ++y) {
         const int64_t ly = y - oy;
         if (ly < 0 || ly >= layer.Height) continue;
@@ -36,8 +37,13 @@ std::optional<ClipboardRegion> EngineClipboard::CopyActiveLayerRegion() const {
     const EngineSelection& selection = engine_.Selection();
     const Layer* layer = document.ActiveLayerRef();
     if (!layer || layer->Width == 0 || layer->Height == 0) return std::nullopt;
-    if (!selection.GetSelectionMask())
-        return ClipboardRegion{layer->Pixels, layer->Width, layer->Height, layer->OffsetX, layer->OffsetY};
+    if (!selection.GetSelectionMask()) {
+        // Where the pixels show: a text's lie further off by its layout's.
+        const auto [ox, oy] = layer->CanvasOrigin();
+        const float x = layer->OffsetX + static_cast<float>(ox - Layer::WholePixels(layer->OffsetX));
+        const float y = layer->OffsetY + static_cast<float>(oy - Layer::WholePixels(layer->OffsetY));
+        return ClipboardRegion{layer->Pixels, layer->Width, layer->Height, x, y};
+    }
     const auto canvasWidth = static_cast<uint32_t>(document.Width);
     // A selection left over from before a canvas change no longer says which
     // pixels are meant: nothing is copied (nor cut) rather than the wrong ones.

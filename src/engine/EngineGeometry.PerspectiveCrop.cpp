@@ -113,6 +113,28 @@ void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
     frame.Bottom = placed.Y1;
 }
 
+// A text whose box the crop only moves, or grows alike both ways, is laid
+// out again where its pixels went and at their size. A text the crop skews,
+// turns or stretches is no layout of its data: it is kept as its pixels, as
+// the canvas would otherwise draw it level and at its old size from its data.
+void StraightenText(const Layer& layer, TextData& text, int64_t left, int64_t top, const Rectifier& rectify) {
+    const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
+    const float x1 = x0 + static_cast<float>(layer.Width), y1 = y0 + static_cast<float>(layer.Height);
+    const PointF a = rectify.Target({x0, y0}), b = rectify.Target({x1, y0});
+    const PointF c = rectify.Target({x1, y1}), d = rectify.Target({x0, y1});
+    const float sx = (b.X - a.X) / std::max(1.0f, x1 - x0), sy = (d.Y - a.Y) / std::max(1.0f, y1 - y0);
+    const auto near = [](float u, float v) { return std::fabs(u - v) <= 0.5f; };
+    const bool upright = near(a.Y, b.Y) && near(a.X, d.X) && near(c.X, b.X) && near(c.Y, d.Y);
+    const float side = std::max(x1 - x0, y1 - y0);
+    const PointF anchor = rectify.Target({text.X, text.Y});
+    text.X = anchor.X;
+    text.Y = anchor.Y;
+    if (upright && sx > 0 && std::fabs(sx - sy) * side <= 1.0f)
+        text.ScaleWithPixels((sx + sy) * 0.5f);
+    else
+        text.IsEditable = false;
+}
+
 }  // namespace
 
 bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
@@ -181,9 +203,7 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         }
         float originX = 0, originY = 0;
         if (auto* text = std::get_if<TextData>(&layer.Data)) {
-            const PointF anchor = rectify.Target({text->X, text->Y});
-            text->X = anchor.X;
-            text->Y = anchor.Y;
+            StraightenText(layer, *text, ox, oy, rectify);
             originX = -static_cast<float>(Layer::WholePixels(text->OffsetX));
             originY = -static_cast<float>(Layer::WholePixels(text->OffsetY));
         }

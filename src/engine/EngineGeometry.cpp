@@ -30,18 +30,20 @@ void EngineGeometry::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {
         [&] { return DocumentTransforms::Crop(document, x, y, width, height); }));
 }
 
-void EngineGeometry::ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY,
+bool EngineGeometry::ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY,
                                           bool recordHistory) {
     EngineSelection& selection = engine_.Selection();
     const auto code = [](int32_t anchor) { return anchor < 0 ? 0 : (anchor == 0 ? 1 : 2); };
     const CanvasAnchor anchor{code(anchorX), code(anchorY)};
     Document& document = recordHistory ? engine_.RecordingDocument() : Doc();
-    AfterDocumentGeometry(selection.CarrySelectionThrough(
+    const bool changed = selection.CarrySelectionThrough(
         selection.ShiftedCanvasMasks(DocumentTransforms::ResizeCanvasAnchoredShift(document, width, height, anchor)),
-        [&] { return DocumentTransforms::ResizeCanvasAnchored(document, width, height, anchor, recordHistory); }));
+        [&] { return DocumentTransforms::ResizeCanvasAnchored(document, width, height, anchor, recordHistory); });
+    AfterDocumentGeometry(changed);
+    return changed;
 }
 
-void EngineGeometry::ResizeImage(int32_t width, int32_t height) {
+bool EngineGeometry::ResizeImage(int32_t width, int32_t height) {
     EngineSelection& selection = engine_.Selection();
     Document& document = engine_.RecordingDocument();
     const bool changed = selection.CarrySelectionThrough(selection.ResampledCanvasMasks(width, height), [&] {
@@ -49,6 +51,7 @@ void EngineGeometry::ResizeImage(int32_t width, int32_t height) {
     });
     if (changed) RedrawVectorLayers();
     AfterDocumentGeometry(changed);
+    return changed;
 }
 
 void EngineGeometry::RedrawVectorLayers() {

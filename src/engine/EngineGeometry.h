@@ -38,10 +38,12 @@ public:
     // an unusable quad or size.
     bool PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
     // An anchor's sign chooses the side that stays: negative the start,
-    // zero the centre, positive the end.
-    void ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
-    // Vector layers are redrawn from their shapes at the new size.
-    void ResizeImage(int32_t width, int32_t height);
+    // zero the centre, positive the end. False, with nothing changed, for a
+    // size refused or the canvas's own.
+    bool ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY, bool recordHistory);
+    // Vector layers are redrawn from their shapes at the new size. False,
+    // with nothing changed, for a size refused or the canvas's own.
+    bool ResizeImage(int32_t width, int32_t height);
     bool RevealAll();
     void RotateDocument90Cw();
     void RotateDocument90Ccw();

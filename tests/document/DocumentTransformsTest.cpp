@@ -245,18 +245,25 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     EXPECT_FALSE(ContentBounds(*doc, 1));
 
     // An offset layer's content at its canvas position; off-canvas pixels
-    // are not content; text and vector layers never contribute.
+    // are not content.
     auto offset = Layer::NewTransparent("o", 10, 10);
     offset->OffsetX = 5;
     offset->OffsetY = -2;
     offset->SetPixel(2, 3, {0, 0, 0, 255});
     offset->SetPixel(9, 0, {0, 0, 0, 255});
-    auto text = Layer::NewText("t", 10, 10);
+    auto mixed = WithLayers(10, 10, {layer, offset});
+    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+
+    // A text's and a shape's drawn pixels are content where they show: Trim
+    // left them out and cut a title or a shape off the canvas.
+    auto text = Layer::NewText("t", 4, 4);
+    text->OffsetX = 1;
+    std::get<TextData>(text->Data).OffsetY = 6;
     text->SetPixel(0, 0, {0, 0, 0, 255});
     auto vector = Layer::NewVector("v", 10, 10);
     vector->SetPixel(9, 9, {0, 0, 0, 255});
-    auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
-    EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+    auto drawn = WithLayers(10, 10, {layer, text, vector});
+    EXPECT_EQ(ContentBounds(*drawn, 0), (PixelRect{1, 4, 10, 10}));
 
     // An artboard's background is content where it lies on the canvas; a
     // transparent one is not.
@@ -370,6 +377,48 @@ TEST(DocumentTransformsTest, ImageSizeScalesOffsetsMasksMapsAndShapes) {
     EXPECT_EQ(halved.Stroke, 3);
     EXPECT_EQ(doc->Layers[0]->Width, 1u);
     EXPECT_EQ(doc->Layers[0]->OffsetX, 1);
+}
+
+// A text is laid out again, and drawn at the display's scale, from its data:
+// its anchor and measures grow and shrink with its pixels. They stayed as they
+// were, so after a halving the canvas drew the text at its old size from its
+// shrunk pixels' corner, and an edit laid it out so. A text stretched one way
+// is kept as its pixels; undo gives back the text as it was.
+TEST(DocumentTransformsTest, ImageSizeScalesATextWithItsPixelsOrKeepsAStretchedOneAsPixels) {
+    struct Case {
+        const char* Name;
+        int32_t Width, Height;
+        float X, Y, Size, Tracking, Box;
+        bool Editable;
+    };
+    // A text anchored at (40, 20) on a 100 x 60 canvas, set at 32 px.
+    for (const Case& c : {Case{"halved", 50, 30, 20, 10, 16, 3, 60, true},
+                          Case{"in proportion, rounded", 33, 20, 13.2f, 6.666667f, 10.613334f, 1.99f, 39.8f, true},
+                          Case{"stretched", 200, 60, 80, 20, 32, 6, 120, false}}) {
+        SCOPED_TRACE(c.Name);
+        auto text = Layer::NewText("t", 30, 12);
+        text->OffsetX = 36;
+        text->OffsetY = 16;
+        TextData& data = std::get<TextData>(text->Data);
+        data.Text = "Hi";
+        data.X = 40;
+        data.Y = 20;
+        data.Size = 32;
+        data.Tracking = 6;
+        data.BoxWidth = 120;
+        auto doc = WithLayers(100, 60, {text});
+        ASSERT_TRUE(ResizeImage(*doc, c.Width, c.Height, true));
+        const TextData& scaled = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_FLOAT_EQ(scaled.X, c.X);
+        EXPECT_FLOAT_EQ(scaled.Y, c.Y);
+        EXPECT_FLOAT_EQ(scaled.Size, c.Size);
+        EXPECT_FLOAT_EQ(scaled.Tracking, c.Tracking);
+        EXPECT_FLOAT_EQ(scaled.BoxWidth, c.Box);
+        EXPECT_EQ(scaled.IsEditable, c.Editable);
+        doc->Undo();
+        const TextData& back = std::get<TextData>(doc->Layers[0]->Data);
+        EXPECT_EQ((std::tuple{back.X, back.Y, back.Size, back.IsEditable}), (std::tuple{40.0f, 20.0f, 32.0f, true}));
+    }
 }
 
 // Where the canvas mapping of a kind takes canvas pixel (x, y) of a w x h

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -94,6 +95,50 @@ TEST(EnginePerspectiveCropTest, ASkewedQuadStraightensEveryLayerAsOneEntryThatUn
     f.E.History().Redo();
     EXPECT_EQ(f.E.GetCanvasSize(), *size);
     EXPECT_EQ(Colours(*f.Doc().Layers[1]), Colours(*f.Doc().Layers[0]));
+}
+
+// A text is laid out again, and drawn at the display's scale, from its data.
+// Its anchor went with the crop but its size did not, and a skew was not in it
+// at all, so the canvas drew the text level and at its old size over its
+// straightened pixels. An upright crop moves and scales the text with its
+// pixels; one that skews it keeps it as its pixels until undone.
+TEST(EnginePerspectiveCropTest, ATextFollowsAnUprightCropAndIsKeptAsPixelsWhenSkewed) {
+    struct Case {
+        const char* Name;
+        std::array<PointD, 4> Quad;
+        int32_t Width, Height;
+        float X, Y, Size;
+        bool Editable;
+    };
+    const Case cases[] = {
+        {"moved", {PointD{10, 5}, PointD{30, 5}, PointD{30, 25}, PointD{10, 25}}, 20, 20, 2, 5, 12, true},
+        {"doubled", {PointD{10, 5}, PointD{30, 5}, PointD{30, 25}, PointD{10, 25}}, 40, 40, 4, 10, 24, true},
+        {"skewed", {PointD{4, 3}, PointD{36, 6}, PointD{33, 27}, PointD{6, 24}}, 32, 24, -1, -1, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TwoLayers f;
+        auto text = Layer::NewText("Text", 16, 12);
+        text->OffsetX = 12;
+        text->OffsetY = 10;
+        TextData& data = std::get<TextData>(text->Data);
+        data.Text = "Hi";
+        data.X = 12;
+        data.Y = 10;
+        data.Size = 12;
+        f.Doc().Layers.push_back(text);
+        ASSERT_TRUE(f.E.Geometry().PerspectiveCrop(c.Quad, c.Width, c.Height));
+        const TextData& after = std::get<TextData>(f.Doc().Layers.back()->Data);
+        if (c.Editable) {
+            EXPECT_FLOAT_EQ(after.X, c.X);
+            EXPECT_FLOAT_EQ(after.Y, c.Y);
+        }
+        EXPECT_FLOAT_EQ(after.Size, c.Size);
+        EXPECT_EQ(after.IsEditable, c.Editable);
+        f.E.History().Undo();
+        const TextData& back = std::get<TextData>(f.Doc().Layers.back()->Data);
+        EXPECT_EQ((std::tuple{back.X, back.Y, back.Size, back.IsEditable}), (std::tuple{12.0f, 10.0f, 12.0f, true}));
+    }
 }
 
 TEST(EnginePerspectiveCropTest, AnUnusableQuadChangesNothing) {

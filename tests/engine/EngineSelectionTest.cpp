@@ -745,6 +745,35 @@ TEST(EngineClipboardTest, CopyAndCutTakeTheSelectedPixels) {
     EXPECT_EQ(doc.History.EntryCount(), entries);
 }
 
+// A text's pixels show further off by its layout's offset: Copy read them as
+// if they lay at the layer's own offset, so a selection over a title copied
+// another part of its raster (or nothing), and a copy of the whole text was
+// pasted in place away from where it showed.
+TEST(EngineClipboardTest, ATextIsCopiedFromWhereItShows) {
+    Engine e("Untitled", 40, 30, false);
+    Document& doc = EngineTestAccess::Doc(e);
+    auto text = Layer::NewText("Title", 6, 4);
+    text->OffsetX = 2;
+    text->OffsetY = 1;
+    std::get<TextData>(text->Data).OffsetX = 5;
+    std::get<TextData>(text->Data).OffsetY = 3;
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 6; ++x) text->SetPixel(x, y, {uint8_t(10 + x), uint8_t(20 + y), 7, 255});
+    doc.Layers.push_back(text);
+    doc.ActiveLayerIndex = static_cast<int32_t>(doc.Layers.size()) - 1;
+    ASSERT_EQ(text->CanvasOrigin(), (std::pair<int64_t, int64_t>{7, 4}));
+
+    const auto whole = e.Clipboard().CopyActiveLayerRegion();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ((std::pair{whole->X, whole->Y}), (std::pair{7.0f, 4.0f}));
+    // Canvas (8, 5) to (9, 5) is the text's pixels (1, 1) and (2, 1).
+    e.Selection().CreateSelectionRect(8, 5, 9, 5, SelectionMode::Replace);
+    const auto part = e.Clipboard().CopyActiveLayerRegion();
+    ASSERT_TRUE(part);
+    ASSERT_EQ((std::pair{part->Width, part->Height}), (std::pair{2u, 1u}));
+    EXPECT_EQ(part->Pixels, (Bytes{11, 21, 7, 255, 12, 21, 7, 255}));
+}
+
 TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
     Engine e("Untitled", 40, 30, false);
     Document& doc = EngineTestAccess::Doc(e);

@@ -242,6 +242,9 @@ void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double
             return PointD{x * scale + camera.PanX(), y * scale + camera.PanY()};
         });
     PainterState saved(p);
+    // On the canvas only, as the composite they stand in for: a text or a
+    // shape past the edge is not drawn over the workspace.
+    p.setClipRect(QRectF(camera.PanX(), camera.PanY(), scale * doc.Width, scale * doc.Height), Qt::IntersectClip);
     if (camera.IsViewFlipped()) {
         const double cx = camera.PanX() + scale * doc.Width * 0.5, cy = camera.PanY() + scale * doc.Height * 0.5;
         const double sx = camera.ViewFlipHorizontal() ? -1 : 1, sy = camera.ViewFlipVertical() ? -1 : 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "filter/PerspectiveCropOps.h"
 #include "shell/canvas/CanvasContext.h"
@@ -127,8 +128,20 @@ void CropController::ClearCropPending() {
 void CropController::CommitCropRectangle() {
     if (EngineService* engine = context_.Engine()) {
         const auto [left, top, right, bottom] = CropRectangle();
-        if (right - left > MinimumCropSize && bottom - top > MinimumCropSize)
-            engine->ApplyCrop(left, top, right - left, bottom - top);
+        if (right - left > MinimumCropSize && bottom - top > MinimumCropSize) {
+            // The whole pixels the label names: the shown part's size rounded
+            // as the label rounds it, from the nearest pixel edge. Truncating
+            // the corner and the size apart cropped a row or a column less
+            // than the label said.
+            const auto span = [](float low, float high, uint32_t extent) {
+                const float from = std::max(0.0f, low), to = std::min(static_cast<float>(extent), high);
+                const float size = std::max(1.0f, std::nearbyint(to - from));
+                return std::pair{std::min(std::nearbyint(from), static_cast<float>(extent) - size), size};
+            };
+            const auto [x, width] = span(left, right, engine->CanvasWidth());
+            const auto [y, height] = span(top, bottom, engine->CanvasHeight());
+            engine->ApplyCrop(x, y, width, height);
+        }
     }
     ClearCropPending();
 }

@@ -183,6 +183,8 @@ Task<> ClipboardViewModel::Cut() {
     // A locked layer keeps its shapes or pixels: the cut is only a copy then.
     const bool locked = layer && (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id));
     const std::string layerName = layer ? layer->Name : std::string();
+    // A text or another layer drawn from data is copied but keeps its pixels.
+    const bool paintable = EngineService::CanEditRasterLayer(layer);
     if (ShapesOf(layer)) {
         const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
@@ -212,6 +214,9 @@ Task<> ClipboardViewModel::Cut() {
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
     if (locked)
         SetStatusMessage(I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", layerName,
+                                 Size(region->Width, region->Height) + " px"));
+    else if (!paintable)
+        SetStatusMessage(I18n::T("Code.Status.0IsNoPixelLayerCopied1WithoutCutting", layerName,
                                  Size(region->Width, region->Height) + " px"));
     else
         SetStatusMessage(I18n::T("Code.Status.Cut0PxToClipboard", Size(region->Width, region->Height)));

@@ -76,17 +76,23 @@ bool DocumentEdits::RevealAll() {
     return grown;
 }
 
+// Through the engine's geometry, which carries the selection and the quick
+// mask with the content (they were left at the old canvas, so the selection
+// was lost and the quick mask no longer shown), redraws the shapes after a
+// resample and rebuilds the tile mirror.
 bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
     Core().History().CommitPendingStrokeHistory();
+    // The engine takes each anchor as a sign: start, centre or end.
+    const auto sign = [](int32_t code) { return code == 1 ? 0 : (code == 2 ? 1 : -1); };
     const bool changed =
-        DocumentTransforms::ResizeCanvasAnchored(Core().MutableDocument(), width, height, anchor, true);
+        Core().Geometry().ResizeCanvasAnchored(width, height, sign(anchor.Horizontal), sign(anchor.Vertical), true);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }
 
 bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
     Core().History().CommitPendingStrokeHistory();
-    const bool changed = DocumentTransforms::ResizeImage(Core().MutableDocument(), width, height, true);
+    const bool changed = Core().Geometry().ResizeImage(width, height);
     if (changed) RefreshAndNotifyOnce();
     return changed;
 }

@@ -1,5 +1,7 @@
 #include "shell/engine/NamedSelectionStore.h"
 
+#include <utility>
+
 namespace zamo {
 
 namespace {
@@ -14,14 +16,14 @@ std::string_view NamedSelectionStore::Trim(std::string_view name) {
     return name;
 }
 
-bool NamedSelectionStore::Save(std::string_view name, const std::vector<uint8_t>& mask) {
+bool NamedSelectionStore::Save(std::string_view name, CanvasSelection selection) {
     const std::string_view key = Trim(name);
     if (key.empty()) return false;
-    masks_.insert_or_assign(std::string(key), mask);
+    masks_.insert_or_assign(std::string(key), std::move(selection));
     return true;
 }
 
-const std::vector<uint8_t>* NamedSelectionStore::Find(std::string_view name) const {
+const CanvasSelection* NamedSelectionStore::Find(std::string_view name) const {
     auto it = masks_.find(Trim(name));
     return it == masks_.end() ? nullptr : &it->second;
 }

@@ -32,31 +32,48 @@ std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core(
 
 void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().Selection().SetSelectionMask(mask); }
 
+std::optional<CanvasSelection> SelectionEdits::CurrentCanvasSelection() const {
+    const std::vector<uint8_t>* mask = GetSelectionMask();
+    if (!mask) return std::nullopt;
+    return CanvasSelection{*mask, Service().CanvasWidth(), Service().CanvasHeight()};
+}
+
+bool SelectionEdits::FitsCanvas(const CanvasSelection& selection) const {
+    return selection.Fits(Service().CanvasWidth(), Service().CanvasHeight());
+}
+
 void SelectionEdits::SaveSelectionMask() {
-    if (const std::vector<uint8_t>* mask = GetSelectionMask()) lastSelectionMask_ = *mask;
+    if (std::optional<CanvasSelection> selection = CurrentCanvasSelection()) lastSelection_ = std::move(selection);
 }
 
 bool SelectionEdits::Reselect() {
-    // A mask kept from before a crop or a canvas resize no longer fits the
-    // canvas: it is refused rather than handed to the engine.
-    if (!lastSelectionMask_ || lastSelectionMask_->size() != CanvasArea()) return false;
-    SetSelectionMask(*lastSelectionMask_);
+    // A mask kept from before a crop, a resize or a quarter turn no longer
+    // fits the canvas: it is refused rather than handed to the engine.
+    if (!lastSelection_ || !FitsCanvas(*lastSelection_)) return false;
+    SetSelectionMask(lastSelection_->Mask);
     RefreshAndNotify();
     return true;
 }
+
+bool SelectionEdits::KeptSelectionMisfits() const { return lastSelection_ && !FitsCanvas(*lastSelection_); }
 
 bool SelectionEdits::SaveSelectionAs(std::string_view name) {
     if (NamedSelectionStore::Trim(name).empty()) return false;
-    const std::vector<uint8_t>* mask = GetSelectionMask();
-    return mask && namedSelections_.Save(name, *mask);
+    std::optional<CanvasSelection> selection = CurrentCanvasSelection();
+    return selection && namedSelections_.Save(name, std::move(*selection));
 }
 
 bool SelectionEdits::LoadSelection(std::string_view name) {
-    const std::vector<uint8_t>* mask = namedSelections_.Find(name);
-    if (!mask || mask->size() != CanvasArea()) return false;
-    SetSelectionMask(*mask);
+    const CanvasSelection* selection = namedSelections_.Find(name);
+    if (!selection || !FitsCanvas(*selection)) return false;
+    SetSelectionMask(selection->Mask);
     RefreshAndNotify();
     return true;
+}
+
+bool SelectionEdits::SavedSelectionMisfits(std::string_view name) const {
+    const CanvasSelection* selection = namedSelections_.Find(name);
+    return selection && !FitsCanvas(*selection);
 }
 
 const Layer* SelectionEdits::ColorRangeSampleLayer() const { return Core().Selection().SelectableSampleLayer(); }

@@ -35,14 +35,19 @@ public:
     // copy stays.
     void SaveSelectionMask();
     // Restores the kept copy; false when there is none or it no longer fits
-    // the canvas (kept before a crop or resize).
+    // the canvas (kept before a crop, a resize or a quarter turn).
     bool Reselect();
+    // A copy is kept that no longer fits the canvas.
+    bool KeptSelectionMisfits() const;
     std::vector<std::string> NamedSelectionNames() const { return namedSelections_.Names(); }
     // False for a blank name or without a selection.
     bool SaveSelectionAs(std::string_view name);
     // False when nothing is saved under the trimmed name or the mask no
     // longer fits the canvas.
     bool LoadSelection(std::string_view name);
+    // A selection is saved under the trimmed name that no longer fits the
+    // canvas.
+    bool SavedSelectionMisfits(std::string_view name) const;
     // The active layer when it has pixels, else the topmost layer that has.
     const Layer* ColorRangeSampleLayer() const;
     // The canvas mask of the layer's pixels whose red, green and blue lie
@@ -108,8 +113,11 @@ protected:
 
 private:
     size_t CanvasArea() const;
+    // The selection as a mask of the canvas it was made on, or none.
+    std::optional<CanvasSelection> CurrentCanvasSelection() const;
+    bool FitsCanvas(const CanvasSelection& selection) const;
 
-    std::optional<std::vector<uint8_t>> lastSelectionMask_;
+    std::optional<CanvasSelection> lastSelection_;
     NamedSelectionStore namedSelections_;
 };
 

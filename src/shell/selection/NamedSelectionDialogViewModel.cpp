@@ -42,7 +42,9 @@ void NamedSelectionDialogViewModel::Apply() {
             return;
         }
         if (!engine_->LoadSelection(*SelectedSlot())) {
-            SetValidationMessage("That saved selection no longer exists.");
+            SetValidationMessage(engine_->SavedSelectionMisfits(*SelectedSlot())
+                                     ? "That saved selection was made on a canvas of another size."
+                                     : "That saved selection no longer exists.");
             return;
         }
     } else {

@@ -54,7 +54,10 @@ void SelectionViewModel::Deselect() {
 void SelectionViewModel::Reselect() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Reselect();
+    if (!engine->Reselect() && engine->KeptSelectionMisfits()) {
+        SetStatusMessage("The selection kept at Deselect was made on a canvas of another size");
+        return;
+    }
     SetStatusMessage("Reselected");
 }
 

@@ -186,5 +186,27 @@ TEST_F(CanvasDisplayPreviewsTest, TextAndVectorLayersTogetherAreEachDrawnOnce) {
     ExpectNear(Shown(26.5f, 6), QColor(255, 255, 255), "flipped, beyond the square");
 }
 
+// A layer's preview is drawn on the canvas only, as the composite it stands
+// in for is: a text or a shape reaching past the edge showed its ink over the
+// workspace around the canvas (a title left outside after a crop or a trim).
+TEST_F(CanvasDisplayPreviewsTest, APreviewPastTheCanvasEdgeIsDrawnOnTheCanvasOnly) {
+    const QColor right = Shown(84, 18), below = Shown(75, 53);
+    const uint64_t text = AddText(72, 10);
+    const std::optional<RectF> ink = MutableEngine(service).Text().GetTextLayerPixelBounds(text);
+    ASSERT_TRUE(ink);
+    ASSERT_LT(ink->X, 79);
+    ASSERT_GT(ink->X + ink->Width, 85);
+    const float cy = ink->Y + ink->Height / 2;
+    ASSERT_EQ(*service->PublishedPresentation()->DisplayTextLayerIds, (std::unordered_set<uint64_t>{text}));
+    ExpectNear(Shown(ink->X + 1, cy), QColor(127, 127, 127), "the text on the canvas");
+    EXPECT_EQ(Shown(84, cy), right) << "the text past the right edge";
+
+    service->SetLayerVisible(text, false);
+    AddSquare(65, 40);
+    ExpectNear(Shown(75, 45), QColor(127, 127, 255), "the square on the canvas");
+    EXPECT_EQ(Shown(75, 53), below) << "the square past the bottom edge";
+    EXPECT_EQ(Shown(84, 45), right) << "the square past the right edge";
+}
+
 }  // namespace
 }  // namespace zamo

@@ -476,6 +476,28 @@ TEST_F(CanvasCropTest, ARectanglePastTheLeftAndTopEdgesCropsWhatItShows) {
     EXPECT_EQ(layer.GetPixel(99, 40), (Rgba{255, 0, 0, 255}));
 }
 
+// Zoomed in, a rectangle's edges fall between pixels: the crop keeps the
+// size its label shows. The corner and the size were truncated apart, so a
+// label of 30 x 20 px cropped 30 x 19.
+TEST_F(CanvasCropTest, ARectangleBetweenPixelsCropsTheSizeItsLabelShows) {
+    view->Controller().Camera().SetPhysicalZoomAt({100, 100}, 4, CanvasCameraMode::Manual);
+    view->Controller().SetTool(ToolKind::Crop);
+    CanvasController& c = view->Controller();
+    // From (10.25, 10.75) to (40.75, 30.25) on the canvas.
+    Press({137, 139});
+    Move({200, 180});
+    Move({259, 217});
+    Release({259, 217});
+    ASSERT_EQ(c.Crop().CropRectangle(), (std::array<float, 4>{10.25f, 10.75f, 40.75f, 30.25f}));
+    const std::optional<CropPreview> preview = c.Crop().CropPreviewGeometry();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ((std::pair{preview->Width, preview->Height}), (std::pair{30u, 20u}));
+    const Rgba corner = E().GetDocument().Layers[0]->GetPixel(10, 11);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{30, 20}));
+    EXPECT_EQ(E().GetDocument().Layers[0]->GetPixel(0, 0), corner) << "from the nearest pixel edges";
+}
+
 TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
     view->Controller().SetTool(ToolKind::Crop);
     const Bytes pixels = Pixels();

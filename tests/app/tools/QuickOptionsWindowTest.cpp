@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/main/WorkspaceChrome.h"
@@ -103,11 +104,13 @@ TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
     EXPECT_EQ(engine().HistoryLen(), history);
 
     Drag(Over(10, 10), Over(70, 50));
-    const auto [left, top, right, bottom] = canvas->Controller().Crop().CropRectangle();
+    // The crop is the size its label shows.
+    const std::optional<CropPreview> label = canvas->Controller().Crop().CropPreviewGeometry();
+    ASSERT_TRUE(label);
     QTest::mouseClick(confirm, Qt::LeftButton);
     EXPECT_FALSE(vm().Features().ToolsFeature().IsCropPending());
     EXPECT_FALSE(cancel->isVisible());
-    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{int32_t(right - left), int32_t(bottom - top)}));
+    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{int32_t(label->Width), int32_t(label->Height)}));
     EXPECT_EQ(engine().HistoryLen(), history + 1);
 
     // A click is no rectangle, and another tool drops a pending one.

@@ -387,6 +387,19 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     EXPECT_EQ(vm->StatusMessage(), "'" + layer.Name + "' is locked: copied 1\u00D71 px without cutting.");
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 255);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+
+    // A text is drawn from its data and keeps its pixels too; the cut said it
+    // had cut them.
+    MutableEngine(engine).Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::None);
+    layer.Type = LayerType::Text;
+    layer.Data = TextData{};
+    ClipboardViewModel::Clipboard().Clear();
+    const size_t entries = doc.History.EntryCount();
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'" + layer.Name + "' is no pixel layer: copied 1\u00D71 px without cutting.");
+    EXPECT_EQ(layer.Pixels[3], 255);
+    EXPECT_EQ(doc.History.EntryCount(), entries);
+    EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     ClipboardViewModel::Clipboard().Clear();
 }
 

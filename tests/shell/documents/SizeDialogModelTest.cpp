@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Engine.h"
@@ -120,6 +121,45 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
     host_.SizeAnswers.push_back([](SizeDialogModel& m) { return !m.Confirm("5", "5") && false; });
     vm_->Features().FilesFeature().OpenCanvasSizeDialog();  // cancelled
     EXPECT_EQ(doc.Width, 20);
+}
+
+// The dialogs changed the document past the engine's geometry, which
+// carries the selection and the quick mask with the content: after Canvas
+// Size the selection was gone, and a quick mask was left at the old canvas,
+// no longer drawn and no longer fitting it. Both now move, resample and come
+// back with undo.
+TEST_F(SizeCommandTest, TheSelectionAndTheQuickMaskFollowTheCanvasAndImageSize) {
+    auto service = engines_.OpenEmpty(8, 4);
+    vm_->Context().SetFileCommandHost(&host_);
+    std::vector<uint8_t> corner(8 * 4, 0);
+    corner[0] = 255;
+    service->SetSelectionMask(corner);
+
+    // Anchored bottom right, the selected pixel moves by the growth.
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) {
+        m.SelectAnchor(2, 2);
+        return m.Confirm("10", "6");
+    });
+    vm_->Features().FilesFeature().OpenCanvasSizeDialog();
+    ASSERT_EQ(service->CanvasWidth(), 10u);
+    ASSERT_NE(service->GetSelectionMask(), nullptr);
+    ASSERT_EQ(service->GetSelectionMask()->size(), 60u);
+    EXPECT_EQ((*service->GetSelectionMask())[2 * 10 + 2], 255);
+    EXPECT_EQ(std::count(service->GetSelectionMask()->begin(), service->GetSelectionMask()->end(), 255), 1);
+    service->Undo();
+    ASSERT_NE(service->GetSelectionMask(), nullptr);
+    EXPECT_EQ(*service->GetSelectionMask(), corner);
+
+    // The quick mask is resampled with the image and stays on.
+    service->EnterQuickMask();
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("16", "8"); });
+    vm_->Features().FilesFeature().OpenImageSizeDialog();
+    ASSERT_EQ(service->CanvasWidth(), 16u);
+    EXPECT_TRUE(service->QuickMaskActive());
+    const auto& quick = MutableEngine(service).Selection().QuickMaskPixels();
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->size(), 16u * 8u);
+    EXPECT_GT((*quick)[0], 0);
 }
 
 }  // namespace

@@ -9,14 +9,16 @@ namespace {
 TEST(NamedSelectionStoreTest, NamesAreTrimmedCaseSensitiveAndListedOrdinally) {
     NamedSelectionStore store;
     const std::vector<uint8_t> sky{255, 0, 255};
-    EXPECT_TRUE(store.Save("  Sky \t", sky));
+    EXPECT_TRUE(store.Save("  Sky \t", {sky, 3, 1}));
     ASSERT_TRUE(store.Find("Sky"));
-    EXPECT_EQ(*store.Find(" Sky"), sky);
+    EXPECT_EQ(store.Find(" Sky")->Mask, sky);
+    EXPECT_TRUE(store.Find("Sky")->Fits(3, 1));
+    EXPECT_FALSE(store.Find("Sky")->Fits(1, 3)) << "the same area turned";
     EXPECT_FALSE(store.Find("sky"));
-    EXPECT_FALSE(store.Save("   ", sky));
+    EXPECT_FALSE(store.Save("   ", {sky, 3, 1}));
 
-    EXPECT_TRUE(store.Save("Sky", {1}));  // replaces
-    EXPECT_EQ(*store.Find("Sky"), std::vector<uint8_t>{1});
+    EXPECT_TRUE(store.Save("Sky", {{1}, 1, 1}));  // replaces
+    EXPECT_EQ(store.Find("Sky")->Mask, std::vector<uint8_t>{1});
 
     NamedSelectionStore names;
     for (const char* name : {"b", "B", "a"}) names.Save(name, {});

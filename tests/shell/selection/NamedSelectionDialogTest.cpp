@@ -97,6 +97,37 @@ TEST_F(NamedSelectionDialogTest, LoadListsNamesInOrdinalOrderAndRefusesAVanished
     EXPECT_EQ(*engine_->GetSelectionMask(), square_);
 }
 
+// A canvas turned by a quarter keeps its area: a selection kept before the
+// turn was taken for one of it, its rows read as rows of the other length, and
+// a square came back as a slanted band. Reselect and Load refuse it and say
+// why; the dialog said the saved selection no longer existed.
+TEST_F(NamedSelectionDialogTest, ASelectionKeptBeforeAQuarterTurnIsRefusedWithTheReason) {
+    Store({"Sky"});
+    vm_->Features().SelectionFeature().DeselectCommand().Execute({});
+    engine_->RotateDocument90Cw();
+    ASSERT_EQ(engine_->CanvasWidth(), H);
+    engine_->ClearSelection();
+
+    vm_->Features().SelectionFeature().ReselectCommand().Execute({});
+    EXPECT_EQ(engine_->GetSelectionMask(), nullptr);
+    EXPECT_EQ(vm_->StatusMessage(), "The selection kept at Deselect was made on a canvas of another size");
+    NamedSelectionDialogViewModel model(engine_, NamedSelectionDialogMode::Load);
+    model.SetSelectedSlot("Sky");
+    model.Apply();
+    EXPECT_EQ(engine_->GetSelectionMask(), nullptr);
+    EXPECT_EQ(model.ValidationMessage(), "That saved selection was made on a canvas of another size.");
+
+    // Turned back, both fit again.
+    engine_->RotateDocument90Ccw();
+    vm_->Features().SelectionFeature().ReselectCommand().Execute({});
+    ASSERT_NE(engine_->GetSelectionMask(), nullptr);
+    EXPECT_EQ(*engine_->GetSelectionMask(), square_);
+    EXPECT_EQ(vm_->StatusMessage(), "Reselected");
+    engine_->ClearSelection();
+    ASSERT_TRUE(engine_->LoadSelection("Sky"));
+    EXPECT_EQ(*engine_->GetSelectionMask(), square_);
+}
+
 TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
     SelectionViewModel& selection = vm_->Features().SelectionFeature();
     selection.OpenSaveSelectionCommand().Execute({});
