@@ -194,12 +194,14 @@ LayerList ArtboardsAsGroups(const LayerList& layers, int32_t width, int32_t heig
         // The background goes beneath the artboard's lowest layer.
         for (const auto& [id, background] : backgrounds) {
             if (placed[id]) continue;
-            const bool inside = layer->Id == id || [&] {
+            // A structured binding is not captured by a lambda in every compiler.
+            const uint64_t artboard = id;
+            const bool inside = layer->Id == artboard || [&] {
                 for (const Layer* parent = tree.Parent(*layer); parent; parent = tree.Parent(*parent))
-                    if (parent->Id == id) return true;
+                    if (parent->Id == artboard) return true;
                 return false;
             }();
-            if (inside) out.push_back(background), placed[id] = true;
+            if (inside) out.push_back(background), placed[artboard] = true;
         }
         if (!backgrounds.contains(layer->Id)) {
             out.push_back(layer);
