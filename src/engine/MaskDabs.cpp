@@ -10,11 +10,17 @@ namespace zamo::MaskDabs {
 
 namespace {
 
+// A round dab's coverage at squared distance d2 from its centre: a hard edge
+// at hardness 1, else a ramp over (1 - hardness) of the radius.
+float RoundCoverage(float d2, float r, float hardness) {
+    if (d2 > std::trunc(double(r) * r)) return 0;
+    if (hardness >= 1.0f) return 1;
+    const float falloff = std::max(0.25f, (1.0f - hardness) * r);
+    return std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f);
+}
+
 PixelRect PaintDab(std::span<uint8_t> mask, uint32_t w, uint32_t h, uint8_t value, float cx, float cy, float r,
                    float hardness, float opacity) {
-    const bool soft = hardness < 1.0f;
-    const float falloff = std::max(0.25f, (1.0f - hardness) * r);
-    const double limit = std::trunc(double(r) * r);
     const double x0 = std::max(0.0, std::floor(double(cx) - r)),
                  x1 = std::min(double(w) - 1, std::ceil(double(cx) + r));
     const double y0 = std::max(0.0, std::floor(double(cy) - r)),
@@ -23,9 +29,9 @@ PixelRect PaintDab(std::span<uint8_t> mask, uint32_t w, uint32_t h, uint8_t valu
     for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
         for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
             const float dx = static_cast<float>(px) - cx, dy = static_cast<float>(py) - cy;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 > limit) continue;
-            const float m = (soft ? std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f) : 1.0f) * opacity;
+            const float coverage = RoundCoverage(dx * dx + dy * dy, r, hardness);
+            if (coverage <= 0) continue;
+            const float m = coverage * opacity;
             uint8_t& old = mask[static_cast<size_t>(py) * w + px];
             old = ClampToByte(std::trunc(m * value + old * (1.0f - m) + 0.5f));
         }
@@ -101,13 +107,7 @@ Stroke::Tile& Stroke::TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t
 
 float Stroke::Coverage(float dx, float dy) const {
     const float r = radius_;
-    if (brush_.StampSide == 0) {
-        const float d2 = dx * dx + dy * dy;
-        if (d2 > std::trunc(r * r)) return 0;
-        if (brush_.Hardness >= 1.0f) return 1;
-        const float falloff = std::max(0.25f, (1.0f - brush_.Hardness) * r);
-        return std::clamp((r - std::sqrt(d2)) / falloff, 0.0f, 1.0f);
-    }
+    if (brush_.StampSide == 0) return RoundCoverage(dx * dx + dy * dy, r, brush_.Hardness);
     // The stamp spans the dab; sampled between its pixels.
     const int32_t side = brush_.StampSide;
     const float scale = static_cast<float>(side) / (2.0f * r);
