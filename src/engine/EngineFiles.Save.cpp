@@ -100,7 +100,8 @@ std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc
         doc.ResolutionPpi,
         PsdTypeLookup{[&textRenderer](const TextData& text) { return textRenderer.Fonts().PostScriptName(text); },
                       [&textRenderer](const TextData& text) { return FileOriginOf(text, textRenderer); }},
-        doc.Guides ? &*doc.Guides : nullptr);
+        PsdDocumentRecords{doc.Guides ? &*doc.Guides : nullptr, doc.Paths ? &*doc.Paths : nullptr,
+                           doc.Slices ? &*doc.Slices : nullptr});
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,

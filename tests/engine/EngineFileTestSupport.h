@@ -176,7 +176,8 @@ struct FakePsd final : IPsdExchange {
     }
     Bytes ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height, std::span<const uint8_t> composite,
                          ColorMode, BitsPerChannel, std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                         double resolutionPpi, const PsdTypeLookup& fontName, const DocumentGuides*) const override {
+                         double resolutionPpi, const PsdTypeLookup& fontName,
+                         const PsdDocumentRecords&) const override {
         ResolutionPpi = resolutionPpi;
         for (const auto& layer : layers)
             if (const auto* text = std::get_if<TextData>(&layer->Data); text && fontName.FontName)

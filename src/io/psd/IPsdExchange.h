@@ -30,6 +30,17 @@ struct PsdTypeLookup {
     std::function<std::optional<PointF>(const TextData&)> Origin;
 };
 
+// The document's own records an export writes. The guides, when given,
+// take the place of those the file was read with; the paths and slices are
+// written where the layers bring no path or slice resources of the file they
+// were read from (those travel as they were read, and the model cannot
+// change them).
+struct PsdDocumentRecords {
+    const DocumentGuides* Guides = nullptr;
+    const DocumentPaths* Paths = nullptr;
+    const DocumentSlices* Slices = nullptr;
+};
+
 // PSD and PSB import and export, implemented by the PSD exchange code and
 // installed in ExchangeFormats. Calls for different documents may run at
 // once.
@@ -51,14 +62,14 @@ public:
     // when forced or when a side exceeds 30000 pixels, PSD otherwise. The
     // resolution is written when the layers bring no imported resources.
     // Text layers name their font by the lookup; without one, by the
-    // family the layer asks for. The document's guides, when given, take
-    // the place of those the file was read with.
+    // family the layer asks for. The document's records are written as
+    // PsdDocumentRecords says.
     virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                 BitsPerChannel bitsPerChannel,
                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
                                                 double resolutionPpi = 72, const PsdTypeLookup& type = {},
-                                                const DocumentGuides* guides = nullptr) const = 0;
+                                                const PsdDocumentRecords& records = {}) const = 0;
 };
 
 }  // namespace zamo

@@ -27,9 +27,9 @@ std::vector<uint8_t> PsdExchange::ExportPsdBytes(const LayerList& layers, int32_
                                                  BitsPerChannel bitsPerChannel,
                                                  std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
                                                  double resolutionPpi, const PsdTypeLookup& type,
-                                                 const DocumentGuides* guides) const {
+                                                 const PsdDocumentRecords& records) const {
     return PsdExporter::ExportPsdBytes(layers, width, height, compositeRgba, colorMode, bitsPerChannel,
-                                       documentRoundTrip, forcePsb, resolutionPpi, type, guides);
+                                       documentRoundTrip, forcePsb, resolutionPpi, type, records);
 }
 
 }  // namespace zamo::psd

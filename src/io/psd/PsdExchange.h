@@ -15,7 +15,7 @@ public:
                                         BitsPerChannel bitsPerChannel,
                                         std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
                                         double resolutionPpi = 72, const PsdTypeLookup& type = {},
-                                        const DocumentGuides* guides = nullptr) const override;
+                                        const PsdDocumentRecords& records = {}) const override;
 };
 
 }  // namespace zamo::psd

@@ -431,8 +431,9 @@ struct Inputs {
     const PsdTypeLookup& Type;
     // The document's CMYK profile's conversion, for a CMYK export.
     std::shared_ptr<const PsdInks::InkTransform> Inks = nullptr;
-    // The document's guides as they are now; none leaves those of the file.
-    const DocumentGuides* Guides = nullptr;
+    // The document's guides as they are now (none leaves those of the
+    // file), its paths and its slices.
+    const PsdDocumentRecords& Records;
 };
 
 // The document's extra channels when they still fit the canvas and depth.
@@ -654,10 +655,35 @@ std::vector<uint8_t> WithGuides(std::vector<uint8_t> resources, const DocumentGu
     return w.Take();
 }
 
+// The resources with the document's paths and slices added where they hold
+// none of either: kept path (1025, 2000 to 2999) or slice (1050) resources
+// are written as they were read. A section this reader does not walk to its
+// end is kept as it is.
+std::vector<uint8_t> WithPathsAndSlices(std::vector<uint8_t> resources, const PsdDocumentRecords& records) {
+    const bool hasPaths = records.Paths && (!records.Paths->Paths.empty() || !records.Paths->ClippingPathName.empty());
+    const bool hasSlices = records.Slices && !records.Slices->Slices.empty();
+    if (!hasPaths && !hasSlices) return resources;
+    uint64_t walked = 0;
+    bool keptPaths = false, keptSlices = false;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        walked = b.Next;
+        keptPaths = keptPaths || b.Id == 1025 || (b.Id >= 2000 && b.Id <= 2999);
+        keptSlices = keptSlices || b.Id == 1050;
+    }
+    if (walked != resources.size()) return resources;
+    PsdWriter w;
+    w.WriteBytes(resources);
+    if (hasPaths && !keptPaths) w.WriteBytes(PsdDocumentPaths::WriteBlocks(*records.Paths));
+    if (hasSlices && !keptSlices) w.WriteBytes(PsdDocumentSlices::WriteBlock(*records.Slices));
+    return w.Take();
+}
+
 std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels);
 
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
-    return WithGuides(WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers), in.Guides);
+    return WithPathsAndSlices(
+        WithGuides(WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers), in.Records.Guides),
+        in.Records);
 }
 
 std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels) {
@@ -1310,7 +1336,8 @@ bool AreImportedResourcesPristine(const LayerList& layers) {
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi, const PsdTypeLookup& type, const DocumentGuides* guides) {
+                                    double resolutionPpi, const PsdTypeLookup& type,
+                                    const PsdDocumentRecords& records) {
     if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
         throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
     const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
@@ -1327,7 +1354,7 @@ std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int3
                     resolutionPpi,
                     type,
                     DocumentInks(layers, mode),
-                    guides};
+                    records};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)
         if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;

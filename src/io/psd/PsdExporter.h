@@ -33,13 +33,13 @@ namespace PsdExporter {
 // (straight RGBA, width x height x 4 bytes) and what an earlier import kept
 // for round trip. Each layer is written where it is drawn (a text layer's
 // bitmap at its layout offset); text layers name their font by the lookup,
-// else by the family they ask for. The document's guides, when given, are
-// written as they are now in place of those the file was read with.
+// else by the family they ask for. The document's records are written as
+// PsdDocumentRecords says.
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
                                     double resolutionPpi = 72, const PsdTypeLookup& type = {},
-                                    const DocumentGuides* guides = nullptr);
+                                    const PsdDocumentRecords& records = {});
 
 // The header's colour mode as written and its colour channel count. Modes
 // the layer model cannot hand over faithfully are written as their nearest

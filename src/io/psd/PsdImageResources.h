@@ -84,6 +84,11 @@ namespace PsdDocumentPaths {
 // The saved paths (2000-2998), the working path (1025, last) and the clipping
 // path (2999); the second member lists the ids that did not decode.
 std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<const uint8_t> resources);
+// The resource blocks that Read takes back to the same paths: the saved
+// paths from 2000 on in their order, the working path as 1025 and the
+// clipping path's name and flatness as 2999. Names are written in Latin-1
+// ("?" for other characters), at most 255 bytes.
+std::vector<uint8_t> WriteBlocks(const DocumentPaths& paths);
 }  // namespace PsdDocumentPaths
 
 namespace PsdDocumentSlices {
@@ -94,6 +99,9 @@ struct Result {
     int32_t Version = 0;
 };
 Result Read(std::span<const uint8_t> resources);
+// The slices as one 1050 block of the flat layout (version 6), whatever
+// layout they were read from.
+std::vector<uint8_t> WriteBlock(const DocumentSlices& slices);
 }  // namespace PsdDocumentSlices
 
 namespace PsdDocumentResources {

@@ -499,6 +499,25 @@ TEST(PsdExporterTest, ResourcesAreKeptWhilePristineAndRewrittenAfterEdits) {
     EXPECT_FALSE(back.Layers[0]->PsdRoundTrip->UnknownBlocks.size());
     ASSERT_TRUE(back.Guides);
     EXPECT_EQ(back.Guides->Guides, guides->Guides);
+
+    // The document's paths and slices are added where the kept section holds
+    // none of their kind: its own path block stays the only one.
+    DocumentPaths paths;
+    paths.Paths = {{"Drawn", false, std::nullopt, {}}};
+    DocumentSlices slices;
+    slices.Slices = {DocumentSlice{}};
+    const PsdDocumentRecords records{nullptr, &paths, &slices};
+    const auto withRecords = [&](const LayerList& layers) {
+        return resourcesOf(PsdExporter::ExportPsdBytes(layers, 2, 2, composite, ColorMode::Rgb, BitsPerChannel::Eight,
+                                                       {}, false, 72, {}, records));
+    };
+    std::vector<uint16_t> ids;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(withRecords({layer}))) ids.push_back(b.Id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{1032, 2000, 1050}));
+    ids.clear();
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(withRecords({Solid("A", 2, 2, {1, 2, 3, 255})})))
+        ids.push_back(b.Id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{1005, 2000, 1050}));
 }
 
 // The global blocks of an import are written back with the file's widths.

@@ -206,6 +206,62 @@ TEST(PsdImageResourcesTest, SlicesReadBothLayoutsAndReportWhatDoesNotDecode) {
     EXPECT_EQ(descriptor.Slices->Slices[0].SliceType, 1);
 }
 
+// What the export writes for a document whose file kept no path or slice
+// resources reads back as the model it came from: names in Latin-1, knots
+// in 24-bit fixed point, smooth knots written as linked, the clipping
+// path's flatness as it was read, and the slices in the flat layout.
+TEST(PsdImageResourcesTest, WrittenPathsAndSlicesReadBackAsTheyWere) {
+    const PathKnot smooth{0.5, 0.25, 0.375, 0.125, 0.625, 0.375};  // handles on one line, either side
+    const PathKnot corner{0.75, 0.5, 0.75, 0.5, 0.875, -0.0625};   // one handle at the anchor
+    DocumentPaths paths;
+    paths.Paths = {
+        {"Außen", false, true, {{true, 2, 0, {smooth, corner, corner}}, {false, 1, 1, {corner, smooth}}}},
+        {"Leer", false, std::nullopt, {}},
+        {"Arbeit", true, std::nullopt, {{false, 0, 0, {smooth}}}},
+    };
+    paths.ClippingPathName = "Außen";
+    paths.ClippingFlatness = 1.4999923706054688;  // as a file stores it
+    const Bytes blocks = PsdDocumentPaths::WriteBlocks(paths);
+    const auto [back, undecoded] = PsdDocumentPaths::Read(blocks);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(undecoded.empty());
+    EXPECT_EQ(*back, paths);
+
+    std::vector<uint16_t> ids, firstKnots;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(blocks)) {
+        ids.push_back(b.Id);
+        if (b.Id == 2000) firstKnots = {LoadU16BE(b.Data.data() + 3 * 26), LoadU16BE(b.Data.data() + 4 * 26)};
+    }
+    EXPECT_EQ(ids, (std::vector<uint16_t>{2000, 2001, 1025, 2999}));
+    EXPECT_EQ(firstKnots, (std::vector<uint16_t>{1, 2})) << "closed linked, then closed unlinked";
+
+    // A name Latin-1 cannot hold keeps what it can.
+    DocumentPaths foreign;
+    foreign.Paths = {{"Pfad 日本", false, std::nullopt, {}}};
+    const auto [named, none] = PsdDocumentPaths::Read(PsdDocumentPaths::WriteBlocks(foreign));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->Paths[0].Name, "Pfad ??");
+
+    DocumentSlices slices;
+    slices.Version = 8;
+    slices.GroupName = "Web-Gruppe";
+    slices.GroupLeft = 0, slices.GroupTop = 0, slices.GroupRight = 40, slices.GroupBottom = 30;
+    DocumentSlice user;
+    user.SliceId = 3, user.GroupId = 0, user.Origin = 1, user.AssociatedId = 7, user.Name = "Knopf";
+    user.SliceType = 1, user.Left = 2, user.Top = 4, user.Right = 20, user.Bottom = 12;
+    user.Url = "https://example.org/ü", user.Target = "_blank", user.Message = "m", user.AltTag = "Alt";
+    user.CellIsHtml = true, user.CellText = "<b>Zelle</b>", user.HorizontalAlign = 1, user.VerticalAlign = 2;
+    DocumentSlice automatic;
+    automatic.SliceId = 4, automatic.Right = 40, automatic.Bottom = 30;
+    slices.Slices = {user, automatic};
+    const PsdDocumentSlices::Result read = PsdDocumentSlices::Read(PsdDocumentSlices::WriteBlock(slices));
+    ASSERT_TRUE(read.Slices);
+    EXPECT_EQ(read.Version, 6) << "written in the flat layout";
+    DocumentSlices expected = slices;
+    expected.Version = 6;
+    EXPECT_EQ(*read.Slices, expected);
+}
+
 TEST(PsdImageResourcesTest, ResolutionGuidesAndTheWalkFollowTheirLayouts) {
     Builder section;
     section.Block(1005, Bytes(12, 0));  // too short: passed over
