@@ -18,6 +18,10 @@
 // and 3 down: the move shown and the refresh after it (median and 95th
 // percentile), and the area redrawn as a share of the canvas.
 //
+// BM_LayerDragRelease: the release that ends such a drag, four frames of it
+// shown untimed before: the move committed with its history entry and the
+// refresh after it (median and 95th percentile), with the area redrawn.
+//
 // BM_FullRefresh: a full recomposite and upload of the same document, set
 // against the memory-bandwidth floor of the bytes it must touch (every
 // layer read once, the frame written, read for the upload and the
@@ -144,33 +148,73 @@ double CopyMillisecondsPerFrame(bool allCores) {
     return best;
 }
 
-void BM_LayerDragFrame(benchmark::State& state) {
-    ManualUiDispatcher ui;
-    auto service = TenLayers(ui);
-    Engine& engine = MutableEngine(service);
-    engine.LayerList().AddLayer("Patch");
-    engine.Painting().DrawRect(3000, 2000, 3299, 2199, {30, 160, 90, 255}, true, 1);
-    service->RefreshComposite();
-    std::vector<double> times;
-    double redrawn = 0;
-    float x = 0, y = 0;
-    for (auto _ : state) {
-        x += 7;
-        y += 3;
+// The ten layers with a 300 x 200 patch on a layer of its own above them,
+// the layer active and the document drawn, dragged 7 pixels right and 3
+// down a frame: the steps timed (through the refresh after each) and the
+// area each drew again.
+struct PatchDrag {
+    ManualUiDispatcher Ui;
+    std::unique_ptr<EngineService> Service = TenLayers(Ui);
+    std::vector<double> Times;
+    double Redrawn = 0;
+    float X = 0, Y = 0;
+
+    PatchDrag() {
+        Engine& engine = MutableEngine(Service);
+        engine.LayerList().AddLayer("Patch");
+        engine.Painting().DrawRect(3000, 2000, 3299, 2199, {30, 160, 90, 255}, true, 1);
+        Service->RefreshComposite();
+    }
+
+    // The next frame's place.
+    void Advance() {
+        X += 7;
+        Y += 3;
+    }
+
+    template <typename Step>
+    void Time(benchmark::State& state, Step&& step) {
         const auto start = std::chrono::steady_clock::now();
-        service->ShowActiveLayerAt(x, y);
-        service->RefreshComposite();
+        step();
+        Service->RefreshComposite();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
-        times.push_back(elapsed.count() * 1000.0);
-        const auto region = *service->LastPresentationUploadRegion;
-        redrawn += static_cast<double>(region.X1 - region.X0) * (region.Y1 - region.Y0);
+        Times.push_back(elapsed.count() * 1000.0);
+        const auto region = *Service->LastPresentationUploadRegion;
+        Redrawn += static_cast<double>(region.X1 - region.X0) * (region.Y1 - region.Y0);
     }
-    state.counters["median_ms"] = Percentile(times, 0.5);
-    state.counters["p95_ms"] = Percentile(times, 0.95);
-    state.counters["canvas_share"] = redrawn / static_cast<double>(times.size()) / (double(kWidth) * kHeight);
+
+    void Report(benchmark::State& state) const {
+        state.counters["median_ms"] = Percentile(Times, 0.5);
+        state.counters["p95_ms"] = Percentile(Times, 0.95);
+        state.counters["canvas_share"] = Redrawn / static_cast<double>(Times.size()) / (double(kWidth) * kHeight);
+    }
+};
+
+void BM_LayerDragFrame(benchmark::State& state) {
+    PatchDrag drag;
+    for (auto _ : state) {
+        drag.Advance();
+        drag.Time(state, [&] { drag.Service->ShowActiveLayerAt(drag.X, drag.Y); });
+    }
+    drag.Report(state);
 }
 BENCHMARK(BM_LayerDragFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_LayerDragRelease(benchmark::State& state) {
+    PatchDrag drag;
+    for (auto _ : state) {
+        const float startX = drag.X, startY = drag.Y;
+        for (int frame = 0; frame < 4; ++frame) {
+            drag.Advance();
+            drag.Service->ShowActiveLayerAt(drag.X, drag.Y);
+            drag.Service->RefreshComposite();
+        }
+        drag.Time(state, [&] { drag.Service->CommitActiveLayerMove(startX, startY, drag.X, drag.Y); });
+    }
+    drag.Report(state);
+}
+BENCHMARK(BM_LayerDragRelease)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FullRefresh(benchmark::State& state) {
     ManualUiDispatcher ui;

@@ -70,7 +70,6 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
                                        float afterX, float afterY) {
     Layer* layer = MovableLayer(layerId);
     if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
-    const int32_t index = Doc().LayerIndexById(layerId);
     std::vector<uint64_t> linked;
     for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
     const auto movesByContent = [](const Layer& l) {
@@ -85,57 +84,60 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
         return;
     }
 
-    if (!linked.empty()) {
-        // Painted layers of the set move by their offsets in one entry, shape
-        // and text layers by their content in entries of their own, and all
-        // of it is folded into one step.
-        Document& document = engine_.RecordingDocument();
-        const int32_t first = document.History.Current() + 1;
-        const float dx = afterX - beforeX, dy = afterY - beforeY;
-        auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
-        if (movesByContent(*layer)) {
-            layer->OffsetX = beforeX;
-            layer->OffsetY = beforeY;
-            TranslateLayer(layerId, description, dx, dy);
-        } else {
-            record->push_back({layerId, beforeX, beforeY, afterX, afterY});
-            const uint64_t generation = layer->ContentGeneration();
-            MarkLayerGeometryChanged(*layer);
-            layer->CarryEffectShape(generation);
-        }
-        for (uint64_t id : linked) {
-            Layer* other = Doc().GetLayerByIdMut(id);
-            if (!other) continue;
-            if (movesByContent(*other)) {
-                TranslateLayer(id, description, dx, dy);
-                continue;
-            }
-            const float ox = other->OffsetX, oy = other->OffsetY;
-            const uint64_t generation = other->ContentGeneration();
-            other->OffsetX += dx;
-            other->OffsetY += dy;
-            record->push_back({id, ox, oy, other->OffsetX, other->OffsetY});
-            MarkLayerGeometryChanged(*other);
-            other->CarryEffectShape(generation);
-        }
-        if (!record->empty())
-            document.PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
-                                [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); }, description,
-                                0);
-        document.History.MergeFrom(first, std::move(description));
-        return;
+    // Painted layers move by their offsets in one entry (their pixels stay
+    // as they are, and the entry holds none of them), shape and text layers
+    // of a linked set by their content in entries of their own, and all of
+    // it is folded into one step.
+    Document& document = engine_.RecordingDocument();
+    const int32_t first = document.History.Current() + 1;
+    const float dx = afterX - beforeX, dy = afterY - beforeY;
+    auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
+    if (movesByContent(*layer)) {
+        layer->OffsetX = beforeX;
+        layer->OffsetY = beforeY;
+        TranslateLayer(layerId, description, dx, dy);
+    } else {
+        record->push_back({layerId, beforeX, beforeY, afterX, afterY});
+        const uint64_t generation = layer->ContentGeneration();
+        MarkCommittedMove(*layer, afterX, afterY);
+        layer->CarryEffectShape(generation);
     }
-    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
-    LayerGeometryState after = before;
-    before.Geometry.OffsetX = beforeX;
-    before.Geometry.OffsetY = beforeY;
-    after.Geometry.OffsetX = afterX;
-    after.Geometry.OffsetY = afterY;
-    engine_.RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
-                                                          std::move(description));
-    const uint64_t generation = layer->ContentGeneration();
-    MarkLayerGeometryChanged(*layer);
-    layer->CarryEffectShape(generation);
+    for (uint64_t id : linked) {
+        Layer* other = Doc().GetLayerByIdMut(id);
+        if (!other) continue;
+        if (movesByContent(*other)) {
+            TranslateLayer(id, description, dx, dy);
+            continue;
+        }
+        const float ox = other->OffsetX, oy = other->OffsetY;
+        const uint64_t generation = other->ContentGeneration();
+        const PixelRect content = MovedContentOf(*other);
+        const std::optional<PixelRect> was = MoveFootprint(*other, content);
+        other->OffsetX += dx;
+        other->OffsetY += dy;
+        record->push_back({id, ox, oy, other->OffsetX, other->OffsetY});
+        MarkLayerMoved(*other, was, content);
+        KeepMovedContent(*other, content);
+        other->CarryEffectShape(generation);
+    }
+    if (!record->empty())
+        document.PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
+                            [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); }, description, 0);
+    document.History.MergeFrom(first, std::move(description));
+}
+
+void EngineTransforms::MarkCommittedMove(Layer& layer, float afterX, float afterY) {
+    // A drag shows the layer at its new place as it goes: the canvas is
+    // already drawn so except where the layer lies. Otherwise the layer is
+    // placed there now, and the whole canvas is drawn again.
+    if (layer.OffsetX != afterX || layer.OffsetY != afterY) {
+        layer.OffsetX = afterX;
+        layer.OffsetY = afterY;
+        return MarkLayerGeometryChanged(layer);
+    }
+    const PixelRect content = MovedContentOf(layer);
+    MarkLayerMoved(layer, MoveFootprint(layer, content), content);
+    KeepMovedContent(layer, content);
 }
 
 bool EngineTransforms::BeginTransformPreview(uint64_t layerId) {

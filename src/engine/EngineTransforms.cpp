@@ -123,6 +123,23 @@ void EngineTransforms::MarkLayerMoved(Layer& layer, std::optional<PixelRect> bef
     engine_.MarkDocumentChanged();
 }
 
+PixelRect EngineTransforms::MovedContentOf(const Layer& layer) {
+    if (auto known = movedContent_.find(layer.Id);
+        known != movedContent_.end() && known->second.Generation == layer.ContentGeneration())
+        return known->second.Local;
+    const RectF opaque = layer.GetOpaqueBounds();
+    const double x0 = std::floor(double(opaque.X) - layer.OffsetX), y0 = std::floor(double(opaque.Y) - layer.OffsetY);
+    return PixelRect::Clamped(static_cast<int64_t>(x0), static_cast<int64_t>(y0),
+                              static_cast<int64_t>(std::ceil(x0 + opaque.Width)) + 1,
+                              static_cast<int64_t>(std::ceil(y0 + opaque.Height)) + 1, layer.Width, layer.Height);
+}
+
+void EngineTransforms::KeepMovedContent(const Layer& layer, PixelRect content) {
+    // A long session's drags keep only a few layers' places.
+    if (movedContent_.size() > 64) movedContent_.clear();
+    movedContent_[layer.Id] = {layer.ContentGeneration(), content};
+}
+
 std::optional<PixelRect> EngineTransforms::MoveFootprint(const Layer& layer, std::optional<PixelRect> content) const {
     const Document& document = Doc();
     // Effects reach past the pixels (a group's from any layer in it, a

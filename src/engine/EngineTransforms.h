@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,8 +125,18 @@ public:
     // change pixels beyond them: a layer, a group around it or a layer
     // clipped to it with effects, or one without pixels of its own.
     std::optional<PixelRect> MoveFootprint(const Layer& layer, std::optional<PixelRect> content = std::nullopt) const;
+    // Where a moved layer's content lies within its pixels, found once a
+    // drag and its commit: scanned again only when the layer changed since
+    // its last move.
+    PixelRect MovedContentOf(const Layer& layer);
+    // Keeps the content found for the layer as it is now (its content
+    // generation moves as a move marks it changed).
+    void KeepMovedContent(const Layer& layer, PixelRect content);
 
 private:
+    // Places a layer whose move was committed at (afterX, afterY) there,
+    // marked changed.
+    void MarkCommittedMove(Layer& layer, float afterX, float afterY);
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
         bool Active = false;
@@ -154,8 +165,14 @@ private:
     // The layer the open preview's baseline belongs to, or null.
     Layer* TransformPreviewLayer() const;
 
+    struct MovedContent {
+        uint64_t Generation = 0;
+        PixelRect Local;
+    };
+
     Engine& engine_;
     TransformPreviewState transformPreview_;
+    std::unordered_map<uint64_t, MovedContent> movedContent_;
     MoveSelectionTool moveSelection_;
     PuppetWarpTool puppetWarp_;
 };

@@ -522,6 +522,31 @@ TEST(EngineLayerMoves, CommitWithoutMovementRecordsNothing) {
     EXPECT_EQ(f.Entries(), 1);
 }
 
+// A drag's commit records where the layer was and is, not its pixels: a
+// 1000 x 800 layer's move costs its history bytes, not megabytes, and undo
+// and redo put it back and forth as it was.
+TEST(EngineLayerMoves, ACommittedMoveRecordsThePlaceNotThePixels) {
+    Fixture f(1000, 800);
+    f.Shape(0, 1000, 800, 0, 0, Pattern(1000, 800));
+    const Bytes pixels(f.L().Pixels.begin(), f.L().Pixels.end());
+    const int64_t before = f.Doc().History.TotalBytes();
+    f.L().OffsetX = 12;  // where the drag showed it
+    f.L().OffsetY = -3;
+    f.E.Transforms().CommitLayerMove(f.Id(), "Move Layer", 0, 0, 12, -3);
+    ASSERT_EQ(f.Entries(), 1);
+    EXPECT_LT(f.Doc().History.TotalBytes() - before, 4096);
+    f.E.History().Undo();
+    EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(0.0f, 0.0f));
+    f.E.History().Redo();
+    EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(12.0f, -3.0f));
+    EXPECT_EQ(Bytes(f.L().Pixels.begin(), f.L().Pixels.end()), pixels);
+    // A move the caller did not show places the layer where it ends.
+    f.E.Transforms().CommitLayerMove(f.Id(), "Move Layer", 12, -3, 20, 1);
+    EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(20.0f, 1.0f));
+    f.E.History().Undo();
+    EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(12.0f, -3.0f));
+}
+
 TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
     Fixture f;
     const uint64_t a = f.Id(0);

@@ -96,27 +96,14 @@ void TransformEdits::ShowLinkedLayersMovedBy(float dx, float dy) {
 
 void TransformEdits::ShowLayerAt(Layer& layer, float offsetX, float offsetY) {
     const uint64_t generation = layer.ContentGeneration();
-    const PixelRect content = DraggedContentOf(layer);
     EngineTransforms& transforms = Core().Transforms();
+    const PixelRect content = transforms.MovedContentOf(layer);
     const std::optional<PixelRect> before = transforms.MoveFootprint(layer, content);
     layer.OffsetX = offsetX;
     layer.OffsetY = offsetY;
     transforms.MarkLayerMoved(layer, before, content);
     layer.CarryEffectShape(generation);
-    // A long session's drags keep only a few layers' places.
-    if (draggedContent_.size() > 64) draggedContent_.clear();
-    draggedContent_[layer.Id] = {layer.ContentGeneration(), content};
-}
-
-PixelRect TransformEdits::DraggedContentOf(const Layer& layer) {
-    if (auto known = draggedContent_.find(layer.Id);
-        known != draggedContent_.end() && known->second.Generation == layer.ContentGeneration())
-        return known->second.Local;
-    const RectF opaque = layer.GetOpaqueBounds();
-    const double x0 = std::floor(double(opaque.X) - layer.OffsetX), y0 = std::floor(double(opaque.Y) - layer.OffsetY);
-    return PixelRect::Clamped(static_cast<int64_t>(x0), static_cast<int64_t>(y0),
-                              static_cast<int64_t>(std::ceil(x0 + opaque.Width)) + 1,
-                              static_cast<int64_t>(std::ceil(y0 + opaque.Height)) + 1, layer.Width, layer.Height);
+    transforms.KeepMovedContent(layer, content);
 }
 
 bool TransformEdits::TransformPreviewActive() const { return Core().Transforms().TransformPreviewActive(); }

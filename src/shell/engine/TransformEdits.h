@@ -4,7 +4,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 #include "document/FreeTransformParams.h"
 #include "document/PixelRect.h"
@@ -77,15 +76,6 @@ private:
     // A layer shown at these offsets, unrecorded: what it covered and
     // covers is drawn again.
     void ShowLayerAt(Layer& layer, float offsetX, float offsetY);
-    // Where a dragged layer's content lies within its pixels, found once a
-    // drag: scanned again only when the layer changed since its last move.
-    PixelRect DraggedContentOf(const Layer& layer);
-
-    struct DraggedContent {
-        uint64_t Generation = 0;
-        PixelRect Local;
-    };
-    std::unordered_map<uint64_t, DraggedContent> draggedContent_;
 };
 
 }  // namespace zamo

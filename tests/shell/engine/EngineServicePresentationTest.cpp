@@ -446,6 +446,27 @@ TEST(EngineServicePresentationTest, ALayerDraggedRedrawsWhereItWasAndWhereItIs) 
         EXPECT_TRUE(bounded());
         EXPECT_EQ(f.Shown(), f.FreshComposite());
     }
+    // The release commits the move where the drag showed it, drawing only
+    // there; undo and redo put it back and forth.
+    const auto releaseAt = [&](float x, float y) {
+        f.Service->ShowActiveLayerAt(x, y);
+        f.Service->RefreshComposite();
+        f.Service->CommitActiveLayerMove(0, 0, x, y);
+        f.Service->RefreshComposite();
+        EXPECT_TRUE(bounded());
+        EXPECT_EQ(f.Shown(), f.FreshComposite());
+        f.Service->Undo();
+        f.Service->RefreshComposite();
+        EXPECT_EQ(f.Doc().GetLayerById(mover)->OffsetX, 0);
+        EXPECT_EQ(f.Shown(), f.FreshComposite());
+        f.Service->Redo();
+        f.Service->RefreshComposite();
+        EXPECT_EQ(f.Doc().GetLayerById(mover)->OffsetX, x);
+        EXPECT_EQ(f.Shown(), f.FreshComposite());
+        f.Service->Undo();
+        f.Service->RefreshComposite();
+    };
+    releaseAt(25, 10);
 
     // A linked layer moves along, redrawn where it was and is too.
     const uint64_t pair[] = {mover, linked};
@@ -454,6 +475,12 @@ TEST(EngineServicePresentationTest, ALayerDraggedRedrawsWhereItWasAndWhereItIs) 
     f.Service->RefreshComposite();
     EXPECT_EQ(f.Doc().GetLayerById(linked)->OffsetX, -20);
     EXPECT_EQ(f.Shown(), f.FreshComposite());
+    f.Service->ShowActiveLayerAt(0, 0);
+    f.Service->RefreshComposite();
+    releaseAt(-20, 30);
+    EXPECT_EQ(f.Doc().GetLayerById(linked)->OffsetX, 0);
+    f.Service->ShowActiveLayerAt(-20, 30);
+    f.Service->RefreshComposite();
 
     // A shadow reaches past the layer: the whole canvas.
     DropShadowStyle shadow;
