@@ -47,13 +47,30 @@ void EngineTransforms::TranslateLayer(uint64_t layerId, std::string description,
         RecordShapes(index, std::move(before), *layer, std::move(description));
         return;
     }
-    LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
-    const uint64_t generation = layer->ContentGeneration();
-    layer->OffsetX += dx;
-    layer->OffsetY += dy;
-    MarkLayerGeometryChanged(*layer);
-    layer->CarryEffectShape(generation);
-    RecordTransform(index, std::move(before), std::move(description));
+    // A preview records its one entry at the commit, from its baseline.
+    const LinkedMoveEntry moved = MoveByOffset(*layer, dx, dy);
+    if (!transformPreview_.Active) RecordOffsetMoves({moved}, std::move(description));
+}
+
+EngineTransforms::LinkedMoveEntry EngineTransforms::MoveByOffset(Layer& layer, float dx, float dy) {
+    const LinkedMoveEntry entry{layer.Id, layer.OffsetX, layer.OffsetY, layer.OffsetX + dx, layer.OffsetY + dy};
+    const uint64_t generation = layer.ContentGeneration();
+    const PixelRect content = MovedContentOf(layer);
+    const std::optional<PixelRect> was = MoveFootprint(layer, content);
+    layer.OffsetX = entry.AfterX;
+    layer.OffsetY = entry.AfterY;
+    MarkLayerMoved(layer, was, content);
+    KeepMovedContent(layer, content);
+    layer.CarryEffectShape(generation);
+    return entry;
+}
+
+void EngineTransforms::RecordOffsetMoves(std::vector<LinkedMoveEntry> moves, std::string description) {
+    // The pixels stay as they are: the entry holds the places alone.
+    auto record = std::make_shared<const std::vector<LinkedMoveEntry>>(std::move(moves));
+    engine_.RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
+                                           [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
+                                           std::move(description), 0);
 }
 
 void EngineTransforms::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
@@ -91,53 +108,38 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     Document& document = engine_.RecordingDocument();
     const int32_t first = document.History.Current() + 1;
     const float dx = afterX - beforeX, dy = afterY - beforeY;
-    auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
+    std::vector<LinkedMoveEntry> record;
     if (movesByContent(*layer)) {
         layer->OffsetX = beforeX;
         layer->OffsetY = beforeY;
         TranslateLayer(layerId, description, dx, dy);
+    } else if (layer->OffsetX == afterX && layer->OffsetY == afterY) {
+        // The drag showed the layer at its new place as it went: it is drawn
+        // again only where it lies.
+        LinkedMoveEntry entry = MoveByOffset(*layer, 0, 0);
+        entry.BeforeX = beforeX;
+        entry.BeforeY = beforeY;
+        record.push_back(entry);
     } else {
-        record->push_back({layerId, beforeX, beforeY, afterX, afterY});
+        // Shown elsewhere, it is placed where the move ends, the whole
+        // canvas drawn again.
         const uint64_t generation = layer->ContentGeneration();
-        MarkCommittedMove(*layer, afterX, afterY);
+        layer->OffsetX = afterX;
+        layer->OffsetY = afterY;
+        MarkLayerGeometryChanged(*layer);
         layer->CarryEffectShape(generation);
+        record.push_back({layerId, beforeX, beforeY, afterX, afterY});
     }
     for (uint64_t id : linked) {
         Layer* other = Doc().GetLayerByIdMut(id);
         if (!other) continue;
-        if (movesByContent(*other)) {
+        if (movesByContent(*other))
             TranslateLayer(id, description, dx, dy);
-            continue;
-        }
-        const float ox = other->OffsetX, oy = other->OffsetY;
-        const uint64_t generation = other->ContentGeneration();
-        const PixelRect content = MovedContentOf(*other);
-        const std::optional<PixelRect> was = MoveFootprint(*other, content);
-        other->OffsetX += dx;
-        other->OffsetY += dy;
-        record->push_back({id, ox, oy, other->OffsetX, other->OffsetY});
-        MarkLayerMoved(*other, was, content);
-        KeepMovedContent(*other, content);
-        other->CarryEffectShape(generation);
+        else
+            record.push_back(MoveByOffset(*other, dx, dy));
     }
-    if (!record->empty())
-        document.PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
-                            [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); }, description, 0);
+    if (!record.empty()) RecordOffsetMoves(std::move(record), description);
     document.History.MergeFrom(first, std::move(description));
-}
-
-void EngineTransforms::MarkCommittedMove(Layer& layer, float afterX, float afterY) {
-    // A drag shows the layer at its new place as it goes: the canvas is
-    // already drawn so except where the layer lies. Otherwise the layer is
-    // placed there now, and the whole canvas is drawn again.
-    if (layer.OffsetX != afterX || layer.OffsetY != afterY) {
-        layer.OffsetX = afterX;
-        layer.OffsetY = afterY;
-        return MarkLayerGeometryChanged(layer);
-    }
-    const PixelRect content = MovedContentOf(layer);
-    MarkLayerMoved(layer, MoveFootprint(layer, content), content);
-    KeepMovedContent(layer, content);
 }
 
 bool EngineTransforms::BeginTransformPreview(uint64_t layerId) {

@@ -134,9 +134,11 @@ public:
     void KeepMovedContent(const Layer& layer, PixelRect content);
 
 private:
-    // Places a layer whose move was committed at (afterX, afterY) there,
-    // marked changed.
-    void MarkCommittedMove(Layer& layer, float afterX, float afterY);
+    // Moves a painted layer by (dx, dy), drawn again where its content was
+    // and is, unrecorded; where it was and is.
+    LinkedMoveEntry MoveByOffset(Layer& layer, float dx, float dy);
+    // One entry of the layers' places before and after.
+    void RecordOffsetMoves(std::vector<LinkedMoveEntry> moves, std::string description);
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {
         bool Active = false;

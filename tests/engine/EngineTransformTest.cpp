@@ -522,9 +522,9 @@ TEST(EngineLayerMoves, CommitWithoutMovementRecordsNothing) {
     EXPECT_EQ(f.Entries(), 1);
 }
 
-// A drag's commit records where the layer was and is, not its pixels: a
-// 1000 x 800 layer's move costs its history bytes, not megabytes, and undo
-// and redo put it back and forth as it was.
+// A drag's commit, and a nudge, record where the layer was and is, not its
+// pixels: a 1000 x 800 layer's move costs its history bytes, not megabytes,
+// and undo and redo put it back and forth as it was.
 TEST(EngineLayerMoves, ACommittedMoveRecordsThePlaceNotThePixels) {
     Fixture f(1000, 800);
     f.Shape(0, 1000, 800, 0, 0, Pattern(1000, 800));
@@ -545,6 +545,12 @@ TEST(EngineLayerMoves, ACommittedMoveRecordsThePlaceNotThePixels) {
     EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(20.0f, 1.0f));
     f.E.History().Undo();
     EXPECT_EQ(std::pair(f.L().OffsetX, f.L().OffsetY), std::pair(12.0f, -3.0f));
+    // So does a nudge of the arrow keys.
+    const int64_t nudged = f.Doc().History.TotalBytes();
+    f.E.Transforms().TranslateLayer(f.Id(), "Nudge", 1, 0);
+    EXPECT_LT(f.Doc().History.TotalBytes() - nudged, 4096);
+    f.E.History().Undo();
+    EXPECT_EQ(f.L().OffsetX, 12.0f);
 }
 
 TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
