@@ -84,6 +84,7 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
         return;
     }
     StopJob();
+    heldEditsPath_ = pixels_ && HasUnsavedEdits() ? loadedPath_ : std::string();
     SetCurrentDirectory(folder);
     inspector_.reset();
     InspectorChanged.Emit();
@@ -182,6 +183,11 @@ void ViewerViewModel::Arrive(ViewerItem item) {
         UpdateDetails(items_[index]);
         pendingInitialPath_.clear();
         SetMode(ViewerDisplayMode::ImageView);
+    } else if (!heldEditsPath_.empty() && heldEditsPath_ == items_[index].FilePath) {
+        SetCurrentIndex(static_cast<int32_t>(index));
+        ListSelectionRequested.Emit(CurrentIndex());
+        UpdateDetails(items_[index]);
+        heldEditsPath_.clear();
     } else if (CurrentIndex() == -1 && items_.size() == 1) {
         SetCurrentIndex(0);
         UpdateDetails(items_[0]);
@@ -502,7 +508,15 @@ std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath
 
 Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::weak_ptr<bool> alive = alive_;
-    if (!pixels_ || !HasCurrent() || loadedPath_ != Current().FilePath) co_return false;
+    if (!pixels_) co_return false;
+    if (!HasCurrent() || loadedPath_ != Current().FilePath) {
+        // Edits of an image no longer listed (renamed or removed by a batch
+        // job, or another folder loaded) have no file to go to here.
+        if (HasUnsavedEdits())
+            SetStatusText(fmt::format("Not saved: the edits belong to {}, which is no longer in the list.",
+                                      fs::path(loadedPath_).filename().string()));
+        co_return false;
+    }
     if (!hooks_.ConfirmSave) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;

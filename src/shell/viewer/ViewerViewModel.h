@@ -164,6 +164,10 @@ private:
     std::vector<ViewerItem> items_;
     ViewerDisplayMode modeBeforeFullscreen_ = ViewerDisplayMode::ImageView;
     std::string pendingInitialPath_;
+    // The image whose unsaved edits are held while its folder is listed
+    // again (Refresh, the end of a batch job): it becomes the current item
+    // once more when it arrives, so the edits stay the current image's.
+    std::string heldEditsPath_;
     std::string loadedPath_;
     std::shared_ptr<const RgbaImage> pixels_;
     std::shared_ptr<const RgbaImage> fullscreen_;
