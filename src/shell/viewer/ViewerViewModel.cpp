@@ -89,11 +89,13 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
     inspector_.reset();
     InspectorChanged.Emit();
     items_.clear();
+    listing_.clear();
     SetCurrentIndex(-1);
     ItemsReset.Emit();
     try {
         std::vector<std::string> files;
         for (const fs::path& file : ViewerFolder::ListSupportedImages(folder)) files.push_back(file.string());
+        listing_ = files;
         SetStatusText(fmt::format("Found {} images in {}.", files.size(), LastComponent(folder)));
         StartJob(std::move(files));
     } catch (const std::exception& e) {
@@ -420,8 +422,11 @@ std::vector<std::string> ViewerViewModel::BatchFiles(const std::vector<int32_t>&
     for (int32_t row : selectedRows)
         if (row >= 0 && static_cast<size_t>(row) < items_.size())
             files.push_back(items_[static_cast<size_t>(row)].FilePath);
-    if (selectedRows.empty())
-        for (const ViewerItem& item : items_) files.push_back(item.FilePath);
+    if (!selectedRows.empty()) return files;
+    // A large folder is still being listed while its first thumbnails show:
+    // "All" is every image in it, not only those that arrived.
+    if (IsListing()) return listing_;
+    for (const ViewerItem& item : items_) files.push_back(item.FilePath);
     return files;
 }
 

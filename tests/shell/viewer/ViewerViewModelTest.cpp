@@ -391,6 +391,16 @@ TEST_F(Viewer, BatchFilesAreTheSelectionOrEverything) {
     Listed(*vm);
     EXPECT_EQ(vm->BatchFiles({2, 0}), (std::vector<std::string>{folder.File("p2.png"), folder.File("p0.png")}));
     EXPECT_EQ(vm->BatchFiles({}).size(), 3u);
+
+    // Before a single thumbnail has arrived, "All" is still the whole folder.
+    for (int i = 3; i < 40; ++i) folder.Image("p" + std::to_string(i) + ".png", 1, 1);
+    vm->Refresh();
+    ASSERT_TRUE(vm->Items().empty());
+    const std::vector<std::string> all = vm->BatchFiles({});
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(all.front(), folder.File("p0.png"));
+    Listed(*vm);
+    EXPECT_EQ(vm->BatchFiles({}), all);
 }
 
 }  // namespace
