@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/mvvm/EditorDialog.h"
@@ -40,6 +42,34 @@ QPushButton* Button(QWidget* parent, const char* objectName, const char* key, in
     return dialog::KeyedButton(parent, objectName, key, minimumWidth);
 }
 
+// The notice keeps its fixed size: a message taller than the room left
+// (a batch's failures, a list of files) scrolls rather than being cut off.
+// It asks for the wrapped text's full height, and may be given less.
+class MessageScroll final : public QScrollArea {
+public:
+    explicit MessageScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("MessageScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QWidget* text = widget();
+        if (!text) return QScrollArea::sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : text->sizeHint().width();
+        return {text->sizeHint().width(), text->heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width()) updateGeometry();
+    }
+};
+
 }  // namespace
 
 Task<> ShowEditorDialog(IEditorDialogHost& host, EditorDialogView* view, QString title, int width, int height,
@@ -68,7 +98,9 @@ MessageDialogView::MessageDialogView(QWidget* parent) : EditorDialogView(parent)
     SetPixelSize(message_, 12);
     SetTextColor(message_, "TextSecondaryBrush", "#A0A0A0");
     column->addWidget(title_);
-    column->addWidget(message_);
+    auto* scroll = new MessageScroll(this);
+    scroll->setWidget(message_);
+    column->addWidget(scroll);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     QPushButton* ok = Button(this, "OkButton", "Ui.OK", 85);

@@ -59,6 +59,11 @@ bool EncryptedImagesViewModel::HoldsDecryptedContent(const EngineService* servic
                                   [service](const auto& held) { return held.lock().get() == service; });
 }
 
+void EncryptedImagesViewModel::InheritDecryptedContent(const EngineService& original,
+                                                       const std::shared_ptr<EngineService>& copy) {
+    if (copy && HoldsDecryptedContent(&original)) decryptedDocuments_.push_back(copy);
+}
+
 Task<> EncryptedImagesViewModel::EncryptImage() {
     const auto service = Context().ActiveDocument();
     if (!service) co_return;

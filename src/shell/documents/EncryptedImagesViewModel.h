@@ -41,6 +41,9 @@ public:
     // in a recovery draft.
     Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
     bool HoldsDecryptedContent(const EngineService* service) const;
+    // A document made from one that holds decrypted content (Duplicate)
+    // holds it too.
+    void InheritDecryptedContent(const EngineService& original, const std::shared_ptr<EngineService>& copy);
     // Shows the batch encryption dialog and waits until it closes.
     Task<> BatchEncryption();
 

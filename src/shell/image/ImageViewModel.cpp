@@ -5,7 +5,9 @@
 #include "document/DocumentTransforms.h"
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/FileCommandHost.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/AdjustmentSchemas.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -291,6 +293,9 @@ void ImageViewModel::DuplicateDocument() {
     }
     try {
         auto copy = engine->Duplicate();
+        // A copy of a decrypted image is kept from the disk as its original is.
+        if (auto* files = Context().Find<FilesViewModel>())
+            files->EncryptedImages().InheritDecryptedContent(*engine, copy);
         copy->RefreshComposite();
         Context().AdoptDocument(copy, std::make_shared<DocumentViewModel>(copy, std::nullopt));
         OnPropertyChanged("CanvasDimensionsText");

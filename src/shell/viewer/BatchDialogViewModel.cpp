@@ -36,6 +36,7 @@ BatchDialogViewModel::BatchDialogViewModel(IUiDispatcher& ui, std::vector<std::s
                                            std::string workingDirectory, ShowNotice notice)
     : ui_(ui), files_(std::move(files)), notice_(std::move(notice)) {
     if (workingDirectory.empty() && !files_.empty()) workingDirectory = fs::path(files_[0]).parent_path().string();
+    workingDirectory_ = workingDirectory;
     SetOutputDirectory(workingDirectory);
 }
 
@@ -147,11 +148,17 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
     // awaited call twice.
     std::string title = "Notice", message;
     if (files_.empty()) message = "No files selected to process.";
-    const std::string output = Trim(OutputDirectory());
+    std::string output = Trim(OutputDirectory());
     if (message.empty() && output.empty()) message = "Please select an output directory.";
     if (!message.empty()) {
         co_await Notice(std::move(title), std::move(message));
         co_return;
+    }
+    // A folder typed by name goes beside the images, not wherever the
+    // program was started from; the box shows where the files go.
+    if (fs::path(output).is_relative() && !workingDirectory_.empty()) {
+        output = (fs::path(workingDirectory_) / output).lexically_normal().string();
+        SetOutputDirectory(output);
     }
     title.clear();
     ViewerBatchOps::BatchTransformConfig config = ToConfig(inputs);

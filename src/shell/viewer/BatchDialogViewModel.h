@@ -117,6 +117,8 @@ private:
 
     IUiDispatcher& ui_;
     std::vector<std::string> files_;
+    // The viewer's folder: a relative output folder lies inside it.
+    std::string workingDirectory_;
     ShowNotice notice_;
     std::stop_source stop_;
 };

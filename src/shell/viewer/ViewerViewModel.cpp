@@ -84,15 +84,18 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
         return;
     }
     StopJob();
+    heldEditsPath_ = pixels_ && HasUnsavedEdits() ? loadedPath_ : std::string();
     SetCurrentDirectory(folder);
     inspector_.reset();
     InspectorChanged.Emit();
     items_.clear();
+    listing_.clear();
     SetCurrentIndex(-1);
     ItemsReset.Emit();
     try {
         std::vector<std::string> files;
         for (const fs::path& file : ViewerFolder::ListSupportedImages(folder)) files.push_back(file.string());
+        listing_ = files;
         SetStatusText(fmt::format("Found {} images in {}.", files.size(), LastComponent(folder)));
         StartJob(std::move(files));
     } catch (const std::exception& e) {
@@ -182,6 +185,11 @@ void ViewerViewModel::Arrive(ViewerItem item) {
         UpdateDetails(items_[index]);
         pendingInitialPath_.clear();
         SetMode(ViewerDisplayMode::ImageView);
+    } else if (!heldEditsPath_.empty() && heldEditsPath_ == items_[index].FilePath) {
+        SetCurrentIndex(static_cast<int32_t>(index));
+        ListSelectionRequested.Emit(CurrentIndex());
+        UpdateDetails(items_[index]);
+        heldEditsPath_.clear();
     } else if (CurrentIndex() == -1 && items_.size() == 1) {
         SetCurrentIndex(0);
         UpdateDetails(items_[0]);
@@ -414,8 +422,11 @@ std::vector<std::string> ViewerViewModel::BatchFiles(const std::vector<int32_t>&
     for (int32_t row : selectedRows)
         if (row >= 0 && static_cast<size_t>(row) < items_.size())
             files.push_back(items_[static_cast<size_t>(row)].FilePath);
-    if (selectedRows.empty())
-        for (const ViewerItem& item : items_) files.push_back(item.FilePath);
+    if (!selectedRows.empty()) return files;
+    // A large folder is still being listed while its first thumbnails show:
+    // "All" is every image in it, not only those that arrived.
+    if (IsListing()) return listing_;
+    for (const ViewerItem& item : items_) files.push_back(item.FilePath);
     return files;
 }
 
@@ -502,7 +513,15 @@ std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath
 
 Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::weak_ptr<bool> alive = alive_;
-    if (!pixels_ || !HasCurrent() || loadedPath_ != Current().FilePath) co_return false;
+    if (!pixels_) co_return false;
+    if (!HasCurrent() || loadedPath_ != Current().FilePath) {
+        // Edits of an image no longer listed (renamed or removed by a batch
+        // job, or another folder loaded) have no file to go to here.
+        if (HasUnsavedEdits())
+            SetStatusText(fmt::format("Not saved: the edits belong to {}, which is no longer in the list.",
+                                      fs::path(loadedPath_).filename().string()));
+        co_return false;
+    }
     if (!hooks_.ConfirmSave) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;

@@ -125,7 +125,8 @@ public:
 
     // Starts what the key does; false for a key the viewer leaves alone.
     bool HandleKey(ViewerKey key);
-    // The batch's files: the selected rows, or every item when none is.
+    // The batch's files: the selected rows, or, when none is, every image of
+    // the folder, those still being listed included.
     std::vector<std::string> BatchFiles(const std::vector<int32_t>& selectedRows) const;
 
     // Stops the thumbnail job and lets go of every picture.
@@ -164,6 +165,12 @@ private:
     std::vector<ViewerItem> items_;
     ViewerDisplayMode modeBeforeFullscreen_ = ViewerDisplayMode::ImageView;
     std::string pendingInitialPath_;
+    // The image whose unsaved edits are held while its folder is listed
+    // again (Refresh, the end of a batch job): it becomes the current item
+    // once more when it arrives, so the edits stay the current image's.
+    std::string heldEditsPath_;
+    // The images of the folder, as listed when it was loaded.
+    std::vector<std::string> listing_;
     std::string loadedPath_;
     std::shared_ptr<const RgbaImage> pixels_;
     std::shared_ptr<const RgbaImage> fullscreen_;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,36 @@ TEST_F(EditorDialogsTest, MessageDialogShowsItsTextsAsGivenAndEndsWithOk) {
     EXPECT_TRUE(free.IsCompleted());
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == "MessageDialog") top->close();
+}
+
+// A batch's failures or a list of files are taller than the fixed notice:
+// the message scrolls, every line within reach, and a short one does not.
+TEST_F(EditorDialogsTest, AMessageTallerThanTheNoticeScrolls) {
+    QStringList lines;
+    for (int i = 1; i <= 16; ++i) lines << QStringLiteral("IMG_%1.jpg: The file ended early.").arg(i);
+    for (const QString& message : {lines.join('\n'), QStringLiteral("Successfully processed 3 images.")}) {
+        const Task<> shown = ShowMessageAsync(host, "Batch Finished With Errors", message);
+        Spin();
+        QDialog* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "MessageDialogView" && top->isVisible()) window = qobject_cast<QDialog*>(top);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->size(), QSize(420, 170));
+        auto* block = window->findChild<QLabel*>("MessageBlock");
+        auto* scroll = window->findChild<QScrollArea*>("MessageScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->widget(), block);
+        // The whole wrapped text is laid out: nothing is cut off.
+        EXPECT_GE(block->height(), block->heightForWidth(block->width()));
+        const bool tall = message.contains('\n');
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, tall) << message.toStdString();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QPoint lastLine = block->mapTo(scroll->viewport(), QPoint(0, block->height() - 1));
+        EXPECT_LT(lastLine.y(), scroll->viewport()->height());
+        window->findChild<QPushButton*>("OkButton")->click();
+        Spin();
+        EXPECT_TRUE(shown.IsCompleted());
+    }
 }
 
 TEST_F(EditorDialogsTest, PasswordPromptChecksWhatWasTyped) {

@@ -12,6 +12,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/image/ImageViewModel.h"
 
 namespace zamo {
 namespace {
@@ -142,6 +143,16 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     vm_->Features().FilesFeature().Recovery().RecoveryService().OnTimerTick();
     ui_.RunUntil([&] { return !vm_->Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
     std::optional<RecoveryDraftMetadata> draft;
+    EXPECT_FALSE(vm_->Features().FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
+    // Nor is a duplicate of it, edited in its own tab.
+    vm_->Features().ImageFeature().DuplicateDocumentCommand().Execute({});
+    const auto copy = vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->Engine(), tab->Engine());
+    MutableEngine(copy->Engine()).MutableDocument().Modified = true;
+    ASSERT_TRUE(copy->IsDirty());
+    vm_->Features().FilesFeature().Recovery().RecoveryService().OnTimerTick();
+    ui_.RunUntil([&] { return !vm_->Features().FilesFeature().Recovery().RecoveryService().IsCaptureRunning(); });
     EXPECT_FALSE(vm_->Features().FilesFeature().Recovery().RecoveryService().HasPendingRecovery(draft));
     for (const std::string& status : statuses_seen_) {
         EXPECT_EQ(status.find("right"), std::string::npos) << status;

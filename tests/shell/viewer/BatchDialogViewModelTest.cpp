@@ -185,6 +185,26 @@ TEST_F(BatchDialog, FailuresAreCountedAndFiveAreShownAfterTheRun) {
     EXPECT_TRUE(fs::exists(folder.Path() / "out" / "IMG_0013.png"));
 }
 
+// A folder typed by name is the viewer's subfolder: the program's own
+// working folder is nowhere the user would look for the results.
+TEST_F(BatchDialog, ARelativeOutputFolderLiesBesideTheImages) {
+    auto files = Images(2);
+    auto vm = Make(files, folder.Path().string());
+    const std::string name = "converted-" + folder.Path().filename().string();
+    BatchEditInputs png;
+    png.OutputFormat = 1;
+    vm->SetOutputDirectory(" " + name + " ");
+    vm->StartBatchEditAsync(png);
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    EXPECT_EQ(vm->EditStatusText(), "Success: All 2 files processed.");
+    EXPECT_TRUE(fs::exists(folder.Path() / name / "IMG_0001.png"));
+    EXPECT_TRUE(fs::exists(folder.Path() / name / "IMG_0002.png"));
+    EXPECT_EQ(vm->OutputDirectory(), (folder.Path() / name).string());
+    std::error_code ignored;
+    EXPECT_FALSE(fs::exists(fs::current_path() / name, ignored));
+    fs::remove_all(fs::current_path() / name, ignored);
+}
+
 TEST_F(BatchDialog, CancelledConversionLeavesOnlyWholeFiles) {
     auto files = Images(50);
     auto vm = Make(files);

@@ -313,6 +313,39 @@ TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
     EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "p1.png"));
 }
 
+// A batch job or Refresh lists the folder again while quick edits are held:
+// their image becomes the current one again, so Save writes it; an image
+// renamed away says why nothing was saved.
+TEST_F(Viewer, HeldEditsFollowTheirImageThroughARelisting) {
+    for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 2, 2, uint8_t(i));
+    auto vm = Make();
+    vm->Open(folder.File("p1.png"), "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::FlipHorizontal);
+    vm->Refresh();
+    Listed(*vm);
+    EXPECT_EQ(vm->CurrentIndex(), 1);
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    const std::vector<uint8_t> before = folder.Read("p1.png");
+    Task<bool> saved = vm->SaveCurrentAsync(false);
+    ASSERT_TRUE(saved.IsCompleted());
+    EXPECT_TRUE(saved.Result());
+    EXPECT_EQ(folder.Read("_backup/p1.png"), before);
+
+    vm->ApplyQuickEdit(QuickEdit::FlipVertical);
+    fs::rename(folder.Path() / "p1.png", folder.Path() / "q1.png");
+    vm->Refresh();
+    Listed(*vm);
+    const std::vector<uint8_t> renamed = folder.Read("q1.png");
+    Task<bool> refused = vm->SaveCurrentAsync(false);
+    ASSERT_TRUE(refused.IsCompleted());
+    EXPECT_FALSE(refused.Result());
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    EXPECT_EQ(vm->StatusText(), "Not saved: the edits belong to p1.png, which is no longer in the list.");
+    EXPECT_EQ(folder.Read("q1.png"), renamed);
+    EXPECT_FALSE(fs::exists(folder.Path() / "p1.png"));
+}
+
 TEST_F(Viewer, AHostWithoutWindowsDropsEditsAndCannotSave) {
     const std::string path = folder.Image("p.png", 2, 2);
     auto vm = Make(false);
@@ -358,6 +391,16 @@ TEST_F(Viewer, BatchFilesAreTheSelectionOrEverything) {
     Listed(*vm);
     EXPECT_EQ(vm->BatchFiles({2, 0}), (std::vector<std::string>{folder.File("p2.png"), folder.File("p0.png")}));
     EXPECT_EQ(vm->BatchFiles({}).size(), 3u);
+
+    // Before a single thumbnail has arrived, "All" is still the whole folder.
+    for (int i = 3; i < 40; ++i) folder.Image("p" + std::to_string(i) + ".png", 1, 1);
+    vm->Refresh();
+    ASSERT_TRUE(vm->Items().empty());
+    const std::vector<std::string> all = vm->BatchFiles({});
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(all.front(), folder.File("p0.png"));
+    Listed(*vm);
+    EXPECT_EQ(vm->BatchFiles({}), all);
 }
 
 }  // namespace
