@@ -22,6 +22,9 @@ ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
 
 HistoryViewModel::HistoryViewModel(EditorContext& context) : FeatureViewModel(context) {
     FollowDocument([this] { FollowDocumentChange(); }, [this] { FollowDocumentChange(); });
+    // The steps and snapshots are named in the user's language, also after a switch.
+    languageChanged_ =
+        ScopedSubscription(Context().Translations().LanguageChanged, [this] { NotifyHistoryStateChanged(); });
 }
 
 void HistoryViewModel::FollowDocumentChange() {
@@ -126,8 +129,8 @@ void HistoryViewModel::RefreshHistory() {
             return bitmap;
         };
         for (int32_t i = 0; i < n; ++i) {
-            const std::string label =
-                std::string(i == c ? "\u25CF " : "  ") + history.EntryDescription(i).value_or(std::string());
+            const std::string label = std::string(i == c ? "\u25CF " : "  ") +
+                                      Context().Translations().Translate(history.EntryDescription(i).value_or(""));
             const int32_t node = i < static_cast<int32_t>(nodes.size()) ? nodes[static_cast<size_t>(i)] : -1;
             if (static_cast<size_t>(i) < historySteps_.size()) {
                 historySteps_[static_cast<size_t>(i)]->SetLabel(label);
@@ -161,7 +164,8 @@ void HistoryViewModel::RefreshHistory() {
     historySnapshots_.clear();
     if (engine)
         for (const auto& snapshot : engine->Document().History.Snapshots())
-            historySnapshots_.emplace_back(snapshot.Id, snapshot.Name, snapshot.Description);
+            historySnapshots_.emplace_back(snapshot.Id, snapshot.Name,
+                                           Context().Translations().Translate(snapshot.Description));
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
     (void)structural;
