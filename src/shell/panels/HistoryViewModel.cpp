@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/Unicode.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -278,7 +279,13 @@ void HistoryViewModel::NewSnapshot() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     AcceptTextEdit();
-    engine->CreateHistorySnapshot(newSnapshotName_);
+    // A name left blank is numbered as the history numbers it, in the user's language.
+    std::string name = newSnapshotName_;
+    if (IsNullOrWhiteSpace(name))
+        name = Context().Translations().GetString(
+            "Code.History.Snapshot0",
+            std::vector<std::string>{std::to_string(engine->Document().History.NextSnapshotId() + 1)});
+    engine->CreateHistorySnapshot(name);
     SetNewSnapshotName(std::string());
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot created");

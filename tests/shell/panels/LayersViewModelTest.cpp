@@ -1184,8 +1184,13 @@ TEST_F(LayersViewModelTest, HistoryStepsAndSnapshotsAreNamedInTheUsersLanguage) 
     EXPECT_EQ(labels(), (std::vector<std::string>{
                             "  Ebene hinzuf\u00FCgen: Layer 2", "  Um 90\u00B0 im Uhrzeigersinn drehen",
                             "\u25CF Hilfslinie hinzuf\u00FCgen", "Sky  \u00B7  Hilfslinie hinzuf\u00FCgen"}));
+    // A snapshot left unnamed is numbered in the language it was taken in.
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(1).Name, "Schnappschuss 2");
     i18n.SetLanguage("en");
     EXPECT_EQ(labels(), english);
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(2).Name, "Snapshot 3");
 }
 
 }  // namespace
