@@ -1,6 +1,7 @@
 #include "shell/dock/DockViewModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Unicode.h"
 #include "shell/dock/PanelZones.h"
@@ -356,6 +357,7 @@ void DockViewModel::ActivatePanel(std::string_view panelName) {
 
 void DockViewModel::HideSidePanelsForShortcut() {
     if (shortcutHiddenZones_) return;
+    shortcutHiddenTabs_ = dockFactory_ ? dockFactory_->CapturePaneTabs() : std::vector<ZamoDockFactory::PaneTabs>{};
     ZoneMap kept;
     for (const auto& [panel, zone] : GetCurrentDockZones())
         if (zone && *zone != "Hidden") kept.Set(panel, zone);
@@ -371,6 +373,13 @@ void DockViewModel::RestoreSidePanelsForShortcut() {
         const auto* now = current.Find(panel);
         if (now && *now && **now == "Hidden" && zone) SetPanelZone(panel, *zone);
     }
+    if (!dockFactory_) return;
+    const std::vector<ZamoDockFactory::PaneTabs> tabs = std::exchange(shortcutHiddenTabs_, {});
+    dockFactory_->RestorePaneTabs(tabs);
+    for (const ZamoDockFactory::PaneTabs& pane : tabs)
+        if (!pane.Front.empty() && dockFactory_->IsPanelInFront(pane.Front))
+            SetActiveTab(GetPanelZone(pane.Front), pane.Front);
+    NotifyAllDockProperties();
 }
 
 void DockViewModel::ToggleSidePanels() {

@@ -182,6 +182,7 @@ private:
     std::unique_ptr<ZamoDockFactory> dockFactory_;
     std::map<std::string, std::string, std::less<>> previousZones_;
     std::optional<ZoneMap> shortcutHiddenZones_;
+    std::vector<ZamoDockFactory::PaneTabs> shortcutHiddenTabs_;
     bool fullScreenHidPanels_ = false;
     bool fullScreenHidToolbox_ = false;
     ScopedSubscription languageSubscription_;

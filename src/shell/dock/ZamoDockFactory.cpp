@@ -317,6 +317,43 @@ void ZamoDockFactory::ActivatePanel(std::string_view panelName) {
     }
 }
 
+std::vector<ZamoDockFactory::PaneTabs> ZamoDockFactory::CapturePaneTabs() const {
+    std::vector<PaneTabs> result;
+    for (ToolDock* pane : ToolPanes()) {
+        if (!pane) continue;
+        PaneTabs& tabs = result.emplace_back();
+        tabs.Pane = pane;
+        for (const auto& d : pane->VisibleDockables()) tabs.Ids.push_back(d->Id);
+        if (pane->ActiveDockable()) tabs.Front = pane->ActiveDockable()->Id;
+    }
+    return result;
+}
+
+void ZamoDockFactory::RestorePaneTabs(const std::vector<PaneTabs>& tabs) {
+    for (ToolDock* pane : ToolPanes()) {
+        const auto recorded =
+            std::find_if(tabs.begin(), tabs.end(), [pane](const PaneTabs& t) { return pane && t.Pane == pane; });
+        if (recorded == tabs.end()) continue;
+        // The recorded tabs first, in their order; a panel shown here since
+        // keeps its place after them.
+        const std::vector<Dockable::Ptr> current = pane->VisibleDockables();
+        auto rank = [&](const Dockable::Ptr& d) {
+            const auto at = std::find(recorded->Ids.begin(), recorded->Ids.end(), d->Id);
+            return static_cast<size_t>(at - recorded->Ids.begin());
+        };
+        std::vector<Dockable::Ptr> ordered = current;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&](const Dockable::Ptr& a, const Dockable::Ptr& b) { return rank(a) < rank(b); });
+        if (ordered != current) {
+            pane->ClearDockables();
+            for (const auto& d : ordered) pane->Add(d);
+        }
+        const auto front = std::find_if(ordered.begin(), ordered.end(),
+                                        [&](const Dockable::Ptr& d) { return d->Id == recorded->Front; });
+        if (front != ordered.end()) pane->SetActiveDockable(*front);
+    }
+}
+
 bool ZamoDockFactory::IsPanelInFront(std::string_view panelName) const {
     const auto panel = FindPanel(panelName);
     if (!panel) return false;

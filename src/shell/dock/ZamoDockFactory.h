@@ -117,6 +117,16 @@ public:
     // hidden); otherwise the dock's own view.
     std::string RestoredPanelZone(std::string_view panelId) const;
     void ActivatePanel(std::string_view panelName);
+    // Each pane's tabs in their order with its front tab, taken before many
+    // panels leave at once (the panel-hiding shortcut) and put back after
+    // they return, which one by one would come back in registration order.
+    struct PaneTabs {
+        const ToolDock* Pane = nullptr;
+        std::vector<std::string> Ids;
+        std::string Front;
+    };
+    std::vector<PaneTabs> CapturePaneTabs() const;
+    void RestorePaneTabs(const std::vector<PaneTabs>& tabs);
     // Whether the panel is its pane's front tab; false for a panel in no pane.
     bool IsPanelInFront(std::string_view panelName) const;
     std::vector<std::pair<std::string, std::string>> GetActivePanelIds() const;

@@ -161,6 +161,15 @@ constexpr std::array<MenuGesture, 28> MenuGestures{{
     {true, true, "T", "StepAndRepeatCommand", true},
 }};
 
+// The file gestures (New, Open, Save, Save As, Save a Copy, Close), which
+// a text box has no use for: they also work while one has the focus, so
+// Ctrl+S after typing a zoom, a snapshot name or a search saves.
+bool IsFileGesture(const KeyChord& c) {
+    if (!c.Ctrl || c.Meta) return false;
+    if (c.Key == "S") return !(c.Shift && c.Alt);
+    return !c.Shift && !c.Alt && (c.Key == "N" || c.Key == "O" || c.Key == "W");
+}
+
 }  // namespace
 
 bool IsCommandSearchGesture(const KeyChord& c) { return c.Key == "K" && c.Ctrl && !c.Shift && !c.Alt && !c.Meta; }
@@ -209,7 +218,8 @@ bool TryDispatchMenuShortcut(const KeyChord& c, IKeyDispatchTarget& target) {
 bool OnKeyDown(const KeyChord& c, bool fromTextInput, IKeyDispatchTarget& target) {
     if (c.Key == "Escape" && target.IsFullScreenActive() && Run(target, "ToggleFullScreenCommand")) return true;
     if (target.TryHandlePresentationCapture(c)) return true;
-    if (fromTextInput) return false;
+    if (fromTextInput)
+        return IsFileGesture(c) && (target.TryDispatchCustomShortcut(c) || TryDispatchMenuShortcut(c, target));
     // Custom shortcuts come before the fixed keys, so that a gesture without
     // Ctrl fires and a fixed gesture can be remapped away.
     if (target.TryDispatchCustomShortcut(c)) return true;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/Unicode.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -22,6 +23,9 @@ ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
 
 HistoryViewModel::HistoryViewModel(EditorContext& context) : FeatureViewModel(context) {
     FollowDocument([this] { FollowDocumentChange(); }, [this] { FollowDocumentChange(); });
+    // The steps and snapshots are named in the user's language, also after a switch.
+    languageChanged_ =
+        ScopedSubscription(Context().Translations().LanguageChanged, [this] { NotifyHistoryStateChanged(); });
 }
 
 void HistoryViewModel::FollowDocumentChange() {
@@ -126,8 +130,8 @@ void HistoryViewModel::RefreshHistory() {
             return bitmap;
         };
         for (int32_t i = 0; i < n; ++i) {
-            const std::string label =
-                std::string(i == c ? "\u25CF " : "  ") + history.EntryDescription(i).value_or(std::string());
+            const std::string label = std::string(i == c ? "\u25CF " : "  ") +
+                                      Context().Translations().Translate(history.EntryDescription(i).value_or(""));
             const int32_t node = i < static_cast<int32_t>(nodes.size()) ? nodes[static_cast<size_t>(i)] : -1;
             if (static_cast<size_t>(i) < historySteps_.size()) {
                 historySteps_[static_cast<size_t>(i)]->SetLabel(label);
@@ -161,7 +165,8 @@ void HistoryViewModel::RefreshHistory() {
     historySnapshots_.clear();
     if (engine)
         for (const auto& snapshot : engine->Document().History.Snapshots())
-            historySnapshots_.emplace_back(snapshot.Id, snapshot.Name, snapshot.Description);
+            historySnapshots_.emplace_back(snapshot.Id, snapshot.Name,
+                                           Context().Translations().Translate(snapshot.Description));
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
     (void)structural;
@@ -274,7 +279,13 @@ void HistoryViewModel::NewSnapshot() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     AcceptTextEdit();
-    engine->CreateHistorySnapshot(newSnapshotName_);
+    // A name left blank is numbered as the history numbers it, in the user's language.
+    std::string name = newSnapshotName_;
+    if (IsNullOrWhiteSpace(name))
+        name = Context().Translations().GetString(
+            "Code.History.Snapshot0",
+            std::vector<std::string>{std::to_string(engine->Document().History.NextSnapshotId() + 1)});
+    engine->CreateHistorySnapshot(name);
     SetNewSnapshotName(std::string());
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot created");

@@ -89,6 +89,7 @@ private:
     // picture when older entries are dropped or a snapshot is restored.
     std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
     bool isNavigatingHistory_ = false;
+    ScopedSubscription languageChanged_;
 };
 
 }  // namespace zamo

@@ -225,6 +225,39 @@ TEST_F(DockViewModelTest, HidingAllPanelsAndBringingThemBack) {
     EXPECT_EQ(vm.StatusMessage(), "Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
 }
 
+// Tab hides every panel and brings them back as the user had them: each pane
+// keeps its tabs in their order with the same tab in front.
+TEST_F(DockViewModelTest, PanelsComeBackInTheirTabOrderWithTheirFrontTab) {
+    MainViewModel vm;
+    ZamoDockFactory& dock = *vm.Features().DockFeature().DockFactory();
+    auto tabs = [](const ToolDock& pane) {
+        std::vector<std::string> ids;
+        for (const auto& d : pane.VisibleDockables()) ids.push_back(d->Id);
+        return ids;
+    };
+    vm.Features().DockFeature().ActivatePanel("Color");
+    vm.Features().DockFeature().ActivatePanel("History");
+    const std::vector<std::string> top = tabs(*dock.RightTopPane()), bottom = tabs(*dock.RightBottomPane());
+    ASSERT_GE(top.size(), 3u);
+    ASSERT_GE(bottom.size(), 3u);
+
+    for (int round = 0; round < 2; ++round) {
+        vm.Features().DockFeature().ToggleAllPanels();
+        EXPECT_TRUE(dock.RightTopPane()->VisibleDockables().empty());
+        vm.Features().DockFeature().ToggleAllPanels();
+        EXPECT_EQ(tabs(*dock.RightTopPane()), top);
+        EXPECT_EQ(tabs(*dock.RightBottomPane()), bottom);
+        EXPECT_EQ(dock.RightTopPane()->ActiveDockable()->Id, "Color");
+        EXPECT_EQ(dock.RightBottomPane()->ActiveDockable()->Id, "History");
+        EXPECT_EQ(vm.Features().DockFeature().RightTopActivePanel(), "Color");
+        EXPECT_EQ(vm.Features().DockFeature().RightBottomActivePanel(), "History");
+    }
+    vm.Features().DockFeature().ToggleSidePanels();
+    vm.Features().DockFeature().ToggleSidePanels();
+    EXPECT_EQ(tabs(*dock.RightTopPane()), top);
+    EXPECT_EQ(dock.RightBottomPane()->ActiveDockable()->Id, "History");
+}
+
 TEST_F(DockViewModelTest, ActivatingAHiddenPanelShowsItAsTheActiveTab) {
     MainViewModel vm;
     vm.Features().DockFeature().TogglePanel("Properties");

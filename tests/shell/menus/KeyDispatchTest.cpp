@@ -136,6 +136,29 @@ TEST(KeyDispatchTest, TextInputKeepsItsKeysButFullScreenAndCaptureStillWork) {
     EXPECT_EQ(t.ran, (std::vector<std::string>{"ToggleFullScreenCommand", "capture"}));
 }
 
+// A text box has no use for the file gestures: Ctrl+S after typing in a
+// panel's field saves, and the editing gestures stay the text box's own.
+TEST(KeyDispatchTest, FileGesturesWorkFromATextBox) {
+    FakeTarget t{"NewDocumentCommand",     "OpenFileCommand",      "SaveDocumentCommand", "SaveAsExecuteCommand",
+                 "SaveCopyExecuteCommand", "CloseDocumentCommand", "SelectAllCommand",    "CopyCommand",
+                 "PasteCommand",           "DeselectCommand",      "UndoCommand"};
+    for (const KeyChord& c :
+         {Key("N", "c"), Key("O", "c"), Key("S", "c"), Key("S", "cs"), Key("S", "ca"), Key("W", "c")})
+        EXPECT_TRUE(KeyDispatch::OnKeyDown(c, true, t)) << c.Key;
+    EXPECT_EQ(t.ran,
+              (std::vector<std::string>{"NewDocumentCommand", "OpenFileCommand", "SaveDocumentCommand",
+                                        "SaveAsExecuteCommand", "SaveCopyExecuteCommand", "CloseDocumentCommand"}));
+    t.ran.clear();
+    for (const KeyChord& c :
+         {Key("A", "c"), Key("C", "c"), Key("V", "c"), Key("D", "c"), Key("Z", "c"), Key("S"), Key("N", "cs")})
+        EXPECT_FALSE(KeyDispatch::OnKeyDown(c, true, t)) << c.Key;
+    EXPECT_TRUE(t.ran.empty());
+    // A gesture remapped to another command runs that one there too.
+    t.custom = Key("S", "c");
+    EXPECT_TRUE(KeyDispatch::OnKeyDown(Key("S", "c"), true, t));
+    EXPECT_TRUE(t.ran.empty());
+}
+
 TEST(KeyDispatchTest, CtrlTablesRunTheirCommands) {
     FakeTarget t{"UiScaleResetCommand",
                  "UiScaleIncreaseCommand",

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "document/LayerEffect.h"
+#include "shell/canvas/GuideEditing.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -1157,6 +1158,39 @@ TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     EXPECT_EQ(vm.StatusMessage(), "History snapshot \"First\" restored");
     EXPECT_EQ(s->Layers().size(), 2u);
     ExpectRowsMatchDocument();
+}
+
+// The steps and snapshots read in the user's language and follow a switch of it.
+TEST_F(LayersViewModelTest, HistoryStepsAndSnapshotsAreNamedInTheUsersLanguage) {
+    auto s = Open({"A"});
+    layers.AddLayer();
+    MutableEngine(s).Geometry().RotateDocument90Cw();
+    s->NotifyDocumentChanged();
+    GuideEditing::TryAddGuide(s.get(), DocumentGuide{4, GuideDirection::Vertical}, true);
+    vm.Features().HistoryFeature().SetNewSnapshotName("Sky");
+    vm.Features().HistoryFeature().NewSnapshot();
+    auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : vm.Features().HistoryFeature().HistorySteps()) texts.push_back(row->Label());
+        texts.push_back(vm.Features().HistoryFeature().HistorySnapshots().at(0).Label);
+        return texts;
+    };
+    const std::vector<std::string> english = labels();
+    ASSERT_EQ(english.size(), 4u);
+    EXPECT_EQ(english[0], "  Add Layer: Layer 2");
+    EXPECT_EQ(english[2], "\u25CF Add guide");
+
+    i18n.SetLanguage("de");
+    EXPECT_EQ(labels(), (std::vector<std::string>{
+                            "  Ebene hinzuf\u00FCgen: Layer 2", "  Um 90\u00B0 im Uhrzeigersinn drehen",
+                            "\u25CF Hilfslinie hinzuf\u00FCgen", "Sky  \u00B7  Hilfslinie hinzuf\u00FCgen"}));
+    // A snapshot left unnamed is numbered in the language it was taken in.
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(1).Name, "Schnappschuss 2");
+    i18n.SetLanguage("en");
+    EXPECT_EQ(labels(), english);
+    vm.Features().HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(2).Name, "Snapshot 3");
 }
 
 }  // namespace
