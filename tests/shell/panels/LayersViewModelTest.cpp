@@ -974,6 +974,89 @@ TEST_F(LayersViewModelTest, MergingWithinAGroupShowsTheGroupsLookOnce) {
         }
 }
 
+// Layers clipped to the layer below them merge into one layer clipped to it,
+// which shows what they showed; a merge that would take only some of the
+// layers of a clipping mask, whose pixels were left out of the merged layer,
+// is refused and said so in the user's language.
+TEST_F(LayersViewModelTest, LayersOfAClippingMaskMergeIntoAClippedLayer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> clipped;
+        bool mergeChosen;
+        bool merges;
+        bool mergedClipped;
+    };
+    const Case cases[] = {
+        {"both clipped, merged down", {"L", "U"}, false, true, true},
+        {"both clipped, chosen", {"L", "U"}, true, true, true},
+        {"clipped to the layer it merges into", {"U"}, false, true, false},
+        {"only the lower one clipped", {"L"}, false, false, false},
+        {"only the lower one clipped, chosen", {"L"}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Open({"B", "L", "U"});
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, int32_t x1, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < x1; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("B", 0, 8, {30, 90, 200, 255});
+        paint("L", 4, 12, {240, 200, 20, 255});
+        paint("U", 6, 16, {200, 20, 90, 200});
+        for (const std::string& name : c.clipped) e.LayerProperties().SetLayerClippingMask(Id(*s, name), true);
+        s->NotifyDocumentChanged();
+        const std::vector<uint8_t> before = e.Rendering().GetCompositePixels();
+        const int entries = Entries(*s);
+
+        layers.SetSelectedLayerIndex(Row("U"));
+        if (c.mergeChosen) {
+            layers.ToggleLayerInSelection(Row("L"));
+            layers.MergeSelectedLayers();
+        } else {
+            layers.MergeDown();
+        }
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        if (!c.merges) {
+            EXPECT_EQ(vm.StatusMessage(), std::string(EffectEdits::MergeAcrossClippingRefusal));
+            EXPECT_EQ(s->Layers().size(), 3u);
+            EXPECT_EQ(Entries(*s), entries);
+            continue;
+        }
+        ASSERT_EQ(s->Layers().size(), 2u) << vm.StatusMessage();
+        EXPECT_EQ(doc.Layers.back()->ClippingMask, c.mergedClipped);
+        vm.Features().HistoryFeature().Undo();
+        EXPECT_EQ(s->Layers().size(), 3u);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        vm.Features().HistoryFeature().Redo();
+        EXPECT_EQ(doc.Layers.back()->ClippingMask, c.mergedClipped);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+    }
+
+    i18n.SetLanguage("de");
+    vm.SetStatusMessage("");
+    auto s = Open({"B", "L", "U"});
+    MutableEngine(s).LayerProperties().SetLayerClippingMask(Id(*s, "L"), true);
+    s->NotifyDocumentChanged();
+    layers.SetSelectedLayerIndex(Row("U"));
+    layers.MergeDown();
+    EXPECT_EQ(vm.StatusMessage(),
+              "Eine Ebene in einer Schnittmaske kann nur mit den anderen Ebenen derselben "
+              "Schnittmaske zusammengeführt werden.");
+    auto nested = OpenNested();
+    layers.SetSelectedLayerIndex(Row("T1"));
+    layers.ToggleLayerInSelection(Row("c1"));
+    layers.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Ebenen verschiedener Gruppen können nicht zusammengeführt werden.");
+    layers.SetSelectedLayerIndex(Row("G"));
+    layers.ToggleLayerInSelection(Row("T1"));
+    layers.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Eine Gruppe kann nur zusammen mit allen ihren Ebenen zusammengeführt werden.");
+}
+
 TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsDissolved) {
     auto s = OpenNested();
     const Document& document = s->Engine().GetDocument();
