@@ -361,6 +361,13 @@ void LayersViewModel::MergeDown() {
         SetStatusMessage("Show both layers to merge them down");
         return;
     }
+    // An adjustment layer holds no pixels to take the layer: the merge would
+    // put the layer alone in its place and drop the adjustment from every
+    // layer below.
+    if (const Layer* below = engine->Document().GetLayerById(target.Id()); below && below->Adjustment) {
+        SetStatusMessage("The layer below is an adjustment layer, which has no pixels to merge into");
+        return;
+    }
     auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name(), "Merge Down");
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"

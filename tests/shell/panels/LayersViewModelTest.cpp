@@ -927,6 +927,49 @@ TEST_F(LayersViewModelTest, MergeDownAsksForBothLayersShown) {
     }
 }
 
+// An adjustment layer has no pixels to take a layer merged down onto it:
+// the merge put the layer alone in its place, so the adjustment was gone
+// from the layers below it, under a status that said the layer was merged.
+// One merged down onto a painted layer adjusts that layer's pixels.
+TEST_F(LayersViewModelTest, MergeDownOntoAnAdjustmentLayerIsRefused) {
+    for (const char* adjusting : {"A", "U"}) {
+        SCOPED_TRACE(adjusting);
+        auto s = Open({"B", "A", "U"});
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < 16; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("B", 0, {30, 90, 200, 255});
+        paint(adjusting == std::string("A") ? "U" : "A", 6, {200, 20, 90, 255});
+        Adjustment invert;
+        std::vector<uint8_t> table(256);
+        for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+        invert.LutR = invert.LutG = invert.LutB = table;
+        doc.GetLayerByIdMut(Id(*s, adjusting))->Adjustment = invert;
+        s->NotifyDocumentChanged();
+        const std::vector<uint8_t> before = e.Rendering().GetCompositePixels();
+        const int entries = Entries(*s);
+
+        layers.SetSelectedLayerIndex(Row("U"));
+        layers.MergeDown();
+        if (adjusting == std::string("A")) {
+            EXPECT_EQ(vm.StatusMessage(), "The layer below is an adjustment layer, which has no pixels to merge into");
+            EXPECT_EQ(s->Layers().size(), 3u);
+            EXPECT_EQ(Entries(*s), entries);
+            EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        } else {
+            EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+            ASSERT_EQ(s->Layers().size(), 2u);
+            EXPECT_FALSE(doc.Layers.back()->Adjustment);
+            EXPECT_EQ(doc.Layers.back()->GetPixel(8, 4), (Rgba{55, 235, 165, 255}));
+        }
+    }
+}
+
 // A merge within a group leaves the group's own opacity, mask and eye to
 // the merged layer inside it: the canvas shows what it showed, and a hidden
 // group's layers keep their pixels.
