@@ -383,9 +383,17 @@ void LayersViewModel::MergeSelectedLayers() {
         return;
     }
     std::string name;
-    for (const auto& row : layers_)
-        if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) != selectedLayerIds_.end())
-            name = row->Name();  // the lowest of them names the result
+    for (const auto& row : layers_) {
+        if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) == selectedLayerIds_.end())
+            continue;
+        // As Merge Down: a hidden layer's pixels would be left out of the
+        // merged layer and lost with it.
+        if (!row->Visible()) {
+            SetStatusMessage("Show the chosen layers to merge them");
+            return;
+        }
+        name = row->Name();  // the lowest of them names the result
+    }
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name, "Merge Layers");
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
 }

@@ -904,27 +904,36 @@ TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarch
     EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
-// Merge Down keeps what both layers hold: with either one hidden, whose
-// pixels the merged layer would leave out, it says so and merges nothing.
-TEST_F(LayersViewModelTest, MergeDownAsksForBothLayersShown) {
-    for (const char* hidden : {"Paint", "Background"}) {
-        SCOPED_TRACE(hidden);
-        auto s = Open({"Background", "Paint"});
-        MutableEngine(s).LayerList().SetLayersVisibility(
-            std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
-        s->NotifyDocumentChanged();
-        layers.SetSelectedLayerIndex(Row("Paint"));
-        const int entries = Entries(*s);
-        layers.MergeDown();
-        EXPECT_EQ(vm.StatusMessage(), "Show both layers to merge them down");
-        EXPECT_EQ(s->Layers().size(), 2u);
-        EXPECT_EQ(Entries(*s), entries);
-        layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
-        layers.SetSelectedLayerIndex(Row("Paint"));
-        layers.MergeDown();
-        EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
-        EXPECT_EQ(s->Layers().size(), 1u);
-    }
+// Merge Down and Merge Layers keep what the layers hold: with one of them
+// hidden, whose pixels the merged layer would leave out, they say so and
+// merge nothing.
+TEST_F(LayersViewModelTest, MergingAsksForTheLayersShown) {
+    for (const bool chosen : {false, true})
+        for (const char* hidden : {"Paint", "Background"}) {
+            SCOPED_TRACE(testing::Message() << hidden << (chosen ? ", merging the chosen layers" : ""));
+            auto s = Open({"Background", "Paint"});
+            MutableEngine(s).LayerList().SetLayersVisibility(
+                std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
+            s->NotifyDocumentChanged();
+            const auto merge = [&] {
+                // A new choice of one layer, then the other added.
+                layers.SetSelectedLayerIndex(Row("Background"));
+                layers.SetSelectedLayerIndex(Row("Paint"));
+                if (!chosen) return layers.MergeDown();
+                layers.ToggleLayerInSelection(Row("Background"));
+                layers.MergeSelectedLayers();
+            };
+            const int entries = Entries(*s);
+            merge();
+            EXPECT_EQ(vm.StatusMessage(),
+                      chosen ? "Show the chosen layers to merge them" : "Show both layers to merge them down");
+            EXPECT_EQ(s->Layers().size(), 2u);
+            EXPECT_EQ(Entries(*s), entries);
+            layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
+            merge();
+            EXPECT_EQ(vm.StatusMessage(), chosen ? "Layers merged" : "Layer merged down");
+            EXPECT_EQ(s->Layers().size(), 1u);
+        }
 }
 
 // An adjustment layer has no pixels to take a layer merged down onto it:
