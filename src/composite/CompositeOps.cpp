@@ -21,29 +21,6 @@ constexpr int64_t ParallelPixelThreshold = 65536;
 
 float UnitOpacity(float opacity) { return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; }
 
-// The nearest unclipped layer below each clipped layer, whatever the group
-// hierarchy. A clipped group is cut by what lies below its subtree, not by
-// its own content, and the layers clipped above it share its base.
-std::vector<ClipBase> BuildClipBases(const LayerIndex& index) {
-    const LayerList& layers = index.Layers();
-    std::vector<ClipBase> bases(layers.size());
-    std::vector<ClipBase> beneath(layers.size());
-    ClipBase below;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        beneath[i] = below;
-        if (!layers[i]->ClippingMask) {
-            below = ClipBase{true, static_cast<int32_t>(i)};
-            continue;
-        }
-        bases[i] = below;
-        if (layers[i]->Type == LayerType::Group) {
-            if (const std::optional<InteriorBlendSpan> span = GroupSpan(index, static_cast<int32_t>(i)))
-                bases[i] = below = beneath[static_cast<size_t>(span->First)];
-        }
-    }
-    return bases;
-}
-
 LastClippedMap BuildLastClipped(const CompositeCall& call, int32_t start, int32_t end) {
     LastClippedMap last;
     if (!call.AnyClipping) return last;
@@ -199,6 +176,26 @@ void AddKnockout(CompositeCall& call, const RangeCall& range, int32_t index, con
 }
 
 }  // namespace
+
+std::vector<ClipBase> BuildClipBases(const LayerIndex& index) {
+    const LayerList& layers = index.Layers();
+    std::vector<ClipBase> bases(layers.size());
+    std::vector<ClipBase> beneath(layers.size());
+    ClipBase below;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        beneath[i] = below;
+        if (!layers[i]->ClippingMask) {
+            below = ClipBase{true, static_cast<int32_t>(i)};
+            continue;
+        }
+        bases[i] = below;
+        if (layers[i]->Type == LayerType::Group) {
+            if (const std::optional<InteriorBlendSpan> span = GroupSpan(index, static_cast<int32_t>(i)))
+                bases[i] = below = beneath[static_cast<size_t>(span->First)];
+        }
+    }
+    return bases;
+}
 
 bool CompositeCall::ClipBaseDraws(int32_t index) const {
     const ClipBase& base = ClipBases[static_cast<size_t>(index)];

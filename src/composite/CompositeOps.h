@@ -174,6 +174,12 @@ void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t 
 
 // ---- Isolated groups and merged clipping chains ----
 
+// The clip base of every layer of the index's list, indexed like it: the
+// nearest unclipped layer below a clipped one, whatever the group hierarchy.
+// A clipped group is cut by what lies below its subtree, not by its own
+// content, and the layers clipped above it share its base.
+std::vector<ClipBase> BuildClipBases(const LayerIndex& index);
+
 // True when groupId is on the layer's ParentId chain.
 bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index);
 

@@ -217,9 +217,10 @@ public:
     // fewer than two ids, a pixel buffer of the wrong size, ids no layer has,
     // and a merge that would split a group (a group without all of its
     // descendants, or layers of different parents); throws
-    // DurvLayerHierarchyException on a broken list.
+    // DurvLayerHierarchyException on a broken list. With clipped set the
+    // merged layer is clipped to the layer below it, as the merged ones were.
     MergeResult MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels, std::string name,
-                            std::string description = "Merge Visible");
+                            std::string description = "Merge Visible", bool clipped = false);
     // Moves the layer's subtree to the top of the group newParentId, or of
     // the root level; false when that changes nothing or is impossible.
     bool ReparentLayer(uint64_t id, std::optional<uint64_t> newParentId, std::string description);

@@ -212,7 +212,7 @@ bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
 }
 
 Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::vector<uint8_t> pixels,
-                                            std::string name, std::string description) {
+                                            std::string name, std::string description, bool clipped) {
     const std::set<uint64_t> merged(ids.begin(), ids.end());
     if (merged.size() <= 1 || !HoldsCanvas(*this, pixels)) return {};
     const auto isMerged = [&merged](const auto& layer) { return merged.contains(layer->Id); };
@@ -239,6 +239,7 @@ Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::
     const int32_t first = static_cast<int32_t>(firstMerged - Layers.begin());
     std::shared_ptr<Layer> layer = CompositeLayer(*this, std::move(pixels), std::move(name));
     layer->ParentId = *commonParent;
+    layer->ClippingMask = clipped;
     const uint64_t id = layer->Id;
 
     LayerList remaining;

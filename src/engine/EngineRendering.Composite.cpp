@@ -1,7 +1,9 @@
 #include "engine/EngineRendering.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <variant>
 
 #include "composite/CanvasRegionOps.h"
@@ -97,11 +99,14 @@ void EngineRendering::CompositeInto(std::span<uint8_t> output, int32_t x0, int32
                                            compositeServices_);
 }
 
-void EngineRendering::CompositeMergedInto(std::span<uint8_t> output, const LayerIdSet& mergedIds,
-                                          const LayerIdSet& aroundIds) {
+EngineRendering::MergedClipping EngineRendering::CompositeMergedInto(std::span<uint8_t> output,
+                                                                     const LayerIdSet& mergedIds,
+                                                                     const LayerIdSet& aroundIds) {
     const Document& document = Doc();
     const int32_t w = document.Width, h = document.Height;
     CanvasRegionOps::RequireCanvasBuffer(output, w, h, "output");
+    const MergedClipping clipping = ClippingOfMerge(mergedIds);
+    if (clipping == MergedClipping::Mixed) return clipping;
     SyncTileLayers();
     LayerList layers = document.Layers;
     LayerIdSet excluded;
@@ -110,10 +115,40 @@ void EngineRendering::CompositeMergedInto(std::span<uint8_t> output, const Layer
             layer = NeutralGroup(*layer);
         } else if (!mergedIds.contains(layer->Id)) {
             excluded.insert(layer->Id);
+        } else if (clipping == MergedClipping::Kept && layer->ClippingMask &&
+                   !(layer->ParentId && mergedIds.contains(*layer->ParentId))) {
+            // Left clipped, they would be cut by a base that is not drawn.
+            std::shared_ptr<Layer> unclipped = Layer::CloneLayer(*layer);
+            unclipped->ClippingMask = false;
+            layer = std::move(unclipped);
         }
     }
     const std::vector<const TiledLayer*> mirrors = MirrorPointers();
     CompositeOps::CompositeTiledRegionInto(layers, mirrors, w, h, 0, 0, w, h, output, &excluded, compositeServices_);
+    return clipping;
+}
+
+EngineRendering::MergedClipping EngineRendering::ClippingOfMerge(const LayerIdSet& mergedIds) const {
+    const LayerList& layers = Doc().Layers;
+    if (std::none_of(layers.begin(), layers.end(), [](const auto& layer) { return layer->ClippingMask; }))
+        return MergedClipping::None;
+    const std::vector<ClipBase> bases = CompositeOps::BuildClipBases(CompositeOps::LayerIndex(layers));
+    // The merge's own top layers (those whose group is not merged with them),
+    // and the bases outside the merge that they are clipped to.
+    size_t roots = 0, clippedOutside = 0;
+    std::set<int32_t> outsideBases;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = *layers[i];
+        if (!mergedIds.contains(layer.Id) || (layer.ParentId && mergedIds.contains(*layer.ParentId))) continue;
+        ++roots;
+        const ClipBase& base = bases[i];
+        if (!layer.ClippingMask || !base.Found || mergedIds.contains(layers[static_cast<size_t>(base.Index)]->Id))
+            continue;
+        ++clippedOutside;
+        outsideBases.insert(base.Index);
+    }
+    if (clippedOutside == 0) return MergedClipping::None;
+    return clippedOutside == roots && outsideBases.size() == 1 ? MergedClipping::Kept : MergedClipping::Mixed;
 }
 
 void EngineRendering::CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,

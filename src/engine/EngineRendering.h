@@ -95,7 +95,13 @@ public:
     // around them (aroundIds) drawn without their own opacity, fill, mode,
     // mask, blending and effects, which still apply to the merged layer
     // within them.
-    void CompositeMergedInto(std::span<uint8_t> output, const LayerIdSet& mergedIds, const LayerIdSet& aroundIds);
+    // Layers clipped to a base the merge leaves are drawn unclipped when all
+    // of them lie on one such base (Kept: the merged layer is to be clipped
+    // to it, which cuts it as it cut them); when only some of them do, no
+    // single layer shows what they show and nothing is drawn (Mixed).
+    enum class MergedClipping { None, Kept, Mixed };
+    MergedClipping CompositeMergedInto(std::span<uint8_t> output, const LayerIdSet& mergedIds,
+                                       const LayerIdSet& aroundIds);
     // The same, reusing the composite of the layers below a live stroke when
     // nothing is excluded.
     void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -121,6 +127,9 @@ public:
 
 private:
     friend struct EngineTestAccess;
+
+    // How the layers of a merge lie on clip bases the merge leaves.
+    MergedClipping ClippingOfMerge(const LayerIdSet& mergedIds) const;
 
     // What the CPU fallbacks of one snapshot share: the layers' tiles for the
     // compositor, a canvas each layer is drawn on alone (made when the first

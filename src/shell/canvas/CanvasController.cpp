@@ -197,7 +197,11 @@ bool CanvasController::IsToolCompatibleWithActiveLayer() const {
     if (raster && engine->IsLayerPaintLocked(engine->ActiveLayerId())) return false;
     if (locked && (tool == ToolKind::Crop || tool == ToolKind::VectorSelect || tool == ToolKind::PerspectiveCrop))
         return false;
-    return !(raster && *type != LayerType::Raster);
+    if (!raster) return true;
+    // An adjustment layer's pixels are not shown: a stroke on them would
+    // change nothing the image shows and still be recorded.
+    const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
+    return *type == LayerType::Raster && !(active && active->Adjustment);
 }
 
 void CanvasController::RefreshCursor() {

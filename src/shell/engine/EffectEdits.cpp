@@ -82,10 +82,13 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
     }
     // Through the engine, so the merged pixels carry the layers' effects.
     std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
-    core.Rendering().CompositeMergedInto(pixels, merged, around);
+    using Clipping = EngineRendering::MergedClipping;
+    const Clipping clipping = core.Rendering().CompositeMergedInto(pixels, merged, around);
+    if (clipping == Clipping::Mixed) return {false, std::string(MergeAcrossClippingRefusal)};
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
-    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name), std::move(description));
+    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name), std::move(description),
+                                       clipping == Clipping::Kept);
     if (result) RefreshAndNotifyOnce();
     return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/BlendIfRanges.h"
@@ -30,9 +31,13 @@ public:
     bool MergeDown(uint64_t upperLayerId);
     // Merges the layers into one raster layer made of their own composite,
     // effects included, as one history entry of that description; refreshes
-    // and raises Changed once when merged.
+    // and raises Changed once when merged. Layers clipped to a layer the
+    // merge leaves become one layer clipped to it, when all of the merged
+    // layers are; a merge of some of them with others is refused.
     Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
                                                  std::string description);
+    static constexpr std::string_view MergeAcrossClippingRefusal =
+        "A layer in a clipping mask can only be merged with the other layers of the same clipping mask.";
     // How layers blend and are lit, without history: the layer's blend-if
     // ranges (none: always blends) and the document's global light angle,
     // each when given. A refresh of the whole canvas and one Changed.

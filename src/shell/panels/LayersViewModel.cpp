@@ -361,6 +361,13 @@ void LayersViewModel::MergeDown() {
         SetStatusMessage("Show both layers to merge them down");
         return;
     }
+    // An adjustment layer holds no pixels to take the layer: the merge would
+    // put the layer alone in its place and drop the adjustment from every
+    // layer below.
+    if (const Layer* below = engine->Document().GetLayerById(target.Id()); below && below->Adjustment) {
+        SetStatusMessage("The layer below is an adjustment layer, which has no pixels to merge into");
+        return;
+    }
     auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name(), "Merge Down");
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
@@ -376,9 +383,17 @@ void LayersViewModel::MergeSelectedLayers() {
         return;
     }
     std::string name;
-    for (const auto& row : layers_)
-        if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) != selectedLayerIds_.end())
-            name = row->Name();  // the lowest of them names the result
+    for (const auto& row : layers_) {
+        if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) == selectedLayerIds_.end())
+            continue;
+        // As Merge Down: a hidden layer's pixels would be left out of the
+        // merged layer and lost with it.
+        if (!row->Visible()) {
+            SetStatusMessage("Show the chosen layers to merge them");
+            return;
+        }
+        name = row->Name();  // the lowest of them names the result
+    }
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name, "Merge Layers");
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
 }

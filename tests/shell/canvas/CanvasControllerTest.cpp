@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CanvasControllerFixture.h"
+#include "document/Adjustment.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/engine/PaintedLayerTestSupport.h"
 
 namespace zamo {
@@ -111,39 +113,46 @@ TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {
 
 // A paint tool pressed where it may not paint says why in the status line
 // and leaves the document as it was; a lock of the transparency alone takes
-// the paint.
+// the paint. An adjustment layer's pixels are not shown, so it takes none.
 TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
     // A hidden layer would show nothing of what is painted on it.
     constexpr const char* Refused = "Code.EditStatus.PaintRefused";
     constexpr const char* Hidden = "Code.EditStatus.PaintOnHiddenLayer";
+    enum Kind { Painted, Text, Adjusting };
     struct Case {
         ToolKind tool;
-        bool textLayer;
+        Kind layer;
         LayerLockFlags lock;
         bool hidden;
         const char* refusal;    // none: it paints or does what it does
         bool mirrored = false;  // a shape then is painted, with its copies
     };
     const Case cases[] = {
-        {ToolKind::Brush, false, LayerLockFlags::Paint, false, Refused},
-        {ToolKind::Eraser, false, LayerLockFlags::All, false, Refused},
-        {ToolKind::FloodFill, false, LayerLockFlags::Paint, false, Refused},
-        {ToolKind::Gradient, true, LayerLockFlags::None, false, Refused},
-        {ToolKind::Brush, true, LayerLockFlags::None, false, Refused},
-        {ToolKind::Brush, false, LayerLockFlags::Transparency, false, nullptr},
-        {ToolKind::Crop, false, LayerLockFlags::All, false, nullptr},
-        {ToolKind::Brush, false, LayerLockFlags::None, true, Hidden},
-        {ToolKind::FloodFill, false, LayerLockFlags::None, true, Hidden},
-        {ToolKind::Gradient, false, LayerLockFlags::None, true, Hidden},
-        {ToolKind::Rectangle, false, LayerLockFlags::Paint, false, Refused, true},
-        {ToolKind::Ellipse, false, LayerLockFlags::Transparency, false, nullptr, true},
+        {ToolKind::Brush, Painted, LayerLockFlags::Paint, false, Refused},
+        {ToolKind::Eraser, Painted, LayerLockFlags::All, false, Refused},
+        {ToolKind::FloodFill, Painted, LayerLockFlags::Paint, false, Refused},
+        {ToolKind::Gradient, Text, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, Text, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, Adjusting, LayerLockFlags::None, false, Refused},
+        {ToolKind::Eraser, Adjusting, LayerLockFlags::None, false, Refused},
+        {ToolKind::FloodFill, Adjusting, LayerLockFlags::None, false, Refused},
+        {ToolKind::Gradient, Adjusting, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, Painted, LayerLockFlags::Transparency, false, nullptr},
+        {ToolKind::Crop, Painted, LayerLockFlags::All, false, nullptr},
+        {ToolKind::Brush, Painted, LayerLockFlags::None, true, Hidden},
+        {ToolKind::FloodFill, Painted, LayerLockFlags::None, true, Hidden},
+        {ToolKind::Gradient, Painted, LayerLockFlags::None, true, Hidden},
+        {ToolKind::Rectangle, Painted, LayerLockFlags::Paint, false, Refused, true},
+        {ToolKind::Ellipse, Painted, LayerLockFlags::Transparency, false, nullptr, true},
     };
     canvas.SetWorkspace(&workspace);
     const uint64_t raster = service.ActiveLayerId();
     const uint64_t text = service.AddTextLayer("Text");
+    const uint64_t adjusting = service.AddLayer("Curves");
+    MutableEngine(service).MutableDocument().GetLayerByIdMut(adjusting)->Adjustment = Adjustment{};
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.tool));
-        service.SetActiveLayer(k.textLayer ? text : raster);
+        service.SetActiveLayer(k.layer == Text ? text : k.layer == Adjusting ? adjusting : raster);
         service.SetLayerLockFlags(service.ActiveLayerId(), k.lock);
         service.SetLayerVisible(service.ActiveLayerId(), !k.hidden);
         service.SetMirrorEnabled(k.mirrored);
@@ -152,6 +161,7 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         workspace.statusKeys.clear();
         const std::vector<uint8_t> before = Pixels();
         const std::vector<uint8_t> layerBefore = service.Document().GetLayerById(service.ActiveLayerId())->Pixels;
+        const int entries = service.HistoryLen();
         canvas.OnPointerPressed(Left(20, 50));
         canvas.OnPointerMoved(Left(60, 50));
         ui.AdvanceBy(16ms);
@@ -162,6 +172,7 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
             EXPECT_EQ(Pixels(), before);
             // A hidden layer's paint would not show in the composite.
             EXPECT_EQ(service.Document().GetLayerById(service.ActiveLayerId())->Pixels, layerBefore);
+            EXPECT_EQ(service.HistoryLen(), entries);
         }
         service.SetLayerLockFlags(service.ActiveLayerId(), LayerLockFlags::None);
         service.SetLayerVisible(service.ActiveLayerId(), true);

@@ -905,26 +905,78 @@ TEST_F(LayersViewModelTest, MergeSelectedLayersNamesItsStepAndReportsTheHierarch
     EXPECT_EQ(s->Engine().GetDocument().History.EntryDescription(entries), "Merge Layers");
 }
 
-// Merge Down keeps what both layers hold: with either one hidden, whose
-// pixels the merged layer would leave out, it says so and merges nothing.
-TEST_F(LayersViewModelTest, MergeDownAsksForBothLayersShown) {
-    for (const char* hidden : {"Paint", "Background"}) {
-        SCOPED_TRACE(hidden);
-        auto s = Open({"Background", "Paint"});
-        MutableEngine(s).LayerList().SetLayersVisibility(
-            std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
+// Merge Down and Merge Layers keep what the layers hold: with one of them
+// hidden, whose pixels the merged layer would leave out, they say so and
+// merge nothing.
+TEST_F(LayersViewModelTest, MergingAsksForTheLayersShown) {
+    for (const bool chosen : {false, true})
+        for (const char* hidden : {"Paint", "Background"}) {
+            SCOPED_TRACE(testing::Message() << hidden << (chosen ? ", merging the chosen layers" : ""));
+            auto s = Open({"Background", "Paint"});
+            MutableEngine(s).LayerList().SetLayersVisibility(
+                std::vector<std::pair<uint64_t, bool>>{{Id(*s, hidden), false}}, "Hide");
+            s->NotifyDocumentChanged();
+            const auto merge = [&] {
+                // A new choice of one layer, then the other added.
+                layers.SetSelectedLayerIndex(Row("Background"));
+                layers.SetSelectedLayerIndex(Row("Paint"));
+                if (!chosen) return layers.MergeDown();
+                layers.ToggleLayerInSelection(Row("Background"));
+                layers.MergeSelectedLayers();
+            };
+            const int entries = Entries(*s);
+            merge();
+            EXPECT_EQ(vm.StatusMessage(),
+                      chosen ? "Show the chosen layers to merge them" : "Show both layers to merge them down");
+            EXPECT_EQ(s->Layers().size(), 2u);
+            EXPECT_EQ(Entries(*s), entries);
+            layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
+            merge();
+            EXPECT_EQ(vm.StatusMessage(), chosen ? "Layers merged" : "Layer merged down");
+            EXPECT_EQ(s->Layers().size(), 1u);
+        }
+}
+
+// An adjustment layer has no pixels to take a layer merged down onto it:
+// the merge put the layer alone in its place, so the adjustment was gone
+// from the layers below it, under a status that said the layer was merged.
+// One merged down onto a painted layer adjusts that layer's pixels.
+TEST_F(LayersViewModelTest, MergeDownOntoAnAdjustmentLayerIsRefused) {
+    for (const char* adjusting : {"A", "U"}) {
+        SCOPED_TRACE(adjusting);
+        auto s = Open({"B", "A", "U"});
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < 16; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("B", 0, {30, 90, 200, 255});
+        paint(adjusting == std::string("A") ? "U" : "A", 6, {200, 20, 90, 255});
+        Adjustment invert;
+        std::vector<uint8_t> table(256);
+        for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+        invert.LutR = invert.LutG = invert.LutB = table;
+        doc.GetLayerByIdMut(Id(*s, adjusting))->Adjustment = invert;
         s->NotifyDocumentChanged();
-        layers.SetSelectedLayerIndex(Row("Paint"));
+        const std::vector<uint8_t> before = e.Rendering().GetCompositePixels();
         const int entries = Entries(*s);
+
+        layers.SetSelectedLayerIndex(Row("U"));
         layers.MergeDown();
-        EXPECT_EQ(vm.StatusMessage(), "Show both layers to merge them down");
-        EXPECT_EQ(s->Layers().size(), 2u);
-        EXPECT_EQ(Entries(*s), entries);
-        layers.Layers()[static_cast<size_t>(Row(hidden))]->SetVisible(true);
-        layers.SetSelectedLayerIndex(Row("Paint"));
-        layers.MergeDown();
-        EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
-        EXPECT_EQ(s->Layers().size(), 1u);
+        if (adjusting == std::string("A")) {
+            EXPECT_EQ(vm.StatusMessage(), "The layer below is an adjustment layer, which has no pixels to merge into");
+            EXPECT_EQ(s->Layers().size(), 3u);
+            EXPECT_EQ(Entries(*s), entries);
+            EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        } else {
+            EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+            ASSERT_EQ(s->Layers().size(), 2u);
+            EXPECT_FALSE(doc.Layers.back()->Adjustment);
+            EXPECT_EQ(doc.Layers.back()->GetPixel(8, 4), (Rgba{55, 235, 165, 255}));
+        }
     }
 }
 
@@ -973,6 +1025,89 @@ TEST_F(LayersViewModelTest, MergingWithinAGroupShowsTheGroupsLookOnce) {
             ASSERT_EQ(s->Layers().size(), 4u) << vm.StatusMessage();
             EXPECT_EQ(shown(), before);
         }
+}
+
+// Layers clipped to the layer below them merge into one layer clipped to it,
+// which shows what they showed; a merge that would take only some of the
+// layers of a clipping mask, whose pixels were left out of the merged layer,
+// is refused and said so in the user's language.
+TEST_F(LayersViewModelTest, LayersOfAClippingMaskMergeIntoAClippedLayer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> clipped;
+        bool mergeChosen;
+        bool merges;
+        bool mergedClipped;
+    };
+    const Case cases[] = {
+        {"both clipped, merged down", {"L", "U"}, false, true, true},
+        {"both clipped, chosen", {"L", "U"}, true, true, true},
+        {"clipped to the layer it merges into", {"U"}, false, true, false},
+        {"only the lower one clipped", {"L"}, false, false, false},
+        {"only the lower one clipped, chosen", {"L"}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Open({"B", "L", "U"});
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, int32_t x1, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < x1; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("B", 0, 8, {30, 90, 200, 255});
+        paint("L", 4, 12, {240, 200, 20, 255});
+        paint("U", 6, 16, {200, 20, 90, 200});
+        for (const std::string& name : c.clipped) e.LayerProperties().SetLayerClippingMask(Id(*s, name), true);
+        s->NotifyDocumentChanged();
+        const std::vector<uint8_t> before = e.Rendering().GetCompositePixels();
+        const int entries = Entries(*s);
+
+        layers.SetSelectedLayerIndex(Row("U"));
+        if (c.mergeChosen) {
+            layers.ToggleLayerInSelection(Row("L"));
+            layers.MergeSelectedLayers();
+        } else {
+            layers.MergeDown();
+        }
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        if (!c.merges) {
+            EXPECT_EQ(vm.StatusMessage(), std::string(EffectEdits::MergeAcrossClippingRefusal));
+            EXPECT_EQ(s->Layers().size(), 3u);
+            EXPECT_EQ(Entries(*s), entries);
+            continue;
+        }
+        ASSERT_EQ(s->Layers().size(), 2u) << vm.StatusMessage();
+        EXPECT_EQ(doc.Layers.back()->ClippingMask, c.mergedClipped);
+        vm.Features().HistoryFeature().Undo();
+        EXPECT_EQ(s->Layers().size(), 3u);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+        vm.Features().HistoryFeature().Redo();
+        EXPECT_EQ(doc.Layers.back()->ClippingMask, c.mergedClipped);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
+    }
+
+    i18n.SetLanguage("de");
+    vm.SetStatusMessage("");
+    auto s = Open({"B", "L", "U"});
+    MutableEngine(s).LayerProperties().SetLayerClippingMask(Id(*s, "L"), true);
+    s->NotifyDocumentChanged();
+    layers.SetSelectedLayerIndex(Row("U"));
+    layers.MergeDown();
+    EXPECT_EQ(vm.StatusMessage(),
+              "Eine Ebene in einer Schnittmaske kann nur mit den anderen Ebenen derselben "
+              "Schnittmaske zusammengeführt werden.");
+    auto nested = OpenNested();
+    layers.SetSelectedLayerIndex(Row("T1"));
+    layers.ToggleLayerInSelection(Row("c1"));
+    layers.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Ebenen verschiedener Gruppen können nicht zusammengeführt werden.");
+    layers.SetSelectedLayerIndex(Row("G"));
+    layers.ToggleLayerInSelection(Row("T1"));
+    layers.MergeSelectedLayers();
+    EXPECT_EQ(vm.StatusMessage(), "Eine Gruppe kann nur zusammen mit allen ihren Ebenen zusammengeführt werden.");
 }
 
 TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsDissolved) {
