@@ -136,10 +136,7 @@ void SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     std::swap(layer.Height, g.Height);
     std::swap(layer.OffsetX, g.OffsetX);
     std::swap(layer.OffsetY, g.OffsetY);
-    // The layer's bytes move out unless a snapshot shares them.
-    std::vector<uint8_t> shown = std::move(layer.Pixels);
-    layer.Pixels = std::move(state.Pixels);
-    state.Pixels = std::move(shown);
+    layer.Pixels.swap(state.Pixels);
     layer.WetnessMap.swap(state.WetnessMap);
     layer.Heightmap.swap(state.Heightmap);
     layer.EffectShape.swap(state.EffectShape);

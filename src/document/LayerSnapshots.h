@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "document/Layer.h"
+#include "document/PixelBuffer.h"
 
 // The parts of a layer that pixel and geometry history entries record. Plain
-// values: a copy owns its buffers.
+// values: a copy owns its buffers (a geometry state's pixels share the
+// layer's copy-on-write storage until one of them is written).
 
 namespace zamo {
 
@@ -40,7 +42,7 @@ struct LayerGeometrySnapshot {
 // the pixels again where they did then.
 struct LayerGeometryState {
     LayerGeometrySnapshot Geometry;
-    std::vector<uint8_t> Pixels;
+    PixelBuffer Pixels;
     std::optional<std::vector<uint8_t>> WetnessMap;
     std::optional<std::vector<uint8_t>> Heightmap;
     std::optional<uint64_t> Generation;
