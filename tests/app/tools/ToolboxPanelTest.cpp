@@ -217,6 +217,36 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
 }
 
+// The swatches sit at the bottom of the toolbox: their colour editors open
+// beside them but slide up to stay on the screen, so the whole editor can be
+// reached; a flyout with no room at the right opens at the left.
+TEST_F(ToolboxPanelTest, ColourFlyoutsFromTheSwatchesStayOnTheScreen) {
+    ToolboxColorArea* colors = panel_->colorArea();
+    const QRect screen = panel_->screen()->availableGeometry();
+    panel_->resize(62, screen.height());
+    panel_->move(screen.topLeft());
+    QCoreApplication::processEvents();
+    ASSERT_GT(
+        colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).y() + colors->foregroundFlyout()->sizeHint().height(),
+        screen.bottom())
+        << "the swatch is low enough for its editor to run past the screen";
+    for (QToolButton* swatch : {colors->foregroundSwatch(), colors->backgroundSwatch()}) {
+        QTest::mouseClick(swatch, Qt::LeftButton);
+        auto* flyout = swatch->findChild<ToolFlyout*>();
+        ASSERT_TRUE(flyout && flyout->isVisible());
+        EXPECT_TRUE(screen.contains(flyout->frameGeometry())) << swatch->objectName().toStdString();
+        EXPECT_GE(flyout->x(), swatch->mapToGlobal(QPoint(swatch->width(), 0)).x()) << "still at the right";
+        flyout->hide();
+    }
+    panel_->move(screen.right() - panel_->width() + 1, screen.top());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
+    EXPECT_TRUE(screen.contains(colors->foregroundFlyout()->frameGeometry()));
+    EXPECT_LE(colors->foregroundFlyout()->frameGeometry().right(),
+              colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).x());
+    colors->foregroundFlyout()->hide();
+}
+
 TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
     WorkspaceHost host(*vm_);
     host.resize(800, 600);
