@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -245,6 +246,25 @@ TEST_F(ToolboxPanelTest, ColourFlyoutsFromTheSwatchesStayOnTheScreen) {
     EXPECT_LE(colors->foregroundFlyout()->frameGeometry().right(),
               colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).x());
     colors->foregroundFlyout()->hide();
+}
+
+// The swatches' colour editors are Qt's colour view: its own labels and
+// buttons follow the interface language too, and come back in English.
+TEST_F(ToolboxPanelTest, TheSwatchColourEditorsSpeakTheInterfaceLanguage) {
+    QColorDialog* editor = panel_->colorArea()->foregroundEditor();
+    const auto buttonTexts = [editor] {
+        QStringList texts;
+        for (const QPushButton* button : editor->findChildren<QPushButton*>()) texts << button->text();
+        return texts;
+    };
+    ASSERT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
+    I18nService::Instance().SetLanguage("de");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttonTexts().contains(QString::fromUtf8("&Farbe vom Bildschirm w\xC3\xA4hlen")))
+        << buttonTexts().join(' ').toStdString();
+    I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
 }
 
 TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
