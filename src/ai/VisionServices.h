@@ -58,6 +58,9 @@ public:
                                                            std::stop_token cancel = {}) const;
     std::vector<std::string> ListModels(std::string_view apiKey, std::stop_token cancel = {}) const;
 
+    // The API's root address, as the requests go to it.
+    const std::string& ApiRoot() const { return apiRoot_; }
+
 private:
     std::shared_ptr<const HttpClient> http_;
     std::string apiRoot_;

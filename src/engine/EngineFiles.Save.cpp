@@ -9,6 +9,7 @@
 #include "engine/EngineFiles.h"
 #include "io/FileExtension.h"
 #include "io/FileFormats.h"
+#include "io/ImageSaveOptions.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
@@ -43,6 +44,16 @@ private:
 std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> composite) {
     return Layer::WithPixels("Flattened", static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
                              std::move(composite), LayerType::Raster);
+}
+
+// True when a flat file of that format keeps everything the composite
+// shows: a file without alpha (JPEG, a 24-bit TGA) loses the transparent and
+// half-transparent pixels of a canvas that has them.
+bool KeepsComposite(std::span<const uint8_t> composite, std::string_view format, const ImageSaveOptions* options) {
+    if (ImageSaveOptions::KeepsTransparency(format, options)) return true;
+    for (size_t i = 3; i < composite.size(); i += 4)
+        if (composite[i] != 255) return false;
+    return true;
 }
 
 // Format plugins write files by path. The plugin writes a file of the
@@ -116,9 +127,13 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
     engine_.History().CommitPendingStrokeHistory();
     std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     Document& doc = engine_.MutableDocument();
-    if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path))
+    bool keepsComposite = true;
+    if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path)) {
+        keepsComposite = KeepsComposite(composite, format, options);
         IoFacade::SaveImage(*FlattenedLayer(doc, std::move(composite)), path, format, options);
-    if (GetFlatSaveLosses().empty()) doc.Modified = false;
+    }
+    // The document stays unsaved while the file lacks something it shows.
+    if (keepsComposite && GetFlatSaveLosses().empty()) doc.Modified = false;
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({String("path", path.string()), String("format", std::string(format))}));
@@ -183,11 +198,14 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
             keepsEverything = GetSvgSaveLosses().empty();
             break;
         }
-        case FileCodec::Raster:
-            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, engine_.Rendering().GetCompositePixels()),
-                                          std::string_view(ext).substr(1), options);
-            keepsEverything = GetFlatSaveLosses().empty();
+        case FileCodec::Raster: {
+            std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
+            keepsEverything =
+                KeepsComposite(composite, std::string_view(ext).substr(1), options) && GetFlatSaveLosses().empty();
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
+                                          options);
             break;
+        }
     }
 
     if (keepsEverything) doc.Modified = false;

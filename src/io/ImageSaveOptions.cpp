@@ -15,4 +15,18 @@ bool ImageSaveOptions::HasOptionsFor(std::string_view extension) {
     return std::find(withOptions.begin(), withOptions.end(), lower) != withOptions.end();
 }
 
+bool ImageSaveOptions::KeepsTransparency(std::string_view extension, const ImageSaveOptions* options) {
+    const std::string lower = ToLowerInvariant(extension);
+    const auto is24 = [](const std::optional<int32_t>& bits) { return bits == 24; };
+    if (lower == "jpg" || lower == "jpeg" || lower == "pnm" || lower == "pbm" || lower == "pgm" || lower == "ppm" ||
+        lower == "hdr")
+        return false;
+    if (!options) return true;
+    if (lower == "png") return options->PngColorType != 1 && options->PngColorType != 2;
+    if (lower == "bmp") return !is24(options->BmpBitsPerPixel);
+    if (lower == "tga") return !is24(options->TgaBitsPerPixel);
+    if (lower == "tif" || lower == "tiff") return !is24(options->TiffBitsPerPixel);
+    return true;
+}
+
 }  // namespace zamo

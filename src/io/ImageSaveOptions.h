@@ -36,6 +36,12 @@ struct ImageSaveOptions {
     // True when the save flow shows the options dialog for the extension
     // (given without its dot, in any case).
     static bool HasOptionsFor(std::string_view extension);
+
+    // False when a file of that extension (without its dot, any case),
+    // written with these options (or none), stores no alpha: JPEG, PNM and
+    // Radiance HDR never do; PNG as RGB or greyscale, BMP, TGA and TIFF at
+    // 24 bits per pixel neither.
+    static bool KeepsTransparency(std::string_view extension, const ImageSaveOptions* options);
 };
 
 }  // namespace zamo

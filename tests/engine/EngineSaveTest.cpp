@@ -5,6 +5,7 @@
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestSupport.h"
 #include "io/ImageCodecs.h"
+#include "io/ImageSaveOptions.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
 #include "text/TextTestFonts.h"
@@ -48,6 +49,52 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
     EngineTestAccess::Doc(plain).Modified = true;
     plain.Files().SaveAs(folder / "plain.bmp", "bmp", nullptr);
     EXPECT_FALSE(plain.GetDocument().Modified);
+}
+
+// A flat file without alpha (JPEG, PNM, a 24-bit BMP or TGA, an RGB or grey
+// PNG) loses the transparency a one-layer canvas shows: the document stays
+// unsaved, so closing it still asks. It was marked saved, and once closed the
+// transparent parts came back black.
+TEST(EngineSaveTest, AFlatFileWithoutAlphaLeavesATransparentCanvasUnsaved) {
+    ScratchFolder folder;
+    const auto with = [](auto set) {
+        ImageSaveOptions options;
+        set(options);
+        return options;
+    };
+    const struct {
+        const char* Format;
+        std::optional<ImageSaveOptions> Options;
+        bool KeepsAlpha;
+    } cases[] = {
+        {"jpg", std::nullopt, false},
+        {"ppm", std::nullopt, false},
+        {"bmp", with([](ImageSaveOptions& o) { o.BmpBitsPerPixel = 24; }), false},
+        {"tga", with([](ImageSaveOptions& o) { o.TgaBitsPerPixel = 24; }), false},
+        {"png", with([](ImageSaveOptions& o) { o.PngColorType = 1; }), false},
+        {"png", with([](ImageSaveOptions& o) { o.PngColorType = 2; }), false},
+        {"png", with([](ImageSaveOptions& o) { o.PngColorType = 3; }), true},
+        {"png", std::nullopt, true},
+        {"bmp", std::nullopt, true},
+        {"tga", with([](ImageSaveOptions& o) { o.TgaBitsPerPixel = 32; }), true},
+        {"webp", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        const ImageSaveOptions* options = c.Options ? &*c.Options : nullptr;
+        Engine clear("Clear", 8, 8, true);
+        EngineTestAccess::Doc(clear).Modified = true;
+        clear.Files().SaveAs(folder / (std::string("clear.") + c.Format), c.Format, options);
+        EXPECT_EQ(!clear.GetDocument().Modified, c.KeepsAlpha);
+        EngineTestAccess::Doc(clear).Modified = true;
+        clear.Files().EncodeDocumentAsBytes(c.Format, "clear", SvgExportProfile::Editable, options);
+        EXPECT_EQ(!clear.GetDocument().Modified, c.KeepsAlpha);
+        // An opaque canvas loses nothing in any of them.
+        Engine opaque("Opaque", 8, 8, false);
+        EngineTestAccess::Doc(opaque).Modified = true;
+        opaque.Files().SaveAs(folder / (std::string("opaque.") + c.Format), c.Format, options);
+        EXPECT_FALSE(opaque.GetDocument().Modified);
+    }
 }
 
 TEST(EngineSaveTest, SaveNativeWritesEverythingAndClearsModified) {

@@ -84,20 +84,23 @@ HudColorPickerOverlay::HudColorPickerOverlay(ColorsViewModel& colors, IBindingSo
     wheel_->setFixedSize(160, 160);
     column->addWidget(wheel_, 0, Qt::AlignHCenter);
 
-    auto* footer = new QGridLayout();
+    auto* footer = footer_ = new QGridLayout();
     hex_ = Caption(card_, 11, 0xDDFFFFFFu);
+    hex_->setObjectName(QStringLiteral("HudHexCode"));
     QFont mono = hex_->font();
     mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("monospace")});
     hex_->setFont(mono);
     footer->addWidget(hex_, 0, 0);
     footer->setColumnStretch(0, 1);
-    QLabel* hint = Caption(card_, 9, 0x88FFFFFFu);
+    QLabel* hint = hint_ = Caption(card_, 9, 0x88FFFFFFu);
+    hint->setObjectName(QStringLiteral("HudGestureHint"));
     footer->addWidget(hint, 0, 1);
     column->addLayout(footer);
 
     Binding::FollowLanguage(this, [this, title, hint] {
         title->setText(Binding::Localised("Ui.HUDColorPicker"));
         hint->setText(Binding::Localised("Ui.AltShiftRClick"));
+        placeHint();
         swatch_->setToolTip(Binding::Localised("Ui.ActiveForegroundColor"));
         close_->setToolTip(Binding::Localised("Ui.CloseEsc"));
     });
@@ -119,9 +122,26 @@ HudColorPickerOverlay::HudColorPickerOverlay(ColorsViewModel& colors, IBindingSo
     canvas_->installEventFilter(this);
 }
 
+void HudColorPickerOverlay::placeHint() {
+    // A long hint (German's) is not cut: it takes the line below.
+    hex_->ensurePolished();
+    hint_->ensurePolished();
+    const QMargins margins = card_->layout()->contentsMargins();
+    const int room = CardWidth - margins.left() - margins.right() - 2;
+    const int hexWidth = hex_->fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDD"));
+    const int hintWidth = hint_->fontMetrics().horizontalAdvance(hint_->text());
+    footer_->removeWidget(hint_);
+    if (hexWidth + footer_->horizontalSpacing() + hintWidth <= room)
+        footer_->addWidget(hint_, 0, 1);
+    else
+        footer_->addWidget(hint_, 1, 0, 1, 2, Qt::AlignRight);
+}
+
 void HudColorPickerOverlay::placeCard() {
     // A card stored for a larger canvas (or reopened by the command after
-    // the canvas shrank) is brought back onto this one.
+    // the canvas shrank) is brought back onto this one; the theme's fonts
+    // are known by now.
+    placeHint();
     card_->adjustSize();
     const auto [x, y] =
         ColorsViewModel::ClampHudColorPicker(colors_.HudColorPickerX(), colors_.HudColorPickerY(), width(), height());

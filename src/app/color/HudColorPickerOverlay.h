@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
@@ -36,6 +37,9 @@ protected:
 private:
     // Keeps the card on the canvas (after opening and after a resize).
     void placeCard();
+    // The gesture hint beside the hex code while both fit the card, else
+    // whole on the line below; measured with the fonts the theme gives.
+    void placeHint();
 
     ColorsViewModel& colors_;
     IBindingSource& names_;
@@ -45,6 +49,8 @@ private:
     QToolButton* close_ = nullptr;
     ColorWheelControl* wheel_ = nullptr;
     QLabel* hex_ = nullptr;
+    QGridLayout* footer_ = nullptr;
+    QLabel* hint_ = nullptr;
 };
 
 }  // namespace zamo

@@ -309,7 +309,9 @@ void ShowCustomShortcuts(QMenu* menu, const CustomGestureLookup& findCustom) {
 QString GestureDisplay(const std::string& gesture) {
     if (gesture.empty()) return {};
     QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
-    QString text = sequence.toString(QKeySequence::NativeText);
+    // The keys are named as the tables and the shortcut editor name them, in
+    // every language (Qt's native text would say "Strg" in German).
+    QString text = sequence.toString(QKeySequence::PortableText);
     return text.isEmpty() ? Binding::ToQt(gesture) : text;
 }
 

@@ -3,12 +3,28 @@
 #include <cstdlib>
 #include <exception>
 
+#include <QLibraryInfo>
+
 #include "core/Errors.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {
 
-ZamoApplication::ZamoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ZamoApplication::ZamoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { followLanguage(); });
+    followLanguage();
+}
+
+void ZamoApplication::followLanguage() {
+    removeTranslator(&qtTexts_);
+    const std::string& language = I18nService::Instance().CurrentLanguage();
+    // English is Qt's own; a language Qt has no translation for stays English.
+    if (language == "en" || !qtTexts_.load(QStringLiteral("qtbase_") + QString::fromStdString(language),
+                                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    installTranslator(&qtTexts_);
+}
 
 bool ZamoApplication::notify(QObject* receiver, QEvent* event) {
     try {

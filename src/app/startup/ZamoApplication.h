@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
+
+#include "core/Event.h"
 
 namespace zamo {
 
@@ -17,6 +20,14 @@ public:
     // exception. terminating=True; ..."), then aborts. Installed with
     // std::set_terminate by the entry point.
     [[noreturn]] static void OnTerminate();
+
+private:
+    // Qt's own texts (the colour and file dialogs, a text box's menu) in the
+    // interface language, from Qt's translation of them.
+    void followLanguage();
+
+    QTranslator qtTexts_;
+    ScopedSubscription language_;
 };
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
 
 namespace zamo {
@@ -28,8 +29,28 @@ void ToolFlyout::toggle() {
     for (QToolButton* row : rows) row->setMinimumWidth(widest);
     if (refit_) refit_();
     adjustSize();
-    move(anchor_->mapToGlobal(QPoint(anchor_->width(), 0)));
+    move(placeBeside(size()));
     show();
+    // Shown, the popup has the size its polished contents take.
+    move(placeBeside(frameGeometry().size()));
+}
+
+QPoint ToolFlyout::placeBeside(const QSize& popup) const {
+    const QPoint right = anchor_->mapToGlobal(QPoint(anchor_->width(), 0));
+    const QScreen* screen = anchor_->screen();
+    if (!screen) return right;
+    // Kept on the anchor's screen, as a popup of the platform would be: a
+    // flyout from a button low in the toolbox (the colour swatches) slides
+    // up, and one with no room at the right opens at the left.
+    const QRect area = screen->availableGeometry();
+    QPoint at = right;
+    if (at.x() + popup.width() > area.x() + area.width()) {
+        const int left = anchor_->mapToGlobal(QPoint(0, 0)).x() - popup.width();
+        if (left >= area.x()) at.setX(left);
+    }
+    at.setX(std::max(area.x(), std::min(at.x(), area.x() + area.width() - popup.width())));
+    at.setY(std::max(area.y(), std::min(at.y(), area.y() + area.height() - popup.height())));
+    return at;
 }
 
 void ToolFlyout::mousePressEvent(QMouseEvent* event) {

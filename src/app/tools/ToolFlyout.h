@@ -24,6 +24,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Where a popup of that size opens: at the anchor's right, within its screen.
+    QPoint placeBeside(const QSize& popup) const;
+
     QWidget* anchor_;
     std::function<void()> refit_;
 };

@@ -155,6 +155,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
     if (engine) engine->BeginAssistantTurn();
     std::exception_ptr failure;
     bool cancelled = false;
+    bool sent = false;
     try {
         const std::shared_ptr<IAiProvider> keep = BuildProvider();
         // Pointers to the flow's locals only, as in RefreshModelsAsync.
@@ -164,6 +165,7 @@ Task<> AiChatPanelViewModel::SendAsync() {
         const std::stop_token* stop = &token;
         AddMessage("user", text);
         session_.PushUser(text);
+        sent = true;
         for (int32_t request = 0; request < MaxRequests; ++request) {
             const std::vector<AiMessage> messages = session_.Messages;
             const std::vector<AiMessage>* conversation = &messages;
@@ -214,6 +216,10 @@ Task<> AiChatPanelViewModel::SendAsync() {
     } else if (cancelled) {
         SetStatusText(I18n::T("Code.Status.Cancelled"));
     } else if (failure) {
+        // A message that never left (no usable endpoint) goes back into the
+        // box, unless the user has typed anew, so it can be sent once the
+        // endpoint is put right.
+        if (!sent && IsBlank(Input())) SetInput(text);
         const std::string sentence = AiFailureText(failure, EffectiveBaseUrl());
         SetStatusText(I18n::T("Code.Status.Error0", sentence));
         AddMessage("assistant", "\xE2\x9A\xA0 " + sentence);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 #include "ai/AiErrors.h"
 #include "ai/ComfyManager.h"
@@ -13,6 +14,7 @@
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
 #include "io/inspection/ImageContainer.h"
+#include "shell/ai/AiFailureText.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
@@ -61,7 +63,11 @@ struct Outcome {
     std::vector<uint8_t> Result;
     std::string Error;  // a client's own text
     std::optional<KeyedFailure> Keyed;
-    bool Failed() const { return !Error.empty() || Keyed.has_value(); }
+    // A server not running, or gone midway, and the address asked: worded
+    // on the user-interface thread, as the assistant words it.
+    std::exception_ptr Unreached;
+    std::string Endpoint;
+    bool Failed() const { return !Error.empty() || Keyed.has_value() || Unreached; }
 };
 
 std::string StatusName(ComfyConnectionStatus status) {
@@ -185,6 +191,16 @@ std::vector<uint8_t> RunOllama(const RemoteJob& job) {
     return std::as_const(job.Working->Pixels).Bytes();
 }
 
+// The address a remote method's requests go to.
+std::string EndpointOf(InpaintMethod method, const RemoteJob& job) {
+    switch (method) {
+        case InpaintMethod::AiComfy: return job.Request->ComfyUrl;
+        case InpaintMethod::AiOpenAi: return job.Request->OpenAiBaseUrl;
+        case InpaintMethod::AiGemini: return job.Clients->Gemini->ApiRoot();
+        default: return job.Request->OllamaUrl;
+    }
+}
+
 // Runs one remote method's step; cancellation goes through, every other
 // failure becomes the outcome's error.
 Outcome RunRemote(InpaintMethod method, const RemoteJob& job) {
@@ -202,6 +218,9 @@ Outcome RunRemote(InpaintMethod method, const RemoteJob& job) {
         outcome.Keyed = failure;
     } catch (const HttpTimeoutError& timeout) {
         outcome.Keyed = KeyedFailure{"Code.Ai.ServiceDidNotAnswerInTime", {timeout.Address()}};
+    } catch (const HttpRequestError&) {
+        outcome.Unreached = std::current_exception();
+        outcome.Endpoint = EndpointOf(method, job);
     } catch (const std::exception& e) {
         outcome.Error = e.what();
         if (outcome.Error.empty()) outcome.Error = "?";
@@ -341,6 +360,9 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
         std::string error;
         if (outcome.Keyed)
             error = text(outcome.Keyed->Key, outcome.Keyed->Arguments);
+        else if (outcome.Unreached)
+            // The HTTP library's words are English and name no server.
+            error = AiFailureText(outcome.Unreached, outcome.Endpoint);
         else if (!outcome.Error.empty())
             error = outcome.Error;
         else if (!apply(outcome.Result))

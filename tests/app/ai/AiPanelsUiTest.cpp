@@ -294,6 +294,47 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
     EXPECT_EQ(Doc().Layers.size(), layers);
 }
 
+// A message that cannot be sent, as no usable endpoint is set (none typed
+// for an OpenAI-compatible server, or an address that is no URL), is given
+// back in the box with the reason, so the user sets the endpoint and sends
+// it again; it was taken out of the box and never shown again.
+TEST_F(AiPanelsUiTest, AMessageWithNoUsableEndpointStaysInTheBoxToSendAgain) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    auto* provider = Find<QComboBox>(panel, "AiChatProvider");
+    auto* url = Find<QLineEdit>(panel, "AiChatBaseUrl");
+    auto* input = Find<QPlainTextEdit>(panel, "AiChatInput");
+    auto* send = Find<QPushButton>(panel, "AiChatSend");
+    provider->setCurrentIndex(provider->findText(QString::fromLatin1(AiChatPanelViewModel::CompatibleProvider)));
+    ASSERT_EQ(chat.SelectedProvider(), AiChatPanelViewModel::CompatibleProvider);
+    const QString message = QStringLiteral("Paint a red sun over the hills");
+    for (const QString& address : {QString(), QStringLiteral("localhost:8080/v1")}) {
+        SCOPED_TRACE(address.toStdString());
+        url->clear();
+        QTest::keyClicks(url, address);
+        input->clear();
+        QTest::keyClicks(input, message);
+        QTest::mouseClick(send, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_TRUE(chat.StatusText().starts_with("Error: ")) << chat.StatusText();
+        EXPECT_EQ(input->toPlainText().toStdString(), message.toStdString());
+        EXPECT_EQ(chat.Input(), message.toStdString());
+        EXPECT_TRUE(send->isEnabled());
+        for (const ChatMessageItem& item : chat.Messages()) EXPECT_NE(item.Role, "user");
+    }
+    // Once the endpoint answers, the same message goes out as it was typed.
+    FakeHttpServer server([](const RecordedRequest&) { return FakeReply::Json(TextReply); });
+    url->clear();
+    QTest::keyClicks(url, QString::fromStdString(server.Url()));
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+    EXPECT_EQ(chat.StatusText(), "Ready");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].Body.find(message.toStdString()), std::string::npos);
+    EXPECT_TRUE(input->toPlainText().isEmpty());
+}
+
 // The user adds a layer with the layers panel while the model thinks: the
 // layer is theirs, so neither Cancel nor the Undo of the assistant's entry
 // takes it away.

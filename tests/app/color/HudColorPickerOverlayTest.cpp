@@ -6,6 +6,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/color/HudColorPickerOverlay.h"
+#include "app/theme/ThemeStyler.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -74,6 +75,32 @@ TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscap
     vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
     QTest::mouseClick(hud_->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(vm_->Features().ColorsFeature().IsHudColorPickerOpen());
+}
+
+// The mouse gesture that opens the card is named whole in every language,
+// in the fonts the theme gives labels: a long name (German's) takes the line
+// below the hex code; a short one stays beside it. German's was cut.
+TEST_F(HudColorPickerOverlayTest, TheGestureHintShowsWholeInEveryLanguage) {
+    const ApplicationResources resources;
+    canvas_->setStyleSheet(ThemeStyler::StyleSheet(resources));
+    vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
+    ASSERT_TRUE(hud_->isVisible());
+    auto* hint = hud_->card()->findChild<QLabel*>(QStringLiteral("HudGestureHint"));
+    auto* hex = hud_->card()->findChild<QLabel*>(QStringLiteral("HudHexCode"));
+    ASSERT_TRUE(hint && hex);
+    for (const char* language : {"en", "tr", "es", "de", "fr", "it"}) {
+        SCOPED_TRACE(language);
+        I18nService::Instance().SetLanguage(language);
+        vm_->Features().ColorsFeature().SetIsHudColorPickerOpen(false);
+        vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
+        QCoreApplication::processEvents();
+        EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+        EXPECT_TRUE(hud_->card()->rect().contains(hint->geometry()));
+        EXPECT_FALSE(hint->geometry().intersects(hex->geometry()));
+        if (std::string_view(language) == "en") EXPECT_LE(std::abs(hint->y() - hex->y()), 3) << "beside the code";
+        if (std::string_view(language) == "de") EXPECT_GT(hint->y(), hex->geometry().bottom()) << "below the code";
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -215,6 +216,55 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     // A colour set on the view model moves the editor too.
     vm_->Features().ColorsFeature().SetBrushColor(0xFF00FF00u);
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
+}
+
+// The swatches sit at the bottom of the toolbox: their colour editors open
+// beside them but slide up to stay on the screen, so the whole editor can be
+// reached; a flyout with no room at the right opens at the left.
+TEST_F(ToolboxPanelTest, ColourFlyoutsFromTheSwatchesStayOnTheScreen) {
+    ToolboxColorArea* colors = panel_->colorArea();
+    const QRect screen = panel_->screen()->availableGeometry();
+    panel_->resize(62, screen.height());
+    panel_->move(screen.topLeft());
+    QCoreApplication::processEvents();
+    ASSERT_GT(
+        colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).y() + colors->foregroundFlyout()->sizeHint().height(),
+        screen.bottom())
+        << "the swatch is low enough for its editor to run past the screen";
+    for (QToolButton* swatch : {colors->foregroundSwatch(), colors->backgroundSwatch()}) {
+        QTest::mouseClick(swatch, Qt::LeftButton);
+        auto* flyout = swatch->findChild<ToolFlyout*>();
+        ASSERT_TRUE(flyout && flyout->isVisible());
+        EXPECT_TRUE(screen.contains(flyout->frameGeometry())) << swatch->objectName().toStdString();
+        EXPECT_GE(flyout->x(), swatch->mapToGlobal(QPoint(swatch->width(), 0)).x()) << "still at the right";
+        flyout->hide();
+    }
+    panel_->move(screen.right() - panel_->width() + 1, screen.top());
+    QCoreApplication::processEvents();
+    QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
+    EXPECT_TRUE(screen.contains(colors->foregroundFlyout()->frameGeometry()));
+    EXPECT_LE(colors->foregroundFlyout()->frameGeometry().right(),
+              colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).x());
+    colors->foregroundFlyout()->hide();
+}
+
+// The swatches' colour editors are Qt's colour view: its own labels and
+// buttons follow the interface language too, and come back in English.
+TEST_F(ToolboxPanelTest, TheSwatchColourEditorsSpeakTheInterfaceLanguage) {
+    QColorDialog* editor = panel_->colorArea()->foregroundEditor();
+    const auto buttonTexts = [editor] {
+        QStringList texts;
+        for (const QPushButton* button : editor->findChildren<QPushButton*>()) texts << button->text();
+        return texts;
+    };
+    ASSERT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
+    I18nService::Instance().SetLanguage("de");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttonTexts().contains(QString::fromUtf8("&Farbe vom Bildschirm w\xC3\xA4hlen")))
+        << buttonTexts().join(' ').toStdString();
+    I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
 }
 
 TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {

@@ -262,6 +262,39 @@ TEST_F(AiPixelServiceTest, AServerThatNeverAnswersIsNamedAndTheLayerStays) {
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
+// A server that is not running, or that drops the connection midway, is
+// named with the sentence the assistant uses, in the user's language; the
+// HTTP library's English words reached the status line as they were.
+TEST_F(AiPixelServiceTest, AServerNotRunningOrGoneMidwayIsNamedInTheUsersLanguage) {
+    FakeHttpServer dropping([](const RecordedRequest& r) {
+        if (r.Path() == "/system_stats") return FakeReply::Json("{}");
+        FakeReply cut = FakeReply::Json("{}");
+        cut.Kind = FakeReply::Mode::DeclareLength;
+        cut.DeclaredLength = 4096;
+        return cut;
+    });
+    MakeService();
+    I18nService::Instance().SetLanguage("de");
+    i18n_.SetLanguage("de");
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const auto host = [](int port) { return "127.0.0.1:" + std::to_string(port); };
+    AiPixelRequest comfy;
+    comfy.Method = InpaintMethod::AiComfy;
+    comfy.ComfyUrl = dropping.Url();
+    comfy.Model = "m";
+    EXPECT_EQ(Run(comfy).Message, "ComfyUI-Fehler: der Endpunkt ist nicht erreichbar (" + host(dropping.Port()) +
+                                      ") \xE2\x80\x94 l\xC3\xA4uft der Server?");
+    AiPixelRequest openAi;
+    openAi.Method = InpaintMethod::AiOpenAi;
+    openAi.OpenAiApiKey = "sk-test";
+    const int closed = FakeHttpServer::ClosedPort();
+    openAi.OpenAiBaseUrl = "http://" + host(closed) + "/v1";
+    EXPECT_EQ(Run(openAi).Message, "OpenAI-Fehler: der Endpunkt ist nicht erreichbar (" + host(closed) +
+                                       ") \xE2\x80\x94 l\xC3\xA4uft der Server?");
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST_F(AiPixelServiceTest, CancellingDuringASlowServerLeavesTheLayer) {
     FakeHttpServer slow([](const RecordedRequest&) {
         FakeReply r;

@@ -311,7 +311,9 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     host_.FormatOptions.push_back(grey);
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
-    EXPECT_EQ(tab->TabTitle(), "grey.png");
+    // The tab takes the file; a grey PNG holds no alpha, so the transparent
+    // canvas it came from stays unsaved.
+    EXPECT_EQ(tab->TabTitle(), "grey.png \u25CF");
     // The header: 16 bits per sample, colour type 0 (greyscale).
     const std::string png = test::ReadText(path);
     ASSERT_GT(png.size(), 26u);
