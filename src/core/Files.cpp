@@ -191,8 +191,18 @@ auto WriteThroughTemp(const std::filesystem::path& path, const std::function<voi
 
 }  // namespace
 
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // A read-only file system is left to the write, which names it.
+    return (st.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
 void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
                      AtomicWriteOptions options) {
+    // The rename below would replace a file whatever its mode; one the user
+    // made read-only stays as it is.
+    if (IsReadOnlyFile(path)) ThrowSystemError("Could not replace", path, EACCES);
     WriteThroughTemp(path, writer, options, [&](const std::filesystem::path& temp) {
         if (::rename(temp.c_str(), path.c_str()) != 0) ThrowSystemError("Could not replace", path, errno);
         return true;

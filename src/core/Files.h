@@ -44,11 +44,18 @@ struct AtomicWriteOptions {
     bool PrivateMode = false;
 };
 
+// Whether path names an existing file that may not be written: this process
+// lacks write permission, or its mode gives nobody write permission (what
+// "chmod a-w" leaves, which a process with all rights could still write).
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
 // Writes a file so that readers see either the old content or the complete
 // new content: the bytes go to a uniquely named temporary file in the same
 // folder, which is flushed, synced and then renamed over the target. When the
 // writer throws or the disk fails, the temporary file is removed, the target
 // is untouched and the error propagates (as IoError for system failures).
+// A read-only target (IsReadOnlyFile) is never replaced: IoError, with
+// nothing written.
 void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
                      AtomicWriteOptions options = {});
 void AtomicWriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,

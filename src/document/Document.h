@@ -26,6 +26,7 @@
 #include "document/Layer.h"
 #include "document/LayerOps.h"
 #include "document/LayerSnapshots.h"
+#include "document/NamedSelectionStore.h"
 #include "document/PixelRect.h"
 #include "document/PsdRoundTripPayload.h"
 #include "document/VectorShape.h"
@@ -120,12 +121,16 @@ public:
     struct SelectionStates {
         std::optional<std::vector<uint8_t>> Before;
         std::optional<std::vector<uint8_t>> After;
+        // The selections saved by name, when the change carried them.
+        std::optional<NamedSelectionStore> NamedBefore;
+        std::optional<NamedSelectionStore> NamedAfter;
     };
     // Taken by the next PushAction for the entry it records.
     std::optional<SelectionStates> NextEntrySelection;
     // Left by the undo (Before) or redo (After) of an entry that carries a
     // selection, for the engine to take over; the last one applied wins.
     std::optional<std::optional<std::vector<uint8_t>>> RestoredSelection;
+    std::optional<NamedSelectionStore> RestoredNamedSelections;
 
     // Lookups; none changes anything, none throws.
     Layer* ActiveLayerRef() const;

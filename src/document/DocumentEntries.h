@@ -97,6 +97,9 @@ public:
         if (document.NextEntrySelection) {
             for (const auto* mask : {&document.NextEntrySelection->Before, &document.NextEntrySelection->After})
                 if (*mask) bytes += static_cast<int64_t>((*mask)->size());
+            for (const auto* named :
+                 {&document.NextEntrySelection->NamedBefore, &document.NextEntrySelection->NamedAfter})
+                if (*named) bytes += static_cast<int64_t>((*named)->Bytes());
             selection_ = std::make_unique<const Document::SelectionStates>(std::move(*document.NextEntrySelection));
             document.NextEntrySelection.reset();
         }
@@ -107,7 +110,10 @@ public:
         document_.BitsPerChannel = before_.BitsPerChannel;
         document_.TopDeclaredMetadata = previous_;
         UndoChange(layers);
-        if (selection_) document_.RestoredSelection = selection_->Before;
+        if (selection_) {
+            document_.RestoredSelection = selection_->Before;
+            if (selection_->NamedBefore) document_.RestoredNamedSelections = selection_->NamedBefore;
+        }
     }
 
     void Redo(LayerList& layers) const final {
@@ -115,7 +121,10 @@ public:
         document_.BitsPerChannel = box_->BitsPerChannel;
         document_.TopDeclaredMetadata = box_;
         RedoChange(layers);
-        if (selection_) document_.RestoredSelection = selection_->After;
+        if (selection_) {
+            document_.RestoredSelection = selection_->After;
+            if (selection_->NamedAfter) document_.RestoredNamedSelections = selection_->NamedAfter;
+        }
     }
 
     std::optional<std::string> Description() const final { return description_; }

@@ -67,7 +67,7 @@ std::optional<ClipboardRegion> EngineClipboard::CopyActiveLayerRegion() const {
     return region;
 }
 
-std::optional<ClipboardRegion> EngineClipboard::CutActiveLayerRegion() {
+std::optional<ClipboardRegion> EngineClipboard::CutActiveLayerRegion(const Rgba& lockedColour) {
     std::optional<ClipboardRegion> copy = CopyActiveLayerRegion();
     if (!copy) return copy;
     Document& document = engine_.MutableDocument();
@@ -76,15 +76,18 @@ std::optional<ClipboardRegion> EngineClipboard::CutActiveLayerRegion() {
     if (!Engine::CanEditRasterLayer(layer)) return copy;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
+    const bool keepCoverage = LayerPixelOps::IsTransparencyLocked(*layer);
     if (selection.GetSelectionMask()) {
         const SelectionMask& mask = *selection.GetSelectionMask();
         ForLayerPixelsInBox(*layer, *selection.TryGetSelectionBounds(), static_cast<uint32_t>(document.Width),
                             [&](size_t canvas, size_t offset, size_t, size_t) {
                                 if (mask[canvas])
-                                    std::fill_n(layer->Pixels.begin() + static_cast<ptrdiff_t>(offset), 4, 0);
+                                    LayerPixelOps::ClearPixel(layer->Pixels.data() + offset, keepCoverage,
+                                                              lockedColour);
                             });
     } else {
-        std::fill(layer->Pixels.begin(), layer->Pixels.end(), 0);
+        for (size_t at = 0; at + 4 <= layer->Pixels.size(); at += 4)
+            LayerPixelOps::ClearPixel(layer->Pixels.data() + at, keepCoverage, lockedColour);
     }
     if (layer->Pixels == before) return copy;
     const int32_t index = document.ActiveLayerIndex;

@@ -213,9 +213,9 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         layer.OffsetY = originY;
         return std::exchange(layer.Pixels, std::move(pixels));
     };
-    const CanvasMaskMap carry = [&](std::span<const uint8_t> mask) {
-        return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0);
-    };
+    const CanvasMaskMap carry{
+        [&](std::span<const uint8_t> mask) { return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0); }, width,
+        height};
     Document& document = engine_.RecordingDocument();
     const bool changed = engine_.Selection().CarrySelectionThrough(carry, [&] {
         return DocumentTransforms::ReplaceCanvas(

@@ -12,12 +12,13 @@
 
 namespace zamo {
 
-void EnginePainting::ClearActiveLayerSelectionAware() {
+void EnginePainting::ClearActiveLayerSelectionAware(const Rgba& lockedColour) {
     Layer* layer = engine_.EditableActiveLayer();
     if (!layer) return;
     const int32_t index = Doc().ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();
+    const bool keepCoverage = LayerPixelOps::IsTransparencyLocked(*layer);
     if (const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask()) {
         const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
         const int64_t cw = Doc().Width, ch = Doc().Height;
@@ -29,11 +30,13 @@ void EnginePainting::ClearActiveLayerSelectionAware() {
                 const int64_t lx = x - ox;
                 const size_t at = static_cast<size_t>(y * cw + x);
                 if (at >= mask.size() || mask[at] == 0 || lx < 0 || lx >= static_cast<int64_t>(layer->Width)) continue;
-                std::memset(layer->Pixels.data() + 4 * static_cast<size_t>(ly * layer->Width + lx), 0, 4);
+                LayerPixelOps::ClearPixel(layer->Pixels.data() + 4 * static_cast<size_t>(ly * layer->Width + lx),
+                                          keepCoverage, lockedColour);
             }
         }
     } else {
-        std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+        for (size_t at = 0; at + 4 <= layer->Pixels.size(); at += 4)
+            LayerPixelOps::ClearPixel(layer->Pixels.data() + at, keepCoverage, lockedColour);
     }
     if (layer->Pixels == before) return;
     engine_.MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));

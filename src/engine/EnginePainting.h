@@ -17,6 +17,7 @@
 #include "document/VectorShape.h"
 #include "engine/CloneTool.h"
 #include "engine/GradientTool.h"
+#include "engine/LayerPixelOps.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
@@ -146,8 +147,10 @@ public:
     // ---- Clear, fill and layer pixels (EnginePainting.Fill.cpp) ----
 
     // Clears the selected pixels of the active layer (all of it without a
-    // selection); a partly selected pixel is cleared completely. "Clear Layer".
-    void ClearActiveLayerSelectionAware();
+    // selection); a partly selected pixel is cleared completely. A
+    // transparency-locked layer keeps their coverage: they take lockedColour.
+    // "Clear Layer".
+    void ClearActiveLayerSelectionAware(const Rgba& lockedColour = LayerPixelOps::DefaultLockedClearColour);
     // Composites the colour over every selected pixel (all-or-nothing per
     // pixel) of the active layer. "Fill".
     void FillActiveLayerOrSelection(const Rgba& colour);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/DocumentTransforms.h"
+#include "document/NamedSelectionStore.h"
 #include "document/PixelRect.h"
 #include "engine/SelectionOps.h"
 #include "filter/RegionFilters.h"
@@ -20,8 +21,16 @@ class Engine;
 class Layer;
 
 // A canvas-sized mask of the canvas before a geometry change, mapped onto the
-// canvas after it; empty when the change would be refused.
-using CanvasMaskMap = std::function<SelectionMask(std::span<const uint8_t>)>;
+// canvas after it (of Width x Height); no Map when the change would be
+// refused.
+struct CanvasMaskMap {
+    std::function<SelectionMask(std::span<const uint8_t>)> Map;
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    explicit operator bool() const { return static_cast<bool>(Map); }
+    SelectionMask operator()(std::span<const uint8_t> mask) const { return Map(mask); }
+};
 
 // The canvas selection of one document and its quick mask. The selection is
 // one byte per canvas pixel, or none (whole layers are edited); an all-zero
@@ -133,9 +142,16 @@ public:
     // the quick mask carried onto the new canvas by map; the history entry
     // the change records carries the selection before and after.
     bool CarrySelectionThrough(const CanvasMaskMap& map, const std::function<bool()>& change);
-    // After a history move: takes over the selection the entries brought
-    // back, and drops a selection or quick mask that no longer fits.
+    // After a history move: takes over the selection and the saved selections
+    // the entries brought back, and drops a selection or quick mask that no
+    // longer fits.
     void AdoptRestoredSelection();
+
+    // ---- Selections saved by name ----
+    // Kept for the life of the document (not in its file); they follow the
+    // geometry changes as the selection does, undo and redo included.
+    NamedSelectionStore& NamedSelections() { return namedSelections_; }
+    const NamedSelectionStore& NamedSelections() const { return namedSelections_; }
 
 private:
     // The layer-local cut of the selection last handed out, and what it was
@@ -183,6 +199,7 @@ private:
     Engine& engine_;
     // One byte per canvas pixel; none selects everything.
     std::optional<SelectionMask> selection_;
+    NamedSelectionStore namedSelections_;
     uint64_t selectionGeneration_ = 0;
     std::optional<LocalSelection> localSelection_;
     // A box holding the selection's non-zero bytes, the selection generation

@@ -165,6 +165,14 @@ bool IsTransparencyLocked(const Layer& layer) {
     return (layer.EffectiveLockFlags() & LayerLockFlags::Transparency) != LayerLockFlags::None;
 }
 
+void ClearPixel(uint8_t* pixel, bool keepCoverage, const Rgba& lockedColour) {
+    if (!keepCoverage) {
+        std::memset(pixel, 0, 4);
+    } else if (pixel[3] != 0) {
+        std::memcpy(pixel, lockedColour.data(), 3);
+    }
+}
+
 void ApplyTransparencyLock(std::span<uint8_t> target, std::span<const uint8_t> before) {
     const size_t pixels = std::min(target.size(), before.size()) / 4;
     for (size_t i = 0; i < pixels; ++i) LockPixel(target.data() + i * 4, before.data() + i * 4);

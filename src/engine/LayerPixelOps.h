@@ -9,6 +9,7 @@
 #include "document/Layer.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
+#include "document/Rgba.h"
 
 // The pure parts of painting into a layer: its geometry captured for undo
 // and repacked into a larger buffer, rectangles cut out of pixel buffers and
@@ -65,6 +66,13 @@ bool PhysicalParamsEqual(const PhysicalParamsSnapshot& a, const PhysicalParamsSn
 // Whether the layer's lock keeps its coverage, which painting then may not
 // change.
 bool IsTransparencyLocked(const Layer& layer);
+// The colour a cleared pixel of a transparency-locked layer takes when the
+// caller names none: white, the usual background colour.
+inline constexpr Rgba DefaultLockedClearColour{255, 255, 255, 255};
+// Clears one pixel (4 bytes) as Cut and Clear do: to transparent, or when
+// the layer's coverage is locked, to the colour's red, green and blue under
+// the pixel's own alpha, so a transparent pixel stays as it was.
+void ClearPixel(uint8_t* pixel, bool keepCoverage, const Rgba& lockedColour);
 // Painting cannot change a pixel's coverage: a pixel transparent before is
 // restored whole, every other one keeps its new colour with its old alpha.
 // Over the shorter buffer.

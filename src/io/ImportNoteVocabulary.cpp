@@ -11,28 +11,47 @@ const Entry* Find(std::span<const Entry> table, std::string_view note) {
     return best;
 }
 
-std::string Describe(std::span<const Entry> table, std::string_view note) {
-    if (Trim(note).empty()) return std::string();
-    const Entry* entry = Find(table, note);
-    if (!entry) return std::string(note);
-    const std::string_view detail = Trim(note.substr(entry->Prefix.size()));
-    std::string sentence(entry->Sentence);
-    const size_t slot = sentence.find("{0}");
-    if (slot != std::string::npos) {
+std::string Fill(std::string_view sentence, std::span<const std::string> arguments) {
+    // One pass, so that a layer name holding "{1}" stays as it is.
+    std::string text;
+    size_t at = 0;
+    while (at < sentence.size()) {
+        const bool slot = sentence[at] == '{' && at + 2 < sentence.size() && sentence[at + 2] == '}' &&
+                          sentence[at + 1] >= '0' && sentence[at + 1] <= '9' &&
+                          static_cast<size_t>(sentence[at + 1] - '0') < arguments.size();
+        if (!slot) {
+            text += sentence[at++];
+            continue;
+        }
+        const std::string& argument = arguments[static_cast<size_t>(sentence[at + 1] - '0')];
+        at += 3;
+        if (!argument.empty()) {
+            text += argument;
+            continue;
+        }
         // A note without its detail reads without the parenthesis around it.
-        if (detail.empty()) {
-            const size_t open = sentence.rfind(" (", slot);
-            const size_t close = sentence.find(')', slot);
-            if (open != std::string::npos && close != std::string::npos) {
-                sentence.erase(open, close - open + 1);
-            } else {
-                sentence.erase(slot, 3);
-            }
-        } else {
-            sentence.replace(slot, 3, detail);
+        const size_t open = text.rfind(" (");
+        const size_t close = sentence.find(')', at);
+        if (open != std::string::npos && text.find(')', open) == std::string::npos && close != std::string_view::npos) {
+            text.resize(open);
+            at = close + 1;
         }
     }
-    return sentence;
+    return text;
+}
+
+std::optional<Wording> Word(std::span<const Entry> table, std::string_view note) {
+    if (Trim(note).empty()) return std::nullopt;
+    const Entry* entry = Find(table, note);
+    if (!entry) return std::nullopt;
+    return Wording{entry->Prefix, entry->Sentence, {std::string(Trim(note.substr(entry->Prefix.size())))}};
+}
+
+std::string Describe(std::span<const Entry> table, std::string_view note) {
+    if (Trim(note).empty()) return std::string();
+    const std::optional<Wording> wording = Word(table, note);
+    if (!wording) return std::string(note);
+    return Fill(wording->Sentence, wording->Arguments);
 }
 
 ImportLossImpact Impact(std::span<const Entry> table, std::string_view note) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
@@ -77,6 +78,36 @@ TEST_F(FilesTest, ModesPrivateOrKept) {
     ::chmod(shared.c_str(), 0640);
     AtomicWriteFile(shared, Bytes("y"));
     EXPECT_EQ(Mode(shared), 0640u);
+}
+
+TEST_F(FilesTest, AFileMadeReadOnlyIsNeverReplaced) {
+    // No write bit for anyone: refused even where the process's rights would
+    // let the rename through.
+    for (const mode_t mode : {0444u, 0400u, 0555u}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = dir_ / "kept.png";
+        Put(target, "old");
+        ::chmod(target.c_str(), mode);
+        bool wrote = false;
+        try {
+            AtomicWriteFile(target, [&](OutputSink& sink) {
+                wrote = true;
+                sink.Write(std::string_view("new"));
+            });
+            ADD_FAILURE() << "replaced a read-only file";
+        } catch (const IoError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Could not replace '" + target.string() + "': " + std::strerror(EACCES));
+        }
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(Mode(target), mode);
+        EXPECT_EQ(EntryCount(), 1u);
+        ::chmod(target.c_str(), 0644);
+        fs::remove(target);
+    }
+    EXPECT_FALSE(IsReadOnlyFile(dir_ / "missing.png"));
+    EXPECT_FALSE(IsReadOnlyFile(dir_));
 }
 
 TEST_F(FilesTest, AtomicWriteIntoMissingFolderFails) {

@@ -28,6 +28,15 @@ struct Fixture {
             layer.Pixels[i * 4 + 3] = Mask[i];
         }
         E.Selection().SetSelectionMask(Mask);
+        E.Selection().NamedSelections().Save("Sky", {Mask, W, H});
+    }
+
+    // The mask saved as "Sky", when it fits the canvas as it is now.
+    std::optional<Bytes> Saved() {
+        const CanvasSelection* sky = E.Selection().NamedSelections().Find("Sky");
+        const auto [w, h] = E.GetCanvasSize();
+        if (!sky || !sky->Fits(static_cast<uint32_t>(w), static_cast<uint32_t>(h))) return std::nullopt;
+        return sky->Mask;
     }
 
     Bytes LayerAlphaOnCanvas() {
@@ -80,15 +89,18 @@ TEST(EngineSelectionGeometryTest, TheSelectionFollowsEveryGeometryChangeAndComes
         EXPECT_EQ(after, f.LayerAlphaOnCanvas()) << "moved, resampled or turned with the pixels";
         ASSERT_TRUE(f.E.Selection().QuickMaskPixels());
         EXPECT_EQ(*f.E.Selection().QuickMaskPixels(), after) << "the quick mask follows too";
+        EXPECT_EQ(f.Saved(), after) << "and so does the selection saved by name";
 
         f.E.History().Undo();
         EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         ASSERT_TRUE(f.E.Selection().GetSelectionMask());
         EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
         EXPECT_FALSE(f.E.Selection().QuickMaskActive()) << "a quick mask of the other canvas ends";
+        EXPECT_EQ(f.Saved(), f.Mask);
         f.E.History().Redo();
         ASSERT_TRUE(f.E.Selection().GetSelectionMask());
         EXPECT_EQ(*f.E.Selection().GetSelectionMask(), after);
+        EXPECT_EQ(f.Saved(), after);
     }
 }
 
@@ -118,6 +130,26 @@ TEST(EngineSelectionGeometryTest, HistoryBringsBackTheSelectionOfTheEntryNotALat
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
 }
 
+// Undo brings back the saved selections the change carried; one saved on the
+// new canvas stays, kept for the canvas it was made on.
+TEST(EngineSelectionGeometryTest, UndoBringsBackTheSavedSelectionsAndKeepsOnesSavedSince) {
+    Fixture f;
+    f.E.Geometry().Crop(2, 1, 3, 3);
+    NamedSelectionStore& named = f.E.Selection().NamedSelections();
+    named.Save("Later", {Bytes(9, 255), 3, 3});
+    f.E.History().Undo();
+    EXPECT_EQ(f.Saved(), f.Mask);
+    ASSERT_TRUE(named.Find("Later"));
+    EXPECT_TRUE(named.Find("Later")->Fits(3, 3));
+    EXPECT_EQ(named.Names(), (std::vector<std::string>{"Later", "Sky"}));
+    // Turned, the one of the other canvas is left as it is.
+    f.E.Geometry().RotateDocument90Cw();
+    EXPECT_TRUE(named.Find("Later")->Fits(3, 3));
+    ASSERT_TRUE(f.Saved());
+    EXPECT_EQ(f.Saved()->size(), f.Mask.size());
+    EXPECT_NE(f.Saved(), f.Mask);
+}
+
 TEST(EngineSelectionGeometryTest, ARefusedChangeLeavesTheSelectionAlone) {
     Fixture f;
     const uint64_t generation = f.E.Selection().SelectionGeneration();
@@ -126,12 +158,14 @@ TEST(EngineSelectionGeometryTest, ARefusedChangeLeavesTheSelectionAlone) {
     f.E.Geometry().ResizeCanvasAnchored(W, H, 0, 0, true);
     EXPECT_EQ(f.E.Selection().SelectionGeneration(), generation);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
+    EXPECT_EQ(f.Saved(), f.Mask);
     EXPECT_FALSE(EngineTestAccess::Doc(f.E).NextEntrySelection) << "nothing left for a later entry";
 
     // A canvas preview without history moves the selection there and back.
     f.E.Geometry().ResizeCanvasAnchored(W + 4, H + 2, 0, 0, false);
     f.E.Geometry().ResizeCanvasAnchored(W, H, 0, 0, false);
     EXPECT_EQ(*f.E.Selection().GetSelectionMask(), f.Mask);
+    EXPECT_EQ(f.Saved(), f.Mask);
 }
 
 }  // namespace

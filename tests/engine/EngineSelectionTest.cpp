@@ -800,6 +800,48 @@ TEST(EngineClipboardTest, CutClearsEveryPixelUnderTheSoftSelectionAndUndoes) {
     EXPECT_EQ(layer.Pixels, before);
 }
 
+// Under a transparency lock, Cut and Clear keep every pixel's coverage: the
+// selected pixels take the given colour under their own alpha, transparent
+// ones stay as they were. They cleared the pixels to nothing, lock or not.
+TEST(EngineClipboardTest, CutAndClearKeepTheCoverageOfATransparencyLockedLayer) {
+    const Rgba paper{10, 20, 30, 255};
+    const struct {
+        const char* Name;
+        std::function<void(Engine&)> Edit;
+    } edits[] = {
+        {"cut", [&](Engine& e) { ASSERT_TRUE(e.Clipboard().CutActiveLayerRegion(paper)); }},
+        {"clear", [&](Engine& e) { e.Painting().ClearActiveLayerSelectionAware(paper); }},
+    };
+    for (const auto& edit : edits) {
+        for (const bool locked : {true, false}) {
+            SCOPED_TRACE(std::string(edit.Name) + (locked ? ", locked" : ", unlocked"));
+            Engine e("Untitled", 8, 4, false);
+            Document& doc = EngineTestAccess::Doc(e);
+            Layer& layer = *doc.Layers[0];
+            // Opaque on the left, half covered in column 4, transparent to the right.
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 8; ++x)
+                    layer.SetPixel(x, y, {200, 100, 50, static_cast<uint8_t>(x < 4 ? 255 : x == 4 ? 128 : 0)});
+            layer.LockFlags = locked ? LayerLockFlags::Transparency : LayerLockFlags::None;
+            const Bytes before = layer.Pixels;
+            e.Selection().CreateSelectionRect(2, 1, 5, 2, SelectionMode::Replace);
+            edit.Edit(e);
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    const Rgba was{before[(y * 8 + x) * 4], before[(y * 8 + x) * 4 + 1], before[(y * 8 + x) * 4 + 2],
+                                   before[(y * 8 + x) * 4 + 3]};
+                    const bool selected = x >= 2 && x <= 5 && y >= 1 && y <= 2;
+                    Rgba expected = was;
+                    if (selected && !locked) expected = {0, 0, 0, 0};
+                    if (selected && locked && was[3] != 0) expected = {paper[0], paper[1], paper[2], was[3]};
+                    ASSERT_EQ(layer.GetPixel(x, y), expected) << x << "," << y;
+                }
+            e.History().Undo();
+            EXPECT_EQ(layer.Pixels, before);
+        }
+    }
+}
+
 TEST(EngineClipboardTest, PasteGoesAboveTheOutermostGroupIsUndoableAndRefusesAWrongBuffer) {
     Engine e("Untitled", 20, 20, true);
     const auto events = Listen(e);

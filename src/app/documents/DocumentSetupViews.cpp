@@ -235,16 +235,26 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
         form->addRow(grid);
     }
     column->addStretch(1);
+    QLabel* refusal = dialog::ErrorLine(this, 12);
+    refusal->setObjectName(QStringLiteral("SizeRefusal"));
+    column->addWidget(refusal);
     QPushButton *ok = nullptr, *cancel = nullptr;
     column->addLayout(ButtonRow(this, ok, "OkButton", "Ui.OkButton", cancel));
-    // OK checks both fields; a refusal marks them and keeps the dialog open.
-    connect(ok, &QPushButton::clicked, this, [this, width, height] {
+    // OK checks both fields; a refusal marks them, says what to type and
+    // keeps the dialog open.
+    connect(ok, &QPushButton::clicked, this, [this, width, height, refusal] {
         if (model_->Confirm(width->text().toStdString(), height->text().toStdString())) {
             confirmed_ = true;
             RequestClose();
             return;
         }
         for (QLineEdit* box : {width, height}) box->setStyleSheet(QStringLiteral("border: 1px solid #FF0000"));
+        refusal->setText(Tr(model_->RefusalKey().c_str()));
+        refusal->show();
+        // A dialog of a fixed size grows to show the line whole.
+        QWidget* frame = window();
+        if (frame != this && frame->minimumSizeHint().height() > frame->height())
+            frame->setFixedSize(frame->width(), frame->minimumSizeHint().height());
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
         confirmed_ = false;

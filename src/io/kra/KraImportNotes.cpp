@@ -1,5 +1,6 @@
 #include "io/kra/KraImportNotes.h"
 
+#include <array>
 #include <utility>
 
 #include "core/Unicode.h"
@@ -7,11 +8,51 @@
 namespace zamo::kra::KraImportNotes {
 namespace {
 
-bool TrySplitTag(std::string_view note, std::string_view key, std::string_view& rest) {
-    rest = {};
-    if (!note.starts_with(key)) return false;
-    rest = note.substr(key.size());
-    return true;
+using ImportNoteVocabulary::Entry;
+constexpr ImportLossImpact C = ImportLossImpact::Content;
+constexpr ImportLossImpact I = ImportLossImpact::Information;
+
+// The names a note carries are quoted in its sentence.
+constexpr std::array Table{
+    Entry{BlendSubstituted, "Blend mode \"{0}\" is not supported; using {1}.{2}", "Blend mode", C},
+    Entry{BlendUnrecognized, "Unrecognised blend mode \"{0}\" in the file; using {1}.", "Blend mode", C},
+    Entry{ProfileUnsupported,
+          "Colour profile \"{0}\" is not supported; colours in the imported layers are not colour-corrected.",
+          "Colour profile", C},
+    Entry{ProfileAssumedSrgb,
+          "Colour profile \"{0}\" is not recognised; sRGB was assumed, so colours may differ slightly.",
+          "Colour profile", C},
+    Entry{SelectionInactive,
+          "Selection \"{0}\" exists in the file but is not the active selection, so it was not imported.", "Selection",
+          I},
+    Entry{SelectionMissingPayload, "Selection \"{0}\" has no readable pixel data and was not imported.", "Selection",
+          I},
+    Entry{PixelsDamaged, "Layer \"{0}\" has damaged pixel data; the unreadable parts are transparent.", "Pixels", C},
+    Entry{PixelsUnsupported,
+          "Layer \"{0}\" uses the colour space \"{1}\", which cannot be read; it was imported transparent.", "Pixels",
+          C},
+    Entry{MaskMissing, "Mask \"{0}\" has no pixel data in the file and was not imported.", "Pixels", C},
+    Entry{MaskOnPassThrough,
+          "The mask of pass-through group \"{0}\" is not drawn by the program that wrote the file; it was imported "
+          "switched off.",
+          "Pixels", I},
+    Entry{GeneratorUnsupported,
+          "Fill layer \"{0}\" uses the generator \"{1}\", which cannot be drawn; it was imported empty.", "Pixels", C},
+    Entry{PatternNotInFile,
+          "Fill layer \"{0}\" draws the pattern \"{1}\", which is not in the file; it was imported empty.", "Pixels",
+          C},
+    Entry{StylesDamaged,
+          "The layer styles in \"{0}\" are damaged; the layers whose styles could not be read were imported without "
+          "them.",
+          "Layer style", C},
+    Entry{StyleMissing, "Layer style \"{0}\" is not in the file's style library; the layer was imported without it.",
+          "Layer style", C},
+};
+
+const Entry* Find(std::string_view note) {
+    for (const Entry& entry : Table)
+        if (note.starts_with(entry.Prefix)) return &entry;
+    return nullptr;
 }
 
 std::pair<std::string, std::string> SplitArrow(std::string_view text) {
@@ -20,85 +61,50 @@ std::pair<std::string, std::string> SplitArrow(std::string_view text) {
     return {std::string(text.substr(0, arrow)), std::string(text.substr(arrow + 2))};
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 }  // namespace
 
-std::string Describe(std::string_view note) {
-    if (IsNullOrWhiteSpace(note)) return "";
-    std::string_view rest;
-    if (TrySplitTag(note, BlendSubstituted, rest)) {
+std::optional<ImportNoteVocabulary::Wording> Word(std::string_view note) {
+    if (IsNullOrWhiteSpace(note)) return std::nullopt;
+    const Entry* entry = Find(note);
+    if (!entry) return std::nullopt;
+    const std::string_view rest = note.substr(entry->Prefix.size());
+    ImportNoteVocabulary::Wording wording{entry->Prefix, entry->Sentence, {}};
+    if (entry->Prefix == BlendSubstituted) {
+        // "op->target (why)": the reason follows the sentence.
         auto [op, target] = SplitArrow(rest);
         std::string suffix;
         if (const size_t paren = target.find(" ("); paren != std::string::npos) {
             suffix = " " + target.substr(paren + 1);
             target.resize(paren);
         }
-        return "Blend mode " + Quoted(op) + " is not supported; using " + target + "." + suffix;
+        wording.Arguments = {std::move(op), std::move(target), std::move(suffix)};
+    } else if (entry->Prefix == BlendUnrecognized || entry->Prefix == PixelsUnsupported ||
+               entry->Prefix == GeneratorUnsupported || entry->Prefix == PatternNotInFile) {
+        auto [first, second] = SplitArrow(rest);
+        wording.Arguments = {std::move(first), std::move(second)};
+    } else {
+        wording.Arguments = {std::string(rest)};
     }
-    if (TrySplitTag(note, BlendUnrecognized, rest)) {
-        const auto [op, target] = SplitArrow(rest);
-        return "Unrecognised blend mode " + Quoted(op) + " in the file; using " + target + ".";
-    }
-    if (TrySplitTag(note, ProfileUnsupported, rest))
-        return "Colour profile " + Quoted(rest) +
-               " is not supported; colours in the imported layers are not colour-corrected.";
-    if (TrySplitTag(note, ProfileAssumedSrgb, rest))
-        return "Colour profile " + Quoted(rest) +
-               " is not recognised; sRGB was assumed, so colours may differ slightly.";
-    if (TrySplitTag(note, SelectionInactive, rest))
-        return "Selection " + Quoted(rest) +
-               " exists in the file but is not the active selection, so it was not imported.";
-    if (TrySplitTag(note, SelectionMissingPayload, rest))
-        return "Selection " + Quoted(rest) + " has no readable pixel data and was not imported.";
-    if (TrySplitTag(note, PixelsDamaged, rest))
-        return "Layer " + Quoted(rest) + " has damaged pixel data; the unreadable parts are transparent.";
-    if (TrySplitTag(note, PixelsUnsupported, rest)) {
-        const auto [layer, space] = SplitArrow(rest);
-        return "Layer " + Quoted(layer) + " uses the colour space " + Quoted(space) +
-               ", which cannot be read; it was imported transparent.";
-    }
-    if (TrySplitTag(note, MaskMissing, rest))
-        return "Mask " + Quoted(rest) + " has no pixel data in the file and was not imported.";
-    if (TrySplitTag(note, MaskOnPassThrough, rest))
-        return "The mask of pass-through group " + Quoted(rest) +
-               " is not drawn by the program that wrote the file; it was imported switched off.";
-    if (TrySplitTag(note, GeneratorUnsupported, rest)) {
-        const auto [layer, generator] = SplitArrow(rest);
-        return "Fill layer " + Quoted(layer) + " uses the generator " + Quoted(generator) +
-               ", which cannot be drawn; it was imported empty.";
-    }
-    if (TrySplitTag(note, PatternNotInFile, rest)) {
-        const auto [layer, pattern] = SplitArrow(rest);
-        return "Fill layer " + Quoted(layer) + " draws the pattern " + Quoted(pattern) +
-               ", which is not in the file; it was imported empty.";
-    }
-    if (TrySplitTag(note, StylesDamaged, rest))
-        return "The layer styles in " + Quoted(rest) +
-               " are damaged; the layers whose styles could not be read were imported without them.";
-    if (TrySplitTag(note, StyleMissing, rest))
-        return "Layer style " + Quoted(rest) +
-               " is not in the file's style library; the layer was imported without it.";
-    return std::string(note);
+    return wording;
+}
+
+std::span<const ImportNoteVocabulary::Entry> Vocabulary() { return Table; }
+
+std::string Describe(std::string_view note) {
+    if (IsNullOrWhiteSpace(note)) return "";
+    const std::optional<ImportNoteVocabulary::Wording> wording = Word(note);
+    return wording ? ImportNoteVocabulary::Fill(wording->Sentence, wording->Arguments) : std::string(note);
 }
 
 ImportLossImpact Impact(std::string_view note) {
-    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload) ||
-        note.starts_with(MaskOnPassThrough))
-        return ImportLossImpact::Information;
-    return ImportLossImpact::Content;
+    const Entry* entry = Find(note);
+    return entry ? entry->Impact : ImportLossImpact::Content;
 }
 
 std::optional<std::string> ShortLabel(std::string_view note) {
-    if (note.starts_with(BlendSubstituted) || note.starts_with(BlendUnrecognized)) return "Blend mode";
-    if (note.starts_with(ProfileUnsupported) || note.starts_with(ProfileAssumedSrgb)) return "Colour profile";
-    if (note.starts_with(SelectionInactive) || note.starts_with(SelectionMissingPayload)) return "Selection";
-    if (note.starts_with(PixelsDamaged) || note.starts_with(PixelsUnsupported) || note.starts_with(MaskMissing) ||
-        note.starts_with(MaskOnPassThrough) || note.starts_with(GeneratorUnsupported) ||
-        note.starts_with(PatternNotInFile))
-        return "Pixels";
-    if (note.starts_with(StylesDamaged) || note.starts_with(StyleMissing)) return "Layer style";
-    return std::nullopt;
+    const Entry* entry = Find(note);
+    if (!entry) return std::nullopt;
+    return std::string(entry->Category);
 }
 
 }  // namespace zamo::kra::KraImportNotes

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "document/ImportLossImpact.h"
+#include "io/ImportNoteVocabulary.h"
 
 namespace zamo::kra {
 
@@ -47,6 +49,11 @@ inline constexpr std::string_view StyleMissing = "kra.styles.missing:";
 // The sentence of a note: empty for a blank note, the note itself when it
 // has no key.
 std::string Describe(std::string_view note);
+// The key, English sentence and the names from the note that fill it, for a
+// known note; none otherwise.
+std::optional<ImportNoteVocabulary::Wording> Word(std::string_view note);
+// Every known key with its sentence, category and impact.
+std::span<const ImportNoteVocabulary::Entry> Vocabulary();
 ImportLossImpact Impact(std::string_view note);
 std::optional<std::string> ShortLabel(std::string_view note);
 

@@ -60,6 +60,12 @@ constexpr std::array Table{
 
 std::string Describe(std::string_view note) { return ImportNoteVocabulary::Describe(Table, note); }
 
+std::optional<ImportNoteVocabulary::Wording> Word(std::string_view note) {
+    return ImportNoteVocabulary::Word(Table, note);
+}
+
+std::span<const ImportNoteVocabulary::Entry> Vocabulary() { return Table; }
+
 ImportLossImpact Impact(std::string_view note) { return ImportNoteVocabulary::Impact(Table, note); }
 
 std::optional<std::string> ShortLabel(std::string_view note) {

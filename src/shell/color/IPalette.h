@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Event.h"
+#include "document/Rgba.h"
 
 namespace zamo {
 
@@ -21,5 +22,11 @@ public:
 protected:
     ~IPalette() = default;
 };
+
+// A palette colour (0xAARRGGBB) as the engine paints with it.
+inline Rgba RgbaOfArgb(uint32_t argb) {
+    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+            static_cast<uint8_t>(argb >> 24)};
+}
 
 }  // namespace zamo

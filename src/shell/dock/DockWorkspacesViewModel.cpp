@@ -131,12 +131,13 @@ void DockWorkspacesViewModel::DeleteWorkspacePreset(const std::string& name) {
                              : I18n::T("Code.Status.CannotDeleteWorkspacePreset0", name));
 }
 
+// Named in the interface's language ("Workspace 1" in English).
 std::string DockWorkspacesViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {
     for (int n = 1; n <= 999; ++n) {
-        std::string candidate = "Workspace " + std::to_string(n);
+        std::string candidate = I18n::T("Ui.Workspace0", std::to_string(n));
         if (std::find(existing.begin(), existing.end(), candidate) == existing.end()) return candidate;
     }
-    return "Workspace";
+    return I18n::Get("Ui.Workspace");
 }
 
 std::string DockWorkspacesViewModel::ValidateWorkspacePresetName(std::string_view name,

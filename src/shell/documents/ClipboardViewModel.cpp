@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
+#include "shell/color/IPalette.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -206,13 +207,16 @@ Task<> ClipboardViewModel::Cut() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->CutActiveLayerRegion();
+    // A transparency-locked layer keeps its coverage: the cut pixels take the
+    // background colour, as Clear gives them.
+    const auto region = engine->CutActiveLayerRegion(RgbaOfArgb(Context().Get<IPalette>().SecondaryColor()));
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
     }
     Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
-    if (locked)
+    // A layer locked in position or transparency only is still cut.
+    if (!paintable && locked)
         SetStatusMessage(I18n::T("Code.Status.0IsLockedCopied1WithoutCutting", layerName,
                                  Size(region->Width, region->Height) + " px"));
     else if (!paintable)

@@ -527,16 +527,24 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
 
 namespace {
 
+// A file the user made read-only is never replaced, and the document stays
+// unsaved; said before any question about replacing or losing something.
+std::optional<std::string> ReadOnlyRefusal(const std::string& path) {
+    if (!IsReadOnlyFile(path)) return std::nullopt;
+    return I18n::T("Code.Status.SaveFailed0",
+                   I18n::T("Code.Status.0IsReadOnlySoItWasNotReplacedUseSaveAsToSaveTheD", FileName(path)));
+}
+
 std::optional<std::string> OwnPath(const DocumentViewModel* tab) {
     return tab && !IsBlank(tab->FilePath()) ? tab->FilePath() : std::nullopt;
 }
 
 // A timer never asks questions, so it only writes a file that keeps the
-// document whole; flat files and lossy conversions are left to the recovery
-// drafts.
+// document whole and that the user may write; flat and read-only files and
+// lossy conversions are left to the recovery drafts.
 bool AutoSavesInPlace(const DocumentViewModel& tab) {
     if (!tab.Engine() || IsBlank(tab.FilePath())) return false;
-    if (!IsLayeredExtension(BareExtension(*tab.FilePath()))) return false;
+    if (!IsLayeredExtension(BareExtension(*tab.FilePath())) || IsReadOnlyFile(*tab.FilePath())) return false;
     try {
         return tab.Engine()->PreviewConversionLosses(*tab.FilePath()).IsLossless();
     } catch (const std::exception&) {
@@ -564,6 +572,10 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     const std::string ext = BareExtension(path);
     if (ext.empty()) {
         SetStatusMessage("File name has no extension");
+        co_return SaveOutcome::Failed;
+    }
+    if (const auto refusal = ReadOnlyRefusal(path)) {
+        SetStatusMessage(*refusal);
         co_return SaveOutcome::Failed;
     }
     const std::string label = ToUpperInvariant(ext);
@@ -629,6 +641,10 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
         SetStatusMessage(I18n::T("Code.Status.0IsAPlannedFormatItCannotBeWrittenYet", format->DisplayName));
         co_return SaveOutcome::Cancelled;
     }
+    if (const auto refusal = ReadOnlyRefusal(path)) {
+        SetStatusMessage(*refusal);
+        co_return SaveOutcome::Failed;
+    }
     if (IsLayeredExtension(ext)) {
         // What a layered format cannot hold is asked about on every save,
         // not only when the format changes.
@@ -676,6 +692,11 @@ Task<WarningChoice> FilesViewModel::ShowFlatWarningAsync(std::string path, std::
 
 SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::string& path,
                                             const ImageSaveOptions* options, bool rotateBackups) {
+    // Before a backup of it is taken.
+    if (const auto refusal = ReadOnlyRefusal(path)) {
+        SetStatusMessage(*refusal);
+        return SaveOutcome::Failed;
+    }
     std::error_code ec;
     if (fs::exists(path, ec)) {
         try {

@@ -1,5 +1,6 @@
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "core/Unicode.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/psd/PsdImportNotes.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -19,6 +21,28 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
     return ToLowerInvariant(text).find(ToLowerInvariant(part)) != std::string::npos;
 }
 
+// The table's text for the key in the interface's language, else the
+// importer's English.
+std::string Localized(const std::string& key, std::string_view english) {
+    std::string text = I18n::Get(key);
+    return text == key ? std::string(english) : text;
+}
+
+// "Blend mode" is read from "Code.ImportNotice.Category.BlendMode".
+std::string CategoryText(std::string_view category) {
+    std::string key = "Code.ImportNotice.Category.";
+    bool wordStart = true;
+    for (const char c : category) {
+        if (c == ' ') {
+            wordStart = true;
+            continue;
+        }
+        key += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStart = false;
+    }
+    return Localized(key, category);
+}
+
 }  // namespace
 
 DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
@@ -28,9 +52,17 @@ DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
                : DocumentFormatKind::Kra;
 }
 
+// The notes keep their English keys and details (in files and logs); the
+// sentence around them is the interface's language's, read from
+// "ImportNotes.<key>".
 std::string Describe(DocumentFormatKind format, std::string_view note) {
     if (Trim(note).empty()) return std::string();
-    return format == DocumentFormatKind::Psd ? PsdImportNotes::Describe(note) : kra::KraImportNotes::Describe(note);
+    const std::optional<ImportNoteVocabulary::Wording> wording =
+        format == DocumentFormatKind::Psd ? PsdImportNotes::Word(note) : kra::KraImportNotes::Word(note);
+    if (!wording) return std::string(note);
+    const std::string_view key = wording->Prefix.substr(0, wording->Prefix.find_last_not_of(':') + 1);
+    return ImportNoteVocabulary::Fill(Localized("ImportNotes." + std::string(key), wording->Sentence),
+                                      wording->Arguments);
 }
 
 std::string Describe(std::string_view formatLabel, std::string_view note) {
@@ -43,7 +75,10 @@ ImportLossImpact Impact(DocumentFormatKind format, std::string_view note) {
 }
 
 std::optional<std::string> ShortLabel(DocumentFormatKind format, std::string_view note) {
-    return format == DocumentFormatKind::Psd ? PsdImportNotes::ShortLabel(note) : kra::KraImportNotes::ShortLabel(note);
+    const std::optional<std::string> category =
+        format == DocumentFormatKind::Psd ? PsdImportNotes::ShortLabel(note) : kra::KraImportNotes::ShortLabel(note);
+    if (!category || category->empty()) return category;
+    return CategoryText(*category);
 }
 
 std::string FormatLabelForPath(std::string_view path) {
@@ -70,11 +105,17 @@ struct PresentedNote {
 std::string LayerLabel(const LayerImportNote& note) {
     const std::string name = note.LayerName && !Trim(*note.LayerName).empty()
                                  ? *note.LayerName
-                                 : "Layer " + std::to_string(note.LayerId.value_or(0));
-    return "Layer \u201C" + name + "\u201D";
+                                 : I18n::T("Code.ImportNotice.LayerNumber0", std::to_string(note.LayerId.value_or(0)));
+    return I18n::T("Code.ImportNotice.Layer0", name);
 }
 
-std::string Where(const LayerImportNote& note) { return note.IsLayerNote() ? LayerLabel(note) : "Document"; }
+std::string Where(const LayerImportNote& note) {
+    return note.IsLayerNote() ? LayerLabel(note) : I18n::Get("Code.ImportNotice.Document");
+}
+
+std::string Line(const std::string& where, const std::string& what) {
+    return I18n::T("Code.ImportNotice.Line01", where, what);
+}
 
 ImportNoteRow Individual(const PresentedNote& note) {
     return {Where(*note.Note), note.What, std::nullopt, note.Impact};
@@ -83,16 +124,15 @@ ImportNoteRow Individual(const PresentedNote& note) {
 ImportNoteRow Grouped(const std::string& category, ImportLossImpact impact,
                       const std::vector<const PresentedNote*>& bucket) {
     const std::string count = std::to_string(bucket.size());
-    const char* effect = impact == ImportLossImpact::Editability
-                             ? "the rendered pixels are unchanged, but editability or metadata was lost"
-                             : "the rendered result may differ";
     std::string detail;
     for (const PresentedNote* member : bucket) {
         if (!detail.empty()) detail += '\n';
-        detail += LayerLabel(*member->Note) + ": " + member->What;
+        detail += Line(LayerLabel(*member->Note), member->What);
     }
-    return {category + " \u2014 " + count + " layers",
-            category + ": same loss on " + count + " layers \u2014 " + effect + ". Expand for the per-layer list.",
+    return {I18n::T("Code.ImportNotice.GroupWhere01", category, count),
+            I18n::T(impact == ImportLossImpact::Editability ? "Code.ImportNotice.GroupEditability01"
+                                                            : "Code.ImportNotice.GroupContent01",
+                    category, count),
             detail, impact};
 }
 
@@ -138,15 +178,17 @@ ImportDegradationDialogViewModel::ImportDegradationDialogViewModel(std::string f
     Notes = BuildRows(presented);
     for (const PresentedNote& note : presented) {
         if (!DetailsText.empty()) DetailsText += '\n';
-        DetailsText += Where(*note.Note) + ": " + note.What;
+        DetailsText += Line(Where(*note.Note), note.What);
     }
     std::set<uint64_t> layers;
     for (const LayerImportNote& note : notes)
         if (note.IsLayerNote()) layers.insert(*note.LayerId);
-    Summary = layers.empty()
-                  ? "Some document-level state in this " + formatLabel + " file could not be carried over."
-                  : formatLabel + " can express more than ZAMO stores, so " + std::to_string(layers.size()) +
-                        " layer(s) were imported with a substitution. The layers are still present and editable.";
+    // "This file format" is said in the interface's language; a format's
+    // own name stays as it is.
+    const std::string shownLabel = I18n::Text(formatLabel);
+    Title = I18n::Get("Ui.SomeContentCouldNotBeImportedExactly");
+    Summary = layers.empty() ? I18n::T("Code.ImportNotice.SummaryDocument0", shownLabel)
+                             : I18n::T("Code.ImportNotice.SummaryLayers01", shownLabel, std::to_string(layers.size()));
 }
 
 }  // namespace zamo

@@ -42,7 +42,13 @@ void SizeDialogModel::SelectAnchor(int row, int column) {
 bool SizeDialogModel::Confirm(std::string_view widthText, std::string_view heightText) {
     const auto width = Evaluate(widthText, width_);
     const auto height = Evaluate(heightText, height_);
-    if (!width || !height) return false;
+    if (!width || !height) {
+        refusalKey_ = !width && !height ? "Ui.SizeBothRefused"
+                      : !width          ? "Ui.SizeWidthRefused"
+                                        : "Ui.SizeHeightRefused";
+        return false;
+    }
+    refusalKey_.clear();
     width_ = *width;
     height_ = *height;
     return true;

@@ -35,6 +35,11 @@ public:
     // accepted value; false leaves the dialog open with both fields marked
     // invalid.
     bool Confirm(std::string_view widthText, std::string_view heightText);
+    // Why the last Confirm was refused, as the key of the text that says
+    // which field to correct ("Ui.SizeWidthRefused", "Ui.SizeHeightRefused"
+    // or "Ui.SizeBothRefused"); empty before any refusal and after a
+    // confirmed one.
+    const std::string& RefusalKey() const { return refusalKey_; }
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
 
@@ -49,6 +54,7 @@ private:
     double aspectRatio_;
     int anchorRow_ = 1;
     int anchorColumn_ = 1;
+    std::string refusalKey_;
 };
 
 }  // namespace zamo

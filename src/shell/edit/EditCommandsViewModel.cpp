@@ -21,11 +21,6 @@ const Layer* ActiveLayerOf(const EngineService& service) {
     return document.Layers[static_cast<size_t>(index)].get();
 }
 
-Rgba RgbaOf(uint32_t argb) {
-    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
-            static_cast<uint8_t>(argb >> 24)};
-}
-
 constexpr const char* RefusedPaint = "The active layer cannot be painted: it is locked or not a raster layer";
 
 }  // namespace
@@ -132,14 +127,17 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
 }
 
 void EditCommandsViewModel::FillSelection() {
-    const Rgba colour = RgbaOf(ForegroundColor());
+    const Rgba colour = RgbaOfArgb(ForegroundColor());
     PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
 
 void EditCommandsViewModel::ClearLayer() {
-    PaintActiveLayer([](EngineService& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
-                     "Cleared layer");
+    // A transparency-locked layer keeps its coverage: the cleared pixels take
+    // the background colour.
+    const Rgba background = RgbaOfArgb(Context().Get<IPalette>().SecondaryColor());
+    PaintActiveLayer([&background](EngineService& engine) { engine.ClearActiveLayerSelectionAware(background); },
+                     "Cleared selection", "Cleared layer");
 }
 
 void EditCommandsViewModel::StrokeSelection() {
@@ -147,7 +145,7 @@ void EditCommandsViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->StrokeSelection(RgbaOf(ForegroundColor()), 1.0f)) return;
+    if (!service->StrokeSelection(RgbaOfArgb(ForegroundColor()), 1.0f)) return;
     SetStatusMessage("Stroked selection border");
 }
 

@@ -221,8 +221,8 @@ std::optional<ClipboardRegion> LayerEdits::CopyActiveLayerRegion() const {
     return Core().Clipboard().CopyActiveLayerRegion();
 }
 
-std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion() {
-    std::optional<ClipboardRegion> region = Core().Clipboard().CutActiveLayerRegion();
+std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion(const Rgba& lockedColour) {
+    std::optional<ClipboardRegion> region = Core().Clipboard().CutActiveLayerRegion(lockedColour);
     RefreshAndNotifyOnce();
     return region;
 }

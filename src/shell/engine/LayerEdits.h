@@ -102,9 +102,9 @@ public:
     // The selected part of the active layer (its bounding box, unselected
     // pixels transparent), or the whole layer without a selection.
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
-    // The copy; an editable layer also loses the copied pixels ("Cut").
-    // Once.
-    std::optional<ClipboardRegion> CutActiveLayerRegion();
+    // The copy; an editable layer also loses the copied pixels ("Cut"), or
+    // under a transparency lock has them painted lockedColour. Once.
+    std::optional<ClipboardRegion> CutActiveLayerRegion(const Rgba& lockedColour);
     // A new raster layer of the pixels above the active one ("Paste"), the
     // selection dropped; once. ArgumentError ("pixels")
     // unless the buffer holds width x height x 4 bytes.

@@ -97,8 +97,8 @@ void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
     RefreshAndNotifyOnce();
 }
 
-void PaintEdits::ClearActiveLayerSelectionAware() {
-    Core().Painting().ClearActiveLayerSelectionAware();
+void PaintEdits::ClearActiveLayerSelectionAware(const Rgba& lockedColour) {
+    Core().Painting().ClearActiveLayerSelectionAware(lockedColour);
     RefreshAndNotifyOnce();
 }
 

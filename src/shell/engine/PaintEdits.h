@@ -55,7 +55,8 @@ public:
     // of it without a selection); one history entry, a refresh and one
     // Changed.
     void FillActiveLayerOrSelection(const Rgba& color);
-    void ClearActiveLayerSelectionAware();
+    // A transparency-locked layer's cleared pixels take lockedColour.
+    void ClearActiveLayerSelectionAware(const Rgba& lockedColour);
     // A band of width pixels inside the selection's edge; a refresh and one
     // Changed when a pixel changed.
     bool StrokeSelection(const Rgba& color, float width);

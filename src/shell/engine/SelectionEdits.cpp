@@ -57,14 +57,18 @@ bool SelectionEdits::Reselect() {
 
 bool SelectionEdits::KeptSelectionMisfits() const { return lastSelection_ && !FitsCanvas(*lastSelection_); }
 
+std::vector<std::string> SelectionEdits::NamedSelectionNames() const {
+    return Core().Selection().NamedSelections().Names();
+}
+
 bool SelectionEdits::SaveSelectionAs(std::string_view name) {
     if (NamedSelectionStore::Trim(name).empty()) return false;
     std::optional<CanvasSelection> selection = CurrentCanvasSelection();
-    return selection && namedSelections_.Save(name, std::move(*selection));
+    return selection && Core().Selection().NamedSelections().Save(name, std::move(*selection));
 }
 
 bool SelectionEdits::LoadSelection(std::string_view name) {
-    const CanvasSelection* selection = namedSelections_.Find(name);
+    const CanvasSelection* selection = Core().Selection().NamedSelections().Find(name);
     if (!selection || !FitsCanvas(*selection)) return false;
     SetSelectionMask(selection->Mask);
     RefreshAndNotify();
@@ -72,7 +76,7 @@ bool SelectionEdits::LoadSelection(std::string_view name) {
 }
 
 bool SelectionEdits::SavedSelectionMisfits(std::string_view name) const {
-    const CanvasSelection* selection = namedSelections_.Find(name);
+    const CanvasSelection* selection = Core().Selection().NamedSelections().Find(name);
     return selection && !FitsCanvas(*selection);
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "document/Layer.h"
+#include "document/NamedSelectionStore.h"
 #include "engine/MoveSelectionTool.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineEditFamily.h"
-#include "shell/engine/NamedSelectionStore.h"
 #include "shell/engine/SelectionModifierType.h"
 
 namespace zamo {
@@ -39,11 +39,13 @@ public:
     bool Reselect();
     // A copy is kept that no longer fits the canvas.
     bool KeptSelectionMisfits() const;
-    std::vector<std::string> NamedSelectionNames() const { return namedSelections_.Names(); }
+    // The saved selections, kept by the engine: they follow crops, resizes,
+    // turns and flips of the image as the selection does.
+    std::vector<std::string> NamedSelectionNames() const;
     // False for a blank name or without a selection.
     bool SaveSelectionAs(std::string_view name);
     // False when nothing is saved under the trimmed name or the mask no
-    // longer fits the canvas.
+    // longer fits the canvas (saved after a change that was then undone).
     bool LoadSelection(std::string_view name);
     // A selection is saved under the trimmed name that no longer fits the
     // canvas.
@@ -118,7 +120,6 @@ private:
     bool FitsCanvas(const CanvasSelection& selection) const;
 
     std::optional<CanvasSelection> lastSelection_;
-    NamedSelectionStore namedSelections_;
 };
 
 }  // namespace zamo

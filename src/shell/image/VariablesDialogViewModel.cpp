@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/engine/NamedSelectionStore.h"
+#include "document/NamedSelectionStore.h"
 
 namespace zamo {
 

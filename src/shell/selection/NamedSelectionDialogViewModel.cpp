@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "document/NamedSelectionStore.h"
 #include "shell/engine/EngineService.h"
-#include "shell/engine/NamedSelectionStore.h"
 
 namespace zamo {
 

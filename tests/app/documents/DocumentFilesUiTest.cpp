@@ -444,10 +444,32 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
     ASSERT_EQ(QApplication::focusWidget(), width);
     QTest::keyClicks(width, "64");
     EXPECT_EQ(width->text(), "64");
-    width->setText("12+");
-    dialog->findChild<QPushButton*>("OkButton")->click();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(width->styleSheet().contains("#FF0000"));
+    // A refusal says which field to correct and what it takes.
+    auto* refusal = dialog->findChild<QLabel*>("SizeRefusal");
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_FALSE(refusal->isVisible());
+    const struct {
+        const char* Width;
+        const char* Height;
+        const char* Reason;
+    } refused[] = {
+        {"0", "30", "Enter a width of at least 1 pixel, as a number or an expression such as /2 or +100"},
+        {"12+", "30", "Enter a width of at least 1 pixel, as a number or an expression such as /2 or +100"},
+        {"50", "abc", "Enter a height of at least 1 pixel, as a number or an expression such as /2 or +100"},
+        {"0", "0", "Enter a width and a height of at least 1 pixel each, as numbers or expressions such as /2 or +100"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Width + std::string(" x ") + c.Height);
+        width->setText(c.Width);
+        height->setText(c.Height);
+        dialog->findChild<QPushButton*>("OkButton")->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(width->styleSheet().contains("#FF0000"));
+        EXPECT_TRUE(refusal->isVisible());
+        EXPECT_EQ(refusal->text().toStdString(), c.Reason);
+        EXPECT_GE(dialog->window()->height(), dialog->window()->minimumSizeHint().height());
+    }
+    EXPECT_EQ(tab->Engine()->Engine().GetDocument().Width, 40);
 
     dialog->findChild<QPushButton*>("Anchor22")->click();  // bottom right stays
     width->setText("50");

@@ -353,6 +353,13 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
 
     EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
     EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
+    // The suggestion speaks the interface's language.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Arbeitsbereich 1", "Workspace 2"}),
+              "Arbeitsbereich 2");
+    I18nService::Instance().SetLanguage("tr");
+    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Çalışma Alanı 1");
+    I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
     EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
               "The name must be at most 64 characters.");

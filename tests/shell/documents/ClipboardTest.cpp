@@ -5,8 +5,10 @@
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/SvgExchange.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/ClipboardViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -387,6 +389,20 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     EXPECT_EQ(vm->StatusMessage(), "'" + layer.Name + "' is locked: copied 1\u00D71 px without cutting.");
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 255);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+
+    // Under a transparency lock the cut pixel keeps its coverage and takes
+    // the background colour, as Clear gives it; its coverage was cleared.
+    vm->Features().ColorsFeature().SetSecondaryColor(0xFF102030u);
+    MutableEngine(engine).Masks().SetLayerLockFlags(layer.Id, LayerLockFlags::Transparency);
+    vm->Features().ClipboardFeature().CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
+    const Layer& cut = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ((std::vector<uint8_t>(cut.Pixels.begin(), cut.Pixels.begin() + 4)),
+              (std::vector<uint8_t>{0x10, 0x20, 0x30, 255}));
+    vm->Features().EditFeature().ClearLayerCommand().Execute({});
+    EXPECT_EQ(cut.Pixels[3], 255) << "Clear keeps it too";
+    engine->Undo();
+    engine->Undo();
 
     // A text is drawn from its data and keeps its pixels too; the cut said it
     // had cut them.

@@ -492,6 +492,67 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
     EXPECT_TRUE(vm_->StatusMessage().ends_with("). Original file untouched."));
 }
 
+// A file made read-only (chmod a-w) is refused before any question, in the
+// interface's language, with no backup of it taken; Save As elsewhere works.
+TEST_F(DocumentFilesTest, AFileMadeReadOnlyIsNotReplacedAndSaveAsStillSavesElsewhere) {
+    struct Case {
+        const char* Name;
+        const char* File;
+        const char* Language;
+        bool SaveAs;
+        std::string Status;
+    };
+    const std::vector<Case> cases = {
+        {"layered, in place", "kept.zamo", "en", false,
+         "Save failed: kept.zamo is read-only, so it was not replaced; use Save As to save the document elsewhere"},
+        {"flat, in place", "kept.png", "en", false,
+         "Save failed: kept.png is read-only, so it was not replaced; use Save As to save the document elsewhere"},
+        {"chosen in Save As", "kept.zamo", "en", true,
+         "Save failed: kept.zamo is read-only, so it was not replaced; use Save As to save the document elsewhere"},
+        {"in German", "kept.zamo", "de", false,
+         "Speichern fehlgeschlagen: kept.zamo ist schreibgeschützt und wurde nicht ersetzt; speichern Sie das "
+         "Dokument mit „Speichern unter“ an einem anderen Ort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = PathOf(c.File);
+        test::WriteText(path, "the user's own file");
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        auto tab = OpenTab(c.SaveAs ? std::nullopt : std::optional<std::string>(path));
+        I18nService::Instance().SetLanguage(c.Language);
+        if (c.SaveAs) {
+            host_.SavePaths.push_back(path);
+            Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
+        } else {
+            EXPECT_FALSE(Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(tab)));
+        }
+        I18nService::Instance().SetLanguage("en");
+        EXPECT_EQ(vm_->StatusMessage(), c.Status);
+        EXPECT_EQ(test::ReadText(path), "the user's own file");
+        EXPECT_TRUE(host_.FlatRequests.empty());
+        EXPECT_TRUE(host_.ConversionLosses.empty());
+        EXPECT_TRUE(tab->IsDirty());
+        // No backup of it was taken either.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(tab->FilePath(), c.SaveAs ? std::nullopt : std::optional<std::string>(path));
+
+        // Elsewhere the same document saves, and the tab takes that file.
+        const std::string elsewhere = PathOf(std::string("new-") + c.File);
+        host_.SavePaths.push_back(elsewhere);
+        if (elsewhere.ends_with(".png")) {
+            host_.FormatOptions.push_back(ImageSaveOptions{});
+            host_.FlatAnswers.push_back(FlatWarningAnswer{WarningChoice::ProceedFlat, false});
+        }
+        Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
+        EXPECT_TRUE(vm_->StatusMessage().starts_with("Saved ")) << vm_->StatusMessage();
+        EXPECT_TRUE(fs::exists(elsewhere));
+        EXPECT_EQ(tab->FilePath(), elsewhere);
+        host_.FlatRequests.clear();
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        for (const auto& entry : fs::directory_iterator(folder_.Path())) fs::remove(entry.path());
+    }
+}
+
 TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     auto tab = OpenTab();
     const std::string path = PathOf("big.zamo");
@@ -863,12 +924,15 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
 }
 
-TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatAndUntitledOnesAlone) {
+TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatReadOnlyAndUntitledOnesAlone) {
     auto native = OpenTab(PathOf("a.zamo"));
     auto flat = OpenTab(PathOf("b.png"));
     auto untitled = OpenTab();
     auto failing = OpenTab(PathOf("gone/c.zamo"));
+    auto readOnly = OpenTab(PathOf("d.zamo"));
     test::WriteText(folder_.Path() / "a.zamo", "earlier");
+    test::WriteText(folder_.Path() / "d.zamo", "the user's own");
+    fs::permissions(folder_.Path() / "d.zamo", fs::perms::owner_read);
     vm_->SetAutoSaveMinutes(2);
     ui_.AdvanceBy(std::chrono::minutes(2));
     ui_.RunPending();
@@ -877,6 +941,8 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatA
     EXPECT_TRUE(flat->IsDirty());
     EXPECT_TRUE(untitled->IsDirty());
     EXPECT_FALSE(fs::exists(PathOf("b.png")));
+    EXPECT_TRUE(readOnly->IsDirty());
+    EXPECT_EQ(test::ReadText(folder_.Path() / "d.zamo"), "the user's own");
     EXPECT_TRUE(host_.FlatRequests.empty());
     // The user's earlier version stays as the original; the ring is not
     // churned by the timer.

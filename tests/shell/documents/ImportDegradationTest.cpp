@@ -7,6 +7,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -93,6 +94,68 @@ TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
     EXPECT_EQ(kra::KraImportNotes::Impact("kra.selection.missing-payload:x"), ImportLossImpact::Information);
     EXPECT_FALSE(PsdImportNotes::ShortLabel("psd.unknown.key:x"));
     EXPECT_EQ(PsdImportNotes::Describe("psd.unknown.key:x"), "psd.unknown.key:x");
+}
+
+// The notice reads in the interface's language: its head, summary and rows,
+// and every sentence of both importers, with the file's own names and
+// details kept as they are. The notes themselves keep their English keys.
+TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterfacesLanguage) {
+    struct Vocabulary {
+        DocumentFormatKind Format;
+        std::span<const ImportNoteVocabulary::Entry> Entries;
+        std::string (*English)(std::string_view);
+    };
+    const Vocabulary vocabularies[] = {
+        {DocumentFormatKind::Psd, PsdImportNotes::Vocabulary(), PsdImportNotes::Describe},
+        {DocumentFormatKind::Kra, kra::KraImportNotes::Vocabulary(), kra::KraImportNotes::Describe},
+    };
+    I18nService& i18n = I18nService::Instance();
+    for (const Vocabulary& vocabulary : vocabularies) {
+        for (const ImportNoteVocabulary::Entry& entry : vocabulary.Entries) {
+            const std::string note = std::string(entry.Prefix) + "Sky->Zq9";
+            SCOPED_TRACE(note);
+            i18n.SetLanguage("en");
+            const std::string english = ImportNotePresenter::Describe(vocabulary.Format, note);
+            EXPECT_EQ(english, vocabulary.English(note));
+            EXPECT_EQ(ImportNotePresenter::ShortLabel(vocabulary.Format, note),
+                      entry.Category.empty() ? std::nullopt : std::optional<std::string>(entry.Category));
+            i18n.SetLanguage("de");
+            const std::string german = ImportNotePresenter::Describe(vocabulary.Format, note);
+            EXPECT_NE(german, english);
+            EXPECT_NE(german.find("Sky"), std::string::npos) << german;
+            // A note without its detail reads without the parenthesis.
+            const std::string bare = ImportNotePresenter::Describe(vocabulary.Format, entry.Prefix);
+            EXPECT_EQ(bare.find("{"), std::string::npos) << bare;
+            if (vocabulary.Format == DocumentFormatKind::Psd) EXPECT_EQ(bare.find(" ("), std::string::npos) << bare;
+            // Every category has its own word (Turkish has none that is also English).
+            i18n.SetLanguage("tr");
+            if (!entry.Category.empty())
+                EXPECT_NE(ImportNotePresenter::ShortLabel(vocabulary.Format, note), std::string(entry.Category));
+        }
+    }
+
+    i18n.SetLanguage("de");
+    const ImportDegradationDialogViewModel german(
+        "Photoshop (PSD)",
+        {OnLayer(1, "Sky", "psd.blend.substituted:Dissolve"), OnDocument("psd.depth.reduced:16 bits"),
+         OnLayer(2, "Sea", "psd.blend.substituted:Hue"), OnLayer(3, "", "psd.blend.substituted:Lum")});
+    const ImportDegradationDialogViewModel unknown("This file format", {OnDocument("psd.depth.reduced:16 bits")});
+    i18n.SetLanguage("en");
+    EXPECT_EQ(german.Title, "Einige Inhalte konnten nicht exakt importiert werden");
+    EXPECT_EQ(german.Summary,
+              "Photoshop (PSD) kann mehr ausdrücken, als ZAMO speichert, daher wurden 3 Ebene(n) mit einem Ersatz "
+              "importiert. Die Ebenen sind weiterhin vorhanden und bearbeitbar.");
+    ASSERT_EQ(Wheres(german), (std::vector<std::string>{"Füllmethode \u2014 3 Ebenen", "Dokument"}));
+    EXPECT_EQ(german.Notes[0].What,
+              "Füllmethode: gleicher Verlust auf 3 Ebenen \u2014 das gezeichnete Ergebnis kann abweichen. Aufklappen "
+              "für die Liste der Ebenen.");
+    EXPECT_EQ(german.Notes[1].What, "Die Farbtiefe wurde auf 8 Bit pro Kanal verringert (von 16 bits).");
+    const std::string sentence = "Die Füllmethode wurde durch die nächstliegende ersetzt, die ZAMO kennt (";
+    EXPECT_EQ(german.Notes[0].Detail, "Ebene \u201ESky\u201C: " + sentence + "Dissolve).\nEbene \u201ESea\u201C: " +
+                                          sentence + "Hue).\nEbene \u201EEbene 3\u201C: " + sentence + "Lum).");
+    EXPECT_EQ(german.DetailsText.substr(0, german.DetailsText.find('\n')),
+              "Ebene \u201ESky\u201C: " + sentence + "Dissolve).");
+    EXPECT_NE(unknown.Summary.find("Dieses Dateiformat"), std::string::npos) << unknown.Summary;
 }
 
 class ImportNoticeFlowTest : public test::FileCommandsTest {

@@ -6,25 +6,6 @@
 namespace zamo::test {
 namespace {
 
-TEST(NamedSelectionStoreTest, NamesAreTrimmedCaseSensitiveAndListedOrdinally) {
-    NamedSelectionStore store;
-    const std::vector<uint8_t> sky{255, 0, 255};
-    EXPECT_TRUE(store.Save("  Sky \t", {sky, 3, 1}));
-    ASSERT_TRUE(store.Find("Sky"));
-    EXPECT_EQ(store.Find(" Sky")->Mask, sky);
-    EXPECT_TRUE(store.Find("Sky")->Fits(3, 1));
-    EXPECT_FALSE(store.Find("Sky")->Fits(1, 3)) << "the same area turned";
-    EXPECT_FALSE(store.Find("sky"));
-    EXPECT_FALSE(store.Save("   ", {sky, 3, 1}));
-
-    EXPECT_TRUE(store.Save("Sky", {{1}, 1, 1}));  // replaces
-    EXPECT_EQ(store.Find("Sky")->Mask, std::vector<uint8_t>{1});
-
-    NamedSelectionStore names;
-    for (const char* name : {"b", "B", "a"}) names.Save(name, {});
-    EXPECT_EQ(names.Names(), (std::vector<std::string>{"B", "a", "b"}));
-}
-
 TEST(EngineServiceSelectionTest, ColorRangeSelectsTheRangeWhateverTheAlpha) {
     ServiceFixture f(4, 1);
     Layer& layer = *f.Doc().Layers[0];

@@ -97,11 +97,12 @@ TEST_F(NamedSelectionDialogTest, LoadListsNamesInOrdinalOrderAndRefusesAVanished
     EXPECT_EQ(*engine_->GetSelectionMask(), square_);
 }
 
-// A canvas turned by a quarter keeps its area: a selection kept before the
-// turn was taken for one of it, its rows read as rows of the other length, and
-// a square came back as a slanted band. Reselect and Load refuse it and say
-// why; the dialog said the saved selection no longer existed.
-TEST_F(NamedSelectionDialogTest, ASelectionKeptBeforeAQuarterTurnIsRefusedWithTheReason) {
+// A canvas turned by a quarter keeps its area: a selection kept at Deselect
+// before the turn would be read with rows of the other length, so Reselect
+// refuses it and says why. A selection saved by name turns, is cut by a
+// crop and is resampled with the image; it was refused after each of them,
+// and undo gives back the one that fits the canvas it brings back.
+TEST_F(NamedSelectionDialogTest, ASavedSelectionFollowsTheImageWhileTheKeptOneIsRefusedWithTheReason) {
     Store({"Sky"});
     vm_->Features().SelectionFeature().DeselectCommand().Execute({});
     engine_->RotateDocument90Cw();
@@ -114,9 +115,33 @@ TEST_F(NamedSelectionDialogTest, ASelectionKeptBeforeAQuarterTurnIsRefusedWithTh
     NamedSelectionDialogViewModel model(engine_, NamedSelectionDialogMode::Load);
     model.SetSelectedSlot("Sky");
     model.Apply();
-    EXPECT_EQ(engine_->GetSelectionMask(), nullptr);
-    EXPECT_EQ(model.ValidationMessage(), "That saved selection was made on a canvas of another size.");
+    EXPECT_FALSE(model.HasValidationMessage()) << model.ValidationMessage().value_or("");
+    // Turned clockwise: the pixel (x, y) lies at (H - 1 - y, x).
+    std::vector<uint8_t> turned(W * H, 0);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) turned[x * H + (H - 1 - y)] = square_[y * W + x];
+    ASSERT_NE(engine_->GetSelectionMask(), nullptr);
+    EXPECT_EQ(*engine_->GetSelectionMask(), turned);
 
+    // Cropped with the image: what lies outside the new canvas goes.
+    engine_->ClearSelection();
+    engine_->ApplyCrop(3, 2, 3, 4);
+    ASSERT_TRUE(engine_->LoadSelection("Sky"));
+    std::vector<uint8_t> cropped(3 * 4, 0);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 3; ++x) cropped[y * 3 + x] = turned[(y + 2) * H + (x + 3)];
+    EXPECT_EQ(*engine_->GetSelectionMask(), cropped);
+    // Resampled with the image.
+    ASSERT_TRUE(engine_->ResizeImage(6, 8));
+    ASSERT_TRUE(engine_->LoadSelection("Sky"));
+    EXPECT_EQ(engine_->GetSelectionMask()->size(), 48u);
+
+    // Undone back to the turn, the saved selection is the turned one again.
+    engine_->Undo();
+    engine_->Undo();
+    engine_->ClearSelection();
+    ASSERT_TRUE(engine_->LoadSelection("Sky"));
+    EXPECT_EQ(*engine_->GetSelectionMask(), turned);
     // Turned back, both fit again.
     engine_->RotateDocument90Ccw();
     vm_->Features().SelectionFeature().ReselectCommand().Execute({});

@@ -1,4 +1,4 @@
-#include "shell/engine/NamedSelectionStore.h"
+#include "document/NamedSelectionStore.h"
 
 #include <utility>
 
@@ -26,6 +26,32 @@ bool NamedSelectionStore::Save(std::string_view name, CanvasSelection selection)
 const CanvasSelection* NamedSelectionStore::Find(std::string_view name) const {
     auto it = masks_.find(Trim(name));
     return it == masks_.end() ? nullptr : &it->second;
+}
+
+size_t NamedSelectionStore::Bytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : masks_) bytes += entry.first.size() + entry.second.Mask.size();
+    return bytes;
+}
+
+NamedSelectionStore NamedSelectionStore::Carried(
+    uint32_t fromWidth, uint32_t fromHeight, uint32_t toWidth, uint32_t toHeight,
+    const std::function<std::vector<uint8_t>(std::span<const uint8_t>)>& map) const {
+    NamedSelectionStore carried;
+    for (const auto& [name, selection] : masks_) {
+        if (!selection.Fits(fromWidth, fromHeight)) {
+            carried.masks_.emplace(name, selection);
+            continue;
+        }
+        CanvasSelection moved{map(selection.Mask), toWidth, toHeight};
+        // A map that cannot follow the change leaves the mask where it was.
+        carried.masks_.emplace(name, moved.Fits(toWidth, toHeight) ? std::move(moved) : selection);
+    }
+    return carried;
+}
+
+void NamedSelectionStore::Restore(const NamedSelectionStore& kept) {
+    for (const auto& [name, selection] : kept.masks_) masks_.insert_or_assign(name, selection);
 }
 
 std::vector<std::string> NamedSelectionStore::Names() const {

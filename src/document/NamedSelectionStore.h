@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,18 @@ public:
     const CanvasSelection* Find(std::string_view name) const;
     // The names in ordinal order (upper-case letters before lower-case ones).
     std::vector<std::string> Names() const;
+    bool Empty() const { return masks_.empty(); }
+    // The bytes of all masks.
+    size_t Bytes() const;
+
+    // The store after a change of the canvas from one size to another: each
+    // mask made on the old canvas carried onto the new one by map (moved,
+    // resampled or turned with the content), the others as they are.
+    NamedSelectionStore Carried(uint32_t fromWidth, uint32_t fromHeight, uint32_t toWidth, uint32_t toHeight,
+                                const std::function<std::vector<uint8_t>(std::span<const uint8_t>)>& map) const;
+    // Takes every selection of kept (an undo bringing back the store as it
+    // was), replacing its own of the same name; one saved since stays.
+    void Restore(const NamedSelectionStore& kept);
 
     static std::string_view Trim(std::string_view name);
 
