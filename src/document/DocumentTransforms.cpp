@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/ByteOrder.h"
 #include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "document/RasterGridOps.h"
@@ -229,26 +230,58 @@ void PlaceGuides(Document& doc, Move&& move) {
     for (DocumentGuide& guide : doc.Guides->Guides) guide = move(guide);
 }
 
-// The document's paths moved with the content. Their knots are fractions of
-// the canvas, so a new canvas of another size or turn takes them elsewhere
-// unless they are mapped: move gives a point's place in pixels on the new
-// canvas from its place in pixels on the old one.
+// A point kept as fractions of the canvas, as paths are, moved with the
+// content: move gives a point's place in pixels on the new canvas of
+// newWidth x newHeight from its place in pixels on the old one.
 template <typename Move>
-void PlacePaths(Document& doc, int64_t newWidth, int64_t newHeight, Move&& move) {
-    if (!doc.Paths || doc.Width <= 0 || doc.Height <= 0 || newWidth <= 0 || newHeight <= 0) return;
-    const double oldW = doc.Width, oldH = doc.Height;
-    const auto place = [&](double& x, double& y) {
-        const auto [px, py] = move(x * oldW, y * oldH);
+auto FractionMove(const Document& doc, int64_t newWidth, int64_t newHeight, Move& move) {
+    return [&doc, newWidth, newHeight, &move](double& x, double& y) {
+        const auto [px, py] = move(x * doc.Width, y * doc.Height);
         x = px / static_cast<double>(newWidth);
         y = py / static_cast<double>(newHeight);
     };
-    for (DocumentPath& path : doc.Paths->Paths)
-        for (PathContour& contour : path.Contours)
-            for (PathKnot& knot : contour.Knots) {
-                place(knot.AnchorX, knot.AnchorY);
-                place(knot.PrecedingX, knot.PrecedingY);
-                place(knot.LeavingX, knot.LeavingY);
+}
+
+// The document's paths and the vector masks of PSD layers moved with the
+// content. Their knots are fractions of the canvas, so a new canvas of
+// another size or turn takes them elsewhere unless they are mapped; the
+// vector masks are the file's path records, which the PSD save writes back.
+template <typename Move>
+void PlacePaths(Document& doc, int64_t newWidth, int64_t newHeight, Move&& move) {
+    if (doc.Width <= 0 || doc.Height <= 0 || newWidth <= 0 || newHeight <= 0) return;
+    const auto place = FractionMove(doc, newWidth, newHeight, move);
+    if (doc.Paths)
+        for (DocumentPath& path : doc.Paths->Paths)
+            for (PathContour& contour : path.Contours)
+                for (PathKnot& knot : contour.Knots) {
+                    place(knot.AnchorX, knot.AnchorY);
+                    place(knot.PrecedingX, knot.PrecedingY);
+                    place(knot.LeavingX, knot.LeavingY);
+                }
+    // A vector mask block: version and flags, then 26-byte records; a knot
+    // record holds three points, each y then x in signed 8.24 fixed point.
+    constexpr size_t Record = 26;
+    for (const auto& layer : doc.Layers) {
+        if (!layer->PsdRoundTrip || !layer->PsdRoundTrip->VectorMask) continue;
+        std::vector<uint8_t>& block = *layer->PsdRoundTrip->VectorMask;
+        for (size_t at = 8; at + Record <= block.size(); at += Record) {
+            const uint16_t selector = LoadU16BE(block.data() + at);
+            if (selector != 1 && selector != 2 && selector != 4 && selector != 5) continue;
+            for (size_t point = at + 2; point < at + Record; point += 8) {
+                const auto fixed = [&](size_t o) {
+                    return static_cast<int32_t>(LoadU32BE(block.data() + o)) / 16777216.0;
+                };
+                double y = fixed(point), x = fixed(point + 4);
+                place(x, y);
+                const auto store = [&](size_t o, double v) {
+                    const double f = std::clamp(std::round(v * 16777216.0), double{INT32_MIN}, double{INT32_MAX});
+                    StoreU32BE(block.data() + o, static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(f) ? f : 0)));
+                };
+                store(point, y);
+                store(point + 4, x);
             }
+        }
+    }
 }
 
 // --- The undo entry: complete layer lists, canvas sizes, artboards and guides. ---

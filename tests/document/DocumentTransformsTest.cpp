@@ -845,11 +845,12 @@ TEST(DocumentTransformsTest, GuidesKeepTheirPlaceOnTheContent) {
     }
 }
 
-// A document's paths (a PSD's saved and working paths) hold their knots as
-// fractions of the canvas: every whole-document change keeps each point on
-// the content it outlines, in pixels, and undo and redo give each state its
-// paths. A crop that left them as they were stretched them over the smaller
-// canvas.
+// A document's paths (a PSD's saved and working paths) and a PSD layer's
+// vector mask hold their knots as fractions of the canvas: every
+// whole-document change keeps each point on the content it outlines, in
+// pixels, and undo and redo give each state its paths and masks. A crop that
+// left them as they were stretched them over the smaller canvas, and the PSD
+// saved after it cut the layer by its mask off its place.
 TEST(DocumentTransformsTest, PathsKeepTheirPlaceOnTheContent) {
     using Point = std::pair<double, double>;
     struct Case {
@@ -938,21 +939,56 @@ TEST(DocumentTransformsTest, PathsKeepTheirPlaceOnTheContent) {
             EXPECT_NEAR(x, y, 1e-12);
         EXPECT_EQ(actual.ClippingPathName, expected.ClippingPathName);
     };
+    // The vector mask block of the file: version, flags, the fill rule, a
+    // closed contour of one knot; the knot's points y then x in 8.24.
+    const auto maskOf = [](const PathKnot& k) {
+        std::vector<uint8_t> block(8 + 3 * 26);
+        block[3] = 3;
+        block[9] = 6;
+        block[8 + 26 + 3] = 1;  // one knot
+        block[8 + 52 + 1] = 1;  // closed, linked
+        const double values[] = {k.PrecedingY, k.PrecedingX, k.AnchorY, k.AnchorX, k.LeavingY, k.LeavingX};
+        for (size_t i = 0; i < 6; ++i) {
+            const auto v = static_cast<uint32_t>(static_cast<int32_t>(std::lround(values[i] * 16777216.0)));
+            for (size_t b = 0; b < 4; ++b) block[8 + 52 + 2 + i * 4 + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+        }
+        return block;
+    };
+    const std::vector<uint8_t> maskBefore = maskOf(before.Paths[0].Contours[0].Knots[0]);
+    const auto expectMaskNear = [](const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        EXPECT_TRUE(std::equal(actual.begin(), actual.begin() + 62, expected.begin()));
+        for (size_t i = 0; i < 6; ++i) {
+            const auto at = [&](const std::vector<uint8_t>& b) {
+                uint32_t v = 0;
+                for (size_t k = 0; k < 4; ++k) v = v << 8 | b[62 + i * 4 + k];
+                return static_cast<int32_t>(v);
+            };
+            EXPECT_NEAR(at(actual), at(expected), 1) << "point value " << i;
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto doc = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        auto masked = Ramp(6, 5);
+        masked->PsdRoundTrip.emplace();
+        masked->PsdRoundTrip->VectorMask = maskBefore;
+        auto doc = WithLayers(6, 5, {masked, Ramp(2, 2, -3, -1)});
         doc->Paths = before;
         ASSERT_TRUE(c.Change(*doc));
         ASSERT_EQ(doc->Width, c.Width);
         ASSERT_EQ(doc->Height, c.Height);
-        const DocumentPaths after =
-            pathsWith(knotAt(c.Move(anchor), c.Move(preceding), c.Move(leaving), c.Width, c.Height));
+        const PathKnot moved = knotAt(c.Move(anchor), c.Move(preceding), c.Move(leaving), c.Width, c.Height);
+        const DocumentPaths after = pathsWith(moved);
         ASSERT_TRUE(doc->Paths);
         expectNear(*doc->Paths, after);
+        const auto mask = [&] { return *doc->Layers[0]->PsdRoundTrip->VectorMask; };
+        expectMaskNear(mask(), maskOf(moved));
         doc->Undo();
         EXPECT_EQ(doc->Paths, before);
+        EXPECT_EQ(mask(), maskBefore);
         doc->Redo();
         expectNear(*doc->Paths, after);
+        expectMaskNear(mask(), maskOf(moved));
 
         auto plain = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
         ASSERT_TRUE(c.Change(*plain));
