@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/ByteOrder.h"
 #include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "document/RasterGridOps.h"
@@ -229,6 +230,60 @@ void PlaceGuides(Document& doc, Move&& move) {
     for (DocumentGuide& guide : doc.Guides->Guides) guide = move(guide);
 }
 
+// A point kept as fractions of the canvas, as paths are, moved with the
+// content: move gives a point's place in pixels on the new canvas of
+// newWidth x newHeight from its place in pixels on the old one.
+template <typename Move>
+auto FractionMove(const Document& doc, int64_t newWidth, int64_t newHeight, Move& move) {
+    return [&doc, newWidth, newHeight, &move](double& x, double& y) {
+        const auto [px, py] = move(x * doc.Width, y * doc.Height);
+        x = px / static_cast<double>(newWidth);
+        y = py / static_cast<double>(newHeight);
+    };
+}
+
+// The document's paths and the vector masks of PSD layers moved with the
+// content. Their knots are fractions of the canvas, so a new canvas of
+// another size or turn takes them elsewhere unless they are mapped; the
+// vector masks are the file's path records, which the PSD save writes back.
+template <typename Move>
+void PlacePaths(Document& doc, int64_t newWidth, int64_t newHeight, Move&& move) {
+    if (doc.Width <= 0 || doc.Height <= 0 || newWidth <= 0 || newHeight <= 0) return;
+    const auto place = FractionMove(doc, newWidth, newHeight, move);
+    if (doc.Paths)
+        for (DocumentPath& path : doc.Paths->Paths)
+            for (PathContour& contour : path.Contours)
+                for (PathKnot& knot : contour.Knots) {
+                    place(knot.AnchorX, knot.AnchorY);
+                    place(knot.PrecedingX, knot.PrecedingY);
+                    place(knot.LeavingX, knot.LeavingY);
+                }
+    // A vector mask block: version and flags, then 26-byte records; a knot
+    // record holds three points, each y then x in signed 8.24 fixed point.
+    constexpr size_t Record = 26;
+    for (const auto& layer : doc.Layers) {
+        if (!layer->PsdRoundTrip || !layer->PsdRoundTrip->VectorMask) continue;
+        std::vector<uint8_t>& block = *layer->PsdRoundTrip->VectorMask;
+        for (size_t at = 8; at + Record <= block.size(); at += Record) {
+            const uint16_t selector = LoadU16BE(block.data() + at);
+            if (selector != 1 && selector != 2 && selector != 4 && selector != 5) continue;
+            for (size_t point = at + 2; point < at + Record; point += 8) {
+                const auto fixed = [&](size_t o) {
+                    return static_cast<int32_t>(LoadU32BE(block.data() + o)) / 16777216.0;
+                };
+                double y = fixed(point), x = fixed(point + 4);
+                place(x, y);
+                const auto store = [&](size_t o, double v) {
+                    const double f = std::clamp(std::round(v * 16777216.0), double{INT32_MIN}, double{INT32_MAX});
+                    StoreU32BE(block.data() + o, static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(f) ? f : 0)));
+                };
+                store(point, y);
+                store(point + 4, x);
+            }
+        }
+    }
+}
+
 // --- The undo entry: complete layer lists, canvas sizes, artboards and guides. ---
 
 struct CanvasState {
@@ -237,6 +292,7 @@ struct CanvasState {
     int32_t Height = 0;
     std::vector<Artboard> Artboards;
     std::optional<DocumentGuides> Guides;
+    std::optional<DocumentPaths> Paths;
 };
 
 // Clones of the layers with their pixels left out, for the caller to fill:
@@ -256,7 +312,12 @@ LayerList ClonesWithoutPixels(Document& doc) {
 CanvasState Capture(Document& doc) {
     LayerList clones = ClonesWithoutPixels(doc);
     for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
-    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height, doc.Artboards, doc.Guides};
+    return {std::make_shared<const LayerList>(std::move(clones)),
+            doc.Width,
+            doc.Height,
+            doc.Artboards,
+            doc.Guides,
+            doc.Paths};
 }
 
 // The state before an operation that hands every layer a new pixel buffer:
@@ -269,13 +330,18 @@ CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
     const int32_t width = doc.Width, height = doc.Height;
     std::vector<Artboard> artboards = doc.Artboards;
     std::optional<DocumentGuides> guides = doc.Guides;
+    std::optional<DocumentPaths> paths = doc.Paths;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         Layer& layer = *doc.Layers[i];
         std::optional<Bytes> old = replace(layer);
         clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
     }
-    return {std::make_shared<const LayerList>(std::move(clones)), width, height, std::move(artboards),
-            std::move(guides)};
+    return {std::make_shared<const LayerList>(std::move(clones)),
+            width,
+            height,
+            std::move(artboards),
+            std::move(guides),
+            std::move(paths)};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -292,6 +358,7 @@ void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     doc.LayerDirtyRects.clear();
     doc.Artboards = state.Artboards;
     doc.Guides = state.Guides;
+    doc.Paths = state.Paths;
     SetCanvas(doc, state.Width, state.Height);
 }
 
@@ -428,6 +495,9 @@ void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, c
     PlaceGuides(doc, [&](DocumentGuide g) {
         g.Position += static_cast<double>(g.Direction == GuideDirection::Vertical ? shift.Dx : shift.Dy);
         return g;
+    });
+    PlacePaths(doc, shift.Width, shift.Height, [&](double x, double y) {
+        return std::pair{x + static_cast<double>(shift.Dx), y + static_cast<double>(shift.Dy)};
     });
     SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
@@ -639,14 +709,21 @@ struct ShapeMapping {
     float H;
 
     PointF operator()(const PointF& p) const {
+        const auto [x, y] = Point(p.X, p.Y, W, H);
+        return {x, y};
+    }
+
+    // The mapping on a canvas of w x h, in the precision of T.
+    template <typename T>
+    std::pair<T, T> Point(T x, T y, T w, T h) const {
         switch (Kind) {
-            case DocumentTransform::Rotate90Clockwise: return {H - p.Y, p.X};
-            case DocumentTransform::Rotate90CounterClockwise: return {p.Y, W - p.X};
-            case DocumentTransform::Rotate180: return {W - p.X, H - p.Y};
-            case DocumentTransform::FlipHorizontal: return {W - p.X, p.Y};
-            case DocumentTransform::FlipVertical: return {p.X, H - p.Y};
+            case DocumentTransform::Rotate90Clockwise: return {h - y, x};
+            case DocumentTransform::Rotate90CounterClockwise: return {y, w - x};
+            case DocumentTransform::Rotate180: return {w - x, h - y};
+            case DocumentTransform::FlipHorizontal: return {w - x, y};
+            case DocumentTransform::FlipVertical: return {x, h - y};
         }
-        return p;
+        return {x, y};
     }
 
     float Angle(float angle) const {
@@ -849,6 +926,9 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     });
     PlaceArtboards(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, oriented);
     PlaceGuides(doc, [&](const DocumentGuide& g) { return OrientedGuide(kind, width, height, g); });
+    PlacePaths(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, [&](double x, double y) {
+        return mapping.Point(x, y, static_cast<double>(width), static_cast<double>(height));
+    });
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

@@ -845,6 +845,157 @@ TEST(DocumentTransformsTest, GuidesKeepTheirPlaceOnTheContent) {
     }
 }
 
+// A document's paths (a PSD's saved and working paths) and a PSD layer's
+// vector mask hold their knots as fractions of the canvas: every
+// whole-document change keeps each point on the content it outlines, in
+// pixels, and undo and redo give each state its paths and masks. A crop that
+// left them as they were stretched them over the smaller canvas, and the PSD
+// saved after it cut the layer by its mask off its place.
+TEST(DocumentTransformsTest, PathsKeepTheirPlaceOnTheContent) {
+    using Point = std::pair<double, double>;
+    struct Case {
+        const char* Name;
+        std::function<bool(Document&)> Change;
+        int32_t Width, Height;
+        std::function<Point(Point)> Move;
+    };
+    // On the 6 x 5 canvas, as in the guides' cases; a layer reaches 3 left
+    // of the canvas and 1 above it.
+    const Case cases[] = {
+        {"canvas size, centred",
+         [](Document& d) {
+             return ResizeCanvasAnchored(d, 10, 9, {1, 1}, true);
+         },
+         10, 9,
+         [](Point p) {
+             return Point{p.first + 2, p.second + 2};
+         }},
+        {"crop", [](Document& d) { return Crop(d, 1, 1, 4, 3); }, 4, 3,
+         [](Point p) {
+             return Point{p.first - 1, p.second - 1};
+         }},
+        {"reveal all", [](Document& d) { return RevealAll(d); }, 9, 6,
+         [](Point p) {
+             return Point{p.first + 3, p.second + 1};
+         }},
+        {"image size, unevenly", [](Document& d) { return ResizeImage(d, 3, 10, false); }, 3, 10,
+         [](Point p) {
+             return Point{p.first / 2, p.second * 2};
+         }},
+        {"rotate clockwise", [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90Clockwise); }, 5,
+         6,
+         [](Point p) {
+             return Point{5 - p.second, p.first};
+         }},
+        {"rotate counter-clockwise",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90CounterClockwise); }, 5, 6,
+         [](Point p) {
+             return Point{p.second, 6 - p.first};
+         }},
+        {"rotate 180", [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate180); }, 6, 5,
+         [](Point p) {
+             return Point{6 - p.first, 5 - p.second};
+         }},
+        {"flip horizontal", [](Document& d) { return TransformDocument(d, DocumentTransform::FlipHorizontal); }, 6, 5,
+         [](Point p) {
+             return Point{6 - p.first, p.second};
+         }},
+        {"flip vertical", [](Document& d) { return TransformDocument(d, DocumentTransform::FlipVertical); }, 6, 5,
+         [](Point p) {
+             return Point{p.first, 5 - p.second};
+         }},
+    };
+    // One knot at (2, 1.5) px, its handles at (1, 1) and (3, 2.5).
+    const auto knotAt = [](Point anchor, Point preceding, Point leaving, double w, double h) {
+        PathKnot k;
+        k.AnchorX = anchor.first / w;
+        k.AnchorY = anchor.second / h;
+        k.PrecedingX = preceding.first / w;
+        k.PrecedingY = preceding.second / h;
+        k.LeavingX = leaving.first / w;
+        k.LeavingY = leaving.second / h;
+        return k;
+    };
+    const Point anchor{2, 1.5}, preceding{1, 1}, leaving{3, 2.5};
+    const auto pathsWith = [](const PathKnot& knot) {
+        DocumentPath path;
+        path.Name = "Outline";
+        path.Contours.push_back(PathContour{true, 0, 0, {knot}});
+        return DocumentPaths{{path}, "Outline", 1.5};
+    };
+    const DocumentPaths before = pathsWith(knotAt(anchor, preceding, leaving, 6, 5));
+    const auto expectNear = [](const DocumentPaths& actual, const DocumentPaths& expected) {
+        ASSERT_EQ(actual.Paths.size(), 1u);
+        ASSERT_EQ(actual.Paths[0].Contours.size(), 1u);
+        ASSERT_EQ(actual.Paths[0].Contours[0].Knots.size(), 1u);
+        const PathKnot& a = actual.Paths[0].Contours[0].Knots[0];
+        const PathKnot& e = expected.Paths[0].Contours[0].Knots[0];
+        for (auto [x, y] : {std::pair{a.AnchorX, e.AnchorX},
+                            {a.AnchorY, e.AnchorY},
+                            {a.PrecedingX, e.PrecedingX},
+                            {a.PrecedingY, e.PrecedingY},
+                            {a.LeavingX, e.LeavingX},
+                            {a.LeavingY, e.LeavingY}})
+            EXPECT_NEAR(x, y, 1e-12);
+        EXPECT_EQ(actual.ClippingPathName, expected.ClippingPathName);
+    };
+    // The vector mask block of the file: version, flags, the fill rule, a
+    // closed contour of one knot; the knot's points y then x in 8.24.
+    const auto maskOf = [](const PathKnot& k) {
+        std::vector<uint8_t> block(8 + 3 * 26);
+        block[3] = 3;
+        block[9] = 6;
+        block[8 + 26 + 3] = 1;  // one knot
+        block[8 + 52 + 1] = 1;  // closed, linked
+        const double values[] = {k.PrecedingY, k.PrecedingX, k.AnchorY, k.AnchorX, k.LeavingY, k.LeavingX};
+        for (size_t i = 0; i < 6; ++i) {
+            const auto v = static_cast<uint32_t>(static_cast<int32_t>(std::lround(values[i] * 16777216.0)));
+            for (size_t b = 0; b < 4; ++b) block[8 + 52 + 2 + i * 4 + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+        }
+        return block;
+    };
+    const std::vector<uint8_t> maskBefore = maskOf(before.Paths[0].Contours[0].Knots[0]);
+    const auto expectMaskNear = [](const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        EXPECT_TRUE(std::equal(actual.begin(), actual.begin() + 62, expected.begin()));
+        for (size_t i = 0; i < 6; ++i) {
+            const auto at = [&](const std::vector<uint8_t>& b) {
+                uint32_t v = 0;
+                for (size_t k = 0; k < 4; ++k) v = v << 8 | b[62 + i * 4 + k];
+                return static_cast<int32_t>(v);
+            };
+            EXPECT_NEAR(at(actual), at(expected), 1) << "point value " << i;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto masked = Ramp(6, 5);
+        masked->PsdRoundTrip.emplace();
+        masked->PsdRoundTrip->VectorMask = maskBefore;
+        auto doc = WithLayers(6, 5, {masked, Ramp(2, 2, -3, -1)});
+        doc->Paths = before;
+        ASSERT_TRUE(c.Change(*doc));
+        ASSERT_EQ(doc->Width, c.Width);
+        ASSERT_EQ(doc->Height, c.Height);
+        const PathKnot moved = knotAt(c.Move(anchor), c.Move(preceding), c.Move(leaving), c.Width, c.Height);
+        const DocumentPaths after = pathsWith(moved);
+        ASSERT_TRUE(doc->Paths);
+        expectNear(*doc->Paths, after);
+        const auto mask = [&] { return *doc->Layers[0]->PsdRoundTrip->VectorMask; };
+        expectMaskNear(mask(), maskOf(moved));
+        doc->Undo();
+        EXPECT_EQ(doc->Paths, before);
+        EXPECT_EQ(mask(), maskBefore);
+        doc->Redo();
+        expectNear(*doc->Paths, after);
+        expectMaskNear(mask(), maskOf(moved));
+
+        auto plain = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        ASSERT_TRUE(c.Change(*plain));
+        EXPECT_FALSE(plain->Paths);
+    }
+}
+
 TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {
     // The four-channel rows take two pixels at a time; every channel must
     // come out as the one-channel kernel gives it, shrinking, growing and

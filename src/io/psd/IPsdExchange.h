@@ -33,8 +33,8 @@ struct PsdTypeLookup {
 // The document's own records an export writes. The guides, when given,
 // take the place of those the file was read with; the paths and slices are
 // written where the layers bring no path or slice resources of the file they
-// were read from (those travel as they were read, and the model cannot
-// change them).
+// were read from (those travel as they were read, the paths' points moved to
+// where the model has them).
 struct PsdDocumentRecords {
     const DocumentGuides* Guides = nullptr;
     const DocumentPaths* Paths = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 #include "composite/IccColorTransform.h"
@@ -367,6 +368,71 @@ std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<co
     paths.ClippingPathName = clippingName.value_or(std::string());
     paths.ClippingFlatness = flatness;
     return {std::move(paths), std::move(undecoded)};
+}
+
+namespace {
+
+bool SameShape(const DocumentPath& a, const DocumentPath& b) {
+    if (a.Contours.size() != b.Contours.size()) return false;
+    for (size_t i = 0; i < a.Contours.size(); ++i)
+        if (a.Contours[i].Knots.size() != b.Contours[i].Knots.size()) return false;
+    return true;
+}
+
+// Writes the knots of path over the knot records of the block at data, in
+// their order; the block decoded to a path of the same shape.
+void WriteKnots(uint8_t* data, size_t size, const DocumentPath& path) {
+    constexpr size_t Record = 26;
+    const auto put = [&](size_t at, double v) {
+        const double fixed = std::round(v * 16777216.0);
+        const double clamped = std::clamp(fixed, double{INT32_MIN}, double{INT32_MAX});
+        StoreU32BE(data + at, static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(clamped) ? clamped : 0)));
+    };
+    std::vector<const PathKnot*> knots;
+    for (const PathContour& contour : path.Contours)
+        for (const PathKnot& knot : contour.Knots) knots.push_back(&knot);
+    size_t next = 0;
+    for (size_t at = Record; at + Record <= size && next < knots.size(); at += Record) {
+        const uint16_t selector = LoadU16BE(data + at);
+        if (selector != 1 && selector != 2 && selector != 4 && selector != 5) continue;
+        const PathKnot& k = *knots[next++];
+        put(at + 2, k.PrecedingY);
+        put(at + 6, k.PrecedingX);
+        put(at + 10, k.AnchorY);
+        put(at + 14, k.AnchorX);
+        put(at + 18, k.LeavingY);
+        put(at + 22, k.LeavingX);
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WithPoints(std::vector<uint8_t> resources, const DocumentPaths& paths) {
+    const std::optional<DocumentPaths> kept = Read(resources).first;
+    if (!kept || *kept == paths) return resources;
+    // The model lists the saved paths that decoded in block order, then the
+    // working path.
+    std::vector<const DocumentPath*> saved;
+    const DocumentPath* working = nullptr;
+    for (const DocumentPath& path : paths.Paths) {
+        if (path.IsWorkingPath)
+            working = &path;
+        else
+            saved.push_back(&path);
+    }
+    size_t nextSaved = 0;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        const bool isWorking = b.Id == 1025;
+        if (!isWorking && (b.Id < 2000 || b.Id > 2998)) continue;
+        const std::optional<DocumentPath> decoded = DecodePath(b.Data, Latin1(b.Name), isWorking);
+        if (!decoded) continue;
+        const DocumentPath* now = isWorking ? working : nextSaved < saved.size() ? saved[nextSaved] : nullptr;
+        if (!isWorking) ++nextSaved;
+        if (!now || !SameShape(*now, *decoded)) continue;
+        const size_t offset = static_cast<size_t>(b.Data.data() - resources.data());
+        WriteKnots(resources.data() + offset, b.Data.size(), *now);
+    }
+    return resources;
 }
 
 }  // namespace PsdDocumentPaths

@@ -89,6 +89,12 @@ std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<co
 // clipping path's name and flatness as 2999. Names are written in Latin-1
 // ("?" for other characters), at most 255 bytes.
 std::vector<uint8_t> WriteBlocks(const DocumentPaths& paths);
+// The resources with the points of their paths taken from the document's
+// paths as they are now (moved by a crop or a turn of the canvas). Each path
+// block keeps its records (knot kinds, fill rule, clipboard); a path whose
+// contours and knots no longer pair with the block's one by one is kept as
+// the file had it.
+std::vector<uint8_t> WithPoints(std::vector<uint8_t> resources, const DocumentPaths& paths);
 }  // namespace PsdDocumentPaths
 
 namespace PsdDocumentSlices {

@@ -37,6 +37,8 @@ public:
     const std::shared_ptr<const BrushCardParameters>& Parameters() const { return parameters_; }
     // Null is refused with ArgumentNullError("parameters").
     void ReplaceParameters(std::shared_ptr<const BrushCardParameters> parameters);
+    // A custom brush updated with another style paints with that one.
+    void ReplaceStyle(BrushStyle style) { style_ = style; }
 
 private:
     std::string id_;

@@ -374,7 +374,10 @@ void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
     const std::string name = entry->DisplayName;
     const std::shared_ptr<BrushTip> tip = entry->Tip;
     SaveBrushLibrary();
-    card->RefreshParameters(card->Item()->Parameters()->WithSectionsFrom(*tip));
+    // The card gives the brush back as the library now holds it, as it will
+    // after a restart; it keeps its place, its pin and its names.
+    card->Item()->ReplaceStyle(entry->Style);
+    card->RefreshParameters(BrushCardParameters::FromTip(*tip));
     Status("Code.Status.UpdatedBrush0", name);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -156,6 +157,57 @@ TEST(PsdImageResourcesTest, PathsDecodeAsStoredAndUndecodedOnesAreListed) {
     EXPECT_EQ(undecoded, std::vector<uint16_t>{2000});
     EXPECT_EQ(paths->ClippingPathName, "Clip");
     EXPECT_DOUBLE_EQ(*paths->ClippingFlatness, 1.4999923706054688);
+}
+
+// A crop or a turn of the canvas moves the document's paths; the save writes
+// their points where they are now into the blocks the file came with, which
+// keep every other record (the knot kinds, the fill rule, the fill flag), and
+// leaves a block whose path no longer pairs with the model's as it was.
+TEST(PsdImageResourcesTest, PathPointsAreWrittenWhereTheDocumentHasThem) {
+    using Knot = std::array<int32_t, 6>;
+    const auto section = [](Knot first, Knot second, Knot work) {
+        const auto knot = [](uint16_t selector, Knot k) {
+            return PathRecord(selector, {k[0], k[1], k[2], k[3], k[4], k[5]});
+        };
+        Builder saved, broken, working, clip;
+        saved.Raw(PathRecord(6)).Raw(PathRecord(8, {0x00010000}));
+        saved.Raw(PathRecord(0, {0x00020000})).Raw(knot(1, first)).Raw(knot(2, second));
+        broken.Raw(PathRecord(6)).Raw(PathRecord(0, {0x00030000})).Raw(PathRecord(1));
+        working.Raw(PathRecord(6)).Raw(PathRecord(3, {0x00010000})).Raw(knot(5, work));
+        clip.U8(7).Raw({'O', 'u', 't', 'l', 'i', 'n', 'e'}).U16(1).U16(0x8000);
+        Builder s;
+        s.Block(2000, broken.b, "Bad").Block(2001, saved.b, "Outline").Block(1025, working.b);
+        s.Block(2999, clip.b).Block(1005, Bytes(16, 1));
+        return s.b;
+    };
+    constexpr int32_t Half = 0x00800000, Quarter = 0x00400000, Eighth = 0x00200000;
+    const Bytes stored = section({Half, Half, Half, Half, Half, Half}, {Quarter, 0, Quarter, 0, Quarter, 0},
+                                 {0, Eighth, 0, Eighth, 0, Eighth});
+    const DocumentPaths read = *PsdDocumentPaths::Read(stored).first;
+    ASSERT_EQ(read.Paths.size(), 2u);
+
+    // Every point a quarter of the canvas to the left and an eighth down.
+    DocumentPaths moved = read;
+    for (DocumentPath& path : moved.Paths)
+        for (PathContour& contour : path.Contours)
+            for (PathKnot& k : contour.Knots) {
+                for (double* x : {&k.AnchorX, &k.PrecedingX, &k.LeavingX}) *x -= 0.25;
+                for (double* y : {&k.AnchorY, &k.PrecedingY, &k.LeavingY}) *y += 0.125;
+            }
+    constexpr int32_t Y = Eighth, X = -Quarter;
+    EXPECT_EQ(PsdDocumentPaths::WithPoints(stored, moved),
+              section({Half + Y, Half + X, Half + Y, Half + X, Half + Y, Half + X},
+                      {Quarter + Y, X, Quarter + Y, X, Quarter + Y, X}, {Y, Eighth + X, Y, Eighth + X, Y, Eighth + X}));
+    EXPECT_EQ(PsdDocumentPaths::Read(PsdDocumentPaths::WithPoints(stored, moved)).first, moved);
+
+    // The saved path lost a knot: its block stays as the file had it.
+    DocumentPaths reshaped = moved;
+    reshaped.Paths[0].Contours[0].Knots.pop_back();
+    EXPECT_EQ(PsdDocumentPaths::WithPoints(stored, reshaped),
+              section({Half, Half, Half, Half, Half, Half}, {Quarter, 0, Quarter, 0, Quarter, 0},
+                      {Y, Eighth + X, Y, Eighth + X, Y, Eighth + X}));
+    // Paths as the file has them leave the section as it is.
+    EXPECT_EQ(PsdDocumentPaths::WithPoints(stored, read), stored);
 }
 
 TEST(PsdImageResourcesTest, SlicesReadBothLayoutsAndReportWhatDoesNotDecode) {

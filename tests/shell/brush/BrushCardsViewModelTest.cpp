@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushNameDialogModel.h"
@@ -280,6 +282,39 @@ TEST_F(BrushCardsViewModelTest, UpdateKeepsTheStoredSectionsAndFlagsTheCurrentCa
     EXPECT_TRUE(tip.Noise);
     EXPECT_TRUE(tip.WetEdges);
     EXPECT_EQ(Card(*vm, "Stored")->Item()->Parameters()->Scattering->Count, 5);
+}
+
+// Update with current settings: picking the card again gives the brush as it
+// was updated, in this session as after a restart. The card kept the settings
+// it was saved with until the next start, so the brush it gave back was the
+// one before the update the status had just reported.
+TEST_F(BrushCardsViewModelTest, AnUpdatedBrushIsPickedAsUpdatedBeforeARestartAsAfterIt) {
+    auto vm = Start();
+    BrushViewModel& brush = vm->Features().BrushFeature();
+    brush.SetBrushStyle(BrushStyle::SoftRound);
+    brush.SetStrokeSize(55.0f);
+    brush.SetBrushHardness(40.0);
+    dialogs_.Answers = {std::string("Inky")};
+    brush.SaveCurrentBrushAsCommand().Execute({});
+    ASSERT_NE(Card(*vm, "Inky"), nullptr);
+
+    brush.SetBrushStyle(BrushStyle::Pencil);
+    brush.SetStrokeSize(12.0f);
+    brush.SetBrushHardness(90.0);
+    Card(*vm, "Inky")->UpdateCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Updated brush 'Inky'");
+
+    const auto picked = [&](MainViewModel& m) {
+        m.Features().BrushFeature().SetStrokeSize(3.0f);
+        Card(m, "Pen")->SelectCommand().Execute({});
+        Card(m, "Inky")->SelectCommand().Execute({});
+        const BrushViewModel& b = m.Features().BrushFeature();
+        return std::tuple{b.BrushStyle(), b.StrokeSize(), b.BrushHardness()};
+    };
+    EXPECT_EQ(picked(*vm), std::tuple(BrushStyle::Pencil, 12.0f, 90.0));
+    auto restarted = Start();
+    EXPECT_EQ(picked(*restarted), std::tuple(BrushStyle::Pencil, 12.0f, 90.0));
+    EXPECT_EQ(Card(*vm, "Inky")->Item()->Style(), BrushStyle::Pencil);
 }
 
 TEST_F(BrushCardsViewModelTest, AFailedSaveIsReportedAndTheChangeStaysInTheSession) {
