@@ -26,6 +26,12 @@ int32_t CurrentNode(const HistoryManager<LayerList>& history) {
     return current >= 0 ? history.EntryNodeIds()[static_cast<size_t>(current)] : -1;
 }
 
+// Before a move through the history: the node it stands on, when the
+// document is unmodified there.
+void NoteUnmodifiedNode(bool modified, const HistoryManager<LayerList>& history, std::optional<int32_t>& node) {
+    if (!modified) node = CurrentNode(history);
+}
+
 }  // namespace
 
 Document::Document(std::string name, int32_t width, int32_t height, bool transparent)
@@ -262,16 +268,21 @@ void Document::AfterHistoryMove() {
     NormalizeActiveLayer();
     Dirty = true;
     ++ChangeCounter;
+    // An entry puts back the flag it saw when it was made: after a save in
+    // between, that would call a document that differs from its file saved.
+    if (unmodifiedNode_ && CurrentNode(History) != *unmodifiedNode_) Modified = true;
 }
 
 void Document::Undo() {
     LastFadeOperation.reset();
+    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
     History.Undo(Layers);
     AfterHistoryMove();
 }
 
 void Document::Redo() {
     LastFadeOperation.reset();
+    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
     History.Redo(Layers);
     AfterHistoryMove();
 }
@@ -280,6 +291,7 @@ void Document::Redo() {
 // fade where it stays on that edit, and drops it where the fade's before
 // and after pixels would be blended over another state.
 void Document::JumpToHistory(int32_t index) {
+    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
     const int32_t node = CurrentNode(History);
     History.JumpTo(index, Layers);
     if (CurrentNode(History) != node) LastFadeOperation.reset();
@@ -287,6 +299,7 @@ void Document::JumpToHistory(int32_t index) {
 }
 
 bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
+    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
     const int32_t node = CurrentNode(History);
     if (!History.RestoreSnapshot(snapshotId, Layers)) return false;
     if (CurrentNode(History) != node) LastFadeOperation.reset();
@@ -296,6 +309,7 @@ bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
 
 void Document::ClearHistory() {
     History.Clear();
+    unmodifiedNode_.reset();
     TopDeclaredMetadata.reset();
     LastFadeOperation.reset();
 }

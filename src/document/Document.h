@@ -305,8 +305,14 @@ public:
                                  std::string description);
 
 private:
-    // The three steps after every history move.
+    // The steps after every history move; a move away from the step the
+    // document was last unmodified at leaves it modified, whatever the
+    // entries restored.
     void AfterHistoryMove();
+
+    // The history node the document was last seen unmodified at (just saved,
+    // or as opened), as a move through the history began.
+    std::optional<int32_t> unmodifiedNode_;
     // Merges a layer-local rectangle, clipped to the layer, into
     // LayerDirtyRects.
     void MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
