@@ -3,6 +3,7 @@
 // saved as .zamo, say, and exported again).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -43,10 +44,12 @@ void WriteNamedBlock(PsdWriter& w, uint16_t id, std::string_view name, std::span
     if (data.size() % 2 != 0) w.WriteU8(0);
 }
 
-// A fraction of the canvas in fixed point with 24 fraction bits, saturated.
+// A fraction of the canvas in fixed point with 24 fraction bits, saturated;
+// 0 for a value that is no number.
 int32_t Fixed24(double v) {
     const double scaled = std::nearbyint(v * 16777216.0);
-    if (!(scaled > -2147483648.0)) return INT32_MIN;
+    if (std::isnan(scaled)) return 0;
+    if (scaled <= -2147483648.0) return INT32_MIN;
     if (scaled >= 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(scaled);
 }
@@ -86,8 +89,7 @@ std::vector<uint8_t> EncodePath(const DocumentPath& path) {
             const PathKnot& k = contour.Knots[i];
             const bool linked = IsLinked(k);
             w.WriteU16(contour.Closed ? (linked ? 1 : 2) : (linked ? 4 : 5));
-            for (double v : {k.PrecedingY, k.PrecedingX, k.AnchorY, k.AnchorX, k.LeavingY, k.LeavingX})
-                w.WriteI32(Fixed24(v));
+            for (int32_t v : PsdDocumentPaths::KnotRecordValues(k)) w.WriteI32(v);
         }
     }
     return w.Take();
@@ -118,6 +120,11 @@ std::vector<uint8_t> EncodeClipping(std::string_view name, double flatness) {
 }  // namespace
 
 namespace PsdDocumentPaths {
+
+std::array<int32_t, 6> KnotRecordValues(const PathKnot& k) {
+    return {Fixed24(k.PrecedingY), Fixed24(k.PrecedingX), Fixed24(k.AnchorY),
+            Fixed24(k.AnchorX),    Fixed24(k.LeavingY),   Fixed24(k.LeavingX)};
+}
 
 std::vector<uint8_t> WriteBlocks(const DocumentPaths& paths) {
     PsdWriter w;

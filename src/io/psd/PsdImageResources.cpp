@@ -383,11 +383,6 @@ bool SameShape(const DocumentPath& a, const DocumentPath& b) {
 // their order; the block decoded to a path of the same shape.
 void WriteKnots(uint8_t* data, size_t size, const DocumentPath& path) {
     constexpr size_t Record = 26;
-    const auto put = [&](size_t at, double v) {
-        const double fixed = std::round(v * 16777216.0);
-        const double clamped = std::clamp(fixed, double{INT32_MIN}, double{INT32_MAX});
-        StoreU32BE(data + at, static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(clamped) ? clamped : 0)));
-    };
     std::vector<const PathKnot*> knots;
     for (const PathContour& contour : path.Contours)
         for (const PathKnot& knot : contour.Knots) knots.push_back(&knot);
@@ -395,13 +390,8 @@ void WriteKnots(uint8_t* data, size_t size, const DocumentPath& path) {
     for (size_t at = Record; at + Record <= size && next < knots.size(); at += Record) {
         const uint16_t selector = LoadU16BE(data + at);
         if (selector != 1 && selector != 2 && selector != 4 && selector != 5) continue;
-        const PathKnot& k = *knots[next++];
-        put(at + 2, k.PrecedingY);
-        put(at + 6, k.PrecedingX);
-        put(at + 10, k.AnchorY);
-        put(at + 14, k.AnchorX);
-        put(at + 18, k.LeavingY);
-        put(at + 22, k.LeavingX);
+        const std::array<int32_t, 6> values = KnotRecordValues(*knots[next++]);
+        for (size_t i = 0; i < values.size(); ++i) StoreU32BE(data + at + 2 + 4 * i, static_cast<uint32_t>(values[i]));
     }
 }
 

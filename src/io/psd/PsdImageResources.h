@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,10 @@ std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>> Read(std::span<co
 // clipping path's name and flatness as 2999. Names are written in Latin-1
 // ("?" for other characters), at most 255 bytes.
 std::vector<uint8_t> WriteBlocks(const DocumentPaths& paths);
+// The six values of a knot record in the file's order (preceding, anchor,
+// leaving; each vertical then horizontal), in fixed point with 24 fraction
+// bits, saturated (0 for a value that is no number).
+std::array<int32_t, 6> KnotRecordValues(const PathKnot& knot);
 // The resources with the points of their paths taken from the document's
 // paths as they are now (moved by a crop or a turn of the canvas). Each path
 // block keeps its records (knot kinds, fill rule, clipboard); a path whose
