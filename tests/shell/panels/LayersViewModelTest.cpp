@@ -1295,6 +1295,39 @@ TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     ExpectRowsMatchDocument();
 }
 
+// Painted shapes, a fade of one, vector shape edits and a lock each read in
+// the user's language; the fade step names the faded step in it too.
+TEST_F(LayersViewModelTest, PaintFadeVectorAndLockStepsAreNamedInTheUsersLanguage) {
+    auto s = Open({"A"});
+    Engine& engine = MutableEngine(s);
+    engine.Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    engine.History().CommitPendingStrokeHistory();
+    ASSERT_TRUE(engine.Filters().CanFade());
+    engine.Filters().CommitFade(BlendMode::Normal, 0.5f);
+    const uint64_t shapes = s->AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.Name = "Box";
+    rect.X1 = 1, rect.Y1 = 1, rect.X2 = 6, rect.Y2 = 6;
+    s->AddVectorShape(rect);
+    engine.Vectors().SetVectorShapeColor(shapes, 0, Rgba{0, 0, 255, 255});
+    engine.Masks().LockLayer(shapes, true);
+    s->NotifyDocumentChanged();
+    auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : vm.Features().HistoryFeature().HistorySteps()) texts.push_back(row->Label());
+        return texts;
+    };
+    ASSERT_EQ(labels().size(), 6u);
+    EXPECT_EQ(labels()[1], "  Fade Filled Rectangle");
+
+    i18n.SetLanguage("de");
+    const std::vector<std::string> german = labels();
+    i18n.SetLanguage("en");
+    EXPECT_EQ(german, (std::vector<std::string>{"  Gef\u00FClltes Rechteck", "  Verblassen: Gef\u00FClltes Rechteck",
+                                                german[2], "  Vektorform hinzuf\u00FCgen (Box)",
+                                                "  Konturfarbe festlegen", "\u25CF Ebene sperren"}));
+}
+
 // The steps and snapshots read in the user's language and follow a switch of it.
 TEST_F(LayersViewModelTest, HistoryStepsAndSnapshotsAreNamedInTheUsersLanguage) {
     auto s = Open({"A"});
