@@ -1295,6 +1295,35 @@ TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     ExpectRowsMatchDocument();
 }
 
+// A row's import notes are reworded at once when the user switches language,
+// not when the layer next changes.
+TEST_F(LayersViewModelTest, ImportNoteTooltipsFollowALanguageSwitch) {
+    auto s = Open({"A"});
+    Document& doc = MutableEngine(s).MutableDocument();
+    doc.SourceFormat = DocumentFormatKind::Psd;
+    doc.GetLayerByIdMut(Id(*s, "A"))->ImportNotes = std::vector<std::string>{"psd.lock.dropped: position"};
+    MutableEngine(s).Files().RebuildImportNotes({});
+    s->NotifyDocumentChanged();
+    LayerItemViewModel& row = *layers.Layers().at(0);
+    const std::string english = row.Marks().ImportNotesTooltip();
+    ASSERT_FALSE(english.empty());
+    struct English {
+        I18nService& Tables;
+        ~English() {
+            I18nService::Instance().SetLanguage("en");
+            Tables.SetLanguage("en");
+        }
+    } restore{i18n};
+    I18nService::Instance().SetLanguage("de");
+    const std::string german = ImportNotePresenter::Describe(DocumentFormatKind::Psd, "psd.lock.dropped: position");
+    ASSERT_NE(german, english);
+    std::vector<std::string> heard;
+    ScopedSubscription listen(row.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
+    i18n.SetLanguage("de");
+    EXPECT_EQ(row.Marks().ImportNotesTooltip(), german);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "ImportNotesTooltip"), heard.end());
+}
+
 // Painted shapes, a fade of one, vector shape edits and a lock each read in
 // the user's language; the fade step names the faded step in it too.
 TEST_F(LayersViewModelTest, PaintFadeVectorAndLockStepsAreNamedInTheUsersLanguage) {
