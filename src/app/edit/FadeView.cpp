@@ -18,6 +18,8 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/HistoryStepNames.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -49,7 +51,8 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
     if (engine_) {
         const auto& fade = engine_->Document().LastFadeOperation;
         if (fade && !fade->Description.empty()) {
-            title_ = Tr("Ui.Fade") + QLatin1Char(' ') + Binding::ToQt(fade->EditLabel());
+            title_ = Tr("Ui.Fade") + QLatin1Char(' ') +
+                     Binding::ToQt(LocalizedStepName(I18nService::Instance(), fade->EditLabel()));
             heading->setText(title_);
         }
     }

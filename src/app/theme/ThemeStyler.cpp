@@ -80,6 +80,12 @@ void ThemeStyler::ApplyNow() {
     font.setFamilies(families);
     font.setPixelSize(int(std::lround(resources_.UiFontSize())));
     QApplication::setFont(font);
+    // Labels take the panel size as their class's font, not from the style
+    // sheet: a sheet's font-size would override the size a heading or a small
+    // note sets for itself, while a widget's own font wins over its class's.
+    QFont labels = font;
+    labels.setPixelSize(int(std::lround(resources_.PanelFontSize())));
+    QApplication::setFont(labels, "QLabel");
     QApplication::setPalette(Palette(resources_));
     qApp->setStyleSheet(StyleSheet(resources_));
     ++applications_;
@@ -114,11 +120,10 @@ QPalette ThemeStyler::Palette(const ApplicationResources& r) {
 }
 
 QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
-    const QString ui = Px(r.UiFontSize()), panel = Px(r.PanelFontSize()), menu = Px(r.MenuFontSize());
+    const QString ui = Px(r.UiFontSize()), menu = Px(r.MenuFontSize());
     QString s;
     s += QStringLiteral("QMainWindow, QDialog { background: %1; color: %2; }\n")
              .arg(Name(r, "bg_app"), Name(r, "text_primary"));
-    s += QStringLiteral(".QLabel { font-size: %1; }\n").arg(panel);
     s += QStringLiteral(".QPushButton { font-size: %1; padding: 2px 4px; }\n").arg(ui);
     // The close button of a tab sits flush.
     s += QStringLiteral("QTabBar::close-button { padding: 0px; }\n");

@@ -424,15 +424,18 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path, FailureReport rep
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
     }
+    // The readers give their reasons in English; the user reads them in the
+    // interface's language where the tables have them.
+    const std::string reason = Context().Translations().Translate(failure);
     if (report == FailureReport::StatusLine) {
         SetStatusMessage(
-            Context().Translations().GetString("Code.Status.OpenFailed01", std::vector<std::string>{path, failure}));
+            Context().Translations().GetString("Code.Status.OpenFailed01", std::vector<std::string>{path, reason}));
         co_return false;
     }
-    SetStatusMessage(I18n::T("Code.Status.OpenFailed0", failure));
+    SetStatusMessage(I18n::T("Code.Status.OpenFailed0", reason));
     if (HasDialogHost()) {
         std::string title = Context().Translations().GetString("Code.Dialog.OpenFailed");
-        co_await Host()->ShowMessage(std::move(title), FileName(path) + ": " + failure);
+        co_await Host()->ShowMessage(std::move(title), FileName(path) + ": " + reason);
     }
     co_return false;
 }

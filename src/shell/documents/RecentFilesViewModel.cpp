@@ -158,7 +158,7 @@ Task<> RecentFilesViewModel::OpenRecentFile(std::string path) {
         if (service_) service_->Add(path);
         SetStatusMessage(I18n::T("Code.Status.OpenedRecent0", name));
     } catch (const std::exception& error) {
-        SetStatusMessage(I18n::T("Code.Status.FailedToOpenCachedRecentFile0", std::string(error.what())));
+        SetStatusMessage(I18n::T("Code.Status.FailedToOpenCachedRecentFile0", I18n::Text(error.what())));
     }
 }
 

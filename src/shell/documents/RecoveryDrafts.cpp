@@ -66,7 +66,7 @@ bool RecoveryDrafts::RecoverDraft() {
         if (!IsBlank(metadata->OriginalFilePath)) path = metadata->OriginalFilePath;
         context_.AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::move(path)));
     } catch (const std::exception& error) {
-        context_.SetStatus(I18n::T("Code.Status.OpenFailed0", std::string(error.what())));
+        context_.SetStatus(I18n::T("Code.Status.OpenFailed0", I18n::Text(error.what())));
         return false;
     }
     context_.SetStatus(I18n::T("Code.Status.Recovered0", metadata->DocumentName.value_or("Untitled")));

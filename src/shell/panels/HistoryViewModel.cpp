@@ -7,6 +7,7 @@
 #include "core/Unicode.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/HistoryStepNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -130,8 +131,9 @@ void HistoryViewModel::RefreshHistory() {
             return bitmap;
         };
         for (int32_t i = 0; i < n; ++i) {
-            const std::string label = std::string(i == c ? "\u25CF " : "  ") +
-                                      Context().Translations().Translate(history.EntryDescription(i).value_or(""));
+            const std::string label =
+                std::string(i == c ? "\u25CF " : "  ") +
+                LocalizedStepName(Context().Translations(), history.EntryDescription(i).value_or(""));
             const int32_t node = i < static_cast<int32_t>(nodes.size()) ? nodes[static_cast<size_t>(i)] : -1;
             if (static_cast<size_t>(i) < historySteps_.size()) {
                 historySteps_[static_cast<size_t>(i)]->SetLabel(label);
@@ -166,7 +168,7 @@ void HistoryViewModel::RefreshHistory() {
     if (engine)
         for (const auto& snapshot : engine->Document().History.Snapshots())
             historySnapshots_.emplace_back(snapshot.Id, snapshot.Name,
-                                           Context().Translations().Translate(snapshot.Description));
+                                           LocalizedStepName(Context().Translations(), snapshot.Description));
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
     (void)structural;

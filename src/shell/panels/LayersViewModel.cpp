@@ -36,6 +36,9 @@ LayersViewModel::LayersViewModel(EditorContext& context)
     }
     context.Offer<ILayerSelection>(*this);
     FollowDocument([this] { OnDocumentChanged(); }, [this] { OnDocumentChanged(); });
+    // The rows' import notes are sentences in the user's language: the rows
+    // re-read them on a switch.
+    Follow(context.Translations().LanguageChanged, [this] { RefreshLayers(); });
 }
 
 LayersViewModel::~LayersViewModel() = default;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "engine/SvgEditSession.h"
 #include "shell/svg/SvgEditContext.h"
@@ -20,7 +21,20 @@ namespace Colors = SvgOverlayColors;
 namespace {
 constexpr std::string_view SceneShapesText =
     "Scene shapes are drawn on a scene object; this shape is edited as a flat path.";
+
+// "Draw " and the shape's label, written out whole so that the tables give
+// each step its name in the user's language.
+std::string DrawStepName(std::string_view label) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {{"line", "Draw line"},
+                                                                              {"rectangle", "Draw rectangle"},
+                                                                              {"ellipse", "Draw ellipse"},
+                                                                              {"polygon", "Draw polygon"},
+                                                                              {"star", "Draw star"}};
+    for (const auto& [shape, name] : names)
+        if (shape == label) return std::string(name);
+    return "Draw " + std::string(label);
 }
+}  // namespace
 
 bool SvgShapeCreateController::IsShapeTool(std::optional<ToolKind> tool) {
     return tool == ToolKind::Line || tool == ToolKind::Rectangle || tool == ToolKind::Ellipse ||
@@ -119,7 +133,7 @@ void SvgShapeCreateController::CommitShapeCreate(SvgEditSession& session, ToolKi
         const svg::SvgSceneEditResult inserted = svg::SvgSceneOps::Insert(scene, scene->Root->NodeId, node);
         if (!inserted.Success) {
             context_.Status(inserted.Reason.value_or("The shape could not be added to the scene"));
-        } else if (!session.ReplaceScene(inserted.Document, "Draw " + label)) {
+        } else if (!session.ReplaceScene(inserted.Document, DrawStepName(label))) {
             context_.Status("The shape could not be added to the scene");
         } else {
             session.SetSelectedObjects({node->NodeId});

@@ -78,8 +78,8 @@ TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscap
 }
 
 // The mouse gesture that opens the card is named whole in every language,
-// in the fonts the theme gives labels: a long name (German's) takes the line
-// below the hex code; a short one stays beside it. German's was cut.
+// under the theme's style sheet: the hint keeps its own small size, so even
+// German's long name stays beside the hex code. German's was cut.
 TEST_F(HudColorPickerOverlayTest, TheGestureHintShowsWholeInEveryLanguage) {
     const ApplicationResources resources;
     canvas_->setStyleSheet(ThemeStyler::StyleSheet(resources));
@@ -97,8 +97,8 @@ TEST_F(HudColorPickerOverlayTest, TheGestureHintShowsWholeInEveryLanguage) {
         EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
         EXPECT_TRUE(hud_->card()->rect().contains(hint->geometry()));
         EXPECT_FALSE(hint->geometry().intersects(hex->geometry()));
-        if (std::string_view(language) == "en") EXPECT_LE(std::abs(hint->y() - hex->y()), 3) << "beside the code";
-        if (std::string_view(language) == "de") EXPECT_GT(hint->y(), hex->geometry().bottom()) << "below the code";
+        EXPECT_EQ(hint->font().pixelSize(), 9);
+        EXPECT_LE(std::abs(hint->y() - hex->y()), 3) << "beside the code";
     }
     I18nService::Instance().SetLanguage("en");
 }

@@ -1,5 +1,6 @@
 #include "app/theme/ThemeStyler.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "app/dock/DockWorkspace.h"
 #include "app/main/MainWindow.h"
 #include "app/theme/ZamoStyle.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"
@@ -162,6 +164,40 @@ TEST_F(ThemeStylerTest, TypographyAndDensityReachTheWidgets) {
         EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Inter");
     }
     EXPECT_EQ(QApplication::font().pixelSize(), 11);
+}
+
+// A label that sets its own size (a dialog's heading, a small note) keeps it
+// through the theme and through a change of the typography; the others take
+// the panel size, and a label's own weight stays.
+TEST_F(ThemeStylerTest, LabelsKeepTheSizeTheySetForThemselves) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* plain = new QLabel("Opacity", &window);
+    auto* heading = new QLabel("Gaussian Blur", &window);
+    dialog::SetHeadingFont(heading);
+    auto* note = new QLabel("Applies to the selection", &window);
+    QFont small = note->font();
+    small.setPixelSize(9);
+    note->setFont(small);
+    auto* bold = new QLabel("Layer 1", &window);
+    QFont weight = bold->font();
+    weight.setBold(true);
+    bold->setFont(weight);
+    for (QLabel* label : {plain, heading, note, bold}) column->addWidget(label);
+    window.show();
+    for (const auto& [uiSize, panelSize] : {std::pair{11, 11}, std::pair{25, 16}}) {
+        TypographyManager::Apply("System Default", uiSize, panelSize);
+        styler_->Flush();
+        QCoreApplication::processEvents();
+        for (QLabel* label : {plain, heading, note, bold}) label->ensurePolished();
+        SCOPED_TRACE(panelSize);
+        EXPECT_EQ(plain->font().pixelSize(), std::lround(resources_.PanelFontSize()));
+        EXPECT_EQ(plain->font().pixelSize(), bold->font().pixelSize());
+        EXPECT_EQ(heading->font().pixelSize(), 14);
+        EXPECT_EQ(heading->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(note->font().pixelSize(), 9);
+        EXPECT_TRUE(bold->font().bold());
+    }
 }
 
 // The colour farthest from the background inside `area` of `image`.

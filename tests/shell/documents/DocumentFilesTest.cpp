@@ -815,6 +815,51 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
     vm_->Context().Translations().SetLanguage("en");
 }
 
+// The reason a reader gives for a damaged file reads in the user's language
+// beside the notice's head, with the file's own details as they are.
+TEST_F(DocumentFilesTest, ADamagedFilesReasonReadsInTheUsersLanguage) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* English;
+        const char* German;
+    };
+    const Case cases[] = {
+        {"short.psd", std::string("8BPS\0\1", 6), "Read(6) at pos 6 exceeds length 6",
+         "Die Datei endet zu fr\u00FCh: 6 Bytes ab Position 6 gelesen, sie ist aber nur 6 Bytes lang"},
+        {"other.psd", "8BIM and more", "Not a PSD/PSB document: expected the 8BPS file signature.",
+         "Kein PSD/PSB-Dokument: Die Dateisignatur 8BPS fehlt."},
+        {"cut.png", "\x89PNG\r\n\x1a\ngarbage", "The image format could not be recognised.",
+         "Das Bildformat wurde nicht erkannt."},
+        {"empty.svg", "<svg width='4' height='4'></svg>", "SVG contains no convertible path elements",
+         "Das SVG enth\u00E4lt keine umwandelbaren Pfadelemente"},
+        {"later.zamo", "ZAMO garbage", "Unsupported ZAMO version: 1918986016",
+         "Nicht unterst\u00FCtzte ZAMO-Version: 1918986016"},
+    };
+    struct English {
+        I18nService& Tables;
+        ~English() { Tables.SetLanguage("en"); }
+    } restore{vm_->Context().Translations()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteText(folder_.Path() / c.Name, c.Bytes);
+        for (const auto& [language, reason] : {std::pair{"en", c.English}, std::pair{"de", c.German}}) {
+            vm_->Context().Translations().SetLanguage(language);
+            host_.Messages.clear();
+            EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf(c.Name))));
+            ASSERT_EQ(host_.Messages.size(), 1u);
+            EXPECT_TRUE(host_.Messages[0].ends_with(std::string(c.Name) + ": " + reason)) << host_.Messages[0];
+            EXPECT_TRUE(vm_->StatusMessage().ends_with(reason)) << vm_->StatusMessage();
+        }
+    }
+    // A damaged KRA names the archive library's own words as they are.
+    test::WriteText(folder_.Path() / "broken.kra", "PK\3\4garbage");
+    host_.Messages.clear();
+    EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf("broken.kra"))));
+    ASSERT_EQ(host_.Messages.size(), 1u);
+    EXPECT_NE(host_.Messages[0].find(": broken.kra: Kein KRA-Archiv: "), std::string::npos) << host_.Messages[0];
+}
+
 TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
     auto source = OpenTab();
     const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");

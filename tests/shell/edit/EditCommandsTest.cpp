@@ -108,9 +108,19 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         EXPECT_TRUE(vm_->Features().EditFeature().CanFade()) << c.Label;
         EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), c.Header) << c.Label;
     }
-    // The word is the user's language's, as the dialog's title has it.
+    // The word and the edit's name are the user's language's, as the
+    // dialog's title has them.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), "Verblassen Filter:Blur\u2026");
+    for (const Case& c : {Case{"Filter: Unsharp Mask", "Verblassen Unscharf maskieren\u2026"},
+                          Case{"Filled Rectangle", "Verblassen Gef\u00FClltes Rechteck\u2026"}}) {
+        FadeOperation fade;
+        fade.LayerId = layer.Id;
+        fade.Before = fade.After = bytes;
+        fade.Description = c.Label;
+        MutableEngine(service).MutableDocument().LastFadeOperation = fade;
+        EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), c.Header) << c.Label;
+    }
     I18nService::Instance().SetLanguage("en");
 
     // The dialog goes through the file host; without a dialog host the

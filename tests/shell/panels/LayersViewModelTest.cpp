@@ -1295,6 +1295,68 @@ TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     ExpectRowsMatchDocument();
 }
 
+// A row's import notes are reworded at once when the user switches language,
+// not when the layer next changes.
+TEST_F(LayersViewModelTest, ImportNoteTooltipsFollowALanguageSwitch) {
+    auto s = Open({"A"});
+    Document& doc = MutableEngine(s).MutableDocument();
+    doc.SourceFormat = DocumentFormatKind::Psd;
+    doc.GetLayerByIdMut(Id(*s, "A"))->ImportNotes = std::vector<std::string>{"psd.lock.dropped: position"};
+    MutableEngine(s).Files().RebuildImportNotes({});
+    s->NotifyDocumentChanged();
+    LayerItemViewModel& row = *layers.Layers().at(0);
+    const std::string english = row.Marks().ImportNotesTooltip();
+    ASSERT_FALSE(english.empty());
+    struct English {
+        I18nService& Tables;
+        ~English() {
+            I18nService::Instance().SetLanguage("en");
+            Tables.SetLanguage("en");
+        }
+    } restore{i18n};
+    I18nService::Instance().SetLanguage("de");
+    const std::string german = ImportNotePresenter::Describe(DocumentFormatKind::Psd, "psd.lock.dropped: position");
+    ASSERT_NE(german, english);
+    std::vector<std::string> heard;
+    ScopedSubscription listen(row.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
+    i18n.SetLanguage("de");
+    EXPECT_EQ(row.Marks().ImportNotesTooltip(), german);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "ImportNotesTooltip"), heard.end());
+}
+
+// Painted shapes, a fade of one, vector shape edits and a lock each read in
+// the user's language; the fade step names the faded step in it too.
+TEST_F(LayersViewModelTest, PaintFadeVectorAndLockStepsAreNamedInTheUsersLanguage) {
+    auto s = Open({"A"});
+    Engine& engine = MutableEngine(s);
+    engine.Painting().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    engine.History().CommitPendingStrokeHistory();
+    ASSERT_TRUE(engine.Filters().CanFade());
+    engine.Filters().CommitFade(BlendMode::Normal, 0.5f);
+    const uint64_t shapes = s->AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.Name = "Box";
+    rect.X1 = 1, rect.Y1 = 1, rect.X2 = 6, rect.Y2 = 6;
+    s->AddVectorShape(rect);
+    engine.Vectors().SetVectorShapeColor(shapes, 0, Rgba{0, 0, 255, 255});
+    engine.Masks().LockLayer(shapes, true);
+    s->NotifyDocumentChanged();
+    auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row : vm.Features().HistoryFeature().HistorySteps()) texts.push_back(row->Label());
+        return texts;
+    };
+    ASSERT_EQ(labels().size(), 6u);
+    EXPECT_EQ(labels()[1], "  Fade Filled Rectangle");
+
+    i18n.SetLanguage("de");
+    const std::vector<std::string> german = labels();
+    i18n.SetLanguage("en");
+    EXPECT_EQ(german, (std::vector<std::string>{"  Gef\u00FClltes Rechteck", "  Verblassen: Gef\u00FClltes Rechteck",
+                                                german[2], "  Vektorform hinzuf\u00FCgen (Box)",
+                                                "  Konturfarbe festlegen", "\u25CF Ebene sperren"}));
+}
+
 // The steps and snapshots read in the user's language and follow a switch of it.
 TEST_F(LayersViewModelTest, HistoryStepsAndSnapshotsAreNamedInTheUsersLanguage) {
     auto s = Open({"A"});
