@@ -21,9 +21,9 @@
 // turn with the content as a layer's mask does, and so do the rectangles of
 // the document's artboard list, in the same entry (an artboard a cut leaves
 // empty is removed, its layers passing to the default artboard, which then
-// covers the canvas). The guides keep their place on the content too (a
-// quarter turn turns them with it); paths, slices and the other records are
-// not touched.
+// covers the canvas). The guides, paths and slices keep their place on the
+// content too (a quarter turn turns them with it; a slice a crop cuts away
+// is removed); the other records are not touched.
 
 namespace zamo {
 
@@ -87,10 +87,10 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 // Gives every layer new content for a canvas of width x height (change
 // returns the pixel buffer it replaced, or none when the layer kept its own;
 // for a group, which holds no pixels, it moves the mask and artboard frame),
-// places each artboard of the document's list where place puts its
-// rectangle on the new canvas, then sets the canvas size, all as one undo
-// entry. A layer whose pixels change keeps only the effect shape and shape
-// stroke the change made for the new ones (Layer::MapEffectPlanes).
+// places each artboard of the document's list and each slice where place
+// puts its rectangle on the new canvas, then sets the canvas size, all as one
+// undo entry. A layer whose pixels change keeps only the effect shape and
+// shape stroke the change made for the new ones (Layer::MapEffectPlanes).
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;
