@@ -237,6 +237,8 @@ template <typename Move>
 auto FractionMove(const Document& doc, int64_t newWidth, int64_t newHeight, Move& move) {
     return [&doc, newWidth, newHeight, &move](double& x, double& y) {
         const auto [px, py] = move(x * doc.Width, y * doc.Height);
+        // A point a perspective takes to no place is left as it was.
+        if (!std::isfinite(px) || !std::isfinite(py)) return;
         x = px / static_cast<double>(newWidth);
         y = py / static_cast<double>(newHeight);
     };
@@ -319,6 +321,31 @@ void PlaceSlices(Document& doc, int64_t width, int64_t height, Place&& place) {
     set.GroupTop = edge(b.Top);
     set.GroupRight = edge(b.Right);
     set.GroupBottom = edge(b.Bottom);
+}
+
+// A guide through a map that takes lines to lines (a perspective crop): the
+// images of two of its points tell whether it is still a guide of the new
+// canvas, an upright or a level line, and where; one that is neither (or
+// that the map takes to no place) is removed.
+std::optional<DocumentGuide> MappedGuide(const DocumentGuide& g, double oldWidth, double oldHeight,
+                                         const PointPlace& point) {
+    const bool vertical = g.Direction == GuideDirection::Vertical;
+    const auto [ax, ay] = vertical ? point(g.Position, 0) : point(0, g.Position);
+    const auto [bx, by] = vertical ? point(g.Position, oldHeight) : point(oldWidth, g.Position);
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return std::nullopt;
+    // Within a thousandth of a pixel, as an upright crop keeps its edges.
+    constexpr double slack = 1e-3;
+    if (std::fabs(ax - bx) <= slack) return DocumentGuide{(ax + bx) / 2, GuideDirection::Vertical};
+    if (std::fabs(ay - by) <= slack) return DocumentGuide{(ay + by) / 2, GuideDirection::Horizontal};
+    return std::nullopt;
+}
+
+void PlaceGuidesThrough(Document& doc, const PointPlace& point) {
+    if (!doc.Guides) return;
+    std::vector<DocumentGuide> kept;
+    for (const DocumentGuide& g : doc.Guides->Guides)
+        if (std::optional<DocumentGuide> mapped = MappedGuide(g, doc.Width, doc.Height, point)) kept.push_back(*mapped);
+    doc.Guides->Guides = std::move(kept);
 }
 
 // --- The undo entry: complete layer lists, canvas sizes, artboards, guides, paths and slices. ---
@@ -879,8 +906,8 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
     return true;
 }
 
-bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, const ArtboardPlace& place,
-                   std::string label) {
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change,
+                   const CanvasPlacement& place, std::string label) {
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
@@ -894,10 +921,14 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
     });
     const auto placed = [&](const Box& b) {
         const auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-        return BoxOf(place(PixelRect{edge(b.Left), edge(b.Top), edge(b.Right), edge(b.Bottom)}));
+        return BoxOf(place.Rect(PixelRect{edge(b.Left), edge(b.Top), edge(b.Right), edge(b.Bottom)}));
     };
     PlaceArtboards(doc, width, height, placed);
     PlaceSlices(doc, width, height, placed);
+    if (place.Point) {
+        PlaceGuidesThrough(doc, place.Point);
+        PlacePaths(doc, width, height, place.Point);
+    }
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), std::move(label));
     return true;

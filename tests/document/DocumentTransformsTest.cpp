@@ -550,7 +550,7 @@ TEST(DocumentTransformsTest, EffectPlanesFollowTheirPixelsThroughDocumentChanges
                     Bytes flipped = flip(layer, layer.Pixels, 4);
                     return std::exchange(layer.Pixels, std::move(flipped));
                 },
-                [](const PixelRect& r) { return r; }, "Replace");
+                {[](const PixelRect& r) { return r; }}, "Replace");
         };
     };
     cases.insert(cases.end(), {
@@ -569,7 +569,7 @@ TEST(DocumentTransformsTest, EffectPlanesFollowTheirPixelsThroughDocumentChanges
                                        return ReplaceCanvas(
                                            doc, doc.Width + 1, doc.Height,
                                            [](Layer&) { return std::optional<Bytes>(); },
-                                           [](const PixelRect& r) { return r; }, "Replace");
+                                           {[](const PixelRect& r) { return r; }}, "Replace");
                                    }},
                               });
     for (const Case& c : cases) {
