@@ -50,6 +50,9 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
     if (layers.size() > 1)
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
     for (const auto& layer : layers) AddLayerLosses(*layer, losses);
+    // Guides mark places on the document, which a flat file has no place for.
+    if (const auto& guides = engine_.GetDocument().Guides; guides && !guides->Guides.empty())
+        losses.push_back("Guides are not stored by this format.");
     return losses;
 }
 
