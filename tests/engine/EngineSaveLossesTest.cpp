@@ -155,5 +155,19 @@ TEST(EngineSaveLossesTest, GuidesAreNamedAmongWhatAFlatSaveLoses) {
     EXPECT_FALSE(engine.GetDocument().Modified);
 }
 
+// A Krita file keeps the layers but not the guides: saving one asks about
+// them, and the native and PSD files, which keep them, do not.
+TEST(EngineSaveLossesTest, AKritaFileIsTheLayeredFormatThatLosesTheGuides) {
+    Engine engine("Untitled", 4, 4, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.kra").IsLossless());
+    doc.Guides =
+        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{1, GuideDirection::Vertical}}};
+    const ConversionResult kra = engine.Files().PreviewConversionLosses("art.kra");
+    EXPECT_EQ(kra.Losses, (std::vector<ConversionLoss>{{"Guides", "Guides are not stored by this format.", {}}}));
+    for (const char* kept : {"art.psd", "art.zamo"})
+        EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
+}
+
 }  // namespace
 }  // namespace zamo

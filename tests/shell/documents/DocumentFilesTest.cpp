@@ -342,8 +342,8 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
 
 // The loss prompts list what would be lost in the interface's language: the
 // converter's sentences by their text, the engine's per-layer lines with the
-// layer's name filled into the translated sentence, and the guides a flat
-// file drops.
+// layer's name filled into the translated sentence, and the guides a Krita
+// or a flat file drops.
 TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     auto tab = OpenTab(PathOf("art.kra"));
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
@@ -361,10 +361,11 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     I18nService::Instance().SetLanguage("en");
 
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
-    EXPECT_EQ(
-        host_.ConversionLosses[0],
-        std::vector<std::string>{
-            "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)"});
+    const std::vector<std::string> layered = {
+        "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)",
+        "Guides: Hilfslinien werden in diesem Format nicht gespeichert.",
+    };
+    EXPECT_EQ(host_.ConversionLosses[0], layered);
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     const std::vector<std::string> flat = {
         "2 Ebenen werden zu einer zusammengeführt (nur eine Ebene bleibt).",
