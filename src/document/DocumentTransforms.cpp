@@ -237,6 +237,8 @@ template <typename Move>
 auto FractionMove(const Document& doc, int64_t newWidth, int64_t newHeight, Move& move) {
     return [&doc, newWidth, newHeight, &move](double& x, double& y) {
         const auto [px, py] = move(x * doc.Width, y * doc.Height);
+        // A point a perspective takes to no place is left as it was.
+        if (!std::isfinite(px) || !std::isfinite(py)) return;
         x = px / static_cast<double>(newWidth);
         y = py / static_cast<double>(newHeight);
     };
@@ -284,7 +286,69 @@ void PlacePaths(Document& doc, int64_t newWidth, int64_t newHeight, Move&& move)
     }
 }
 
-// --- The undo entry: complete layer lists, canvas sizes, artboards and guides. ---
+// The document's slices moved with the content: place gives each slice's
+// rectangle on the new canvas of width x height. A slice the change leaves
+// empty (one a crop cuts away) leaves the list; one that was empty, read so
+// from a file, is left as it is. The bounds of the slice set move the same
+// way, except that bounds which covered the old canvas cover the new one.
+template <typename Place>
+void PlaceSlices(Document& doc, int64_t width, int64_t height, Place&& place) {
+    if (!doc.Slices) return;
+    const auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    std::vector<DocumentSlice>& slices = doc.Slices->Slices;
+    std::vector<DocumentSlice> kept;
+    kept.reserve(slices.size());
+    for (DocumentSlice& slice : slices) {
+        const Box was{slice.Left, slice.Top, slice.Right, slice.Bottom};
+        if (!was.Empty()) {
+            const Box b = place(was);
+            if (b.Empty()) continue;
+            slice.Left = edge(b.Left);
+            slice.Top = edge(b.Top);
+            slice.Right = edge(b.Right);
+            slice.Bottom = edge(b.Bottom);
+        }
+        kept.push_back(std::move(slice));
+    }
+    slices = std::move(kept);
+    DocumentSlices& set = *doc.Slices;
+    if (!set.GroupLeft || !set.GroupTop || !set.GroupRight || !set.GroupBottom) return;
+    const Box was{*set.GroupLeft, *set.GroupTop, *set.GroupRight, *set.GroupBottom};
+    if (was.Empty()) return;
+    const bool wholeCanvas = was.Left == 0 && was.Top == 0 && was.Right == doc.Width && was.Bottom == doc.Height;
+    const Box b = wholeCanvas ? Box{0, 0, width, height} : place(was);
+    set.GroupLeft = edge(b.Left);
+    set.GroupTop = edge(b.Top);
+    set.GroupRight = edge(b.Right);
+    set.GroupBottom = edge(b.Bottom);
+}
+
+// A guide through a map that takes lines to lines (a perspective crop): the
+// images of two of its points tell whether it is still a guide of the new
+// canvas, an upright or a level line, and where; one that is neither (or
+// that the map takes to no place) is removed.
+std::optional<DocumentGuide> MappedGuide(const DocumentGuide& g, double oldWidth, double oldHeight,
+                                         const PointPlace& point) {
+    const bool vertical = g.Direction == GuideDirection::Vertical;
+    const auto [ax, ay] = vertical ? point(g.Position, 0) : point(0, g.Position);
+    const auto [bx, by] = vertical ? point(g.Position, oldHeight) : point(oldWidth, g.Position);
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return std::nullopt;
+    // Within a thousandth of a pixel, as an upright crop keeps its edges.
+    constexpr double slack = 1e-3;
+    if (std::fabs(ax - bx) <= slack) return DocumentGuide{(ax + bx) / 2, GuideDirection::Vertical};
+    if (std::fabs(ay - by) <= slack) return DocumentGuide{(ay + by) / 2, GuideDirection::Horizontal};
+    return std::nullopt;
+}
+
+void PlaceGuidesThrough(Document& doc, const PointPlace& point) {
+    if (!doc.Guides) return;
+    std::vector<DocumentGuide> kept;
+    for (const DocumentGuide& g : doc.Guides->Guides)
+        if (std::optional<DocumentGuide> mapped = MappedGuide(g, doc.Width, doc.Height, point)) kept.push_back(*mapped);
+    doc.Guides->Guides = std::move(kept);
+}
+
+// --- The undo entry: complete layer lists, canvas sizes, artboards, guides, paths and slices. ---
 
 struct CanvasState {
     std::shared_ptr<const LayerList> Layers;
@@ -293,6 +357,7 @@ struct CanvasState {
     std::vector<Artboard> Artboards;
     std::optional<DocumentGuides> Guides;
     std::optional<DocumentPaths> Paths;
+    std::optional<DocumentSlices> Slices;
 };
 
 // Clones of the layers with their pixels left out, for the caller to fill:
@@ -317,7 +382,8 @@ CanvasState Capture(Document& doc) {
             doc.Height,
             doc.Artboards,
             doc.Guides,
-            doc.Paths};
+            doc.Paths,
+            doc.Slices};
 }
 
 // The state before an operation that hands every layer a new pixel buffer:
@@ -331,6 +397,7 @@ CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
     std::vector<Artboard> artboards = doc.Artboards;
     std::optional<DocumentGuides> guides = doc.Guides;
     std::optional<DocumentPaths> paths = doc.Paths;
+    std::optional<DocumentSlices> slices = doc.Slices;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         Layer& layer = *doc.Layers[i];
         std::optional<Bytes> old = replace(layer);
@@ -341,7 +408,8 @@ CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
             height,
             std::move(artboards),
             std::move(guides),
-            std::move(paths)};
+            std::move(paths),
+            std::move(slices)};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -359,6 +427,7 @@ void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     doc.Artboards = state.Artboards;
     doc.Guides = state.Guides;
     doc.Paths = state.Paths;
+    doc.Slices = state.Slices;
     SetCanvas(doc, state.Width, state.Height);
 }
 
@@ -499,6 +568,8 @@ void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, c
     PlacePaths(doc, shift.Width, shift.Height, [&](double x, double y) {
         return std::pair{x + static_cast<double>(shift.Dx), y + static_cast<double>(shift.Dy)};
     });
+    PlaceSlices(doc, shift.Width, shift.Height,
+                [&](const Box& b) { return ShiftedOnto(b, shift.Width, shift.Height, shift.Dx, shift.Dy); });
     SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
 }
@@ -835,8 +906,8 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
     return true;
 }
 
-bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, const ArtboardPlace& place,
-                   std::string label) {
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change,
+                   const CanvasPlacement& place, std::string label) {
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
@@ -848,10 +919,16 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
         MarkReplaced(doc, layer, kept);
         return old;
     });
-    PlaceArtboards(doc, width, height, [&](const Box& b) {
+    const auto placed = [&](const Box& b) {
         const auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-        return BoxOf(place(PixelRect{edge(b.Left), edge(b.Top), edge(b.Right), edge(b.Bottom)}));
-    });
+        return BoxOf(place.Rect(PixelRect{edge(b.Left), edge(b.Top), edge(b.Right), edge(b.Bottom)}));
+    };
+    PlaceArtboards(doc, width, height, placed);
+    PlaceSlices(doc, width, height, placed);
+    if (place.Point) {
+        PlaceGuidesThrough(doc, place.Point);
+        PlacePaths(doc, width, height, place.Point);
+    }
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), std::move(label));
     return true;
@@ -896,6 +973,7 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         g.Position = g.Position * (vertical ? width : height) / (vertical ? doc.Width : doc.Height);
         return g;
     });
+    PlaceSlices(doc, width, height, scaled);
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
     return true;
@@ -929,6 +1007,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     PlacePaths(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, [&](double x, double y) {
         return mapping.Point(x, y, static_cast<double>(width), static_cast<double>(height));
     });
+    PlaceSlices(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, oriented);
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/Document.h"
@@ -21,9 +22,9 @@
 // turn with the content as a layer's mask does, and so do the rectangles of
 // the document's artboard list, in the same entry (an artboard a cut leaves
 // empty is removed, its layers passing to the default artboard, which then
-// covers the canvas). The guides keep their place on the content too (a
-// quarter turn turns them with it); paths, slices and the other records are
-// not touched.
+// covers the canvas). The guides, paths and slices keep their place on the
+// content too (a quarter turn turns them with it; a slice a crop cuts away
+// is removed); the other records are not touched.
 
 namespace zamo {
 
@@ -84,19 +85,32 @@ bool TransformDocument(Document& doc, DocumentTransform kind);
 // origin is negative or outside the canvas.
 bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 
+// Where a change of the whole canvas takes what the document keeps on it:
+// Rect gives an artboard's or a slice's rectangle on the new canvas; Point,
+// when given, a point of the old canvas (pixels) on the new one, a map that
+// takes lines to lines, for the paths, the vector masks and the guides.
+using ArtboardPlace = std::function<PixelRect(const PixelRect&)>;
+using PointPlace = std::function<std::pair<double, double>(double x, double y)>;
+struct CanvasPlacement {
+    ArtboardPlace Rect;
+    PointPlace Point;
+};
+
 // Gives every layer new content for a canvas of width x height (change
 // returns the pixel buffer it replaced, or none when the layer kept its own;
 // for a group, which holds no pixels, it moves the mask and artboard frame),
-// places each artboard of the document's list where place puts its
-// rectangle on the new canvas, then sets the canvas size, all as one undo
-// entry. A layer whose pixels change keeps only the effect shape and shape
-// stroke the change made for the new ones (Layer::MapEffectPlanes).
+// places each artboard of the document's list and each slice where
+// place.Rect puts its rectangle on the new canvas, and the paths, vector
+// masks and guides where place.Point takes their points (a guide that does
+// not stay upright or level on the new canvas is removed; without Point they
+// stay as they are), then sets the canvas size, all as one undo entry. A
+// layer whose pixels change keeps only the effect shape and shape stroke the
+// change made for the new ones (Layer::MapEffectPlanes).
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;
-using ArtboardPlace = std::function<PixelRect(const PixelRect&)>;
-bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, const ArtboardPlace& place,
-                   std::string label);
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change,
+                   const CanvasPlacement& place, std::string label);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
 // every layer that is not a group (a text's and a shape's drawn pixels

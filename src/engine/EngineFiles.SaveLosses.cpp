@@ -50,6 +50,9 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
     if (layers.size() > 1)
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
     for (const auto& layer : layers) AddLayerLosses(*layer, losses);
+    // Guides mark places on the document, which a flat file has no place for.
+    if (const auto& guides = engine_.GetDocument().Guides; guides && !guides->Guides.empty())
+        losses.push_back("Guides are not stored by this format.");
     return losses;
 }
 
@@ -62,7 +65,12 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
     if (!format) throw NotSupportedError("No built-in writer owns the extension of '" + std::string(path) + "'");
     if (format->IsPlaceholder)
         throw NotSupportedError(format->DisplayName + " is a planned format and cannot be written yet");
-    return DocumentConverter::Convert(engine_.GetDocument().SourceFormat, format->Kind, engine_.GetDocument().Layers);
+    const Document& doc = engine_.GetDocument();
+    ConversionResult result = DocumentConverter::Convert(doc.SourceFormat, format->Kind, doc.Layers);
+    // Of the layered formats only Krita's has no place for the guides.
+    if (format->Kind == DocumentFormatKind::Kra && doc.Guides && !doc.Guides->Guides.empty())
+        result.Losses.push_back({"Guides", "Guides are not stored by this format.", {}});
+    return result;
 }
 
 }  // namespace zamo

@@ -218,9 +218,15 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         height};
     Document& document = engine_.RecordingDocument();
     const bool changed = engine_.Selection().CarrySelectionThrough(carry, [&] {
-        return DocumentTransforms::ReplaceCanvas(
-            document, width, height, change, [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
-            "Perspective Crop");
+        // Paths, vector masks and guides go where the same map takes their
+        // points, as the vector shapes do.
+        const DocumentTransforms::CanvasPlacement place{
+            [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
+            [&](double x, double y) {
+                const PointD p = PerspectiveCropOps::Apply(*toNew, {x, y});
+                return std::pair{p.X, p.Y};
+            }};
+        return DocumentTransforms::ReplaceCanvas(document, width, height, change, place, "Perspective Crop");
     });
     if (changed && engine_.vectorRasterizer_)
         for (const auto& layer : Doc().Layers)

@@ -550,7 +550,7 @@ TEST(DocumentTransformsTest, EffectPlanesFollowTheirPixelsThroughDocumentChanges
                     Bytes flipped = flip(layer, layer.Pixels, 4);
                     return std::exchange(layer.Pixels, std::move(flipped));
                 },
-                [](const PixelRect& r) { return r; }, "Replace");
+                {[](const PixelRect& r) { return r; }}, "Replace");
         };
     };
     cases.insert(cases.end(), {
@@ -569,7 +569,7 @@ TEST(DocumentTransformsTest, EffectPlanesFollowTheirPixelsThroughDocumentChanges
                                        return ReplaceCanvas(
                                            doc, doc.Width + 1, doc.Height,
                                            [](Layer&) { return std::optional<Bytes>(); },
-                                           [](const PixelRect& r) { return r; }, "Replace");
+                                           {[](const PixelRect& r) { return r; }}, "Replace");
                                    }},
                               });
     for (const Case& c : cases) {
@@ -993,6 +993,100 @@ TEST(DocumentTransformsTest, PathsKeepTheirPlaceOnTheContent) {
         auto plain = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
         ASSERT_TRUE(c.Change(*plain));
         EXPECT_FALSE(plain->Paths);
+    }
+}
+
+// Slices mark rectangles of the content for export: every whole-document
+// change takes them where it takes the content, and a slice a crop cuts away
+// leaves the list; the slice set's bounds keep covering the canvas. Undo and
+// redo give each state its slices. The slices were left where they were, so
+// after a crop the saved PSD cut the image at the wrong places.
+TEST(DocumentTransformsTest, SlicesKeepTheirPlaceOnTheContent) {
+    struct Edges {
+        int32_t Left, Top, Right, Bottom;
+    };
+    struct Case {
+        const char* Name;
+        std::function<bool(Document&)> Change;
+        std::vector<std::pair<int32_t, Edges>> After;  // the slices that stay, by id
+        Edges Group;
+    };
+    // On the 6 x 5 canvas, as in the guides' cases: slice 1 at (1, 0)-(3, 3),
+    // slice 2 in the top right corner, and slice 3 empty as a file had it.
+    const auto sliceAt = [](int32_t id, Edges e) {
+        DocumentSlice s;
+        s.SliceId = id;
+        s.Name = "slice " + std::to_string(id);
+        s.Url = "https://example.com/" + std::to_string(id);
+        s.Left = e.Left;
+        s.Top = e.Top;
+        s.Right = e.Right;
+        s.Bottom = e.Bottom;
+        return s;
+    };
+    const Edges empty{0, 0, 0, 0};
+    const DocumentSlices before{
+        6, "slices", 0, 0, 6, 5, {sliceAt(1, {1, 0, 3, 3}), sliceAt(2, {4, 0, 6, 2}), sliceAt(3, empty)}};
+    const Case cases[] = {
+        {"canvas size, centred",
+         [](Document& d) {
+             return ResizeCanvasAnchored(d, 10, 9, {1, 1}, true);
+         },
+         {{1, {3, 2, 5, 5}}, {2, {6, 2, 8, 4}}, {3, empty}},
+         {0, 0, 10, 9}},
+        {"crop", [](Document& d) { return Crop(d, 1, 1, 3, 3); }, {{1, {0, 0, 2, 2}}, {3, empty}}, {0, 0, 3, 3}},
+        {"reveal all",
+         [](Document& d) { return RevealAll(d); },
+         {{1, {4, 1, 6, 4}}, {2, {7, 1, 9, 3}}, {3, empty}},
+         {0, 0, 9, 6}},
+        {"image size",
+         [](Document& d) { return ResizeImage(d, 12, 10, true); },
+         {{1, {2, 0, 6, 6}}, {2, {8, 0, 12, 4}}, {3, empty}},
+         {0, 0, 12, 10}},
+        {"rotate clockwise",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90Clockwise); },
+         {{1, {2, 1, 5, 3}}, {2, {3, 4, 5, 6}}, {3, empty}},
+         {0, 0, 5, 6}},
+        {"rotate counter-clockwise",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate90CounterClockwise); },
+         {{1, {0, 3, 3, 5}}, {2, {0, 0, 2, 2}}, {3, empty}},
+         {0, 0, 5, 6}},
+        {"rotate 180",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::Rotate180); },
+         {{1, {3, 2, 5, 5}}, {2, {0, 3, 2, 5}}, {3, empty}},
+         {0, 0, 6, 5}},
+        {"flip horizontal",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::FlipHorizontal); },
+         {{1, {3, 0, 5, 3}}, {2, {0, 0, 2, 2}}, {3, empty}},
+         {0, 0, 6, 5}},
+        {"flip vertical",
+         [](Document& d) { return TransformDocument(d, DocumentTransform::FlipVertical); },
+         {{1, {1, 2, 3, 5}}, {2, {4, 3, 6, 5}}, {3, empty}},
+         {0, 0, 6, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto doc = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        doc->Slices = before;
+        ASSERT_TRUE(c.Change(*doc));
+        DocumentSlices after = before;
+        after.GroupLeft = c.Group.Left;
+        after.GroupTop = c.Group.Top;
+        after.GroupRight = c.Group.Right;
+        after.GroupBottom = c.Group.Bottom;
+        // The slices keep their ids, names and links.
+        after.Slices.clear();
+        for (const auto& [id, edges] : c.After) after.Slices.push_back(sliceAt(id, edges));
+        ASSERT_TRUE(doc->Slices);
+        EXPECT_EQ(doc->Slices, after);
+        doc->Undo();
+        EXPECT_EQ(doc->Slices, before);
+        doc->Redo();
+        EXPECT_EQ(doc->Slices, after);
+
+        auto plain = WithLayers(6, 5, {Ramp(6, 5), Ramp(2, 2, -3, -1)});
+        ASSERT_TRUE(c.Change(*plain));
+        EXPECT_FALSE(plain->Slices);
     }
 }
 

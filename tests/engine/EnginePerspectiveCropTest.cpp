@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -139,6 +140,96 @@ TEST(EnginePerspectiveCropTest, ATextFollowsAnUprightCropAndIsKeptAsPixelsWhenSk
         const TextData& back = std::get<TextData>(f.Doc().Layers.back()->Data);
         EXPECT_EQ((std::tuple{back.X, back.Y, back.Size, back.IsEditable}), (std::tuple{12.0f, 10.0f, 12.0f, true}));
     }
+}
+
+// The paths and a PSD layer's vector mask outline the content, and the
+// guides mark places on it: the crop takes their points where it takes the
+// pixels, and keeps a guide that stays upright or level on the new canvas.
+// They were left as fractions of the old canvas and where they were, off the
+// straightened content; one undo gives all of them back.
+TEST(EnginePerspectiveCropTest, PathsVectorMasksAndGuidesFollowTheStraightenedContent) {
+    using Point = std::pair<double, double>;
+    TwoLayers f;
+    // A trapezoid narrower at the top, upright about x = 20: its level lines
+    // stay level, its middle stays upright, and the other upright lines lean.
+    const std::array<PointD, 4> quad{PointD{10, 5}, PointD{30, 5}, PointD{36, 25}, PointD{4, 25}};
+    const auto size = PerspectiveCropOps::TryGetOutputSize(quad, W, H);
+    ASSERT_TRUE(size);
+    const double w = size->first, h = size->second;
+    // A knot at a corner of the quad, its handles at another corner and in
+    // the middle of the bottom edge, as fractions of the canvas.
+    const auto knot = [](Point anchor, Point preceding, Point leaving, double cw, double ch) {
+        return PathKnot{anchor.first / cw,     anchor.second / ch, preceding.first / cw,
+                        preceding.second / ch, leaving.first / cw, leaving.second / ch};
+    };
+    const auto pathsOf = [](const PathKnot& k) {
+        DocumentPath path;
+        path.Name = "Outline";
+        path.Contours.push_back(PathContour{true, 0, 0, {k}});
+        return DocumentPaths{{path}, "", std::nullopt};
+    };
+    const DocumentPaths paths = pathsOf(knot({10, 5}, {36, 25}, {20, 25}, W, H));
+    const DocumentPaths straightened = pathsOf(knot({0, 0}, {w, h}, {w / 2, h}, w, h));
+    // A vector mask of one knot: its points y then x in 8.24.
+    const auto maskOf = [](const PathKnot& k) {
+        Bytes block(8 + 3 * 26);
+        block[3] = 3;
+        block[9] = 6;
+        block[8 + 26 + 3] = 1;
+        block[8 + 52 + 1] = 1;
+        const double values[] = {k.PrecedingY, k.PrecedingX, k.AnchorY, k.AnchorX, k.LeavingY, k.LeavingX};
+        for (size_t i = 0; i < 6; ++i) {
+            const auto v = static_cast<uint32_t>(static_cast<int32_t>(std::lround(values[i] * 16777216.0)));
+            for (size_t b = 0; b < 4; ++b) block[62 + i * 4 + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+        }
+        return block;
+    };
+    const Bytes mask = maskOf(knot({30, 5}, {4, 25}, {20, 25}, W, H));
+    const Bytes straightMask = maskOf(knot({w, 0}, {0, h}, {w / 2, h}, w, h));
+    constexpr auto V = GuideDirection::Vertical, Hz = GuideDirection::Horizontal;
+    const std::vector<DocumentGuide> guides = {{20, V}, {12, V}, {5, Hz}, {25, Hz}};
+    f.Doc().Paths = paths;
+    f.Doc().Layers[0]->PsdRoundTrip.emplace().VectorMask = mask;
+    f.Doc().Guides = DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, guides};
+
+    ASSERT_TRUE(f.E.Geometry().PerspectiveCrop(quad, size->first, size->second));
+    const auto expectAfter = [&] {
+        ASSERT_TRUE(f.Doc().Paths);
+        const PathKnot& k = f.Doc().Paths->Paths.at(0).Contours.at(0).Knots.at(0);
+        const PathKnot& e = straightened.Paths[0].Contours[0].Knots[0];
+        for (auto [a, b] : {std::pair{k.AnchorX, e.AnchorX},
+                            {k.AnchorY, e.AnchorY},
+                            {k.PrecedingX, e.PrecedingX},
+                            {k.PrecedingY, e.PrecedingY},
+                            {k.LeavingX, e.LeavingX},
+                            {k.LeavingY, e.LeavingY}})
+            EXPECT_NEAR(a, b, 1e-9);
+        const Bytes& now = *f.Doc().Layers[0]->PsdRoundTrip->VectorMask;
+        ASSERT_EQ(now.size(), straightMask.size());
+        for (size_t i = 62; i < now.size(); i += 4) {
+            const auto value = [&](const Bytes& b) {
+                return static_cast<int32_t>(uint32_t{b[i]} << 24 | uint32_t{b[i + 1]} << 16 | uint32_t{b[i + 2]} << 8 |
+                                            b[i + 3]);
+            };
+            EXPECT_NEAR(value(now), value(straightMask), 2) << "mask value at " << i;
+        }
+        ASSERT_TRUE(f.Doc().Guides);
+        const std::vector<DocumentGuide>& g = f.Doc().Guides->Guides;
+        ASSERT_EQ(g.size(), 3u) << "the upright guide at 12 leans on the new canvas";
+        EXPECT_EQ(g[0].Direction, V);
+        EXPECT_NEAR(g[0].Position, w / 2, 1e-6);
+        EXPECT_EQ(g[1].Direction, Hz);
+        EXPECT_NEAR(g[1].Position, 0, 1e-6);
+        EXPECT_EQ(g[2].Direction, Hz);
+        EXPECT_NEAR(g[2].Position, h, 1e-6);
+    };
+    expectAfter();
+    f.E.History().Undo();
+    EXPECT_EQ(f.Doc().Paths, paths);
+    EXPECT_EQ(f.Doc().Layers[0]->PsdRoundTrip->VectorMask, mask);
+    EXPECT_EQ(f.Doc().Guides->Guides, guides);
+    f.E.History().Redo();
+    expectAfter();
 }
 
 TEST(EnginePerspectiveCropTest, AnUnusableQuadChangesNothing) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
 
 namespace zamo {
@@ -130,6 +131,42 @@ TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
     };
     EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected);
     EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected) << "asking changes nothing";
+}
+
+// A flat file has no place for guides: a document with any is told so, after
+// its layers' lines, and stays unsaved after the save. The guides went
+// without a word, and the document was marked saved without them.
+TEST(EngineSaveLossesTest, GuidesAreNamedAmongWhatAFlatSaveLoses) {
+    ScratchFolder folder;
+    Engine engine("Untitled", 4, 4, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    doc.Guides = DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}};
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(), Lines{}) << "no guide, nothing lost";
+    doc.Guides->Guides = {{1, GuideDirection::Vertical}, {2.5, GuideDirection::Horizontal}};
+    doc.Layers[0]->ColorLabel = LayerColorLabel::Blue;
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(),
+              (Lines{R"(Layer colour label on "Background" is not stored.)", "Guides are not stored by this format."}));
+    doc.Layers[0]->ColorLabel = LayerColorLabel::None;
+    doc.Modified = true;
+    engine.Files().SaveAs(folder / "flat.png", "png", nullptr);
+    EXPECT_TRUE(engine.GetDocument().Modified) << "the guides are not in the file";
+    doc.Guides.reset();
+    engine.Files().SaveAs(folder / "flat.png", "png", nullptr);
+    EXPECT_FALSE(engine.GetDocument().Modified);
+}
+
+// A Krita file keeps the layers but not the guides: saving one asks about
+// them, and the native and PSD files, which keep them, do not.
+TEST(EngineSaveLossesTest, AKritaFileIsTheLayeredFormatThatLosesTheGuides) {
+    Engine engine("Untitled", 4, 4, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.kra").IsLossless());
+    doc.Guides =
+        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{1, GuideDirection::Vertical}}};
+    const ConversionResult kra = engine.Files().PreviewConversionLosses("art.kra");
+    EXPECT_EQ(kra.Losses, (std::vector<ConversionLoss>{{"Guides", "Guides are not stored by this format.", {}}}));
+    for (const char* kept : {"art.psd", "art.zamo"})
+        EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
 }
 
 }  // namespace

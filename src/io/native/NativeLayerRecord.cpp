@@ -15,6 +15,7 @@
 #include "io/native/LayerEffectJson.h"
 #include "io/native/LayerStyleJson.h"
 #include "io/native/NativeExtensionJson.h"
+#include "io/native/PsdShapeJson.h"
 #include "io/native/TextDataJson.h"
 #include "io/native/VectorShapeJson.h"
 
@@ -330,6 +331,7 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
         WriteArtboardFrame(w, *layer.ArtboardFrame);
     }
     if (layer.HasGlobalLightAngle) w.Key("global_light_angle").Float(layer.GlobalLightAngle);
+    WritePsdShape(w, layer);
     if (layer.PlacedGraphicPlacement) {
         w.Key("placed_graphic_placement");
         WritePlacement(w, *layer.PlacedGraphicPlacement);
@@ -549,6 +551,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         layer.GlobalLightAngle = ReadFloat(*angle, member("global_light_angle"));
         layer.HasGlobalLightAngle = true;
     }
+    if (const JsonValue* shape = Given(v, "psd_shape")) ReadPsdShape(*shape, member("psd_shape"), layer);
     if (const JsonValue* placement = Find(v, "placed_graphic_placement"))
         layer.PlacedGraphicPlacement = ReadPlacement(*placement, member("placed_graphic_placement"));
     if (const JsonValue* source = Given(v, "placed_graphic_source")) {

@@ -657,8 +657,8 @@ std::vector<uint8_t> WithGuides(std::vector<uint8_t> resources, const DocumentGu
 
 // The resources with the document's paths and slices added where they hold
 // none of either: kept path (1025, 2000 to 2999) or slice (1050) resources
-// are written as they were read (a kept path's points then follow the model,
-// WithPoints). A section this reader does not walk to its
+// are written as they were read (a kept path's points and a kept slice's
+// rectangle then follow the model: WithPoints, WithBounds). A section this reader does not walk to its
 // end is kept as it is.
 std::vector<uint8_t> WithPathsAndSlices(std::vector<uint8_t> resources, const PsdDocumentRecords& records) {
     const bool hasPaths = records.Paths && (!records.Paths->Paths.empty() || !records.Paths->ClippingPathName.empty());
@@ -685,8 +685,11 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
     std::vector<uint8_t> resources = WithPathsAndSlices(
         WithGuides(WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers), in.Records.Guides),
         in.Records);
-    // Kept path blocks take the points where a crop or a turn moved them.
-    return in.Records.Paths ? PsdDocumentPaths::WithPoints(std::move(resources), *in.Records.Paths) : resources;
+    // Kept path and slice blocks take the points and rectangles where a crop
+    // or a turn moved them.
+    if (in.Records.Paths) resources = PsdDocumentPaths::WithPoints(std::move(resources), *in.Records.Paths);
+    if (in.Records.Slices) resources = PsdDocumentSlices::WithBounds(std::move(resources), *in.Records.Slices);
+    return resources;
 }
 
 std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels) {

@@ -431,10 +431,13 @@ namespace PsdDocumentSlices {
 
 namespace {
 
-std::optional<DocumentSlices> DecodeFlat(std::span<const uint8_t> data) {
+// The slices of a flat (version 6) block. boundsAt, when given, receives
+// where the group's bounds and then each slice's bounds begin in the block.
+std::optional<DocumentSlices> DecodeFlat(std::span<const uint8_t> data, std::vector<size_t>* boundsAt = nullptr) {
     SliceCursor c(data);
     DocumentSlices s;
     s.Version = c.ReadI32();
+    if (boundsAt) boundsAt->push_back(static_cast<size_t>(c.Position()));
     s.GroupTop = c.ReadI32();
     s.GroupLeft = c.ReadI32();
     s.GroupBottom = c.ReadI32();
@@ -450,6 +453,7 @@ std::optional<DocumentSlices> DecodeFlat(std::span<const uint8_t> data) {
         if (slice.Origin == 1) slice.AssociatedId = c.ReadI32();
         slice.Name = c.ReadUnicodeStringPadding(1);
         slice.SliceType = c.ReadI32();
+        if (boundsAt) boundsAt->push_back(static_cast<size_t>(c.Position()));
         slice.Left = c.ReadI32();
         slice.Top = c.ReadI32();
         slice.Right = c.ReadI32();
@@ -554,6 +558,72 @@ Result Read(std::span<const uint8_t> resources) {
         return result;
     }
     return result;
+}
+
+namespace {
+
+// Whether two slice sets differ in nothing but the rectangles.
+bool SameButBounds(DocumentSlices a, const DocumentSlices& b) {
+    if (a.Slices.size() != b.Slices.size()) return false;
+    a.GroupLeft = b.GroupLeft;
+    a.GroupTop = b.GroupTop;
+    a.GroupRight = b.GroupRight;
+    a.GroupBottom = b.GroupBottom;
+    for (size_t i = 0; i < a.Slices.size(); ++i) {
+        const DocumentSlice& from = b.Slices[i];
+        DocumentSlice& slice = a.Slices[i];
+        slice.Left = from.Left;
+        slice.Top = from.Top;
+        slice.Right = from.Right;
+        slice.Bottom = from.Bottom;
+    }
+    return a == b;
+}
+
+void StoreI32(uint8_t* at, int32_t v) { StoreU32BE(at, static_cast<uint32_t>(v)); }
+
+}  // namespace
+
+std::vector<uint8_t> WithBounds(std::vector<uint8_t> resources, const DocumentSlices& slices) {
+    uint64_t walked = 0;
+    std::optional<ResourceBlock> kept;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        walked = b.Next;
+        if (b.Id == 1050 && !kept) kept = b;
+    }
+    if (!kept || kept->Data.size() < 4) return resources;
+    const int32_t version = I32At(kept->Data, 0);
+    std::vector<size_t> boundsAt;
+    const std::optional<DocumentSlices> read =
+        version == 6                   ? Decoding([&] { return DecodeFlat(kept->Data, &boundsAt); })
+        : version == 7 || version == 8 ? Decoding([&] { return DecodeDescriptor(kept->Data); })
+                                       : std::nullopt;
+    // A block this reader cannot read is none of the model's slices.
+    if (!read || *read == slices) return resources;
+    if (version == 6 && SameButBounds(*read, slices) && boundsAt.size() == slices.Slices.size() + 1) {
+        uint8_t* data = resources.data() + (kept->Data.data() - resources.data());
+        const int32_t group[] = {slices.GroupTop.value_or(0), slices.GroupLeft.value_or(0),
+                                 slices.GroupBottom.value_or(0), slices.GroupRight.value_or(0)};
+        for (size_t i = 0; i < 4; ++i) StoreI32(data + boundsAt[0] + 4 * i, group[i]);
+        for (size_t i = 0; i < slices.Slices.size(); ++i) {
+            const DocumentSlice& slice = slices.Slices[i];
+            const int32_t edges[] = {slice.Left, slice.Top, slice.Right, slice.Bottom};
+            for (size_t e = 0; e < 4; ++e) StoreI32(data + boundsAt[i + 1] + 4 * e, edges[e]);
+        }
+        return resources;
+    }
+    // Slices removed, or a layout whose rectangles are not written in place:
+    // the block is written again from the model. A section this reader does
+    // not walk to its end is kept as it is.
+    if (walked != resources.size()) return resources;
+    const std::span<const uint8_t> all(resources);
+    std::vector<uint8_t> out;
+    out.reserve(resources.size());
+    out.insert(out.end(), all.begin(), all.begin() + static_cast<ptrdiff_t>(kept->Start));
+    const std::vector<uint8_t> block = WriteBlock(slices);
+    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), all.begin() + static_cast<ptrdiff_t>(kept->Next), all.end());
+    return out;
 }
 
 }  // namespace PsdDocumentSlices

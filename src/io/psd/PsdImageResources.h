@@ -113,6 +113,13 @@ Result Read(std::span<const uint8_t> resources);
 // The slices as one 1050 block of the flat layout (version 6), whatever
 // layout they were read from.
 std::vector<uint8_t> WriteBlock(const DocumentSlices& slices);
+// The resources with the slices block they were read with (1050) giving the
+// document's slices as they are now (moved by a crop or a turn of the
+// canvas). A flat block whose slices pair with the model's one by one keeps
+// every byte but the rectangles; any other that reads as other slices is
+// written again from the model. Without such a block, or with one this
+// reader cannot read, the resources are kept as they are.
+std::vector<uint8_t> WithBounds(std::vector<uint8_t> resources, const DocumentSlices& slices);
 }  // namespace PsdDocumentSlices
 
 namespace PsdDocumentResources {

@@ -258,6 +258,81 @@ TEST(PsdImageResourcesTest, SlicesReadBothLayoutsAndReportWhatDoesNotDecode) {
     EXPECT_EQ(descriptor.Slices->Slices[0].SliceType, 1);
 }
 
+// A crop or a turn of the canvas moves the document's slices; the save writes
+// their rectangles where they are now. A flat block keeps every other byte
+// (the colours and fields the model does not hold); a block whose slices no
+// longer pair with the model's, or one of the descriptor layout, is written
+// again from the model, in the place of the one the file had.
+TEST(PsdImageResourcesTest, SliceRectanglesAreWrittenWhereTheDocumentHasThem) {
+    using Edges = std::array<int32_t, 4>;  // left, top, right, bottom
+    const auto flat = [](Edges group, Edges first, Edges second) {
+        Builder s;
+        s.I32(6).I32(group[1]).I32(group[0]).I32(group[3]).I32(group[2]).Unicode(u"Web").I32(2);
+        const auto slice = [&](int32_t id, bool layer, Edges e, uint32_t colour) {
+            s.I32(id).I32(0).I32(layer ? 1 : 0);
+            if (layer) s.I32(77);
+            s.Unicode(u"n").I32(1).I32(e[0]).I32(e[1]).I32(e[2]).I32(e[3]);
+            s.Unicode(u"u").Unicode(u"").Unicode(u"").Unicode(u"").U8(0).Unicode(u"").I32(0).I32(0).U32(colour);
+        };
+        slice(1, true, first, 0xFF102030);
+        slice(2, false, second, 0x80405060);
+        return s.b;
+    };
+    const auto section = [](const Bytes& slices) {
+        return Builder().Block(1005, Bytes(16, 1)).Block(1050, slices).Block(1032, Bytes(16, 2)).b;
+    };
+    const Bytes stored = section(flat({0, 0, 10, 8}, {1, 2, 4, 6}, {5, 0, 10, 3}));
+    const DocumentSlices read = *PsdDocumentSlices::Read(stored).Slices;
+
+    // Cropped by (2, 1) to 6 x 5.
+    DocumentSlices moved = read;
+    moved.GroupRight = 6;
+    moved.GroupBottom = 5;
+    moved.Slices[0].Left = -1;
+    moved.Slices[0].Top = 1;
+    moved.Slices[0].Right = 2;
+    moved.Slices[0].Bottom = 5;
+    moved.Slices[1].Left = 3;
+    moved.Slices[1].Top = 0;
+    moved.Slices[1].Right = 6;
+    moved.Slices[1].Bottom = 2;
+    EXPECT_EQ(PsdDocumentSlices::WithBounds(stored, moved), section(flat({0, 0, 6, 5}, {-1, 1, 2, 5}, {3, 0, 6, 2})));
+    EXPECT_EQ(PsdDocumentSlices::WithBounds(stored, read), stored);
+
+    // One slice cut away: the block is the model's, between the same blocks.
+    const auto idsOf = [](const Bytes& resources) {
+        std::vector<uint16_t> ids;
+        for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) ids.push_back(b.Id);
+        return ids;
+    };
+    DocumentSlices cut = moved;
+    cut.Slices.pop_back();
+    const Bytes written = PsdDocumentSlices::WithBounds(stored, cut);
+    EXPECT_EQ(idsOf(written), (std::vector<uint16_t>{1005, 1050, 1032}));
+    EXPECT_EQ(PsdDocumentSlices::Read(written).Slices, cut);
+
+    // The descriptor layout is written again in the flat one.
+    Builder d;
+    d.I32(7).U32(16).Unicode(u"").Key("null").U32(2);
+    d.Key("bounds").Tag("Objc").Unicode(u"").Key("Rct1").U32(4);
+    d.Key("Left").Tag("long").I32(0).Key("Top ").Tag("long").I32(0);
+    d.Key("Rght").Tag("long").I32(10).Key("Btom").Tag("long").I32(8);
+    d.Key("slices").Tag("VlLs").U32(1).Tag("Objc").Unicode(u"").Key("slice").U32(2);
+    d.Key("sliceID").Tag("long").I32(5);
+    d.Key("bounds").Tag("Objc").Unicode(u"").Key("Rct1").U32(4);
+    d.Key("Left").Tag("long").I32(1).Key("Top ").Tag("long").I32(2);
+    d.Key("Rght").Tag("long").I32(4).Key("Btom").Tag("long").I32(6);
+    const Bytes described = section(d.b);
+    DocumentSlices turned = *PsdDocumentSlices::Read(described).Slices;
+    turned.Slices[0].Left = 2;
+    turned.Slices[0].Right = 6;
+    const Bytes rewritten = PsdDocumentSlices::WithBounds(described, turned);
+    EXPECT_EQ(idsOf(rewritten), (std::vector<uint16_t>{1005, 1050, 1032}));
+    DocumentSlices flatTurned = turned;
+    flatTurned.Version = 6;
+    EXPECT_EQ(PsdDocumentSlices::Read(rewritten).Slices, flatTurned);
+}
+
 // What the export writes for a document whose file kept no path or slice
 // resources reads back as the model it came from: names in Latin-1, knots
 // in 24-bit fixed point, smooth knots written as linked, the clipping

@@ -342,10 +342,14 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
 
 // The loss prompts list what would be lost in the interface's language: the
 // converter's sentences by their text, the engine's per-layer lines with the
-// layer's name filled into the translated sentence.
+// layer's name filled into the translated sentence, and the guides a Krita
+// or a flat file drops.
 TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     auto tab = OpenTab(PathOf("art.kra"));
-    Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
+    doc.Guides =
+        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{3, GuideDirection::Vertical}}};
+    Layer& ink = *doc.Layers.back();
     ink.ColorLabel = LayerColorLabel::Red;
     ink.BlendMode = BlendMode::Multiply;
     I18nService::Instance().SetLanguage("de");
@@ -357,15 +361,17 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     I18nService::Instance().SetLanguage("en");
 
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
-    EXPECT_EQ(
-        host_.ConversionLosses[0],
-        std::vector<std::string>{
-            "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)"});
+    const std::vector<std::string> layered = {
+        "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)",
+        "Guides: Hilfslinien werden in diesem Format nicht gespeichert.",
+    };
+    EXPECT_EQ(host_.ConversionLosses[0], layered);
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     const std::vector<std::string> flat = {
         "2 Ebenen werden zu einer zusammengeführt (nur eine Ebene bleibt).",
         "Füllmethode \"Multiply\" auf \"Ink\" wird dauerhaft angewendet.",
         "Die Farbmarkierung von \"Ink\" wird nicht gespeichert.",
+        "Hilfslinien werden in diesem Format nicht gespeichert.",
     };
     EXPECT_EQ(host_.FlatRequests[0].Losses, flat);
 }
