@@ -288,6 +288,10 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     const bool exists = fs::exists(output);
                     if ((exists && !sameFile && !config.OverwriteExisting) || written.count(outputKey))
                         throw ZamoException("Output file already exists: " + output.string());
+                    // The rename below would replace a file whatever its mode: one
+                    // the user made read-only is left as it is, without a backup.
+                    if (exists && IsReadOnlyFile(output))
+                        throw ZamoException(output.string() + " is read-only, so it was not replaced");
                     if (config.BackupOriginals) {
                         BackupFile(path, config.BackupSubfolderName);
                         if (exists && !sameFile) BackupFile(output, config.BackupSubfolderName);

@@ -287,6 +287,41 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     EXPECT_EQ(back.Width, 2);
 }
 
+// A file the user made read-only (chmod a-w) is never replaced, whether it is
+// edited in place or is the existing output of another folder: its line names
+// it, no backup is made for it, and the other files of the batch go on.
+TEST_F(BatchFiles, ReadOnlyFilesAreNotReplacedAndTheRestGoOn) {
+    const fs::path locked = Put("in/locked.png", Png(10));
+    const fs::path open = Put("in/open.png", Png(20));
+    const fs::path lockedOutput = Put("out/open.png", Png(30));
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(locked, readOnly);
+    fs::permissions(lockedOutput, readOnly);
+    const std::vector<uint8_t> lockedBefore = ReadFileBytes(locked, 1 << 20);
+    const std::vector<uint8_t> outputBefore = ReadFileBytes(lockedOutput, 1 << 20);
+
+    BatchTransformConfig inPlace;
+    inPlace.RotateFlip = 1;
+    const auto rotated = BatchTransform({locked, open}, inPlace, dir_ / "in");
+    EXPECT_EQ(rotated.Succeeded, 1);
+    ASSERT_EQ(rotated.Failures.size(), 1u);
+    EXPECT_EQ(rotated.Failures[0], "locked.png: " + locked.string() + " is read-only, so it was not replaced");
+    EXPECT_EQ(ReadFileBytes(locked, 1 << 20), lockedBefore);
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all, readOnly);
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup" / "locked.png"));
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(open).Height, 2) << "the other file was turned";
+
+    BatchTransformConfig overwrite;
+    overwrite.OutputFormat = 1;
+    overwrite.OverwriteExisting = true;
+    const auto converted = BatchTransform({open}, overwrite, dir_ / "out");
+    ASSERT_EQ(converted.Failures.size(), 1u);
+    EXPECT_EQ(converted.Failures[0], "open.png: " + lockedOutput.string() + " is read-only, so it was not replaced");
+    EXPECT_EQ(ReadFileBytes(lockedOutput, 1 << 20), outputBefore);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "_backup"));
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup" / "open_001.png")) << "no second backup of the input";
+}
+
 // A source whose file ended early decodes to a partly empty image: the jobs
 // count it as failed with the reason and write nothing for it, rather than
 // a complete-looking output (or, in place, a rewritten original).

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -530,6 +531,11 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::string error;
     std::string backupName;
     try {
+        // A file the user made read-only is left as it is, before a backup
+        // of it is taken.
+        if (IsReadOnlyFile(target))
+            throw ZamoException(
+                I18n::T("Code.Status.0IsReadOnlySoItWasNotReplaced", fs::path(target).filename().string()));
         // Encoded before the backup, so a format that cannot be written
         // leaves no stray copy behind.
         const std::string ext = ToLowerInvariant(fs::path(target).extension().string().substr(1));

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ViewerTestFolder.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/viewer/ViewerFolder.h"
@@ -272,6 +273,38 @@ TEST_F(Viewer, AFailedSaveKeepsTheEditsAndLeavesNoTemporaryFile) {
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path())) entries += entry.is_regular_file();
     EXPECT_EQ(entries, 2u);  // the image and the blocking file
+}
+
+// An image the user made read-only (chmod a-w) is not replaced: the save says
+// so in the user's language before any backup, and the edits stay held.
+TEST_F(Viewer, AReadOnlyImageIsNotReplaced) {
+    const std::string path = folder.Image("photo.png", 2, 2);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    const std::vector<uint8_t> before = folder.Read("photo.png");
+    auto vm = Make();
+    vm->Open(path, "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    struct Case {
+        const char* Language;
+        const char* Reason;
+        const char* Status;
+    };
+    for (const Case& c :
+         {Case{"en", "photo.png is read-only, so it was not replaced", "Save error: "},
+          Case{"de", "photo.png ist schreibgeschützt und wurde nicht ersetzt", "Fehler beim Speichern: "}}) {
+        notices.clear();
+        I18nService::Instance().SetLanguage(c.Language);
+        Task<bool> saved = vm->SaveCurrentAsync(true);
+        I18nService::Instance().SetLanguage("en");
+        ASSERT_TRUE(saved.IsCompleted());
+        EXPECT_FALSE(saved.Result()) << c.Language;
+        EXPECT_TRUE(vm->HasUnsavedEdits());
+        EXPECT_EQ(vm->StatusText(), std::string(c.Status) + c.Reason);
+        EXPECT_EQ(notices, (std::vector<std::string>{std::string("Error|") + c.Reason}));
+    }
+    EXPECT_EQ(folder.Read("photo.png"), before);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
 }
 
 TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
