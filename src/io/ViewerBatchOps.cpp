@@ -12,6 +12,7 @@
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
+#include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
@@ -309,6 +310,8 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                         options.JpegQuality = std::clamp(config.JpegQuality, 1, 100);
                         const std::string ext = ToLowerInvariant(ExtensionWithoutDot(output));
                         bytes = ImageCodecs::EncodeByExtension(img.Rgba, img.Width, img.Height, ext, &options);
+                        bytes = ImageMetadataCarry::CarryOver(path, std::move(bytes), ext,
+                                                              {img.Width, img.Height, config.RotateFlip != 0});
                     }
                     WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting);
                     written.insert(outputKey);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "core/Errors.h"
@@ -9,6 +10,7 @@
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/ViewerBatchOps.h"
+#include "io/inspection/ImageMetadataReader.h"
 
 namespace zamo {
 namespace {
@@ -285,6 +287,40 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     ASSERT_EQ(e.Succeeded, 1) << (e.Failures.empty() ? "" : e.Failures[0]);
     RgbaImage back = ImageEncryption::DecryptImage(ReadFileBytes(dir_ / "enc" / "photo.durv-enc", 1 << 20), "pw");
     EXPECT_EQ(back.Width, 2);
+}
+
+// A batch keeps a photo's camera data and colour profile in every output
+// format that holds them, in place and converted; a turn makes the
+// orientation "as stored", other edits keep the camera's.
+TEST_F(BatchFiles, OutputsKeepTheCameraDataAndProfile) {
+    const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
+    struct Case {
+        int32_t OutputFormat;
+        int32_t RotateFlip;
+        const char* Output;
+        const char* Orientation;
+    };
+    for (const Case& c : {Case{0, 1, "in/photo.jpg", "top, left"}, Case{0, 0, "in/photo.jpg", "right, top"},
+                          Case{1, 5, "out/photo.png", "top, left"}, Case{3, 0, "out/photo.webp", "right, top"},
+                          Case{5, 2, "out/photo.tiff", "top, left"}}) {
+        SCOPED_TRACE(c.Output);
+        fs::remove_all(dir_);
+        const fs::path photo = Put("in/photo.jpg", camera);
+        BatchTransformConfig config;
+        config.OutputFormat = c.OutputFormat;
+        config.RotateFlip = c.RotateFlip;
+        config.Grayscale = true;
+        const auto result = BatchTransform({photo}, config, (dir_ / c.Output).parent_path());
+        ASSERT_EQ(result.Succeeded, 1) << (result.Failures.empty() ? "" : result.Failures[0]);
+        std::map<std::string, std::string> tags;
+        for (const MetadataDirectory& directory : ImageMetadataReader::Read(ReadFileBytes(dir_ / c.Output, 1 << 20)))
+            for (const MetadataTag& tag : directory.Tags)
+                tags[directory.Name + "|" + tag.Name] = tag.Description.value_or("");
+        EXPECT_EQ(tags["Exif Image|Model"], "ZT-2");
+        EXPECT_EQ(tags["GPS|GPS Latitude"], "41deg 30' 0\"");
+        EXPECT_EQ(tags["ICC Profile|Profile Description"], "Artifex Software A98 ICC Profile");
+        EXPECT_EQ(tags["Exif Image|Orientation"], c.Orientation);
+    }
 }
 
 // A file the user made read-only (chmod a-w) is never replaced, whether it is

@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
+#include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImageOps.h"
 #include "io/ViewerBatchOps.h"
@@ -268,6 +269,7 @@ void ViewerViewModel::LoadCurrentToImageView() {
         RgbaImage image = ImageCodecs::LoadRgbaFromPath(item.FilePath);
         pixels_ = std::make_shared<const RgbaImage>(std::move(image));
         loadedPath_ = item.FilePath;
+        turns_ = {};
         SetHasUnsavedEdits(false);
         SetZoom(1.0);
         ImageChanged.Emit();
@@ -305,6 +307,7 @@ void ViewerViewModel::LoadCurrentToFullscreen() {
 void ViewerViewModel::DropHeldPixels() {
     pixels_.reset();
     loadedPath_.clear();
+    turns_ = {};
     ImageChanged.Emit();
 }
 
@@ -467,10 +470,12 @@ void ViewerViewModel::ApplyQuickEdit(QuickEdit edit) {
     switch (edit) {
         case QuickEdit::FlipHorizontal:
             next = RgbaImageOps::FlipHorizontal(held.Rgba, held.Width, held.Height);
+            turns_.Mirror(0);
             status = "Flipped Horizontally (Unsaved)";
             break;
         case QuickEdit::FlipVertical:
             next = RgbaImageOps::FlipVertical(held.Rgba, held.Width, held.Height);
+            turns_.Mirror(2);
             status = "Flipped Vertically (Unsaved)";
             break;
         case QuickEdit::AutoContrast:
@@ -502,6 +507,7 @@ void ViewerViewModel::ApplyRotate(int degrees) {
     RgbaImage next = degrees == 90    ? RgbaImageOps::Rotate90Cw(held.Rgba, held.Width, held.Height)
                      : degrees == 180 ? RgbaImageOps::Rotate180(held.Rgba, held.Width, held.Height)
                                       : RgbaImageOps::Rotate90Ccw(held.Rgba, held.Width, held.Height);
+    turns_.Turn(degrees == 90 ? 1 : degrees == 180 ? 2 : 3);
     pixels_ = std::make_shared<const RgbaImage>(std::move(next));
     SetHasUnsavedEdits(true);
     ImageChanged.Emit();
@@ -542,8 +548,10 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         ImageSaveOptions options;
         options.JpegQuality = 95;
         options.WebpQuality = 95;
-        const std::vector<uint8_t> bytes =
-            ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options);
+        // The file's camera data and colour profile stay with it.
+        const std::vector<uint8_t> bytes = ImageMetadataCarry::CarryOver(
+            target, ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options), ext,
+            {pixels_->Width, pixels_->Height, turns_.Reoriented()});
         backupName = fs::path(CreateVersionedBackup(target)).filename().string();
         // A temporary file beside the image, renamed over it: the image keeps
         // its permissions, and a failed write leaves it whole.
@@ -557,6 +565,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         co_await Notice(std::move(title), std::move(error));
         co_return false;
     }
+    turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
     SetStatusText(fmt::format("Saved {} (backup: {})", fs::path(target).filename().string(), backupName));
     if (showConfirmation) {

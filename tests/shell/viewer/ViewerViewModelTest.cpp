@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "ViewerTestFolder.h"
+#include "io/inspection/ImageMetadataReader.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
@@ -305,6 +307,51 @@ TEST_F(Viewer, AReadOnlyImageIsNotReplaced) {
     }
     EXPECT_EQ(folder.Read("photo.png"), before);
     EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
+// A camera photo keeps its camera data and colour profile through a save;
+// its orientation tag says "as stored" once the saved pixels are turned or
+// mirrored from the file's (the viewer shows them as stored), and keeps the
+// camera's "turn to show" when they are not, edits that cancel out included.
+TEST_F(Viewer, ASavedPhotoKeepsItsCameraDataAndItsOrientationFollowsTheTurns) {
+    const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;  // degrees; 0 mirrors left to right, -1 top to bottom, 1 is Auto Contrast
+        const char* Orientation;
+        int32_t Width;
+    };
+    const Case cases[] = {
+        {"a quarter turn", {90}, "top, left", 4},    {"four quarter turns", {90, 90, 90, 90}, "right, top", 6},
+        {"a mirror", {0}, "top, left", 6},           {"two mirrors and a half turn", {0, -1, 180}, "right, top", 6},
+        {"a turn back", {270, 90}, "right, top", 6}, {"tones only", {1}, "right, top", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.Bytes("photo.jpg", camera);
+        auto vm = Make();
+        vm->Open(path, "/");
+        Listed(*vm);
+        vm->SetMode(ViewerDisplayMode::ImageView);
+        for (int turn : c.Turns) {
+            if (turn == 0) vm->ApplyQuickEdit(QuickEdit::FlipHorizontal);
+            if (turn == -1) vm->ApplyQuickEdit(QuickEdit::FlipVertical);
+            if (turn == 1) vm->ApplyQuickEdit(QuickEdit::AutoContrast);
+            if (turn >= 90) vm->ApplyRotate(turn);
+        }
+        Task<bool> saved = vm->SaveCurrentAsync(false);
+        ASSERT_TRUE(saved.IsCompleted() && saved.Result()) << vm->StatusText();
+        std::map<std::string, std::string> tags;
+        for (const MetadataDirectory& directory : ImageMetadataReader::Read(folder.Read("photo.jpg")))
+            for (const MetadataTag& tag : directory.Tags)
+                tags[directory.Name + "|" + tag.Name] = tag.Description.value_or("");
+        EXPECT_EQ(tags["Exif Image|Make"], "Zamo Test Camera");
+        EXPECT_EQ(tags["Exif Photo|Date Time Original"], "2024:05:06 07:08:09");
+        EXPECT_EQ(tags["ICC Profile|Profile Description"], "Artifex Software A98 ICC Profile");
+        EXPECT_EQ(tags["Exif Image|Orientation"], c.Orientation);
+        EXPECT_EQ(tags["Exif Photo|Pixel X Dimension"], std::to_string(c.Width));
+        EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(path).Width, c.Width);
+    }
 }
 
 TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
