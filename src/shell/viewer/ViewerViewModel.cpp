@@ -233,6 +233,23 @@ void ViewerViewModel::SelectFileByPath(const std::string& path) {
 // ---- Modes ----
 
 void ViewerViewModel::SetMode(ViewerDisplayMode mode) {
+    // The image view shows the current image: edits held for another one
+    // (of a folder listed since) are asked about before they make way.
+    if (mode == ViewerDisplayMode::ImageView && HasCurrent() && HasUnsavedEdits() && pixels_ &&
+        loadedPath_ != Current().FilePath) {
+        EnterImageViewAsync();
+        return;
+    }
+    ShowMode(mode);
+}
+
+Task<> ViewerViewModel::EnterImageViewAsync() {
+    std::weak_ptr<bool> alive = alive_;
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (!alive.expired() && mayLeave) ShowMode(ViewerDisplayMode::ImageView);
+}
+
+void ViewerViewModel::ShowMode(ViewerDisplayMode mode) {
     const ViewerDisplayMode previous = DisplayMode();
     if (mode == ViewerDisplayMode::Fullscreen && previous != ViewerDisplayMode::Fullscreen)
         modeBeforeFullscreen_ = previous;
@@ -360,9 +377,13 @@ Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
         DropHeldPixels();
         co_return true;
     }
+    // The image the edits belong to, which a folder listed since may not hold.
     // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
     std::string name = "Viewer image";
-    if (HasCurrent()) name = Current().FileName;
+    if (pixels_ && !loadedPath_.empty())
+        name = fs::path(loadedPath_).filename().string();
+    else if (HasCurrent())
+        name = Current().FileName;
     const SaveChoice choice = co_await hooks_.ConfirmSave(std::move(name));
     if (alive.expired()) co_return false;
     switch (choice) {
@@ -521,9 +542,11 @@ std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath
 Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::weak_ptr<bool> alive = alive_;
     if (!pixels_) co_return false;
-    if (!HasCurrent() || loadedPath_ != Current().FilePath) {
-        // Edits of an image no longer listed (renamed or removed by a batch
-        // job, or another folder loaded) have no file to go to here.
+    const bool current = HasCurrent() && loadedPath_ == Current().FilePath;
+    std::error_code missing;
+    // Edits held while another folder is listed go to their own file; an
+    // image renamed or removed since (by a batch job) has none to go to.
+    if (!current && (!HasUnsavedEdits() || !fs::is_regular_file(loadedPath_, missing))) {
         if (HasUnsavedEdits())
             SetStatusText(fmt::format("Not saved: the edits belong to {}, which is no longer in the list.",
                                       fs::path(loadedPath_).filename().string()));
@@ -533,7 +556,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;
     }
-    const std::string target = Current().FilePath;
+    const std::string target = loadedPath_;
     std::string error;
     std::string backupName;
     try {

@@ -154,6 +154,8 @@ private:
     const ViewerItem& Current() const { return items_[static_cast<size_t>(CurrentIndex())]; }
     void UpdateDetails(const ViewerItem& item);
     void UpdateCounter();
+    void ShowMode(ViewerDisplayMode mode);
+    Task<> EnterImageViewAsync();
     void EnsureCurrentImageLoaded();
     void LoadCurrentToImageView();
     void LoadCurrentToFullscreen();

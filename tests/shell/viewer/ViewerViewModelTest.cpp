@@ -426,6 +426,53 @@ TEST_F(Viewer, HeldEditsFollowTheirImageThroughARelisting) {
     EXPECT_FALSE(fs::exists(folder.Path() / "p1.png"));
 }
 
+// Quick edits held while another folder is listed are not dropped when the
+// image view opens on that folder's image: the prompt names their image,
+// Cancel stays in the browser with them, Save writes them to their own file
+// and Discard lets them go.
+TEST_F(Viewer, EditsHeldForAnotherFoldersImageAreAskedAboutBeforeTheImageViewMovesOn) {
+    const std::string a = folder.Image("a.png", 2, 2, 10);
+    const std::string b = folder.Image("other/b.png", 2, 2, 20);
+    const std::vector<uint8_t> aBefore = folder.Read("a.png"), bBefore = folder.Read("other/b.png");
+    auto vm = Make();
+    vm->Open(a, "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    const std::shared_ptr<const RgbaImage> edited = vm->CurrentPixels();
+    vm->SetMode(ViewerDisplayMode::Browser);
+    vm->LoadFolder((folder.Path() / "other").string());
+    Listed(*vm);
+    ASSERT_EQ(vm->CurrentIndex(), 0);
+
+    answer = SaveChoice::Cancel;
+    vm->HandleKey(ViewerKey::Enter);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.png"}));
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Browser);
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    EXPECT_EQ(vm->CurrentPixels(), edited);
+
+    answer = SaveChoice::Save;
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::ImageView);
+    EXPECT_EQ(vm->LoadedImagePath(), b);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_EQ(folder.Read("_backup/a.png"), aBefore);
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(a).Rgba, edited->Rgba);
+
+    vm->ApplyQuickEdit(QuickEdit::Grayscale);
+    vm->SetMode(ViewerDisplayMode::Browser);
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    answer = SaveChoice::Discard;
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    EXPECT_EQ(asked.back(), "b.png");
+    EXPECT_EQ(vm->LoadedImagePath(), a);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_EQ(folder.Read("other/b.png"), bBefore);
+    EXPECT_FALSE(fs::exists(folder.Path() / "other" / "_backup"));
+}
+
 TEST_F(Viewer, AHostWithoutWindowsDropsEditsAndCannotSave) {
     const std::string path = folder.Image("p.png", 2, 2);
     auto vm = Make(false);
