@@ -203,10 +203,11 @@ std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<
                         from->iptcData(),
                         CarriedXmp(from->xmpData(), change, resetOrientation),
                         {}};
-        if (icc) {
-            const Exiv2::DataBuf* profile = from->iccProfile();
+        // The pixels written are colour ones: a grey or CMYK profile (whose
+        // header names its colour space at byte 16) would misdescribe them.
+        if (const Exiv2::DataBuf* profile = icc ? from->iccProfile() : nullptr;
+            profile && profile->size_ >= 20 && std::memcmp(profile->pData_ + 16, "RGB ", 4) == 0)
             records.Profile.assign(profile->pData_, profile->pData_ + profile->size_);
-        }
         return ToLowerInvariant(extension) == "webp" ? WriteWebp(encoded, records)
                                                      : WriteThroughExiv2(encoded, records);
     } catch (const std::exception&) {

@@ -17,8 +17,9 @@ struct PixelChange {
 
 // The image just encoded as the format of `extension` (without its dot, any
 // case), with the camera data (EXIF), the IPTC and XMP records and the
-// colour profile of the file at `source` written into it, for the formats
-// that hold them: JPEG, PNG, TIFF and WebP. The EXIF orientation says "as
+// colour profile (an RGB one: the pixels are colour) of the file at `source`
+// written into it, for the formats that hold them: JPEG, PNG, TIFF and
+// WebP. The EXIF orientation says "as
 // stored" once the pixels were reoriented (or were turned while reading, as
 // a TIFF's are), the EXIF and XMP pixel sizes give the new size, and the
 // embedded preview picture and the source's own storage layout tags are left

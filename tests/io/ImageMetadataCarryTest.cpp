@@ -82,6 +82,21 @@ TEST(ImageMetadataCarry, ATiffSourceGivesItsTagsButNotItsLayout) {
     }
 }
 
+// The files written hold colour pixels: a grey (or CMYK) source's profile
+// would misdescribe them and stays behind, the camera data comes along.
+TEST(ImageMetadataCarry, AProfileForOtherThanColourPixelsStaysBehind) {
+    const fs::path gray = fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/gray-profile.jpg";
+    const RgbaImage pixels = ImageCodecs::LoadRgbaFromPath(gray);
+    for (const char* extension : {"jpg", "png", "tif", "webp"}) {
+        SCOPED_TRACE(extension);
+        const std::vector<uint8_t> encoded =
+            ImageCodecs::EncodeByExtension(pixels.Rgba, pixels.Width, pixels.Height, extension, nullptr);
+        auto tags = Tags(CarryOver(gray, encoded, extension, {pixels.Width, pixels.Height, false}));
+        EXPECT_EQ(tags["Exif Image|Make"], "Zamo Test Camera");
+        EXPECT_EQ(tags.count("ICC Profile|Profile Description"), 0u);
+    }
+}
+
 // Formats without room for it, and sources without any, give the encoded
 // bytes back untouched.
 TEST(ImageMetadataCarry, NothingToCarryLeavesTheBytesAlone) {

@@ -18,3 +18,10 @@ exiftool -q -o camera.jpg -Make='Zamo Test Camera' -Model='ZT-2' -Orientation#=6
     -DateTimeOriginal='2024:05:06 07:08:09' -ExifImageWidth=6 -ExifImageHeight=4 \
     -GPSLatitude=41.5 -GPSLatitudeRef=N '-ThumbnailImage<='"$tmp/thumb.jpg" \
     -XMP-dc:Title='A title' -IPTC:Caption-Abstract='A caption' "$tmp/plain.jpg"
+
+# A 4 x 2 grey JPEG with a grey colour profile, which no colour picture the
+# program writes can take.
+rm -f gray-profile.jpg
+convert -size 4x2 xc:'gray(40%)' -colorspace Gray -profile /usr/share/color/icc/ghostscript/default_gray.icc \
+    "$tmp/gray.jpg"
+exiftool -q -o gray-profile.jpg -Make='Zamo Test Camera' "$tmp/gray.jpg"
