@@ -12,6 +12,7 @@
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
+#include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
@@ -288,6 +289,10 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     const bool exists = fs::exists(output);
                     if ((exists && !sameFile && !config.OverwriteExisting) || written.count(outputKey))
                         throw ZamoException("Output file already exists: " + output.string());
+                    // The rename below would replace a file whatever its mode: one
+                    // the user made read-only is left as it is, without a backup.
+                    if (exists && IsReadOnlyFile(output))
+                        throw ZamoException(output.string() + " is read-only, so it was not replaced");
                     if (config.BackupOriginals) {
                         BackupFile(path, config.BackupSubfolderName);
                         if (exists && !sameFile) BackupFile(output, config.BackupSubfolderName);
@@ -305,6 +310,8 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                         options.JpegQuality = std::clamp(config.JpegQuality, 1, 100);
                         const std::string ext = ToLowerInvariant(ExtensionWithoutDot(output));
                         bytes = ImageCodecs::EncodeByExtension(img.Rgba, img.Width, img.Height, ext, &options);
+                        bytes = ImageMetadataCarry::CarryOver(path, std::move(bytes), ext,
+                                                              {img.Width, img.Height, config.RotateFlip != 0});
                     }
                     WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting);
                     written.insert(outputKey);

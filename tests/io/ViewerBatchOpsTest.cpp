@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "core/Errors.h"
@@ -9,6 +10,7 @@
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/ViewerBatchOps.h"
+#include "io/inspection/ImageMetadataReader.h"
 
 namespace zamo {
 namespace {
@@ -285,6 +287,75 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     ASSERT_EQ(e.Succeeded, 1) << (e.Failures.empty() ? "" : e.Failures[0]);
     RgbaImage back = ImageEncryption::DecryptImage(ReadFileBytes(dir_ / "enc" / "photo.durv-enc", 1 << 20), "pw");
     EXPECT_EQ(back.Width, 2);
+}
+
+// A batch keeps a photo's camera data and colour profile in every output
+// format that holds them, in place and converted; a turn makes the
+// orientation "as stored", other edits keep the camera's.
+TEST_F(BatchFiles, OutputsKeepTheCameraDataAndProfile) {
+    const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
+    struct Case {
+        int32_t OutputFormat;
+        int32_t RotateFlip;
+        const char* Output;
+        const char* Orientation;
+    };
+    for (const Case& c : {Case{0, 1, "in/photo.jpg", "top, left"}, Case{0, 0, "in/photo.jpg", "right, top"},
+                          Case{1, 5, "out/photo.png", "top, left"}, Case{3, 0, "out/photo.webp", "right, top"},
+                          Case{5, 2, "out/photo.tiff", "top, left"}}) {
+        SCOPED_TRACE(c.Output);
+        fs::remove_all(dir_);
+        const fs::path photo = Put("in/photo.jpg", camera);
+        BatchTransformConfig config;
+        config.OutputFormat = c.OutputFormat;
+        config.RotateFlip = c.RotateFlip;
+        config.Grayscale = true;
+        const auto result = BatchTransform({photo}, config, (dir_ / c.Output).parent_path());
+        ASSERT_EQ(result.Succeeded, 1) << (result.Failures.empty() ? "" : result.Failures[0]);
+        std::map<std::string, std::string> tags;
+        for (const MetadataDirectory& directory : ImageMetadataReader::Read(ReadFileBytes(dir_ / c.Output, 1 << 20)))
+            for (const MetadataTag& tag : directory.Tags)
+                tags[directory.Name + "|" + tag.Name] = tag.Description.value_or("");
+        EXPECT_EQ(tags["Exif Image|Model"], "ZT-2");
+        EXPECT_EQ(tags["GPS|GPS Latitude"], "41deg 30' 0\"");
+        EXPECT_EQ(tags["ICC Profile|Profile Description"], "Artifex Software A98 ICC Profile");
+        EXPECT_EQ(tags["Exif Image|Orientation"], c.Orientation);
+    }
+}
+
+// A file the user made read-only (chmod a-w) is never replaced, whether it is
+// edited in place or is the existing output of another folder: its line names
+// it, no backup is made for it, and the other files of the batch go on.
+TEST_F(BatchFiles, ReadOnlyFilesAreNotReplacedAndTheRestGoOn) {
+    const fs::path locked = Put("in/locked.png", Png(10));
+    const fs::path open = Put("in/open.png", Png(20));
+    const fs::path lockedOutput = Put("out/open.png", Png(30));
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(locked, readOnly);
+    fs::permissions(lockedOutput, readOnly);
+    const std::vector<uint8_t> lockedBefore = ReadFileBytes(locked, 1 << 20);
+    const std::vector<uint8_t> outputBefore = ReadFileBytes(lockedOutput, 1 << 20);
+
+    BatchTransformConfig inPlace;
+    inPlace.RotateFlip = 1;
+    const auto rotated = BatchTransform({locked, open}, inPlace, dir_ / "in");
+    EXPECT_EQ(rotated.Succeeded, 1);
+    ASSERT_EQ(rotated.Failures.size(), 1u);
+    EXPECT_EQ(rotated.Failures[0], "locked.png: " + locked.string() + " is read-only, so it was not replaced");
+    EXPECT_EQ(ReadFileBytes(locked, 1 << 20), lockedBefore);
+    EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all, readOnly);
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup" / "locked.png"));
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(open).Height, 2) << "the other file was turned";
+
+    BatchTransformConfig overwrite;
+    overwrite.OutputFormat = 1;
+    overwrite.OverwriteExisting = true;
+    const auto converted = BatchTransform({open}, overwrite, dir_ / "out");
+    ASSERT_EQ(converted.Failures.size(), 1u);
+    EXPECT_EQ(converted.Failures[0], "open.png: " + lockedOutput.string() + " is read-only, so it was not replaced");
+    EXPECT_EQ(ReadFileBytes(lockedOutput, 1 << 20), outputBefore);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "_backup"));
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup" / "open_001.png")) << "no second backup of the input";
 }
 
 // A source whose file ended early decodes to a partly empty image: the jobs

@@ -135,6 +135,9 @@ public:
         return std::make_unique<EngineManager>(runtime_.dispatcher_);
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
+        // Read before the view model reports what it found wrong with the
+        // settings files, so a damaged list is reported with them.
+        auto recentFiles = std::make_shared<RecentFilesService>();
         auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
         viewModel->InstallFeature(
             CommandFeature::SvgEditing,
@@ -149,7 +152,7 @@ public:
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);
-        viewModel->Features().RecentFilesFeature().Attach(std::make_shared<RecentFilesService>());
+        viewModel->Features().RecentFilesFeature().Attach(std::move(recentFiles));
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).
         viewModel->Features().ToolSettingsFeature().TextFontFamilies = [] {

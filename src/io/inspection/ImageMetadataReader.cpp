@@ -3,12 +3,12 @@
 #include <cctype>
 #include <climits>
 #include <exiv2/exiv2.hpp>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "io/Exiv2Setup.h"
 #include "io/inspection/IccProfileDirectory.h"
 #include "io/inspection/ImageHeaderDirectories.h"
 #include "io/inspection/InspectionText.h"
@@ -18,25 +18,6 @@ namespace {
 
 // Longer descriptions (binary blobs printed as numbers) are cut.
 constexpr size_t MaxDescription = 256;
-
-// The XMP toolkit inside exiv2 is safe for several threads only behind the
-// lock it is given when it is set up.
-void LockXmp(void* mutex, bool lock) {
-    if (lock)
-        static_cast<std::mutex*>(mutex)->lock();
-    else
-        static_cast<std::mutex*>(mutex)->unlock();
-}
-
-// Sets up exiv2 once; its log would otherwise print warnings about damaged files.
-void InitialiseExiv2() {
-    static std::mutex xmpMutex;
-    static const bool initialised = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return Exiv2::XmpParser::initialize(LockXmp, &xmpMutex);
-    }();
-    (void)initialised;
-}
 
 // "XResolution" gives "X Resolution", "GPSLatitudeRef" "GPS Latitude Ref".
 std::string SplitWords(std::string_view name) {

@@ -246,7 +246,8 @@ void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-// Length, type, data, then the CRC of type and data.
+}  // namespace
+
 void WriteChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
     PutUInt32(out, static_cast<uint32_t>(data.size()));
     const size_t typeAt = out.size();
@@ -255,8 +256,6 @@ void WriteChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<cons
     const uint32_t crc = Crc32::Append(0xFFFFFFFFu, std::span(out).subspan(typeAt)) ^ 0xFFFFFFFFu;
     PutUInt32(out, crc);
 }
-
-}  // namespace
 
 uint8_t ColorTypeCode(int channels) {
     switch (channels) {

@@ -21,6 +21,9 @@ inline constexpr std::string_view Signature{"\x89PNG\r\n\x1A\n", 8};
 std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                        const ImageSaveOptions* options);
 
+// Appends one chunk: its length, type, data, then the CRC of type and data.
+void WriteChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data);
+
 // The IHDR colour type of a channel count: 1 gives 0, 2 gives 4, 3 gives 2,
 // anything else 6.
 uint8_t ColorTypeCode(int channels);

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "core/Base64.h"
 #include "core/Errors.h"
@@ -15,6 +13,7 @@
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
+#include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
@@ -79,6 +78,27 @@ std::optional<std::vector<RecentFileEntry>> ReadStrings(const JsonValue& root) {
         entries.push_back({item.GetString(), false});
     }
     return entries;
+}
+
+// The list in one of its stored forms, at most three of it pinned (in their
+// stored order, the rest following); throws for any other text.
+std::vector<RecentFileEntry> ParseList(std::string_view text) {
+    const JsonValue root = ParseJson(text);
+    if (auto objects = ReadObjects(root)) {
+        std::vector<RecentFileEntry> pinned, others;
+        for (RecentFileEntry& entry : *objects) {
+            if (entry.Pinned && pinned.size() < RecentFilesService::MaxPinned) {
+                pinned.push_back(std::move(entry));
+            } else {
+                entry.Pinned = false;
+                others.push_back(std::move(entry));
+            }
+        }
+        pinned.insert(pinned.end(), others.begin(), others.end());
+        return pinned;
+    }
+    if (auto strings = ReadStrings(root)) return std::move(*strings);
+    throw FormatError("The text is not a list of recent files.");
 }
 
 }  // namespace
@@ -214,55 +234,24 @@ int32_t RecentFilesService::RemoveUnpinned() {
 }
 
 void RecentFilesService::Load() {
-    std::optional<std::string> text;
-    if (customStoragePath_) {
-        std::error_code ec;
-        if (fs::exists(*customStoragePath_, ec)) {
-            std::ifstream file(*customStoragePath_, std::ios::binary);
-            std::ostringstream content;
-            content << file.rdbuf();
-            text = content.str();
-        }
-    } else if (auto store = SettingsStoreHost::Current()) {
-        text = store->Read(SettingsKey);
-    }
     entries_.clear();
+    bool read = false;
+    // A text that is neither stored form is kept aside by the settings
+    // recovery (with a notice), so the next change does not write over it.
+    const auto use = [&](std::string_view text) {
+        if (IsBlankText(text)) return;
+        entries_ = ParseList(text);
+        read = true;
+    };
+    if (customStoragePath_) {
+        SettingsRecovery::ReadFile(*customStoragePath_, use);
+    } else if (auto store = SettingsStoreHost::Current()) {
+        SettingsRecovery::ReadStored(*store, SettingsKey, use);
+    }
     // Nothing readable: a session that keeps nothing starts with the
     // welcome picture.
-    auto starter = [this] {
-        if (!customStoragePath_ && SettingsStoreHost::IsSessionOnly())
-            entries_.push_back({std::string(StarterSample::FileName), false});
-    };
-    if (!text || IsBlankText(*text)) {
-        starter();
-        return;
-    }
-    JsonValue root;
-    try {
-        root = ParseJson(*text);
-    } catch (const std::exception&) {
-        starter();  // damaged text reads as an empty list
-        return;
-    }
-    if (auto objects = ReadObjects(root)) {
-        // At most three stay pinned, in their stored order; the rest follow.
-        std::vector<RecentFileEntry> pinned, others;
-        for (RecentFileEntry& entry : *objects) {
-            if (entry.Pinned && pinned.size() < MaxPinned) {
-                pinned.push_back(std::move(entry));
-            } else {
-                entry.Pinned = false;
-                others.push_back(std::move(entry));
-            }
-        }
-        entries_ = std::move(pinned);
-        entries_.insert(entries_.end(), others.begin(), others.end());
-        return;
-    }
-    if (auto strings = ReadStrings(root))
-        entries_ = std::move(*strings);
-    else
-        starter();
+    if (!read && !customStoragePath_ && SettingsStoreHost::IsSessionOnly())
+        entries_.push_back({std::string(StarterSample::FileName), false});
 }
 
 void RecentFilesService::Save() {

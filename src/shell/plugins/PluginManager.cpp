@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -296,20 +298,105 @@ std::vector<fs::path> ModuleFiles(const fs::path& folder) {
     return files;
 }
 
-// An inotify descriptor watching every folder, made before the watcher
-// starts so that no change after the start is missed, or -1.
-int WatchFolders(const std::vector<std::string>& folders) {
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) return -1;
-    for (const std::string& folder : folders)
-        inotify_add_watch(fd, folder.c_str(),
-                          IN_CREATE | IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB);
-    return fd;
+constexpr uint32_t kModuleEvents =
+    IN_CREATE | IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB;
+constexpr uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF;
+
+// The watcher's inotify watches: each plugin folder itself while it exists,
+// else the nearest folder above it that does, for the folder to be made.
+struct Watches {
+    int Fd = -1;
+    std::vector<std::string> Folders;
+    std::map<int, std::string> FolderOf;  // a plugin folder's own watch
+    std::set<int> Above;                  // watches waiting for a folder to be made
+
+    bool Watching(const std::string& folder) const {
+        return std::any_of(FolderOf.begin(), FolderOf.end(), [&](const auto& entry) { return entry.second == folder; });
+    }
+    // Watches the folder, or the nearest existing folder above it; true when
+    // the folder itself is watched.
+    bool Arm(const std::string& folder) {
+        const auto nearest = [&folder] {
+            std::error_code error;
+            fs::path at(folder);
+            while (!fs::is_directory(at, error) && at != at.parent_path()) at = at.parent_path();
+            return at;
+        };
+        for (fs::path at = nearest();; at = nearest()) {
+            // One folder can be both a plugin folder and the one above a
+            // missing one: their events are added to the same watch.
+            if (at == fs::path(folder)) {
+                const int wd =
+                    inotify_add_watch(Fd, folder.c_str(), kModuleEvents | kFolderGone | IN_ONLYDIR | IN_MASK_ADD);
+                if (wd >= 0) FolderOf[wd] = folder;
+                return wd >= 0;
+            }
+            if (const int wd =
+                    inotify_add_watch(Fd, at.c_str(), IN_CREATE | IN_MOVED_TO | kFolderGone | IN_ONLYDIR | IN_MASK_ADD);
+                wd >= 0)
+                Above.insert(wd);
+            // A folder made below it before the watch began would go unseen.
+            if (nearest() == at) return false;
+        }
+    }
+    // A folder appeared somewhere above a missing one: the folders made since
+    // are watched, and true when one of them is a plugin folder now there.
+    bool FoldersMade() {
+        bool made = false;
+        for (const std::string& folder : Folders) {
+            if (Watching(folder) || !Arm(folder)) continue;
+            made = true;
+            Log("[plugin] hot-reload found " + folder);
+            State& state = Manager();
+            std::lock_guard guard(state.ContextsLock);
+            if (std::find(state.Folders.begin(), state.Folders.end(), folder) == state.Folders.end())
+                state.Folders.push_back(folder);
+        }
+        return made;
+    }
+    // Reads the waiting events; true when one calls for a reload.
+    bool Drain() {
+        bool changed = false;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(Fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->mask & kFolderGone) {
+                    // A watched folder removed or moved away: the plugin
+                    // folders in and below it are waited for again, and a
+                    // plugin folder's plugins go with it.
+                    const bool pluginFolder = FolderOf.erase(event->wd) > 0;
+                    if (!pluginFolder && Above.erase(event->wd) == 0) continue;
+                    inotify_rm_watch(Fd, event->wd);
+                    changed = FoldersMade() || pluginFolder || changed;
+                } else if (Above.count(event->wd) && (event->mask & IN_ISDIR)) {
+                    changed = FoldersMade() || changed;
+                }
+                if (FolderOf.count(event->wd) && event->len && fs::path(event->name).extension() == kModuleExtension)
+                    changed = true;
+            }
+        }
+        return changed;
+    }
+};
+
+// Watches made before the watcher starts, so that no change after the start
+// is missed; none when inotify is not available.
+std::optional<Watches> WatchFolders(const std::vector<std::string>& folders) {
+    Watches watches;
+    watches.Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watches.Fd < 0) return std::nullopt;
+    watches.Folders = folders;
+    for (const std::string& folder : folders) watches.Arm(folder);
+    return watches;
 }
 
 // The watcher: one reload 500 ms after the last change of a module file in
-// the folders fd watches; it closes fd when it stops.
-void Watch(std::stop_token stop, int fd, int stopFd) {
+// the watched folders, or after a watched folder was made; it closes the
+// watches' descriptor when it stops.
+void Watch(std::stop_token stop, Watches watches, int stopFd) {
     bool armed = false;
     std::chrono::steady_clock::time_point due{};
     while (!stop.stop_requested()) {
@@ -318,21 +405,13 @@ void Watch(std::stop_token stop, int fd, int stopFd) {
             timeout = int(std::max<int64_t>(
                 0,
                 std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count()));
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        pollfd fds[2] = {{watches.Fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         const int ready = poll(fds, 2, timeout);
         if (fds[1].revents & POLLIN) break;
         if (ready > 0 && (fds[0].revents & POLLIN)) {
-            alignas(inotify_event) char buffer[4096];
-            ssize_t got;
-            while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-                for (char* at = buffer; at < buffer + got;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(at);
-                    if (event->len && fs::path(event->name).extension() == kModuleExtension) {
-                        armed = true;
-                        due = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-                    }
-                    at += sizeof(inotify_event) + event->len;
-                }
+            if (watches.Drain()) {
+                armed = true;
+                due = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
             }
             continue;
         }
@@ -349,7 +428,7 @@ void Watch(std::stop_token stop, int fd, int stopFd) {
                 Reload();
         }
     }
-    close(fd);
+    close(watches.Fd);
 }
 
 void StopWatcherLocked(State& state) {
@@ -507,28 +586,44 @@ bool UnloadAll() {
     return collected;
 }
 
-void EnableHotReload(const std::string& directory) {
-    std::error_code error;
-    if (IsNullOrWhiteSpace(directory) || !fs::is_directory(directory, error)) return;
+namespace {
+
+// Adds the folder to those watched and starts the watcher over on all of them.
+void StartWatching(const std::string& directory, const std::string& line) {
     State& state = Manager();
     std::lock_guard guard(state.WatcherLock);
     try {
         if (std::find(state.Watched.begin(), state.Watched.end(), directory) == state.Watched.end())
             state.Watched.push_back(directory);
         StopWatcherLocked(state);
-        const int fd = WatchFolders(state.Watched);
-        if (fd < 0) throw std::runtime_error(std::strerror(errno));
+        std::optional<Watches> watches = WatchFolders(state.Watched);
+        if (!watches) throw std::runtime_error(std::strerror(errno));
         state.StopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (state.StopFd < 0) {
             const int failure = errno;
-            close(fd);
+            close(watches->Fd);
             throw std::runtime_error(std::strerror(failure));
         }
-        state.Watcher = std::jthread(Watch, fd, state.StopFd);
-        Log("[plugin] hot-reload watching " + directory);
+        state.Watcher = std::jthread(Watch, std::move(*watches), state.StopFd);
+        Log(line + directory);
     } catch (const std::exception& e) {
         Log("[plugin] hot-reload start failed" + std::string(kDash) + e.what());
     }
+}
+
+}  // namespace
+
+void EnableHotReload(const std::string& directory) {
+    std::error_code error;
+    if (IsNullOrWhiteSpace(directory) || !fs::is_directory(directory, error)) return;
+    StartWatching(directory, "[plugin] hot-reload watching ");
+}
+
+void WatchForFolder(const std::string& directory) {
+    if (IsNullOrWhiteSpace(directory) || !fs::path(directory).is_absolute()) return;
+    std::error_code error;
+    StartWatching(directory, fs::is_directory(directory, error) ? "[plugin] hot-reload watching "
+                                                                : "[plugin] hot-reload waiting for ");
 }
 
 void DisableHotReload() {

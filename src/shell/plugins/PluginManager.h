@@ -42,6 +42,12 @@ bool UnloadAll();
 // after a burst of changes has been quiet for 500 ms, the plugins of every
 // folder loaded so far are unloaded and loaded again.
 void EnableHotReload(const std::string& directory);
+// The same for a folder that may not exist yet (an absolute path): until it
+// is made, the nearest existing folder above it is watched; once it is there
+// (made, or moved in), its plugins are loaded by a reload, as every loaded
+// folder's are, and its modules watched. A watched folder that is removed is
+// waited for again.
+void WatchForFolder(const std::string& directory);
 // Stops watching.
 void DisableHotReload();
 // Where the reload runs: the watcher posts it through this (the

@@ -24,6 +24,8 @@ void Load(const std::filesystem::path& programFolder, const std::optional<std::f
     PluginLoadReport report;
     for (const std::string& folder : folders) report = PluginManager::LoadFromDirectory(folder);
     for (const std::string& folder : folders) PluginManager::EnableHotReload(folder);
+    // A user's plugins folder made while the program runs is loaded then.
+    if (userFolder && folders.size() == 1) PluginManager::WatchForFolder(userFolder->string());
     if (log)
         log("[plugins] loaded filters=" + std::to_string(report.Filters.size()) +
             " io=" + std::to_string(report.IoFormats.size()) + " ai=" + std::to_string(report.AiIds.size()) +

@@ -8,10 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
+#include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImageOps.h"
 #include "io/ViewerBatchOps.h"
@@ -231,6 +233,23 @@ void ViewerViewModel::SelectFileByPath(const std::string& path) {
 // ---- Modes ----
 
 void ViewerViewModel::SetMode(ViewerDisplayMode mode) {
+    // The image view shows the current image: edits held for another one
+    // (of a folder listed since) are asked about before they make way.
+    if (mode == ViewerDisplayMode::ImageView && HasCurrent() && HasUnsavedEdits() && pixels_ &&
+        loadedPath_ != Current().FilePath) {
+        EnterImageViewAsync();
+        return;
+    }
+    ShowMode(mode);
+}
+
+Task<> ViewerViewModel::EnterImageViewAsync() {
+    std::weak_ptr<bool> alive = alive_;
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (!alive.expired() && mayLeave) ShowMode(ViewerDisplayMode::ImageView);
+}
+
+void ViewerViewModel::ShowMode(ViewerDisplayMode mode) {
     const ViewerDisplayMode previous = DisplayMode();
     if (mode == ViewerDisplayMode::Fullscreen && previous != ViewerDisplayMode::Fullscreen)
         modeBeforeFullscreen_ = previous;
@@ -267,6 +286,7 @@ void ViewerViewModel::LoadCurrentToImageView() {
         RgbaImage image = ImageCodecs::LoadRgbaFromPath(item.FilePath);
         pixels_ = std::make_shared<const RgbaImage>(std::move(image));
         loadedPath_ = item.FilePath;
+        turns_ = {};
         SetHasUnsavedEdits(false);
         SetZoom(1.0);
         ImageChanged.Emit();
@@ -304,6 +324,7 @@ void ViewerViewModel::LoadCurrentToFullscreen() {
 void ViewerViewModel::DropHeldPixels() {
     pixels_.reset();
     loadedPath_.clear();
+    turns_ = {};
     ImageChanged.Emit();
 }
 
@@ -356,9 +377,13 @@ Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
         DropHeldPixels();
         co_return true;
     }
+    // The image the edits belong to, which a folder listed since may not hold.
     // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
     std::string name = "Viewer image";
-    if (HasCurrent()) name = Current().FileName;
+    if (pixels_ && !loadedPath_.empty())
+        name = fs::path(loadedPath_).filename().string();
+    else if (HasCurrent())
+        name = Current().FileName;
     const SaveChoice choice = co_await hooks_.ConfirmSave(std::move(name));
     if (alive.expired()) co_return false;
     switch (choice) {
@@ -466,10 +491,12 @@ void ViewerViewModel::ApplyQuickEdit(QuickEdit edit) {
     switch (edit) {
         case QuickEdit::FlipHorizontal:
             next = RgbaImageOps::FlipHorizontal(held.Rgba, held.Width, held.Height);
+            turns_.Mirror(0);
             status = "Flipped Horizontally (Unsaved)";
             break;
         case QuickEdit::FlipVertical:
             next = RgbaImageOps::FlipVertical(held.Rgba, held.Width, held.Height);
+            turns_.Mirror(2);
             status = "Flipped Vertically (Unsaved)";
             break;
         case QuickEdit::AutoContrast:
@@ -501,6 +528,7 @@ void ViewerViewModel::ApplyRotate(int degrees) {
     RgbaImage next = degrees == 90    ? RgbaImageOps::Rotate90Cw(held.Rgba, held.Width, held.Height)
                      : degrees == 180 ? RgbaImageOps::Rotate180(held.Rgba, held.Width, held.Height)
                                       : RgbaImageOps::Rotate90Ccw(held.Rgba, held.Width, held.Height);
+    turns_.Turn(degrees == 90 ? 1 : degrees == 180 ? 2 : 3);
     pixels_ = std::make_shared<const RgbaImage>(std::move(next));
     SetHasUnsavedEdits(true);
     ImageChanged.Emit();
@@ -514,9 +542,11 @@ std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath
 Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     std::weak_ptr<bool> alive = alive_;
     if (!pixels_) co_return false;
-    if (!HasCurrent() || loadedPath_ != Current().FilePath) {
-        // Edits of an image no longer listed (renamed or removed by a batch
-        // job, or another folder loaded) have no file to go to here.
+    const bool current = HasCurrent() && loadedPath_ == Current().FilePath;
+    std::error_code missing;
+    // Edits held while another folder is listed go to their own file; an
+    // image renamed or removed since (by a batch job) has none to go to.
+    if (!current && (!HasUnsavedEdits() || !fs::is_regular_file(loadedPath_, missing))) {
         if (HasUnsavedEdits())
             SetStatusText(fmt::format("Not saved: the edits belong to {}, which is no longer in the list.",
                                       fs::path(loadedPath_).filename().string()));
@@ -526,18 +556,25 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;
     }
-    const std::string target = Current().FilePath;
+    const std::string target = loadedPath_;
     std::string error;
     std::string backupName;
     try {
+        // A file the user made read-only is left as it is, before a backup
+        // of it is taken.
+        if (IsReadOnlyFile(target))
+            throw ZamoException(
+                I18n::T("Code.Status.0IsReadOnlySoItWasNotReplaced", fs::path(target).filename().string()));
         // Encoded before the backup, so a format that cannot be written
         // leaves no stray copy behind.
         const std::string ext = ToLowerInvariant(fs::path(target).extension().string().substr(1));
         ImageSaveOptions options;
         options.JpegQuality = 95;
         options.WebpQuality = 95;
-        const std::vector<uint8_t> bytes =
-            ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options);
+        // The file's camera data and colour profile stay with it.
+        const std::vector<uint8_t> bytes = ImageMetadataCarry::CarryOver(
+            target, ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options), ext,
+            {pixels_->Width, pixels_->Height, turns_.Reoriented()});
         backupName = fs::path(CreateVersionedBackup(target)).filename().string();
         // A temporary file beside the image, renamed over it: the image keeps
         // its permissions, and a failed write leaves it whole.
@@ -551,6 +588,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         co_await Notice(std::move(title), std::move(error));
         co_return false;
     }
+    turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
     SetStatusText(fmt::format("Saved {} (backup: {})", fs::path(target).filename().string(), backupName));
     if (showConfirmation) {

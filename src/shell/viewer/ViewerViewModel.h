@@ -154,6 +154,8 @@ private:
     const ViewerItem& Current() const { return items_[static_cast<size_t>(CurrentIndex())]; }
     void UpdateDetails(const ViewerItem& item);
     void UpdateCounter();
+    void ShowMode(ViewerDisplayMode mode);
+    Task<> EnterImageViewAsync();
     void EnsureCurrentImageLoaded();
     void LoadCurrentToImageView();
     void LoadCurrentToFullscreen();
@@ -172,6 +174,21 @@ private:
     // The images of the folder, as listed when it was loaded.
     std::vector<std::string> listing_;
     std::string loadedPath_;
+    // How the held pixels are turned from the file's: quarter turns
+    // clockwise after an optional left-right mirror. A save says "as stored"
+    // in the file's orientation tag only when they are.
+    struct Turns {
+        int Quarters = 0;
+        bool Mirrored = false;
+        void Turn(int quarters) { Quarters = (Quarters + quarters) & 3; }
+        // A mirror after q quarter turns of its own (0 left-right, 2 top-bottom)
+        // reverses the turns made before it.
+        void Mirror(int quarters) {
+            Quarters = (quarters - Quarters) & 3;
+            Mirrored = !Mirrored;
+        }
+        bool Reoriented() const { return Quarters != 0 || Mirrored; }
+    } turns_;
     std::shared_ptr<const RgbaImage> pixels_;
     std::shared_ptr<const RgbaImage> fullscreen_;
     std::shared_ptr<const RgbaImage> inspector_;

@@ -146,5 +146,24 @@ TEST_F(PluginModulesUiTest, AnOpenPanelShowsTheNewBuildAfterItsModuleIsReplaced)
     EXPECT_NE(runtime->Window()->findChild<QToolButton*>("plugin:test.stamp"), nullptr);
 }
 
+// A plugins folder made while the window runs is loaded without a restart:
+// its menu entry shows and runs.
+TEST_F(PluginModulesUiTest, APluginsFolderMadeWhileTheWindowRunsAddsItsEntriesToTheMenus) {
+    const std::filesystem::path later = folder_.Path() / "later" / "plugins";
+    PluginManager::WatchForFolder(later.string());
+    std::filesystem::remove(folder_.Path() / "stamp.so");
+    ASSERT_TRUE(SpinUntil([&] { return !Entry("PluginsMenuPluginItemsMenu", "Say Hello"); }, 10000));
+    std::filesystem::create_directories(later);
+    std::filesystem::copy_file(BuiltPlugin("main", "stamp"), later / "stamp.so");
+    ASSERT_TRUE(SpinUntil([&] { return Entry("PluginsMenuPluginItemsMenu", "Say Hello") != nullptr; }, 10000))
+        << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Plugins reloaded");
+    Entry("PluginsMenuPluginItemsMenu", "Say Hello")->trigger();
+    EXPECT_TRUE(SpinUntil([] {
+        const std::vector<std::string> lines = PluginManager::LogLines();
+        return std::find(lines.begin(), lines.end(), "[plugin] stamp.so: hello 1") != lines.end();
+    }));
+}
+
 }  // namespace
 }  // namespace zamo::test

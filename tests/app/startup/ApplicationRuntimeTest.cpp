@@ -15,12 +15,15 @@
 #include "app/QtTestApplication.h"
 #include "app/platform/QtPlacementWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
+#include "shell/settings/SettingsRecovery.h"
 
 namespace zamo {
 namespace {
@@ -104,6 +107,31 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
     const std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("App.OnFrameworkInitializationCompleted entered."), std::string::npos);
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0; mainWindowState=Normal"), std::string::npos);
+}
+
+// A recent-files list that cannot be read is kept aside at start and
+// reported with the other settings files, not left unsaid.
+TEST(ApplicationRuntimeTest, ADamagedRecentFilesListIsKeptAsideAndReported) {
+    ASSERT_FALSE(test::AppTestHome().empty());
+    QtTestApplication::Ensure();
+    const std::optional<std::filesystem::path> list = AppPaths::Process().GetConfigFile("recent-files.json");
+    ASSERT_TRUE(list);
+    std::ofstream(*list) << "[{\"Path\": ";
+    SettingsRecovery::TakeNotices();
+    std::optional<int> exitCode;
+    {
+        ApplicationRuntime runtime([&](int code) { exitCode = code; });
+        runtime.Start({});
+        ASSERT_NE(runtime.Window(), nullptr);
+        EXPECT_TRUE(SettingsRecovery::TakeNotices().empty()) << "every notice was shown";
+        EXPECT_TRUE(runtime.ViewModel().Features().RecentFilesFeature().Items().empty());
+        runtime.RequestClose();
+        ASSERT_TRUE(SpinUntil([&] { return exitCode.has_value(); }));
+    }
+    size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(list->parent_path()))
+        kept += entry.path().filename().string().starts_with("recent-files.json.unreadable-");
+    EXPECT_EQ(kept, 1u);
 }
 
 TEST(ApplicationRuntimeTest, TheHistogramReadsTheOpenedPictureOnceAfterTheFirstFrame) {

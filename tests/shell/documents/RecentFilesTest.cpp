@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "core/Files.h"
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
@@ -10,6 +12,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
@@ -122,6 +125,49 @@ TEST_F(RecentFilesTest, TheStoredListIsCompactObjectsAndOlderFormsStillLoad) {
     legacy.Add("/b/2.png");
     EXPECT_EQ(store_.Store().Read("recent-files.json"),
               R"([{"Path":"/b/2.png","Pinned":false},{"Path":"/b/1.png","Pinned":false}])");
+}
+
+// A list that cannot be read is kept aside, in the store or beside its own
+// file, and a notice says where; the list starts empty and the next change
+// writes a new one without touching the kept copy. A blank or empty list is
+// no damage.
+TEST_F(RecentFilesTest, ADamagedListIsKeptAsideAndTheListStartsEmpty) {
+    const fs::path folder = fs::temp_directory_path() / ("recent-damaged-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string file = (folder / "recent.json").string();
+    SettingsRecovery::TakeNotices();
+    for (const char* damaged : {"{not json", R"({"Path":"/a.png"})", "[1, 2]", R"([{"Path":"","Pinned":true}])"}) {
+        SCOPED_TRACE(damaged);
+        store_.Store().Write(RecentFilesService::SettingsKey, damaged);
+        RecentFilesService stored;
+        EXPECT_TRUE(stored.Records().empty());
+        std::vector<SettingsNotice> notices = SettingsRecovery::TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].File, "recent-files.json");
+        ASSERT_TRUE(notices[0].KeptAs.starts_with("recent-files.json.unreadable-")) << notices[0].KeptAs;
+        EXPECT_EQ(store_.Store().Read(notices[0].KeptAs), std::string(damaged));
+        stored.Add("/b.png");
+        EXPECT_EQ(store_.Store().Read(RecentFilesService::SettingsKey), R"([{"Path":"/b.png","Pinned":false}])");
+        EXPECT_EQ(store_.Store().Read(notices[0].KeptAs), std::string(damaged));
+        store_.Store().Delete(notices[0].KeptAs);
+
+        std::ofstream(file, std::ios::trunc) << damaged;
+        RecentFilesService custom(file);
+        EXPECT_TRUE(custom.Records().empty());
+        notices = SettingsRecovery::TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(folder / notices[0].KeptAs, 1 << 10).size(), std::string_view(damaged).size());
+        custom.Add("/c.png");
+        EXPECT_EQ(RecentFilesService(file).Entries(), std::vector<std::string>{"/c.png"});
+        fs::remove(folder / notices[0].KeptAs);
+    }
+    for (const char* fine : {"", "  ", "[]"}) {
+        store_.Store().Write(RecentFilesService::SettingsKey, fine);
+        EXPECT_TRUE(RecentFilesService().Records().empty());
+        EXPECT_TRUE(SettingsRecovery::TakeNotices().empty()) << fine;
+        EXPECT_EQ(store_.Store().Read(RecentFilesService::SettingsKey), std::string(fine));
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(RecentFilesTest, ACustomFileIsWrittenWholeAndABlankOneIsRefused) {

@@ -14,6 +14,7 @@
 #include "filter/PluginRegistry.h"
 #include "io/IoPluginRegistry.h"
 #include "shell/engine/PluginEvents.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginFolder.h"
@@ -22,6 +23,7 @@
 #include "shell/plugins/PluginOverlayHost.h"
 #include "shell/plugins/PluginPanelHost.h"
 #include "shell/plugins/PluginShortcutTable.h"
+#include "shell/plugins/PluginStartup.h"
 #include "shell/plugins/PluginToolDispatch.h"
 
 namespace zamo::test {
@@ -387,6 +389,32 @@ TEST_F(PluginManagerTest, ReplacingAWatchedModuleReloadsOnceWithTheNewBuild) {
     EXPECT_EQ(events.Seen[0], R"(plugins_reloaded {"unloaded":true,"collected":true})");
     EXPECT_TRUE(events.Seen[1].starts_with("plugins_loaded ")) << events.Seen[1];
     EXPECT_EQ(PluginPanelHost::Rows("test.panel"), (std::vector<PluginPanelRow>{{"Version", "2"}}));
+}
+
+// The user's plugins folder need not exist at start: made while the program
+// runs (with the folder above it), its plugins load without a restart; taken
+// away, they go; made again, they come back.
+TEST_F(PluginManagerTest, AUserPluginsFolderMadeWhileRunningIsLoadedWithoutARestart) {
+    const std::filesystem::path program = folder_.Path() / "program";
+    const std::filesystem::path user = folder_.Path() / "config" / "zamo" / "plugins";
+    std::filesystem::create_directories(program);
+    ManualUiDispatcher ui;
+    PluginStartup::Load(program, user, std::nullopt, ui, {});
+    EXPECT_EQ(LogCount("[plugin] hot-reload waiting for " + user.string()), 1u);
+    const auto copy = [&](const std::string& variant) {
+        std::filesystem::create_directories(user);
+        std::filesystem::copy_file(BuiltPlugin(variant, "version"), user / "version.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    const auto rows = [] { return PluginPanelHost::Rows("test.panel"); };
+    using Rows = std::vector<PluginPanelRow>;
+
+    copy("main");
+    EXPECT_TRUE(ui.RunUntil([&] { return rows() == Rows{{"Version", "1"}}; }, std::chrono::seconds(10)));
+    std::filesystem::remove_all(folder_.Path() / "config");
+    EXPECT_TRUE(ui.RunUntil([&] { return rows().empty(); }, std::chrono::seconds(10)));
+    copy("v2");
+    EXPECT_TRUE(ui.RunUntil([&] { return rows() == Rows{{"Version", "2"}}; }, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ViewerTestFolder.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/viewer/BatchDialogViewModel.h"
@@ -183,6 +184,31 @@ TEST_F(BatchDialog, FailuresAreCountedAndFiveAreShownAfterTheRun) {
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(vm->IsBusy());
     EXPECT_TRUE(fs::exists(folder.Path() / "out" / "IMG_0013.png"));
+}
+
+// An in-place edit over an image the user made read-only leaves it as it is,
+// goes on with the others, and the notice names it in the user's language.
+TEST_F(BatchDialog, AReadOnlyImageFailsInTheUsersLanguageAndTheRestGoOn) {
+    auto files = Images(2);
+    fs::permissions(files[0], fs::perms::owner_read);
+    const auto before = folder.Read("IMG_0001.png");
+    auto vm = Make(files);
+    BatchEditInputs turn;
+    turn.RotateFlip = 3;
+    I18nService::Instance().SetLanguage("de");
+    vm->StartBatchEditAsync(turn);
+    const bool done = ui.RunUntil([&] { return !vm->IsBusy(); });
+    const std::string shown = notices.empty() ? std::string() : I18n::Text(notices[0].substr(notices[0].find('|') + 1));
+    I18nService::Instance().SetLanguage("en");
+    ASSERT_TRUE(done);
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string line = "IMG_0001.png: " + files[0] + " ist schreibgeschützt und wurde nicht ersetzt";
+    EXPECT_EQ(notices[0], "Batch Finished With Errors|1 succeeded, 1 failed:\n\n" + line);
+    EXPECT_EQ(shown, "1 erfolgreich, 1 fehlgeschlagen:\n\n" + line);
+    EXPECT_EQ(folder.Read("IMG_0001.png"), before);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup" / "IMG_0001.png"));
+    EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "IMG_0002.png"));
+    EXPECT_NE(folder.Read("IMG_0002.png"), folder.Read("_backup/IMG_0002.png"));
 }
 
 // A folder typed by name is the viewer's subfolder: the program's own

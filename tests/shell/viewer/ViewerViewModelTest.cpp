@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "ViewerTestFolder.h"
+#include "io/inspection/ImageMetadataReader.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/viewer/ViewerFolder.h"
@@ -274,6 +277,83 @@ TEST_F(Viewer, AFailedSaveKeepsTheEditsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 2u);  // the image and the blocking file
 }
 
+// An image the user made read-only (chmod a-w) is not replaced: the save says
+// so in the user's language before any backup, and the edits stay held.
+TEST_F(Viewer, AReadOnlyImageIsNotReplaced) {
+    const std::string path = folder.Image("photo.png", 2, 2);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    const std::vector<uint8_t> before = folder.Read("photo.png");
+    auto vm = Make();
+    vm->Open(path, "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    struct Case {
+        const char* Language;
+        const char* Reason;
+        const char* Status;
+    };
+    for (const Case& c :
+         {Case{"en", "photo.png is read-only, so it was not replaced", "Save error: "},
+          Case{"de", "photo.png ist schreibgeschützt und wurde nicht ersetzt", "Fehler beim Speichern: "}}) {
+        notices.clear();
+        I18nService::Instance().SetLanguage(c.Language);
+        Task<bool> saved = vm->SaveCurrentAsync(true);
+        I18nService::Instance().SetLanguage("en");
+        ASSERT_TRUE(saved.IsCompleted());
+        EXPECT_FALSE(saved.Result()) << c.Language;
+        EXPECT_TRUE(vm->HasUnsavedEdits());
+        EXPECT_EQ(vm->StatusText(), std::string(c.Status) + c.Reason);
+        EXPECT_EQ(notices, (std::vector<std::string>{std::string("Error|") + c.Reason}));
+    }
+    EXPECT_EQ(folder.Read("photo.png"), before);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
+// A camera photo keeps its camera data and colour profile through a save;
+// its orientation tag says "as stored" once the saved pixels are turned or
+// mirrored from the file's (the viewer shows them as stored), and keeps the
+// camera's "turn to show" when they are not, edits that cancel out included.
+TEST_F(Viewer, ASavedPhotoKeepsItsCameraDataAndItsOrientationFollowsTheTurns) {
+    const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;  // degrees; 0 mirrors left to right, -1 top to bottom, 1 is Auto Contrast
+        const char* Orientation;
+        int32_t Width;
+    };
+    const Case cases[] = {
+        {"a quarter turn", {90}, "top, left", 4},    {"four quarter turns", {90, 90, 90, 90}, "right, top", 6},
+        {"a mirror", {0}, "top, left", 6},           {"two mirrors and a half turn", {0, -1, 180}, "right, top", 6},
+        {"a turn back", {270, 90}, "right, top", 6}, {"tones only", {1}, "right, top", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder.Bytes("photo.jpg", camera);
+        auto vm = Make();
+        vm->Open(path, "/");
+        Listed(*vm);
+        vm->SetMode(ViewerDisplayMode::ImageView);
+        for (int turn : c.Turns) {
+            if (turn == 0) vm->ApplyQuickEdit(QuickEdit::FlipHorizontal);
+            if (turn == -1) vm->ApplyQuickEdit(QuickEdit::FlipVertical);
+            if (turn == 1) vm->ApplyQuickEdit(QuickEdit::AutoContrast);
+            if (turn >= 90) vm->ApplyRotate(turn);
+        }
+        Task<bool> saved = vm->SaveCurrentAsync(false);
+        ASSERT_TRUE(saved.IsCompleted() && saved.Result()) << vm->StatusText();
+        std::map<std::string, std::string> tags;
+        for (const MetadataDirectory& directory : ImageMetadataReader::Read(folder.Read("photo.jpg")))
+            for (const MetadataTag& tag : directory.Tags)
+                tags[directory.Name + "|" + tag.Name] = tag.Description.value_or("");
+        EXPECT_EQ(tags["Exif Image|Make"], "Zamo Test Camera");
+        EXPECT_EQ(tags["Exif Photo|Date Time Original"], "2024:05:06 07:08:09");
+        EXPECT_EQ(tags["ICC Profile|Profile Description"], "Artifex Software A98 ICC Profile");
+        EXPECT_EQ(tags["Exif Image|Orientation"], c.Orientation);
+        EXPECT_EQ(tags["Exif Photo|Pixel X Dimension"], std::to_string(c.Width));
+        EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(path).Width, c.Width);
+    }
+}
+
 TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
     for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 2, 2, uint8_t(i));
     auto vm = Make();
@@ -344,6 +424,53 @@ TEST_F(Viewer, HeldEditsFollowTheirImageThroughARelisting) {
     EXPECT_EQ(vm->StatusText(), "Not saved: the edits belong to p1.png, which is no longer in the list.");
     EXPECT_EQ(folder.Read("q1.png"), renamed);
     EXPECT_FALSE(fs::exists(folder.Path() / "p1.png"));
+}
+
+// Quick edits held while another folder is listed are not dropped when the
+// image view opens on that folder's image: the prompt names their image,
+// Cancel stays in the browser with them, Save writes them to their own file
+// and Discard lets them go.
+TEST_F(Viewer, EditsHeldForAnotherFoldersImageAreAskedAboutBeforeTheImageViewMovesOn) {
+    const std::string a = folder.Image("a.png", 2, 2, 10);
+    const std::string b = folder.Image("other/b.png", 2, 2, 20);
+    const std::vector<uint8_t> aBefore = folder.Read("a.png"), bBefore = folder.Read("other/b.png");
+    auto vm = Make();
+    vm->Open(a, "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    const std::shared_ptr<const RgbaImage> edited = vm->CurrentPixels();
+    vm->SetMode(ViewerDisplayMode::Browser);
+    vm->LoadFolder((folder.Path() / "other").string());
+    Listed(*vm);
+    ASSERT_EQ(vm->CurrentIndex(), 0);
+
+    answer = SaveChoice::Cancel;
+    vm->HandleKey(ViewerKey::Enter);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.png"}));
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Browser);
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    EXPECT_EQ(vm->CurrentPixels(), edited);
+
+    answer = SaveChoice::Save;
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::ImageView);
+    EXPECT_EQ(vm->LoadedImagePath(), b);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_EQ(folder.Read("_backup/a.png"), aBefore);
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(a).Rgba, edited->Rgba);
+
+    vm->ApplyQuickEdit(QuickEdit::Grayscale);
+    vm->SetMode(ViewerDisplayMode::Browser);
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    answer = SaveChoice::Discard;
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    EXPECT_EQ(asked.back(), "b.png");
+    EXPECT_EQ(vm->LoadedImagePath(), a);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_EQ(folder.Read("other/b.png"), bBefore);
+    EXPECT_FALSE(fs::exists(folder.Path() / "other" / "_backup"));
 }
 
 TEST_F(Viewer, AHostWithoutWindowsDropsEditsAndCannotSave) {
