@@ -1138,8 +1138,18 @@ TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsD
     vm.Features().HistoryFeature().Redo();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
 
-    // A group's children take its place.
+    // A group whose opacity its two layers cannot carry stays, and the
+    // status says why and what to do.
     layers.SetSelectedLayerIndex(Row("G"));
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "G"), 0.5f);
+    vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(),
+              "This group cannot be ungrouped without changing the picture: its mask, blend mode, opacity, clipping "
+              "or style, or layers clipped to it, shape its layers. Reset those first, or keep the group.");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "G"), 1.0f);
+
+    // A group's children take its place.
     vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
     EXPECT_EQ(vm.StatusMessage(), "Layers ungrouped");
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "c1", "c2"}));
