@@ -271,6 +271,18 @@ void Document::AfterHistoryMove() {
     // An entry puts back the flag it saw when it was made: after a save in
     // between, that would call a document that differs from its file saved.
     if (unmodifiedNode_ && CurrentNode(History) != *unmodifiedNode_) Modified = true;
+    // Nor does any entry undo a change it did not record.
+    if (ChangedOutsideHistory) Modified = true;
+}
+
+void MarkUnrecordedChange(Document& doc) {
+    doc.Modified = true;
+    doc.ChangedOutsideHistory = true;
+}
+
+void MarkSaved(Document& doc) {
+    doc.Modified = false;
+    doc.ChangedOutsideHistory = false;
 }
 
 void Document::Undo() {

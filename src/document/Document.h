@@ -101,6 +101,10 @@ public:
     // LayerDirtyRects are in each layer's own pixels.
     bool Dirty = false;
     bool Modified = false;
+    // A change no history entry records (a layer's opacity, say) was made
+    // since the last save: no step of the history is what the file holds, so
+    // every move through it leaves the document modified.
+    bool ChangedOutsideHistory = false;
     uint64_t ChangeCounter = 0;
     std::optional<PixelRect> DirtyRect;
     std::optional<PixelRect> EffectDirtyRect;
@@ -325,5 +329,11 @@ private:
                     const std::string& description, std::optional<uint64_t> afterGeneration = std::nullopt,
                     const std::shared_ptr<const ISelfInverseEdit>& inverse = nullptr);
 };
+
+// A change that records no history entry: the document is modified, and
+// stays so through the history until it is saved.
+void MarkUnrecordedChange(Document& doc);
+// The document is as its file now holds it.
+void MarkSaved(Document& doc);
 
 }  // namespace zamo

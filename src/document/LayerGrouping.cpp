@@ -46,16 +46,67 @@ uint64_t LayerGrouping::Group(Document& doc, std::span<const uint64_t> ids, cons
     return group->Id;
 }
 
-bool LayerGrouping::Ungroup(Document& doc, uint64_t groupId) {
-    doc.ValidateLayerHierarchy();
+namespace {
+
+// A layer inside an isolated group that would draw otherwise over the
+// backdrop beneath the group than over the group's own transparent start.
+bool SeesTheBackdrop(const Layer& layer) {
+    if (layer.Type == LayerType::Group)
+        return layer.BlendMode != BlendMode::PassThrough && layer.BlendMode != BlendMode::Normal;
+    return layer.BlendMode != BlendMode::Normal || layer.Knockout || layer.BlendIf.has_value() ||
+           layer.Adjustment.has_value() || layer.AdjustmentRawKey.has_value() || !layer.Effects.empty() ||
+           !layer.Styles.empty() || layer.BlendChannels != Layer::AllBlendChannels ||
+           (layer.Type == LayerType::Text && layer.TextEdgeGamma != 1.0f);
+}
+
+}  // namespace
+
+bool LayerGrouping::KeepsLookWhenUngrouped(const Document& doc, uint64_t groupId) {
     const Layer* group = doc.GetLayerById(groupId);
     if (!group || group->Type != LayerType::Group) return false;
     const auto [start, end] = doc.SubtreeRange(groupId);
+    // Layers above clipped to the group would clip to its topmost child alone.
+    if (static_cast<size_t>(end) < doc.Layers.size() && doc.Layers[static_cast<size_t>(end)]->ClippingMask &&
+        doc.Layers[static_cast<size_t>(end)]->ParentId == group->ParentId)
+        return false;
+    if (!group->Visible) return true;
+    const bool masked = group->Mask.has_value() && !group->MaskDisabled;
+    if (masked || group->ClippingMask || group->FillOpacity < 1.0f || group->BlendIf || group->Knockout ||
+        group->BlendChannels != Layer::AllBlendChannels || !group->Styles.empty() || !group->Effects.empty() ||
+        group->ArtboardFrame || group->BlendInteriorAsGroup)
+        return false;
+    if (group->BlendMode != BlendMode::PassThrough && group->BlendMode != BlendMode::Normal) return false;
+    int32_t children = 0;
+    for (int32_t i = start; i < end - 1; ++i) {
+        const Layer& layer = *doc.Layers[static_cast<size_t>(i)];
+        if (layer.ParentId != groupId) continue;
+        // The bottom child would clip to the layer beneath the group.
+        if (children++ == 0 && layer.ClippingMask) return false;
+    }
+    if (group->Opacity < 1.0f && children > 1) return false;
+    if (group->BlendMode == BlendMode::Normal)
+        for (int32_t i = start; i < end - 1; ++i)
+            if (doc.Layers[static_cast<size_t>(i)]->Visible && SeesTheBackdrop(*doc.Layers[static_cast<size_t>(i)]))
+                return false;
+    return true;
+}
+
+bool LayerGrouping::Ungroup(Document& doc, uint64_t groupId) {
+    doc.ValidateLayerHierarchy();
+    const Layer* group = doc.GetLayerById(groupId);
+    if (!group || group->Type != LayerType::Group || !KeepsLookWhenUngrouped(doc, groupId)) return false;
+    const auto [start, end] = doc.SubtreeRange(groupId);
     const LayerList before = LayerOps::CloneLayers(doc.Layers);
     const std::optional<uint64_t> parent = group->ParentId;
+    std::vector<Layer*> children;
     for (int32_t i = start; i < end - 1; ++i)
         if (doc.Layers[static_cast<size_t>(i)]->ParentId == groupId)
-            doc.Layers[static_cast<size_t>(i)]->ParentId = parent;
+            children.push_back(doc.Layers[static_cast<size_t>(i)].get());
+    for (Layer* child : children) {
+        child->ParentId = parent;
+        child->Visible = child->Visible && group->Visible;
+        if (children.size() == 1) child->Opacity *= std::clamp(group->Opacity, 0.0f, 1.0f);
+    }
     doc.Layers.erase(doc.Layers.begin() + end - 1);
     const bool hadChildren = end - 1 > start;
     const uint64_t active = hadChildren ? doc.Layers[static_cast<size_t>(end - 2)]->Id : 0;

@@ -19,9 +19,18 @@ namespace LayerGrouping {
 uint64_t Group(Document& doc, std::span<const uint64_t> ids, const std::string& name);
 
 // The group's children take its place in its parent and the group goes; the
-// topmost child is active. "Ungroup Layers". False for a layer that is not a
-// group.
+// topmost child is active. "Ungroup Layers". The picture stays as it was: a
+// hidden group's children are hidden, and a lone child takes the group's
+// opacity. False, nothing changed, for a layer that is not a group and for a
+// group whose look its children cannot carry (see KeepsLookWhenUngrouped).
 bool Ungroup(Document& doc, uint64_t groupId);
+
+// Whether the group's children, standing in its place, draw what the group
+// draws: false when the group's mask, clipping, blend mode, opacity (over
+// more than one child), fill, blending ranges, channels or styles shape its
+// layers, or when layers above are clipped to it. A hidden group keeps its
+// look through its children, hidden.
+bool KeepsLookWhenUngrouped(const Document& doc, uint64_t groupId);
 
 }  // namespace LayerGrouping
 

@@ -48,7 +48,7 @@ void Engine::ResetPerDocumentState() {
 void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
                                        std::optional<std::vector<uint8_t>> selection) {
     Document& doc = *document_;
-    doc.Modified = false;
+    MarkSaved(doc);
     doc.LayerDirtyRects.clear();
     doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
     doc.InvalidateFullEffectOutput();
@@ -118,7 +118,7 @@ void Engine::PromoteRasterDocumentIfNeeded() {
 void Engine::ClearDocumentVariables() {
     if (document_->Variables.empty()) return;
     document_->Variables.clear();
-    document_->Modified = true;
+    MarkUnrecordedChange(*document_);
 }
 
 void Engine::PurgeResources() {

@@ -133,7 +133,7 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
         IoFacade::SaveImage(*FlattenedLayer(doc, std::move(composite)), path, format, options);
     }
     // The document stays unsaved while the file lacks something it shows.
-    if (keepsComposite && GetFlatSaveLosses().empty()) doc.Modified = false;
+    if (keepsComposite && GetFlatSaveLosses().empty()) MarkSaved(doc);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({String("path", path.string()), String("format", std::string(format))}));
@@ -143,7 +143,7 @@ void EngineFiles::SaveNative(const std::filesystem::path& path) {
     engine_.History().CommitPendingStrokeHistory();
     Document& doc = engine_.MutableDocument();
     ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(doc), path);
-    doc.Modified = false;
+    MarkSaved(doc);
 }
 
 void EngineFiles::ExportPsd(const std::filesystem::path& path) {
@@ -208,7 +208,7 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
         }
     }
 
-    if (keepsEverything) doc.Modified = false;
+    if (keepsEverything) MarkSaved(doc);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},

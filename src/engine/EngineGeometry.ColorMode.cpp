@@ -87,7 +87,7 @@ void EngineGeometry::SetColorMode(ColorMode mode) {
     doc.ColorMode = mode;
     // Undo past this point keeps the mode: the newest entry carries it.
     doc.AmendTopDeclaredMetadata();
-    doc.Modified = true;
+    MarkUnrecordedChange(doc);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("color_mode_changed", Object({String("mode", ToString(mode))}));
 }

@@ -24,6 +24,7 @@ void EngineLayerProperties::SetLayerOpacity(uint64_t id, float opacity) {
     if (!layer || !value) return;
     layer->Opacity = *value;
     engine_.MarkDocumentChanged();
+    MarkUnrecordedChange(Doc());
     engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
@@ -39,6 +40,7 @@ void EngineLayerProperties::SetLayerFillOpacity(uint64_t id, float fillOpacity) 
     }
     layer->EffectCache.Invalidate();
     engine_.MarkDocumentChanged();
+    MarkUnrecordedChange(Doc());
     engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
@@ -47,13 +49,14 @@ void EngineLayerProperties::SetLayerBlendMode(uint64_t id, BlendMode mode) {
     if (!layer) return;
     layer->BlendMode = mode;
     engine_.MarkDocumentChanged();
+    MarkUnrecordedChange(Doc());
     engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
 void EngineLayerProperties::MarkLayerRenderingChanged(Layer& layer) {
     layer.EffectCache.Invalidate();
     Doc().Dirty = true;
-    Doc().Modified = true;
+    MarkUnrecordedChange(Doc());
     ++Doc().ChangeCounter;
     Doc().DirtyRect.reset();
     Doc().EffectDirtyRect.reset();
@@ -78,6 +81,7 @@ void EngineLayerProperties::SetLayerClippingMask(uint64_t id, bool enabled) {
     if (!layer) return;
     layer->ClippingMask = enabled;
     engine_.MarkDocumentChanged();
+    MarkUnrecordedChange(Doc());
     engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 
@@ -86,6 +90,7 @@ void EngineLayerProperties::SetLayerColorLabel(uint64_t id, LayerColorLabel labe
     if (!layer || layer->ColorLabel == label) return;
     layer->ColorLabel = label;
     engine_.MarkDocumentChanged();
+    MarkUnrecordedChange(Doc());
     engine_.Rendering().BumpLayerPropertyGeneration(id);
 }
 

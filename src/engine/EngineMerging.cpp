@@ -57,8 +57,14 @@ bool EngineMerging::MergeVisible() {
     engine_.History().CommitPendingStrokeHistory();
     std::vector<uint64_t> ids;
     Engine::LayerIdSet merged;
+    // A clipped layer goes with its base: one clipped to a layer that stays
+    // (hidden, a group, an adjustment) stays with it, as the canvas shows it.
+    bool baseMerged = false;
     for (const auto& layer : document.Layers) {
-        if (!layer->ParentId && layer->Visible && layer->Type != LayerType::Group && !layer->Adjustment) {
+        if (layer->ParentId) continue;
+        const bool eligible = layer->Visible && layer->Type != LayerType::Group && !layer->Adjustment;
+        if (!layer->ClippingMask) baseMerged = eligible;
+        if (eligible && (!layer->ClippingMask || baseMerged)) {
             ids.push_back(layer->Id);
             merged.insert(layer->Id);
         }

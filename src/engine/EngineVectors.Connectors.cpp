@@ -46,7 +46,7 @@ void EngineVectors::SetLayerConnectable(uint64_t layerId, bool connectable) {
     auto& data = std::get<VectorData>(layer->Data);
     if (data.Connectable == connectable) return;
     data.Connectable = connectable;
-    engine_.MutableDocument().Modified = true;
+    MarkUnrecordedChange(engine_.MutableDocument());
 }
 
 bool EngineVectors::GetLayerConnectable(uint64_t layerId) const {

@@ -184,6 +184,39 @@ TEST(DocumentStructureTest, AMoveThroughTheHistoryAfterASaveLeavesTheDocumentMod
     EXPECT_FALSE(doc->Modified) << "back at the step saved, as the entry restores it";
 }
 
+// A change no entry records (a layer's opacity, say) is in no step of the
+// history: a move back to the step saved, which the entry would call saved,
+// leaves the document modified until it is saved again.
+TEST(DocumentStructureTest, AChangeNoEntryRecordsKeepsTheDocumentModifiedThroughTheHistory) {
+    struct Case {
+        const char* Name;
+        bool RedoFirst;  // the change made on the step saved, then redo and undo
+    };
+    for (const Case c : {Case{"change, then undo", false}, Case{"undo, change, redo, undo", true}}) {
+        SCOPED_TRACE(c.Name);
+        auto doc = WithLayers({{"A"}, {"B"}}, "A");
+        MarkSaved(*doc);
+        ASSERT_TRUE(doc->DeleteLayerById(Id('B')));
+        if (c.RedoFirst) {
+            doc->Undo();
+            ASSERT_FALSE(doc->Modified) << "back at the step saved";
+            doc->Layers[0]->Opacity = 0.5f;
+            MarkUnrecordedChange(*doc);
+            doc->Redo();
+        } else {
+            doc->Layers[0]->Opacity = 0.5f;
+            MarkUnrecordedChange(*doc);
+        }
+        doc->Undo();
+        EXPECT_EQ(Names(*doc), (Strings{"A", "B"}));
+        EXPECT_TRUE(doc->Modified) << "A's opacity is not in the file";
+        MarkSaved(*doc);
+        doc->Redo();
+        doc->Undo();
+        EXPECT_FALSE(doc->Modified) << "saved with the opacity: the step saved reads saved again";
+    }
+}
+
 TEST(DocumentStructureTest, DeletingTheActiveGroupRemovesItsSubtree) {
     auto doc = WithLayers({{"A"}, {"B", "G"}, {"G", "", Group}, {"D"}}, "G");
     ASSERT_FALSE(doc->Modified);

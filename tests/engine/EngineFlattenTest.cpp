@@ -75,6 +75,50 @@ TEST(EngineFlattenTest, MergeVisibleTakesTheVisibleTopLevelPixelLayers) {
     EXPECT_EQ(one.Doc().Layers.size(), 2u);
 }
 
+// A layer clipped to a layer that stays out of the merge (a hidden layer, a
+// group) stays with it: merged alone it would lose its base, and the merged
+// pixels would show it otherwise than the canvas did.
+TEST(EngineFlattenTest, MergeVisibleLeavesALayerClippedToALayerItLeavesOutWithItsBase) {
+    struct Case {
+        const char* Name;
+        bool GroupBase;
+    };
+    for (const Case c : {Case{"clipped to a hidden layer", false}, Case{"clipped to a group", true}}) {
+        SCOPED_TRACE(c.Name);
+        Fixture f;
+        f.Fill(0, {120, 120, 120, 255});
+        f.E.LayerList().AddLayer("A");
+        f.Fill(1, {230, 220, 0, 255}, 10, 6, 16, 12);
+        const uint64_t base = f.E.LayerList().AddLayer("Base");
+        f.Fill(2, {220, 0, 0, 255}, 0, 0, 8, 12);
+        if (c.GroupBase) {
+            const uint64_t ids[] = {base};
+            ASSERT_NE(f.E.LayerList().GroupLayers(ids, "G"), 0u);
+        } else {
+            f.L(2).Visible = false;
+        }
+        const uint64_t clipped = f.E.LayerList().AddLayer("Clipped");
+        const size_t at = f.Doc().Layers.size() - 1;
+        f.Fill(at, {0, 0, 210, 255}, 4, 0, 12, 12);
+        f.E.LayerProperties().SetLayerClippingMask(clipped, true);
+        const Bytes pixels = f.L(at).Pixels;
+        const Bytes composite = f.E.Rendering().GetCompositePixels();
+
+        ASSERT_TRUE(f.E.Merging().MergeVisible());
+        EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
+        const Layer* kept = f.Doc().GetLayerById(clipped);
+        if (!kept) {
+            ADD_FAILURE() << "the clipped layer's pixels are lost";
+            continue;
+        }
+        EXPECT_EQ(kept->Pixels, pixels);
+        EXPECT_TRUE(kept->ClippingMask);
+        EXPECT_EQ(f.Doc().Layers.back()->Id, clipped);
+        f.E.History().Undo();
+        EXPECT_EQ(f.E.Rendering().GetCompositePixels(), composite);
+    }
+}
+
 TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     Fixture f;
     f.Fill(0, {200, 100, 0, 255});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
 
@@ -123,6 +124,31 @@ TEST(EngineHistoryTest, SnapshotsAndJumps) {
     f.E.History().JumpToHistory(-1);
     EXPECT_EQ(f.Alpha(1), 0);
     EXPECT_EQ(f.Events->Seen.size(), 1u);
+}
+
+// The layer setters record no entry: a saved document whose layer's opacity
+// then changes stays modified when an undo goes back to the step saved, and
+// closing it asks; saved again, that step reads saved.
+TEST(EngineHistoryTest, AnOpacityChangeKeepsTheDocumentModifiedBackAtTheStepSaved) {
+    ScratchFolder folder;
+    Fixture f;
+    const uint64_t a = f.E.LayerList().AddLayer("A");
+    const uint64_t b = f.E.LayerList().AddLayer("B");
+    f.E.Files().SaveNative(folder / "saved.zamo");
+    ASSERT_FALSE(f.Doc().Modified);
+    f.E.LayerList().DeleteLayer(b);
+    f.E.History().Undo();
+    ASSERT_FALSE(f.Doc().Modified) << "back at the step saved";
+
+    f.E.LayerProperties().SetLayerOpacity(a, 0.4f);
+    f.E.History().Redo();
+    f.E.History().Undo();
+    EXPECT_TRUE(f.Doc().Modified) << "A's opacity is not in the file";
+
+    f.E.Files().SaveNative(folder / "saved.zamo");
+    f.E.History().Redo();
+    f.E.History().Undo();
+    EXPECT_FALSE(f.Doc().Modified);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,8 @@ QString Text(const char* key, const std::vector<std::string>& arguments = {}) {
 }
 
 QString Qt(const std::string& text) { return QString::fromStdString(text); }
+
+Task<> WhenSet(Task<bool> set) { co_await set; }
 
 QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
     QStringList filters;
@@ -347,6 +350,12 @@ Task<std::optional<SvgDocumentPropertiesApply>> QtFileCommandHost::AskSvgDocumen
 }
 
 Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {
+    if (recoveryUnsettled_) {
+        const QPointer<QtFileCommandHost> self(this);
+        heldNotices_.emplace_back();
+        co_await WhenSet(heldNotices_.back().GetTask());
+        if (!self) co_return false;
+    }
     QPointer<ImportDegradationView> view = new ImportDegradationView(model);
     co_await ShowEditorDialog(*dialogs_, view, Text("Ui.SomeContentCouldNotBeImportedExactly"), 480, 460);
     if (view) view->deleteLater();
@@ -423,9 +432,17 @@ void QtFileCommandHost::CloseViewer() {
     if (viewer_) viewer_->close();
 }
 
+void QtFileCommandHost::ReleaseHeldNotices() {
+    recoveryUnsettled_ = false;
+    for (TaskSource<bool>& held : std::exchange(heldNotices_, {})) held.SetResult(true);
+}
+
 void QtFileCommandHost::OfferRecoveryDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
-    if (!window_ || !files_.Recovery().RecoveryService().HasPendingRecovery(metadata)) return;
+    if (!window_ || !files_.Recovery().RecoveryService().HasPendingRecovery(metadata)) {
+        ReleaseHeldNotices();
+        return;
+    }
     const std::string name = metadata->DocumentName.value_or("Untitled");
     // The age from the draft's own time, in the interface's language.
     const RecoveryDraftMetadata::Age age = metadata->AgeAt(DateTimeOffset::FromUtc(std::chrono::system_clock::now()));
@@ -451,6 +468,7 @@ Task<> QtFileCommandHost::AskAboutDraft(QString name, QString details) {
     // Closing the prompt any other way keeps the draft for the next start.
     const auto answer = Answered(view, &RecoveryPromptView::Result, RecoveryPromptView::Answer::Keep);
     if (!self) co_return;
+    ReleaseHeldNotices();
     if (answer == RecoveryPromptView::Answer::Recover) {
         files_.Recovery().RecoverDraft();
     } else if (answer == RecoveryPromptView::Answer::Discard) {

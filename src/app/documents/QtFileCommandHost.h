@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/documents/FileCommandHost.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 
@@ -72,6 +73,9 @@ public:
 private:
     Task<std::optional<std::string>> AskWorkspacePresetName(std::string suggested, std::vector<std::string> taken);
     Task<> AskAboutDraft(QString name, QString details);
+    // The import notices that came while the recovery question was still to
+    // be asked or answered go on, in their order.
+    void ReleaseHeldNotices();
     // The folder a picker opens in (FilesViewModel::PickerStartFolder), else
     // the user's pictures folder, else home.
     QString StartFolder(bool saving) const;
@@ -82,6 +86,10 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> viewer_;
     IEditorDialogHost* dialogs_;
+    // Until the recovery question is settled, an import notice waits: the
+    // question comes first and on top, not hidden under the notes.
+    bool recoveryUnsettled_ = true;
+    std::vector<TaskSource<bool>> heldNotices_;
 };
 
 }  // namespace zamo

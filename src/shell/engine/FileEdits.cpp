@@ -50,7 +50,7 @@ void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool wit
     if (withArtboard)
         document.AddArtboard("Artboard 1", 0, 0, static_cast<uint32_t>(document.Width),
                              static_cast<uint32_t>(document.Height));
-    document.Modified = false;
+    MarkSaved(document);
     RefreshAndNotifyOnce();
 }
 
@@ -75,7 +75,7 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
             } else {
                 engine.Files().ExportKra(path);
             }
-            if (keepsAll) engine.MutableDocument().Modified = false;
+            if (keepsAll) MarkSaved(engine.MutableDocument());
             break;
         }
         case FileCodec::Native: engine.Files().SaveNative(path); break;
@@ -88,7 +88,15 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
     }
 }
 
-void FileEdits::RestoreModified(bool modified) { Core().MutableDocument().Modified = modified; }
+// After a copy is saved: the document is as modified as before, and a step
+// back in the history no longer finds the file it was saved to.
+void FileEdits::RestoreModified(bool modified) {
+    Document& document = Core().MutableDocument();
+    if (modified)
+        MarkUnrecordedChange(document);
+    else
+        document.Modified = false;
+}
 
 std::vector<std::string> FileEdits::GetFlatSaveLosses() const { return Core().Files().GetFlatSaveLosses(); }
 

@@ -1,5 +1,6 @@
 #include "shell/engine/FilterEdits.h"
 
+#include "document/Document.h"
 #include "shell/engine/EngineEditing.h"
 
 namespace zamo {
@@ -54,6 +55,18 @@ bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<ui
     const bool set = Core().Filters().SetCurvesAdjustment(layerId, std::move(points), table);
     RefreshAndNotifyOnce();
     return set;
+}
+
+bool FilterEdits::PreviewAdjustment(uint64_t layerId, const Adjustment& shown) {
+    Document& document = Core().MutableDocument();
+    Layer* layer = document.GetLayerByIdMut(layerId);
+    if (!layer || !layer->Adjustment) return false;
+    const bool modified = document.Modified;
+    layer->Adjustment = shown;
+    document.MarkStructuralChange();
+    document.Modified = modified;
+    Refresh();
+    return true;
 }
 
 void FilterEdits::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "document/Adjustment.h"
 #include "document/BlendMode.h"
 #include "document/Layer.h"
 #include "document/PixelBuffer.h"
@@ -49,6 +50,10 @@ public:
     // other layer. A refresh and one Changed.
     bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
                              const std::vector<uint8_t>& table);
+    // An adjustment layer shown with the settings a dialog is trying, and
+    // then with its own again: no history, the modified mark as it was, a
+    // refresh. False for a layer that is gone or no adjustment layer.
+    bool PreviewAdjustment(uint64_t layerId, const Adjustment& shown);
     // Frequency separation of the layer into a blurred and a high-frequency
     // copy above it; a refresh and one Changed. A failure midway leaves the
     // steps before it, not shown yet.

@@ -179,7 +179,7 @@ void LayerEdits::RenameLayer(uint64_t id, std::string name) {
     Layer* layer = document.GetLayerByIdMut(id);
     if (!layer) return;
     layer->Name = std::move(name);
-    document.Modified = true;
+    MarkUnrecordedChange(document);
 }
 
 // ---- Queries ----

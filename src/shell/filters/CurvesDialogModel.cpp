@@ -54,10 +54,9 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer) {
     return points;
 }
 
-bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
-    // The tables are those the curves filter makes of the same points, held
-    // level before the first and after the last, as the stored points are
-    // read (the filter would run a curve on from them to black and white).
+std::vector<uint8_t> CurvesAdjustmentTable(const std::vector<CurvePoint>& points) {
+    // Held level as the stored points are read (the filter would run a curve
+    // on from them to black and white).
     std::vector<CurvePoint> drawn = points;
     std::stable_sort(drawn.begin(), drawn.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.X < b.X; });
     if (!drawn.empty() && drawn.front().X > 0) drawn.insert(drawn.begin(), {0, drawn.front().Y});
@@ -67,6 +66,11 @@ bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::
     std::vector<uint8_t> table(256);
     for (size_t v = 0; v < table.size(); ++v)
         table[v] = ColorAdjustGraphite::MapValue(static_cast<uint8_t>(v), control);
+    return table;
+}
+
+bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points) {
+    const std::vector<uint8_t> table = CurvesAdjustmentTable(points);
     std::vector<std::pair<uint16_t, uint16_t>> stored;
     for (const CurvePoint& point : points) stored.emplace_back(StoredCoordinate(point.Y), StoredCoordinate(point.X));
     return engine.SetCurvesAdjustment(layerId, std::move(stored), table);

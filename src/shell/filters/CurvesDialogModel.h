@@ -31,6 +31,9 @@ std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer);
 // layer's, as one "Curves" history entry; false for a layer that is gone,
 // locked or no curves adjustment.
 bool CommitCurvesAdjustment(EngineService& engine, uint64_t layerId, const std::vector<CurvePoint>& points);
+// The table the layer's channels map through for the points: the one the
+// curves filter makes of them, held level before the first and after the last.
+std::vector<uint8_t> CurvesAdjustmentTable(const std::vector<CurvePoint>& points);
 
 class CurvesDialogModel {
 public:

@@ -258,13 +258,26 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
         adjustmentId != 0 ? CurvesSchema(curves.FilterId(), curves.Title(), CurvesAdjustmentPoints(*active)) : curves,
         std::move(histogram));
     const std::vector<CurvePoint> opened = model->CollectPoints();
+    // A curves layer shows each change of the points on the canvas as it is
+    // made, and its own curve again once the dialog closes: OK then records
+    // the new one as one entry.
+    const std::optional<Adjustment> own = adjustmentId != 0 ? active->Adjustment : std::nullopt;
+    bool previewed = false;
     std::optional<std::vector<CurvePoint>> points;
     {
         const ScopedSubscription answer(model->Confirmed,
                                         [&points](const std::vector<CurvePoint>& chosen) { points = chosen; });
+        const ScopedSubscription follow(model->ValueChanged, [&](CurvesDialogModel::Slider) {
+            if (!own) return;
+            Adjustment shown = *own;
+            shown.LutR = shown.LutG = shown.LutB = CurvesAdjustmentTable(model->CollectPoints());
+            previewed = service->PreviewAdjustment(adjustmentId, shown) || previewed;
+        });
         co_await dialogs->ShowCurves(model);
     }
-    if (!*alive || !points) co_return;
+    if (!*alive) co_return;
+    if (previewed) service->PreviewAdjustment(adjustmentId, *own);
+    if (!points) co_return;
     if (adjustmentId != 0) {
         // Points as they opened were shown from the layer's own tables,
         // which they need not redraw exactly: the layer stays as it is.

@@ -42,7 +42,10 @@ void LayerGroupingViewModel::UngroupLayers() {
     const auto* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     if (!engine->UngroupLayer(row->Id())) {
-        SetStatusMessage("Select a group to ungroup");
+        SetStatusMessage(row->IsGroup() ? "This group cannot be ungrouped without changing the picture: its mask, "
+                                          "blend mode, opacity, clipping or style, or layers clipped to it, shape its "
+                                          "layers. Reset those first, or keep the group."
+                                        : "Select a group to ungroup");
         return;
     }
     SetStatusMessage("Layers ungrouped");

@@ -371,7 +371,22 @@ void LayersViewModel::MergeDown() {
         SetStatusMessage("The layer below is an adjustment layer, which has no pixels to merge into");
         return;
     }
-    auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name(), "Merge Down");
+    // A group goes down with all its layers, and a group below takes the
+    // layer with all of its own, as one layer showing what they showed.
+    std::vector<uint64_t> ids;
+    for (const int32_t header : {below, SelectedLayerIndex_}) {
+        const int32_t count = CountDescendantRows(header, rows);
+        for (int32_t i = header; i <= header + count; ++i) {
+            const auto& layer = *layers_[static_cast<size_t>(i)];
+            // A hidden layer inside would be left out and lost.
+            if (i > header && !layer.Visible()) {
+                SetStatusMessage("Show every layer of the group to merge it down");
+                return;
+            }
+            ids.push_back(layer.Id());
+        }
+    }
+    auto result = engine->MergeLayersByComposite(ids, target.Name(), "Merge Down");
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);

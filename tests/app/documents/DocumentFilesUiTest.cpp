@@ -833,6 +833,27 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
 }
 
+// A start with a recovery draft waiting and a file named whose import leaves
+// notes asks the recovery question first: the notes, which would stand over
+// it, wait for its answer.
+TEST_F(DocumentFilesUiTest, AtStartTheRecoveryQuestionComesBeforeTheImportNotes) {
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({(*dir / "16bit5x5.psd").string()});
+    ASSERT_NE(WaitForWindow("RecoveryPromptView"), nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened 16bit5x5.psd"; })) << vm().StatusMessage();
+    SpinUntil([] { return false; }, 200);
+    EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr) << "the notes stand over the question";
+
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
+    EXPECT_NE(WaitForWindow("ImportDegradationView"), nullptr) << "the notes follow the answer";
+    ClickButton("ImportDegradationView", "OkButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
+}
+
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -681,6 +682,50 @@ TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithThe
     EXPECT_EQ(shown("Point2OutputSliderValue"), "133");
     Click(OpenDialogView<CurvesDialogView>("CurvesDialogView"), "CancelButton");
     ASSERT_TRUE(DialogGone("CurvesDialogView"));
+}
+
+// A curves layer follows its points on the canvas while they move, as the
+// other adjustments do; Cancel gives the layer's own curve back with nothing
+// recorded and the document as modified as it was, OK records the curve
+// shown as one entry.
+TEST_F(FilterDialogsUiTest, ACurvesLayerShowsItsPointsOnTheCanvasWhileTheyMove) {
+    ASSERT_TRUE(homeIsSet);
+    uint64_t id = 0;
+    EditDocument(Engine(), [&](zamo::Engine& e) {
+        id = e.LayerList().AddLayer("Curves 1");
+        Adjustment curves;
+        std::vector<uint8_t> identity(256);
+        for (size_t v = 0; v < identity.size(); ++v) identity[v] = static_cast<uint8_t>(v);
+        curves.LutR = curves.LutG = curves.LutB = identity;
+        e.MutableDocument().GetLayerByIdMut(id)->Adjustment = curves;
+        e.MutableDocument().MarkStructuralChange();
+    });
+    entries_ = Engine().HistoryLen();
+    const std::vector<uint8_t> own = *Engine().CompositeBytes();
+    const bool modified = Engine().Engine().GetDocument().Modified;
+    const std::vector<uint8_t> lifted = Filtered("curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})");
+    ASSERT_NE(lifted, own);
+    for (const char* button : {"CancelButton", "OkButton"}) {
+        SCOPED_TRACE(button);
+        Trigger("OpenCurvesDialogCommand");
+        auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+        ASSERT_NE(view, nullptr);
+        view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+        EXPECT_EQ(*Engine().CompositeBytes(), lifted) << "the canvas follows the point";
+        Click(view, button);
+        ASSERT_TRUE(DialogGone("CurvesDialogView"));
+        if (std::string_view(button) != "CancelButton") continue;
+        EXPECT_EQ(*Engine().CompositeBytes(), own);
+        EXPECT_EQ(Engine().HistoryLen(), entries_);
+        EXPECT_EQ(Engine().Engine().GetDocument().Modified, modified);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Curves"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    EXPECT_EQ(*Engine().CompositeBytes(), lifted);
+    Engine().Undo();
+    EXPECT_EQ(*Engine().CompositeBytes(), own);
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->LutR.value_or(std::vector<uint8_t>{})[64],
+              64);
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and

@@ -980,6 +980,60 @@ TEST_F(LayersViewModelTest, MergeDownOntoAnAdjustmentLayerIsRefused) {
     }
 }
 
+// Merge Down takes a group with all its layers, whether the group goes down
+// or takes the layer above it: one layer in their place showing what they
+// showed, one entry that undo takes back whole. A hidden layer inside, which
+// the merged layer would leave out, is asked to be shown first.
+TEST_F(LayersViewModelTest, MergeDownTakesAGroupWithAllItsLayers) {
+    struct Case {
+        const char* Selected;
+        const char* Named;  // the lower side names the merged layer
+        std::vector<std::string> Rows;
+    };
+    for (const Case& c : {Case{"G", "T2", {"T1", "T2"}}, Case{"T1", "G", {"G", "T2"}}}) {
+        SCOPED_TRACE(c.Selected);
+        auto s = OpenNested();  // T1, G (c1, c2), T2
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < x0 + 6; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("T2", 0, {30, 90, 200, 255});
+        paint("c2", 3, {200, 20, 90, 160});
+        paint("c1", 6, {20, 200, 90, 255});
+        paint("T1", 9, {240, 240, 20, 200});
+        e.LayerProperties().SetLayerOpacity(Id(*s, "G"), 0.6f);
+        layers.Layers()[static_cast<size_t>(Row("c2"))]->SetVisible(false);
+        s->NotifyDocumentChanged();
+        const std::vector<std::string> rows = RowNames();
+        const int entries = Entries(*s);
+
+        layers.SetSelectedLayerIndex(Row(c.Selected));
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Show every layer of the group to merge it down");
+        EXPECT_EQ(RowNames(), rows);
+        EXPECT_EQ(Entries(*s), entries);
+
+        layers.Layers()[static_cast<size_t>(Row("c2"))]->SetVisible(true);
+        const std::vector<uint8_t> shown = e.Rendering().GetCompositePixels();
+        layers.SetSelectedLayerIndex(Row(c.Selected));
+        layers.MergeDown();
+        EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
+        EXPECT_EQ(RowNames(), c.Rows);
+        EXPECT_EQ(doc.GetLayerById(Id(*s, c.Named))->Type, LayerType::Raster);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), shown);
+        ASSERT_EQ(Entries(*s), entries + 2);  // the shown layer, the merge
+        EXPECT_EQ(doc.History.EntryDescription(entries + 1), "Merge Down");
+        ExpectRowsMatchDocument();
+        vm.Features().HistoryFeature().Undo();
+        EXPECT_EQ(RowNames(), rows);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), shown);
+    }
+}
+
 // A merge within a group leaves the group's own opacity, mask and eye to
 // the merged layer inside it: the canvas shows what it showed, and a hidden
 // group's layers keep their pixels.
@@ -1138,8 +1192,18 @@ TEST_F(LayersViewModelTest, ChosenLayersAreGroupedWhereTheTopmostWasAndAGroupIsD
     vm.Features().HistoryFeature().Redo();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
 
-    // A group's children take its place.
+    // A group whose opacity its two layers cannot carry stays, and the
+    // status says why and what to do.
     layers.SetSelectedLayerIndex(Row("G"));
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "G"), 0.5f);
+    vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(),
+              "This group cannot be ungrouped without changing the picture: its mask, blend mode, opacity, clipping "
+              "or style, or layers clipped to it, shape its layers. Reset those first, or keep the group.");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "G", "c1", "c2"}));
+    MutableEngine(s).LayerProperties().SetLayerOpacity(Id(*s, "G"), 1.0f);
+
+    // A group's children take its place.
     vm.FindCommand("UngroupLayersCommand")->Execute(CommandParameter());
     EXPECT_EQ(vm.StatusMessage(), "Layers ungrouped");
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Group 2", "T1", "T2", "c1", "c2"}));
