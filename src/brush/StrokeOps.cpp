@@ -537,11 +537,23 @@ StrokePath ChooseStrokePath(const StrokeSettings& c) {
 void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state) {
     Validate(settings);
     if (settings.Points.empty()) return;
-    switch (ChooseStrokePath(settings)) {
-        case StrokePath::Bristle: return DrawBristlePath(settings);
-        case StrokePath::Hairy: return DrawHairyPath(settings, state);
-        case StrokePath::Wet: return DrawWetPath(settings, state);
-        case StrokePath::Dabs: return DabPath(settings, state).Run();
+    const StrokePath path = ChooseStrokePath(settings);
+    if (path == StrokePath::Dabs) return DabPath(settings, state).Run();
+    // The paths of whole segments take a pose's pressure for the pen's, as
+    // every dab of the dab path does.
+    StrokeSettings c = settings;
+    std::vector<Point3> posed;
+    const TipDynamics dynamics(settings.Tip);
+    if (dynamics.ActivePose && dynamics.ActivePose->OverridePressure) {
+        posed.assign(settings.Points.begin(), settings.Points.end());
+        for (Point3& p : posed) p.Pressure = dynamics.EffectivePressure(p.Pressure);
+        c.Points = posed;
+    }
+    switch (path) {
+        case StrokePath::Bristle: return DrawBristlePath(c);
+        case StrokePath::Hairy: return DrawHairyPath(c, state);
+        case StrokePath::Wet: return DrawWetPath(c, state);
+        case StrokePath::Dabs: return;
     }
 }
 
