@@ -167,9 +167,12 @@ private:
         return dynamics_.ReduceScale(dynamics_.ShapeDynamics->SizeDynamic, pressure, distance, step_);
     }
 
-    float OpacityScale(float pressure, float distance) const {
+    // The transfer section's opacity, then its flow: each dab's share of
+    // the stroke's paint.
+    float TransferScale(float pressure, float distance) const {
         if (!dynamics_.Transfer) return 1.0f;
-        return dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, pressure, distance, step_);
+        const float opacity = dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, pressure, distance, step_);
+        return opacity * dynamics_.ReduceScale(dynamics_.Transfer->FlowDynamic, pressure, distance, step_);
     }
 
     float DabAngle(float dx, float dy) const {
@@ -213,7 +216,7 @@ private:
                               c_.TimeSizeStart, c_.TimeSizeEnd, c_.TimeAngleStart, c_.TimeAngleEnd);
         const float colourAmount = ColourAmount(pressure, distance);
         const DabColour colour = ResolveColour(colourAmount);
-        const float opacity = c_.Opacity * OpacityScale(pressure, distance);
+        const float opacity = c_.Opacity * TransferScale(pressure, distance);
         const float roundness = c_.Roundness * dynamics_.RoundnessScale(pressure, distance, step_);
         Draw(x + jitter.X + scatter.X, y + jitter.Y + scatter.Y, timed.Size, pressure, opacity, timed.Angle, roundness,
              colour, colourAmount);
@@ -230,7 +233,7 @@ private:
         const float colourAmount = ColourAmount(pressure, distance);
         const DabColour colour = ResolveColour(colourAmount);
         const float size = c_.Size * SizeScale(pressure, distance);
-        const float opacity = c_.Opacity * OpacityScale(pressure, distance);
+        const float opacity = c_.Opacity * TransferScale(pressure, distance);
         const float roundness = c_.Roundness * dynamics_.RoundnessScale(pressure, distance, step_);
         Draw(point.X + jitter.X + scatter.X, point.Y + jitter.Y + scatter.Y, size, pressure, opacity, angle, roundness,
              colour, colourAmount);
@@ -534,11 +537,23 @@ StrokePath ChooseStrokePath(const StrokeSettings& c) {
 void DrawSpecializedStroke(const StrokeSettings& settings, StrokeState& state) {
     Validate(settings);
     if (settings.Points.empty()) return;
-    switch (ChooseStrokePath(settings)) {
-        case StrokePath::Bristle: return DrawBristlePath(settings);
-        case StrokePath::Hairy: return DrawHairyPath(settings, state);
-        case StrokePath::Wet: return DrawWetPath(settings, state);
-        case StrokePath::Dabs: return DabPath(settings, state).Run();
+    const StrokePath path = ChooseStrokePath(settings);
+    if (path == StrokePath::Dabs) return DabPath(settings, state).Run();
+    // The paths of whole segments take a pose's pressure for the pen's, as
+    // every dab of the dab path does.
+    StrokeSettings c = settings;
+    std::vector<Point3> posed;
+    const TipDynamics dynamics(settings.Tip);
+    if (dynamics.ActivePose && dynamics.ActivePose->OverridePressure) {
+        posed.assign(settings.Points.begin(), settings.Points.end());
+        for (Point3& p : posed) p.Pressure = dynamics.EffectivePressure(p.Pressure);
+        c.Points = posed;
+    }
+    switch (path) {
+        case StrokePath::Bristle: return DrawBristlePath(c);
+        case StrokePath::Hairy: return DrawHairyPath(c, state);
+        case StrokePath::Wet: return DrawWetPath(c, state);
+        case StrokePath::Dabs: return;
     }
 }
 

@@ -82,8 +82,8 @@ std::optional<uint64_t> WhileItHasAMask(const Document& document, std::optional<
     return layer && layer->Mask ? id : std::nullopt;
 }
 
-// The brush's opacity (times the stroke's), flow, spacing and, for a square,
-// star or sampled tip, its shape, at the size and hardness given.
+// The brush's opacity (times the stroke's), flow, spacing, dynamics and, for
+// a square, star or sampled tip, its shape, at the size and hardness given.
 MaskDabs::Brush BrushOf(const BrushTip& tip, float size, float hardness, float opacity) {
     MaskDabs::Brush brush;
     brush.Size = size;
@@ -91,6 +91,7 @@ MaskDabs::Brush BrushOf(const BrushTip& tip, float size, float hardness, float o
     brush.Opacity = tip.Opacity * opacity;
     brush.Flow = tip.Flow;
     brush.Spacing = tip.Spacing;
+    brush.Tip = std::make_shared<const BrushTip>(tip.Clone());
     const bool shaped = tip.Style == BrushStyle::Square || tip.Style == BrushStyle::Star ||
                         (tip.Style == BrushStyle::Bitmap && !tip.TipMask.empty());
     if (shaped && std::isfinite(size) && size >= 2) {
@@ -155,14 +156,15 @@ bool EngineMasks::BeginMaskStroke(uint64_t id) {
     return true;
 }
 
-void EngineMasks::MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity) {
+void EngineMasks::MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity,
+                               float pressure) {
     if (!stroke_ || !std::isfinite(x) || !std::isfinite(y)) return;
     Document& document = engine_.MutableDocument();
     Layer* layer = document.GetLayerByIdMut(stroke_->Id);
     if (!layer || !layer->Mask) return;
     const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
     if (!stroke_->Dabs) stroke_->Dabs.emplace(w, h, BrushOf(engine_.Painting().GetBrushTip(), size, hardness, opacity));
-    const PixelRect touched = stroke_->Dabs->To(*layer->Mask, {x, y}, value);
+    const PixelRect touched = stroke_->Dabs->To(*layer->Mask, {x, y}, value, pressure);
     if (touched.IsEmpty()) return;
     stroke_->Changed = true;
     const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);

@@ -52,7 +52,8 @@ public:
     // A stroke that changed the mask is one step, "Paint Layer Mask"; a
     // cancelled one puts the mask back.
     bool BeginMaskStroke(uint64_t id);
-    void MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity);
+    // At the pen's pressure there (0..1), which the brush's dynamics take.
+    void MaskStrokeTo(float x, float y, uint8_t value, float size, float hardness, float opacity, float pressure = 1);
     void EndMaskStroke();
     void CancelMaskStroke();
     bool MaskStrokeActive() const { return stroke_ != nullptr; }

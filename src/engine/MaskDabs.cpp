@@ -89,6 +89,7 @@ Stroke::Stroke(uint32_t w, uint32_t h, Brush brush)
         brush_.StampSide = 0;
     }
     tiles_.resize(static_cast<size_t>(tilesAcross_) * ((h + TileSide - 1) / TileSide));
+    dynamics_ = TipDynamics(brush_.Tip.get());
 }
 
 Stroke::Tile& Stroke::TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t y) {
@@ -105,8 +106,7 @@ Stroke::Tile& Stroke::TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t
     return *tile;
 }
 
-float Stroke::Coverage(float dx, float dy) const {
-    const float r = radius_;
+float Stroke::Coverage(float dx, float dy, float r) const {
     if (brush_.StampSide == 0) return RoundCoverage(dx * dx + dy * dy, r, brush_.Hardness);
     // The stamp spans the dab; sampled between its pixels.
     const int32_t side = brush_.StampSide;
@@ -124,17 +124,28 @@ float Stroke::Coverage(float dx, float dy) const {
     return (top + (bottom - top) * ty) / 255.0f;
 }
 
-PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value) {
-    const float r = radius_;
+PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value, float pressure, double distance) {
+    const float p = Finite01(dynamics_.EffectivePressure(pressure), 1);
+    if (!(p > 0)) return {};
+    // The spacing step the dynamics measure fades in.
+    const float step = std::max(1.0f, brush_.Spacing * 2.0f * radius_);
+    const auto s = static_cast<float>(distance);
+    const float sizeScale =
+        dynamics_.ShapeDynamics ? dynamics_.ReduceScale(dynamics_.ShapeDynamics->SizeDynamic, p, s, step) : 1.0f;
+    const float transferScale = dynamics_.Transfer
+                                    ? dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, p, s, step) *
+                                          dynamics_.ReduceScale(dynamics_.Transfer->FlowDynamic, p, s, step)
+                                    : 1.0f;
+    const float r = std::max(0.5f, radius_ * std::max(0.1f, p) * sizeScale);
     const double x0 = std::max(0.0, std::floor(double(cx) - r)),
                  x1 = std::min(double(w_) - 1, std::ceil(double(cx) + r));
     const double y0 = std::max(0.0, std::floor(double(cy) - r)),
                  y1 = std::min(double(h_) - 1, std::ceil(double(cy) + r));
     if (!(x0 <= x1 && y0 <= y1)) return {};
-    const float flow = brush_.Flow, opacity = brush_.Opacity;
+    const float flow = brush_.Flow * p * transferScale, opacity = brush_.Opacity;
     for (auto py = static_cast<uint32_t>(y0); py <= static_cast<uint32_t>(y1); ++py)
         for (auto px = static_cast<uint32_t>(x0); px <= static_cast<uint32_t>(x1); ++px) {
-            const float c = Coverage(static_cast<float>(px) - cx, static_cast<float>(py) - cy) * flow;
+            const float c = Coverage(static_cast<float>(px) - cx, static_cast<float>(py) - cy, r) * flow;
             if (c <= 0) continue;
             Tile& tile = TileAt(mask, px, py);
             const size_t at = (py % TileSide) * TileSide + px % TileSide;
@@ -149,33 +160,40 @@ PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value
             static_cast<int32_t>(y1) + 1};
 }
 
-PixelRect Stroke::To(std::span<uint8_t> mask, PointF to, uint8_t value) {
+PixelRect Stroke::To(std::span<uint8_t> mask, PointF to, uint8_t value, float pressure) {
     if (mask.size() != static_cast<size_t>(w_) * h_ || !std::isfinite(to.X) || !std::isfinite(to.Y)) return {};
+    pressure = Finite01(pressure, 1);
     PixelRect touched;
     const auto add = [&touched](const PixelRect& dab) {
         if (!dab.IsEmpty()) touched = touched.IsEmpty() ? dab : touched.Union(dab);
     };
     if (!last_) {
         last_ = to;
-        add(Dab(mask, to.X, to.Y, value));
+        lastPressure_ = pressure;
+        add(Dab(mask, to.X, to.Y, value, pressure, distance_));
         return touched;
     }
     const PointF from = *last_;
+    const float fromPressure = lastPressure_;
     last_ = to;
+    lastPressure_ = pressure;
     const double d = std::hypot(double(to.X) - from.X, double(to.Y) - from.Y);
     const double step = std::max(1.0, double(brush_.Spacing) * 2.0 * radius_);
+    const double start = distance_;
+    distance_ += d;
     // Dabs far beyond the mask paint nothing; the count is bounded.
     const double count = std::floor((carry_ + d) / step);
     if (count > double(1 << 20)) {
         carry_ = 0;
-        add(Dab(mask, to.X, to.Y, value));
+        add(Dab(mask, to.X, to.Y, value, pressure, distance_));
         return touched;
     }
     double at = step - carry_;
     for (int64_t i = 0; i < static_cast<int64_t>(count); ++i, at += step) {
         const double t = d > 0 ? at / d : 1.0;
         add(Dab(mask, static_cast<float>(from.X + t * (to.X - from.X)),
-                static_cast<float>(from.Y + t * (to.Y - from.Y)), value));
+                static_cast<float>(from.Y + t * (to.Y - from.Y)), value,
+                static_cast<float>(fromPressure + t * (pressure - fromPressure)), start + t * d));
     }
     carry_ = carry_ + d - count * step;
     return touched;

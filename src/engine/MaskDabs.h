@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "brush/TipDynamics.h"
 #include "document/PixelRect.h"
 #include "document/Point2.h"
 
@@ -35,6 +36,9 @@ struct Brush {
     // StampSide / 2 and spanning Size; empty for the round dab.
     std::vector<uint8_t> Stamp;
     int32_t StampSide = 0;
+    // The tip whose pose and size, opacity and flow dynamics take each dab's
+    // pressure as they do on a layer's pixels; none: pressure alone.
+    std::shared_ptr<const BrushTip> Tip;
 };
 
 // A stroke laid into a mask of w x h bytes as the brush paints a layer: its
@@ -42,7 +46,9 @@ struct Brush {
 // the next; each adds its coverage times Flow to the stroke's own coverage,
 // as paint builds up, and the mask is what it held when the stroke began
 // pulled toward the grey by that coverage times Opacity, so that a stroke
-// never goes past its opacity however often it crosses itself. The stroke
+// never goes past its opacity however often it crosses itself. As on pixels,
+// a dab's pressure (from one point's to the next's) sets its diameter, down
+// to a tenth, and scales what it adds; the tip's dynamics take it too. The stroke
 // keeps its coverage, and what the mask held, only in the tiles its dabs
 // reached.
 class Stroke {
@@ -51,8 +57,9 @@ public:
 
     // The segment from the last point to `to` (the first: one dab there),
     // painted into mask, w x h bytes that only this stroke changes while it
-    // lasts. The box its dabs touched; empty for a mask of another size.
-    PixelRect To(std::span<uint8_t> mask, PointF to, uint8_t value);
+    // lasts, at the pen's pressure there (0..1). The box its dabs touched;
+    // empty for a mask of another size.
+    PixelRect To(std::span<uint8_t> mask, PointF to, uint8_t value, float pressure = 1);
 
 private:
     static constexpr uint32_t TileSide = 64;
@@ -63,8 +70,8 @@ private:
         uint8_t Base[TileSide * TileSide];
     };
 
-    PixelRect Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value);
-    float Coverage(float dx, float dy) const;
+    PixelRect Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value, float pressure, double distance);
+    float Coverage(float dx, float dy, float r) const;
     // The tile of pixel (x, y), made from the mask on first touch.
     Tile& TileAt(std::span<const uint8_t> mask, uint32_t x, uint32_t y);
 
@@ -72,9 +79,12 @@ private:
     Brush brush_;
     float radius_;
     std::vector<std::unique_ptr<Tile>> tiles_;
+    TipDynamics dynamics_;
     std::optional<PointF> last_;
-    // How far the path ran past the last dab.
+    float lastPressure_ = 1;
+    // How far the path ran past the last dab, and the path so far.
     double carry_ = 0;
+    double distance_ = 0;
 };
 
 }  // namespace zamo::MaskDabs

@@ -203,6 +203,70 @@ TEST(StrokePaths, HairyStrokesShareOneSeedAndRunDry) {
     }
 }
 
+// A pose that overrides the pen's pressure holds on the paths that draw
+// whole segments as on the dab path: a stroke at the pen's full pressure
+// paints as the pen pressing at the pose's would. The bristle, hairy and wet
+// paths took the pen's pressure whatever the pose said.
+TEST(StrokePaths, APosesPressureStandsInForThePensOnEveryPath) {
+    const std::pair<const char*, BrushTip (*)()> cases[] = {
+        {"bristle",
+         [] {
+             BrushTip t;
+             t.Style = BrushStyle::Bristle;
+             t.Size = 24;
+             return t;
+         }},
+        {"hairy",
+         [] {
+             BrushTip t;
+             t.Style = BrushStyle::FlatBrush;
+             t.Size = 16;
+             return t;
+         }},
+        {"wet",
+         [] {
+             BrushTip t;
+             t.Style = BrushStyle::WetPaint;
+             t.Size = 20;
+             t.WetnessDeposit = 0.5f;
+             return t;
+         }},
+        {"dabs",
+         [] {
+             BrushTip t;
+             t.Size = 20;
+             return t;
+         }},
+    };
+    // The stroke over a half-painted canvas, its random draws seeded.
+    const auto stroke = [](const BrushTip& tip, float pressure) {
+        const std::vector<Point3> points{{10, 40, pressure}, {40, 30, pressure}, {70, 50, pressure}};
+        Canvas canvas = HalfPainted();
+        CountingRng rng(21);
+        ColorVary::Walk().clear();
+        std::vector<uint8_t> wetness;
+        std::optional<WetPaintState> wet;
+        StrokeOps::StrokeState state;
+        state.WetnessMap = &wetness;
+        state.WetState = &wet;
+        Brng::Scoped(rng, [&](IRng&) { StrokeOps::DrawSpecializedStroke(Context(canvas, tip, points), state); });
+        return canvas.pixels;
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const BrushTip pen = make();
+        BrushTip posed = make();
+        BrushPose pose;
+        pose.Enabled = pose.OverridePressure = true;
+        pose.Pressure = 0.3f;
+        posed.Pose = std::make_shared<const BrushPose>(pose);
+        const std::vector<uint8_t> light = stroke(pen, 0.3f);
+        EXPECT_NE(light, stroke(pen, 1.0f)) << "the pressure shows";
+        EXPECT_EQ(stroke(posed, 1.0f), light);
+        EXPECT_EQ(stroke(posed, 0.6f), light);
+    }
+}
+
 BrushTip WetTip() {
     BrushTip tip;
     tip.Style = BrushStyle::WetPaint;

@@ -391,6 +391,89 @@ TEST(EngineLayerPropertiesTest, AMaskStrokeTakesTheBrushsOpacityFlowSpacingAndTi
     }
 }
 
+// The pen's pressure reaches a mask stroke as it reaches the pixels: a light
+// touch lays a narrower, fainter dab, the pose's pressure stands in for the
+// pen's when the brush says so, and size, opacity and flow bound to the
+// pressure follow it. The mask was painted as if every sample were at full pressure.
+TEST(EngineLayerPropertiesTest, AMaskStrokeTakesThePensPressureAndTheBrushsPressureDynamics) {
+    constexpr int32_t W = 40, H = 30;
+    struct Case {
+        const char* Name;
+        float Pressure;
+        std::function<void(BrushTip&)> Dynamics;
+        int Centre, TwoAway, FourAway;
+    };
+    const auto none = [](BrushTip&) {};
+    const Case cases[] = {
+        {"full pressure", 1, none, 0, 0, 0},
+        {"half pressure", 0.5f, none, 128, 128, 255},
+        {"a light touch", 0.25f, none, 191, 255, 255},
+        {"the pose's pressure in place of the pen's", 1,
+         [](BrushTip& t) {
+             BrushPose pose;
+             pose.Enabled = pose.OverridePressure = true;
+             pose.Pressure = 0.25f;
+             t.Pose = std::make_shared<const BrushPose>(pose);
+         },
+         191, 255, 255},
+        {"size follows the pressure", 0.5f,
+         [](BrushTip& t) {
+             BrushShapeDynamics shape;
+             shape.Enabled = true;
+             shape.SizeDynamic.Control = 2;
+             t.ShapeDynamics = std::make_shared<const BrushShapeDynamics>(shape);
+         },
+         128, 255, 255},
+        {"opacity follows the pressure", 0.5f,
+         [](BrushTip& t) {
+             BrushTransfer transfer;
+             transfer.Enabled = true;
+             transfer.OpacityDynamic.Control = 2;
+             t.Transfer = std::make_shared<const BrushTransfer>(transfer);
+         },
+         191, 191, 255},
+        {"flow follows the pressure", 0.5f,
+         [](BrushTip& t) {
+             BrushTransfer transfer;
+             transfer.Enabled = true;
+             transfer.FlowDynamic.Control = 2;
+             t.Transfer = std::make_shared<const BrushTransfer>(transfer);
+         },
+         191, 191, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e{"Masks", W, H, true};
+        const uint64_t id = e.LayerList().AddLayer("Paint");
+        ASSERT_TRUE(e.Masks().AddLayerMask(id));
+        BrushTip tip;
+        c.Dynamics(tip);
+        e.Painting().SetBrushTip(tip);
+        ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+        e.Masks().MaskStrokeTo(20, 15, 0, 12, 1, 1, c.Pressure);
+        e.Masks().EndMaskStroke();
+        const std::vector<uint8_t>& mask = *EngineTestAccess::Doc(e).GetLayerById(id)->Mask;
+        EXPECT_EQ(mask[15 * W + 20], c.Centre);
+        EXPECT_EQ(mask[15 * W + 22], c.TwoAway);
+        EXPECT_EQ(mask[15 * W + 24], c.FourAway);
+    }
+
+    // Between two samples the pressure runs from one to the other.
+    Engine e{"Masks", W, H, true};
+    const uint64_t id = e.LayerList().AddLayer("Paint");
+    ASSERT_TRUE(e.Masks().AddLayerMask(id));
+    ASSERT_TRUE(e.Masks().BeginMaskStroke(id));
+    e.Masks().MaskStrokeTo(5, 15, 0, 8, 1, 1, 1);
+    e.Masks().MaskStrokeTo(35, 15, 0, 8, 1, 1, 0.1f);
+    e.Masks().EndMaskStroke();
+    const std::vector<uint8_t>& mask = *EngineTestAccess::Doc(e).GetLayerById(id)->Mask;
+    EXPECT_EQ(mask[15 * W + 8], 0) << "dark where the pen pressed";
+    EXPECT_LT(mask[12 * W + 8], 16) << "and wide";
+    EXPECT_GT(mask[15 * W + 31], 128) << "faint where it lifts";
+    EXPECT_LT(mask[15 * W + 31], 255);
+    EXPECT_EQ(mask[12 * W + 31], 255) << "and narrow";
+}
+
 TEST(EngineLayerPropertiesTest, MaskEntriesFollowTheirLayerAcrossUnrecordedMoves) {
     Fixture f;
     const uint64_t background = f.Id();

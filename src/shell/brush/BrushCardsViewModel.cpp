@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <numbers>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,6 +41,21 @@ std::string NewId(std::string_view prefix) {
 }
 
 std::string NewCustomId() { return NewId("custom-"); }
+
+// The card of a brush the user saved: it paints like its tip, time dynamics
+// included (the tip keeps their angles in radians, the card in degrees).
+std::shared_ptr<const BrushCardParameters> CustomCardParameters(const BrushTip& tip) {
+    auto p = std::make_shared<BrushCardParameters>(*BrushCardParameters::FromTip(tip));
+    const auto degrees = [](float radians) {
+        return static_cast<float>(static_cast<double>(radians) * 180.0 / std::numbers::pi);
+    };
+    p->TimeEnabled = tip.TimeEnabled;
+    p->TimeSizeStart = tip.TimeSizeStart;
+    p->TimeSizeEnd = tip.TimeSizeEnd;
+    p->TimeAngleStart = degrees(tip.TimeAngleStart);
+    p->TimeAngleEnd = degrees(tip.TimeAngleEnd);
+    return p;
+}
 
 // Text a brush file supplies, made fit to show: control characters and
 // direction overrides (which could make a name pose as another, or rewrite
@@ -280,7 +296,7 @@ void BrushCardsViewModel::LoadBrushLibrary() {
 
 std::shared_ptr<BrushCardItem> BrushCardsViewModel::BuildCustomBrushCard(const CustomBrushData& custom) {
     std::shared_ptr<const BrushCardParameters> parameters =
-        custom.Tip ? BrushCardParameters::FromTip(*custom.Tip) : BrushCardDefaults::ForStyle(custom.Style, 1, 1);
+        custom.Tip ? CustomCardParameters(*custom.Tip) : BrushCardDefaults::ForStyle(custom.Style, 1, 1);
     std::string description = IsNullOrWhiteSpace(custom.Description)
                                   ? i18n_.GetString("Ui.CustomBrushDefaultDescription")
                                   : custom.Description;
@@ -377,7 +393,7 @@ void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
     // The card gives the brush back as the library now holds it, as it will
     // after a restart; it keeps its place, its pin and its names.
     card->Item()->ReplaceStyle(entry->Style);
-    card->RefreshParameters(BrushCardParameters::FromTip(*tip));
+    card->RefreshParameters(CustomCardParameters(*tip));
     Status("Code.Status.UpdatedBrush0", name);
 }
 

@@ -110,7 +110,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
         return true;
     }
     if (selection_->PressQuickMask(e, *point)) return true;
-    if (maskPaint_->Press(*point)) return true;
+    if (maskPaint_->Press(*point, painting_->StrokePressure(e))) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         // Beside the refusing cursor, the status line says why nothing is
         // painted.
@@ -212,7 +212,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
     if (selection_->MoveDragMove(point, context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y))) return true;
     if (crop_->DragMove(e, point)) return true;
     if (selection_->DragMove(point)) return true;
-    if (maskPaint_->DragMove(context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y))) return true;
+    if (maskPaint_->IsPainting() &&
+        maskPaint_->DragMove(context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y),
+                             painting_->StrokePressure(e)))
+        return true;
     if (transform_->DragMove(e)) return true;
     if (puppetWarp_->DragMove(e.Position)) return true;
     if (vector_->DragMove(e)) return true;

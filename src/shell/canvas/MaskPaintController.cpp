@@ -18,7 +18,7 @@ uint8_t Grey(const Rgba& colour) {
 
 }  // namespace
 
-bool MaskPaintController::Press(PointF point) {
+bool MaskPaintController::Press(PointF point, float pressure) {
     EngineService* engine = context_.Engine();
     if (!engine || !ToolKinds::IsDrawTool(context_.Tool())) return false;
     const std::optional<uint64_t> editing = engine->EditingMask();
@@ -30,14 +30,14 @@ bool MaskPaintController::Press(PointF point) {
     }
     painting_ = true;
     context_.Pointer.Drawing = true;
-    PaintAt(point);
+    PaintAt(point, pressure);
     context_.Repaint();
     return true;
 }
 
-bool MaskPaintController::DragMove(PointF point) {
+bool MaskPaintController::DragMove(PointF point, float pressure) {
     if (!painting_) return false;
-    PaintAt(point);
+    PaintAt(point, pressure);
     context_.Repaint();
     return true;
 }
@@ -55,13 +55,13 @@ bool MaskPaintController::Finish(bool keep) {
     return true;
 }
 
-void MaskPaintController::PaintAt(PointF point) {
+void MaskPaintController::PaintAt(PointF point, float pressure) {
     EngineService* engine = context_.Engine();
     if (!engine) return;
     const ICanvasWorkspace* workspace = context_.Workspace();
     const double hardness = workspace ? workspace->BrushHardness() / 100 : 0;
     const uint8_t grey = context_.Tool() == ToolKind::Eraser ? 255 : Grey(context_.StrokeColor);
-    engine->MaskStrokeTo(point.X, point.Y, grey, context_.StrokeSize, static_cast<float>(hardness), 1.0f);
+    engine->MaskStrokeTo(point.X, point.Y, grey, context_.StrokeSize, static_cast<float>(hardness), 1.0f, pressure);
 }
 
 }  // namespace zamo

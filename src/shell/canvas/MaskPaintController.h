@@ -12,22 +12,25 @@ class CanvasContext;
 // mask thumbnail of the layers panel, Layer > Layer Mask > Edit Layer Mask):
 // the brush, pen and spray paint the grey of the foreground colour, and the
 // eraser wipes the mask away (white); black hides, white shows. The size
-// and hardness are the brush's. One history step a stroke; Escape and a lost
-// grab put the mask back.
+// and hardness are the brush's, and the pen's pressure reaches the dabs as it
+// does on pixels. One history step a stroke; Escape and a lost grab put the
+// mask back.
 class MaskPaintController {
 public:
     explicit MaskPaintController(CanvasContext& context) : context_(context) {}
 
     // True when the press paints the mask (or is refused with a message).
-    bool Press(PointF point);
-    bool DragMove(PointF point);
+    // At the stroke pressure of the sample (0..1).
+    bool Press(PointF point, float pressure);
+    bool DragMove(PointF point, float pressure);
     bool Release();
+    bool IsPainting() const { return painting_; }
     bool Cancel();
 
 private:
     // Keeps or puts back what the stroke painted.
     bool Finish(bool keep);
-    void PaintAt(PointF point);
+    void PaintAt(PointF point, float pressure);
 
     CanvasContext& context_;
     bool painting_ = false;

@@ -50,6 +50,10 @@ float PaintingController::BeginPointerSamples(const PointerInput& e, PointF poin
     lastPointerPoint_ = e.Position;
     pendingStrokeSamples_.clear();
     rawStrokeSamples_ = 0;
+    return StrokePressure(e);
+}
+
+float PaintingController::StrokePressure(const PointerInput& e) {
     return pressure_.ToPressure(e, PressureSensitivity, PenPressureCurve ? &*PenPressureCurve : nullptr);
 }
 
@@ -105,7 +109,7 @@ void PaintingController::ProduceStrokeSample(const PointerInput& e) {
     }
     smooth_ = PointF{x, y};
 
-    float p = pressure_.ToPressure(e, PressureSensitivity, PenPressureCurve ? &*PenPressureCurve : nullptr);
+    float p = StrokePressure(e);
     if (SpeedDynamics && lastPointerTime_ && lastPointerPoint_) {
         auto now = context_.Clock().Now();
         double dt = Seconds(now - *lastPointerTime_);

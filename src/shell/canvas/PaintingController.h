@@ -59,6 +59,9 @@ public:
     // Every left press on the canvas starts the samples afresh at the point;
     // the press's stroke pressure.
     float BeginPointerSamples(const PointerInput& e, PointF point);
+    // A sample's stroke pressure, as the sensitivity and the pen's curve
+    // give it.
+    float StrokePressure(const PointerInput& e);
     // The paint tools' press: a stroke, or with Shift the brush resize.
     void BeginPaintStroke(const PointerInput& e, PointF point, float pressure);
     // One pointer move of a stroke (or of the resize).

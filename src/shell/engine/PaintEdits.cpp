@@ -139,9 +139,10 @@ bool PaintEdits::BeginMaskStroke() {
     return id && Core().Masks().BeginMaskStroke(*id);
 }
 
-void PaintEdits::MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity) {
+void PaintEdits::MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity,
+                              float pressure) {
     if (!Core().Masks().MaskStrokeActive()) return;
-    Core().Masks().MaskStrokeTo(x, y, grey, size, hardness, opacity);
+    Core().Masks().MaskStrokeTo(x, y, grey, size, hardness, opacity, pressure);
     Refresh();
 }
 

@@ -71,7 +71,7 @@ public:
     // EditingMask) toward a grey: 0 hides, 255 shows. False when there is
     // none, or its pixels are locked. One history step a stroke.
     bool BeginMaskStroke();
-    void MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity);
+    void MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity, float pressure = 1);
     void EndMaskStroke();
     void CancelMaskStroke();
     // ---- Red-eye and spot removal ----

@@ -4,6 +4,8 @@
 // picture, or Edit Layer Mask again, has it paint the pixels. Alt and a
 // click on the mask's picture show the mask alone on the canvas.
 #include <QLabel>
+#include <QPointingDevice>
+#include <QTabletEvent>
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/LayersPanel.h"
@@ -156,6 +158,48 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
     Drag(OnScreen(20, 10), OnScreen(100, 10));
     Settle();
     EXPECT_NEAR((*doc.GetLayerById(made.Paint)->Mask)[10 * 120 + 60], 128, 2);
+}
+
+// A pen's pressure reaches the mask as it reaches the pixels: a light touch
+// lays a fainter, narrower dab than a firm one. The mask was painted at full
+// pressure whatever the pen said.
+TEST_F(CanvasMaskPaintTest, APensPressureReachesTheMask) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    Engine& e = MutableEngine(document->Engine());
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().Features().BrushFeature().SetBrushHardness(100);
+    vm().Features().BrushFeature().SetStrokeSize(16);
+    canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
+    FocusCanvas();
+    // Kept to the end of the process: Qt's device registry outlives every
+    // test.
+    static auto* pen =
+        new QPointingDevice("mask pen", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    const auto touch = [&](float x, float y, qreal pressure) {
+        const QPointF at(OnScreen(x, y));
+        for (const QEvent::Type type : {QEvent::TabletPress, QEvent::TabletRelease}) {
+            const bool press = type == QEvent::TabletPress;
+            QTabletEvent event(type, pen, at, canvas->mapToGlobal(at), press ? pressure : 0, 0, 0, 0, 0, 0,
+                               Qt::NoModifier, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton);
+            QApplication::sendEvent(canvas, &event);
+        }
+        Settle();
+    };
+    touch(30, 40, 1.0);
+    touch(90, 40, 0.25);
+    const std::vector<uint8_t>& mask = *e.GetDocument().GetLayerById(made.Paint)->Mask;
+    const auto at = [&](int x, int y) { return static_cast<int>(mask[static_cast<size_t>(y) * 120 + x]); };
+    EXPECT_LT(at(30, 40), 16) << "a firm touch hides";
+    EXPECT_LT(at(30, 46), 16) << "across the brush";
+    EXPECT_GT(at(90, 40), 160) << "a light one a little";
+    EXPECT_LT(at(90, 40), 255);
+    EXPECT_EQ(at(90, 46), 255) << "and narrower";
 }
 
 // The canvas shows the mask alone in greys, in place of the image, after an

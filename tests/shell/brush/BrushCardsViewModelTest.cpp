@@ -317,6 +317,46 @@ TEST_F(BrushCardsViewModelTest, AnUpdatedBrushIsPickedAsUpdatedBeforeARestartAsA
     EXPECT_EQ(Card(*vm, "Inky")->Item()->Style(), BrushStyle::Pencil);
 }
 
+// A brush saved or updated with its time dynamics on gives them back when
+// it is picked, in this session as after a restart; the card left them off,
+// so the saved brush painted without its size fade and angle swing.
+TEST_F(BrushCardsViewModelTest, ACustomBrushGivesItsTimeDynamicsBack) {
+    using Time = std::tuple<bool, double, double, double, double>;
+    const auto set = [](BrushViewModel& b, const Time& t) {
+        b.SetTimeDynamics(std::get<0>(t));
+        b.SetTimeSizeStart(std::get<1>(t));
+        b.SetTimeSizeEnd(std::get<2>(t));
+        b.SetTimeAngleStart(std::get<3>(t));
+        b.SetTimeAngleEnd(std::get<4>(t));
+    };
+    const auto picked = [](MainViewModel& m) {
+        BrushViewModel& b = m.Features().BrushFeature();
+        Card(m, "Pen")->SelectCommand().Execute({});
+        EXPECT_FALSE(b.TimeDynamics()) << "a built-in card has none";
+        Card(m, "Fading")->SelectCommand().Execute({});
+        return Time{b.TimeDynamics(), b.TimeSizeStart(), b.TimeSizeEnd(), b.TimeAngleStart(), b.TimeAngleEnd()};
+    };
+    auto vm = Start();
+    BrushViewModel& brush = vm->Features().BrushFeature();
+    const Time saved{true, 0.25, 1.5, 30.0, 90.0};
+    set(brush, saved);
+    dialogs_.Answers = {std::string("Fading")};
+    brush.SaveCurrentBrushAsCommand().Execute({});
+    ASSERT_NE(Card(*vm, "Fading"), nullptr);
+    EXPECT_EQ(picked(*vm), saved);
+    EXPECT_EQ(picked(*Start()), saved);
+
+    const Time updated{true, 2.0, 0.0, 180.0, 45.0};
+    set(brush, updated);
+    Card(*vm, "Fading")->UpdateCommand().Execute({});
+    EXPECT_EQ(picked(*vm), updated);
+    EXPECT_EQ(picked(*Start()), updated);
+
+    set(brush, {false, 1.0, 1.0, 0.0, 0.0});
+    Card(*vm, "Fading")->UpdateCommand().Execute({});
+    EXPECT_FALSE(std::get<0>(picked(*Start()))) << "switched off stays off";
+}
+
 TEST_F(BrushCardsViewModelTest, AFailedSaveIsReportedAndTheChangeStaysInTheSession) {
     auto vm = std::make_unique<MainViewModel>(i18n_);
     // The library's folder is a file, so it cannot be created.
