@@ -167,12 +167,9 @@ private:
         return dynamics_.ReduceScale(dynamics_.ShapeDynamics->SizeDynamic, pressure, distance, step_);
     }
 
-    // The transfer section's opacity, then its flow: each dab's share of
-    // the stroke's paint.
-    float TransferScale(float pressure, float distance) const {
+    float OpacityScale(float pressure, float distance) const {
         if (!dynamics_.Transfer) return 1.0f;
-        const float opacity = dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, pressure, distance, step_);
-        return opacity * dynamics_.ReduceScale(dynamics_.Transfer->FlowDynamic, pressure, distance, step_);
+        return dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, pressure, distance, step_);
     }
 
     float DabAngle(float dx, float dy) const {
@@ -216,7 +213,7 @@ private:
                               c_.TimeSizeStart, c_.TimeSizeEnd, c_.TimeAngleStart, c_.TimeAngleEnd);
         const float colourAmount = ColourAmount(pressure, distance);
         const DabColour colour = ResolveColour(colourAmount);
-        const float opacity = c_.Opacity * TransferScale(pressure, distance);
+        const float opacity = c_.Opacity * OpacityScale(pressure, distance);
         const float roundness = c_.Roundness * dynamics_.RoundnessScale(pressure, distance, step_);
         Draw(x + jitter.X + scatter.X, y + jitter.Y + scatter.Y, timed.Size, pressure, opacity, timed.Angle, roundness,
              colour, colourAmount);
@@ -233,7 +230,7 @@ private:
         const float colourAmount = ColourAmount(pressure, distance);
         const DabColour colour = ResolveColour(colourAmount);
         const float size = c_.Size * SizeScale(pressure, distance);
-        const float opacity = c_.Opacity * TransferScale(pressure, distance);
+        const float opacity = c_.Opacity * OpacityScale(pressure, distance);
         const float roundness = c_.Roundness * dynamics_.RoundnessScale(pressure, distance, step_);
         Draw(point.X + jitter.X + scatter.X, point.Y + jitter.Y + scatter.Y, size, pressure, opacity, angle, roundness,
              colour, colourAmount);

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <set>
 #include <vector>
 
 #include "BrushTestSupport.h"
@@ -357,53 +354,6 @@ TEST(StrokeOps, PerStrokeColourDynamicsVaryOnceAndPerTipEveryDab) {
     const std::vector<Rgba> each = colours(true);
     EXPECT_NE(each[0], each[1]);
     EXPECT_NE(each[1], each[2]);
-}
-
-// The transfer section's flow sets each dab's share of the paint as its
-// opacity does: its jitter varies it from dab to dab, never above the brush's
-// flow, its control and curve drive it, and its minimum holds it up. The
-// engine ignored it, so Flow Jitter changed nothing in a stroke.
-TEST(StrokeOps, TheTransferFlowVariesEachDabsPaint) {
-    struct Case {
-        const char* Name;
-        float Pressure;
-        BrushDynamic Flow;
-        // Every dab's centre alpha; none: each dab its own, at most full.
-        std::optional<int> Each;
-    };
-    BrushDynamic jitter;
-    jitter.Jitter = 1;
-    BrushDynamic pressure;
-    pressure.Control = 2;
-    BrushDynamic held = jitter;
-    held.Minimum = 1;
-    const Case cases[] = {
-        {"no flow dynamic", 1, {}, 255},
-        {"flow jitter", 1, jitter, std::nullopt},
-        {"flow follows pressure", 0.5f, pressure, 64},
-        {"a minimum holds it", 1, held, 255},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        BrushTip tip = SoftTip(8, 2.5f);
-        tip.Opacity = 1;
-        tip.Hardness = 1;
-        BrushTransfer transfer;
-        transfer.Enabled = true;
-        transfer.FlowDynamic = c.Flow;
-        tip.Transfer = std::make_shared<const BrushTransfer>(transfer);
-        Canvas canvas(120, 20);
-        Seeded(3, [&] { Draw(canvas, tip, {{10, 10, c.Pressure}, {110, 10, c.Pressure}}); });
-        // Dabs every 20 px; the alpha of each one's centre.
-        std::vector<int> alphas;
-        for (int x = 10; x <= 110; x += 20) alphas.push_back(canvas.Alpha(x, 10));
-        if (c.Each) {
-            for (const int a : alphas) EXPECT_NEAR(a, *c.Each, 1);
-        } else {
-            EXPECT_LT(*std::min_element(alphas.begin(), alphas.end()), 192) << "some dabs lay less";
-            EXPECT_GT(std::set<int>(alphas.begin(), alphas.end()).size(), 3u) << "each its own";
-        }
-    }
 }
 
 TEST(StrokeOps, AOnePointPolylineIgnoresTimeDynamics) {
