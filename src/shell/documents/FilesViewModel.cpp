@@ -511,7 +511,11 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
     service->RefreshComposite();
     if (!CommitSvgSession(tab.get())) co_return false;
     if (!IsBlank(tab->FilePath())) {
-        const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
+        const std::string path = *tab->FilePath();
+        const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, path);
+        // The file saved last is the one to reopen first, above copies
+        // saved since it was opened.
+        if (outcome == SaveOutcome::Saved) RememberRecentFile(path);
         co_return outcome == SaveOutcome::Saved;
     }
     SavePickerRequest request;
