@@ -250,11 +250,10 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
     service->SetUpNewDocument(std::move(name), static_cast<float>(dpi), useArtboard);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     Context().AddTab(tab);
-    std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
-    if (useArtboard)
-        status += " \u00B7 artboard document created with " + std::to_string(service->Document().Artboards.size()) +
-                  " artboards (canvas rendering is not artboard-aware yet)";
-    SetStatusMessage(status);
+    SetStatusMessage(useArtboard
+                         ? I18n::T("Code.Status.NewDocument01ArtboardDocumentCreatedWith2Artboar", std::to_string(w),
+                                   std::to_string(h), std::to_string(service->Document().Artboards.size()))
+                         : I18n::T("Code.Status.NewDocument01", std::to_string(w), std::to_string(h)));
     return tab;
 }
 
