@@ -225,8 +225,8 @@ void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span
     if (data.size() & 1) w.WriteU8(0);
 }
 
-// "luni", "TySh" and kept unknown blocks: the exact length, one pad byte
-// after an odd length that the length does not count.
+// "luni" and kept unknown blocks: the exact length, one pad byte after an
+// odd length that the length does not count.
 void WriteExactBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
     w.WriteAscii(PsdLengthReader::WrittenSignature(version, key));
     w.WriteAscii(key);
@@ -859,7 +859,10 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // in it that the model does not hold.
     if (text) {
         const std::optional<PointF> origin = type.Origin ? type.Origin(*text) : std::nullopt;
-        WriteExactBlock(
+        // Framed as the other blocks, an odd length rounded up with its pad
+        // byte counted: readers that step by the length alone (psd_tools
+        // among them) found no block after an odd-length type block.
+        WriteTaggedBlock(
             x, version, "TySh",
             TyShParser::IsAsRead(*text, origin)
                 ? *text->TyShRaw

@@ -250,11 +250,10 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
     service->SetUpNewDocument(std::move(name), static_cast<float>(dpi), useArtboard);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     Context().AddTab(tab);
-    std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
-    if (useArtboard)
-        status += " \u00B7 artboard document created with " + std::to_string(service->Document().Artboards.size()) +
-                  " artboards (canvas rendering is not artboard-aware yet)";
-    SetStatusMessage(status);
+    SetStatusMessage(useArtboard
+                         ? I18n::T("Code.Status.NewDocument01ArtboardDocumentCreatedWith2Artboar", std::to_string(w),
+                                   std::to_string(h), std::to_string(service->Document().Artboards.size()))
+                         : I18n::T("Code.Status.NewDocument01", std::to_string(w), std::to_string(h)));
     return tab;
 }
 
@@ -514,7 +513,11 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
     service->RefreshComposite();
     if (!CommitSvgSession(tab.get())) co_return false;
     if (!IsBlank(tab->FilePath())) {
-        const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
+        const std::string path = *tab->FilePath();
+        const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, path);
+        // The file saved last is the one to reopen first, above copies
+        // saved since it was opened.
+        if (outcome == SaveOutcome::Saved) RememberRecentFile(path);
         co_return outcome == SaveOutcome::Saved;
     }
     SavePickerRequest request;

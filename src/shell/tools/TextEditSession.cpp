@@ -392,6 +392,20 @@ bool TextEditSession::SetSelectionSize(float size) {
     if (!range) return false;
     const auto [start, end] = *range;
     const float clamped = ClampSize(size);
+    if (start == 0 && end == Length()) {
+        // The whole text selected is the text's own size: a run of the base
+        // style over every character would hide later changes of the bold,
+        // italic, colour and the rest from all of them.
+        std::vector<TextStyleRun> runs = base_.StyleRuns;
+        for (TextStyleRun& run : runs)
+            if (run.Size > 0) run.Size = clamped;
+        runs = MergeRuns(std::move(runs));
+        const bool runsChanged = runs != base_.StyleRuns;
+        base_.StyleRuns = std::move(runs);
+        const bool sizeChanged = size_ != clamped;
+        SetSize(clamped);
+        return runsChanged || sizeChanged;
+    }
     // Each run keeps its own style, cut at the selection's edges; the part
     // inside takes the size, and the selected characters no run covers take
     // a run of the base style with it.

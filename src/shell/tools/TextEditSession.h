@@ -130,8 +130,9 @@ public:
     // empty selection or one starting at the end of the text.
     bool ApplyCurrentStyleToSelection();
     // Gives the selected characters the size, each keeping the rest of its
-    // style; false for an empty selection, one starting at the end of the
-    // text, or one that has the size already.
+    // style (the whole text selected takes it as its own size); false for an
+    // empty selection, one starting at the end of the text, or one that has
+    // the size already.
     bool SetSelectionSize(float size);
 
     // The text with every CR LF and lone CR made one LF, and for each input

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
 #include "io/psd/PsdReader.h"
+#include "io/psd/PsdTypeWriter.h"
 
 namespace zamo::psd {
 namespace {
@@ -1446,6 +1448,35 @@ TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
         ASSERT_TRUE(lines) << c.Text;
         EXPECT_EQ(*lines, std::vector<std::string>{c.Expected});
     }
+}
+
+// The blocks after a text's type block reach psd_tools whatever the length
+// of the type block: a type block of odd length is framed as every other
+// block, its pad byte counted, so that a reader that takes the length as the
+// distance to the next block still finds it (the fill opacity was lost).
+TEST(PsdExporterTest, TheBlocksAfterATypeBlockOfOddLengthReachPsdTools) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    std::set<size_t> parities;
+    for (const auto& [text, size] :
+         {std::pair<std::string, float>{"Title", 24}, {"Title", 240}, {"Summer Festival\nLive music", 150}}) {
+        auto layer = Layer::NewText("T", 20, 10);
+        TextData data;
+        data.Text = text;
+        data.Size = size;
+        data.Color = {255, 0, 0, 255};
+        layer->Data = data;
+        layer->FillOpacity = 0.5f;
+        parities.insert(PsdTypeWriter::BuildTyShBlock(data, "").size() % 2);
+        const auto lines = PsdToolsScript("psd_fill.py", scratch.Write("fill.psd", Export({layer}, 20, 10)));
+        ASSERT_TRUE(lines) << text;
+        EXPECT_EQ(*lines, std::vector<std::string>{"T|128"}) << text;
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 20, 10));
+        ASSERT_EQ(back.Layers.size(), 1u);
+        EXPECT_EQ(std::get<TextData>(back.Layers[0]->Data).Text, text) << "our own reader reads it as before";
+        EXPECT_NEAR(back.Layers[0]->FillOpacity, 0.5f, 0.01f);
+    }
+    EXPECT_EQ(parities.size(), 2u) << "the texts give type blocks of both lengths";
 }
 
 // A text layer's bitmap lies at its layout offset from the layer's origin:

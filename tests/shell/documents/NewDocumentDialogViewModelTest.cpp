@@ -9,6 +9,7 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/NewDocumentDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -197,6 +198,19 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
     // Going back to a plain document switches the flag off again.
     vm_->Tabs().ActivateEngineFromDock(vm_->Tabs().OpenDocuments().front()->Engine());
     EXPECT_FALSE(artboards());
+
+    // The report speaks the interface's language.
+    for (const auto& [language, plain, artboard] :
+         {std::tuple{"de", "Neues Dokument 800\u00D7600", "Neues Dokument 800\u00D7600 \u00B7 Dokument mit 2 Zeichen"},
+          std::tuple{"tr", "Yeni belge 800\u00D7600", "Yeni belge 800\u00D7600 \u00B7 2 \u00E7al\u0131\u015Fma"}}) {
+        SCOPED_TRACE(language);
+        I18nService::Instance().SetLanguage(language);
+        vm_->Features().FilesFeature().CreateNewDocumentTab(800, 600, true, false);
+        EXPECT_EQ(vm_->StatusMessage(), plain);
+        vm_->Features().FilesFeature().CreateNewDocumentTab(800, 600, true, true);
+        EXPECT_TRUE(vm_->StatusMessage().starts_with(artboard)) << vm_->StatusMessage();
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -346,6 +346,17 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     }
     EXPECT_EQ(vm_->StatusMessage(), "Opened a.zamo");
     EXPECT_EQ(service_->Entries().front(), path);
+    // A copy goes on top; saving the document again over its own file
+    // (Ctrl+S) brings that file back above it.
+    const std::string copy = (folder / "a-copy.zamo").string();
+    host_.SavePaths = {copy};
+    vm_->Features().FilesFeature().SaveCopyExecuteAsync();
+    ui_.RunPending();
+    ASSERT_EQ(service_->Entries().front(), copy);
+    vm_->Features().FilesFeature().SaveDocument();
+    ui_.RunPending();
+    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    EXPECT_EQ(service_->Entries().front(), path);
     fs::remove_all(folder);
 }
 

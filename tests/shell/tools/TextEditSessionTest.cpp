@@ -163,6 +163,40 @@ TEST(TextEditSessionTest, ASizeGoesOverTheSelectedCharactersKeepingTheirStyle) {
     EXPECT_EQ(session.ToTextData().StyleRuns[1].Size, 512) << "kept within the size range";
 }
 
+// The whole text selected (Ctrl+A, then a size) takes the size as its own:
+// the bold, the colour and the rest chosen afterwards then reach every
+// character, where a run of the old style over all of them hid those changes.
+TEST(TextEditSessionTest, ASizeOverTheWholeTextLeavesLaterStyleChangesVisible) {
+    for (const bool withRun : {false, true}) {
+        SCOPED_TRACE(withRun ? "a sized run inside" : "no runs");
+        TextStyleRun sized = StyleRun(2, 3, "A");
+        sized.Size = 20;
+        TextEditSession session(1, WithText("0123456789", withRun ? std::vector{sized} : std::vector<TextStyleRun>{}));
+        session.SetSize(32);
+        session.MoveCaretTo(0, false);
+        session.MoveCaretTo(10, true);
+        ASSERT_TRUE(session.SetSelectionSize(150));
+        EXPECT_EQ(session.Size(), 150) << "the size field shows the text's size";
+        EXPECT_FALSE(session.SetSelectionSize(150)) << "the same size again changes nothing";
+        session.SetIsBold(true);
+        session.SetColor({26, 42, 108, 255});
+
+        const TextData data = session.ToTextData();
+        EXPECT_EQ(data.Size, 150);
+        EXPECT_EQ(data.FontStyle, TextFontStyle::Bold);
+        EXPECT_EQ(data.Color, (Rgba{26, 42, 108, 255}));
+        if (!withRun) {
+            EXPECT_TRUE(data.StyleRuns.empty()) << "no run stands over the text's own style";
+        } else {
+            ASSERT_EQ(data.StyleRuns.size(), 1u);
+            EXPECT_EQ(std::tie(data.StyleRuns[0].Start, data.StyleRuns[0].Length, data.StyleRuns[0].Font,
+                               data.StyleRuns[0].Size),
+                      std::tuple(2, 3, std::string("A"), 150.0f))
+                << "a run keeps its own style and takes the size";
+        }
+    }
+}
+
 TEST(TextEditSessionTest, BoldAndItalicComposeTheFontStyle) {
     TextData italic = WithText("a");
     italic.FontStyle = TextFontStyle::Italic;
