@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 #include "io/EncoderArguments.h"
@@ -170,9 +172,31 @@ struct RgbaImageReader {
     }
 };
 
-// libtiff's RGBA reader, band by band. It premultiplies every alpha it
-// returns, so alpha is divided out again.
-void DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
+// A file whose rows are the picture's columns (orientations 5 to 8) comes
+// out of libtiff's RGBA reader only flipped as the orientation that starts
+// on the same side would be, so it is mirrored about a diagonal; the turn it
+// leaves out is made here. The image is width x height as read, and becomes
+// height x width.
+void TurnColumnsIntoRows(uint16_t orientation, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
+    // Left-top and right-bottom take the plain transpose, right-top and
+    // left-bottom the transpose about the other diagonal.
+    const bool other = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_LEFTBOT;
+    std::vector<uint8_t> turned(rgba.size());
+    for (uint32_t y = 0; y < width; ++y) {
+        uint8_t* out = turned.data() + size_t{y} * height * 4;
+        const uint32_t column = other ? width - 1 - y : y;
+        for (uint32_t x = 0; x < height; ++x, out += 4) {
+            const uint32_t row = other ? height - 1 - x : x;
+            std::memcpy(out, rgba.data() + (size_t{row} * width + column) * 4, 4);
+        }
+    }
+    rgba = std::move(turned);
+}
+
+// libtiff's RGBA reader, band by band, and the picture turned upright as
+// the file's orientation says. It premultiplies every alpha it returns, so
+// alpha is divided out again. Returns whether width and height changed places.
+bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
     TIFF* tiff = file.Tiff();
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) file.Fail(message);
@@ -220,6 +244,9 @@ void DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_
             out[3] = static_cast<uint8_t>(alpha);
         }
     }
+    if (orientation < ORIENTATION_LEFTTOP || orientation > ORIENTATION_LEFTBOT) return false;
+    TurnColumnsIntoRows(orientation, width, height, rgba);
+    return true;
 }
 
 }  // namespace
@@ -247,8 +274,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     RgbaImage image;
     if (const std::optional<ScanlineLayout> layout = ScanlineLayoutOf(tiff)) {
         DecodeScanlines(file, *layout, width, height, image.Rgba);
-    } else {
-        DecodeThroughRgbaReader(file, width, height, image.Rgba);
+    } else if (DecodeThroughRgbaReader(file, width, height, image.Rgba)) {
+        std::swap(width, height);
     }
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);

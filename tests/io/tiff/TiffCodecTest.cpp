@@ -196,6 +196,33 @@ TEST(TiffCodec, LibtiffsRgbaReaderHasItsPremultiplicationUndone) {
     }
 }
 
+// Every orientation the tag can give comes out upright, as ImageMagick shows
+// it: the four whose rows are the picture's columns turn and swap width and
+// height rather than coming out mirrored about a diagonal.
+TEST(TiffCodec, EveryOrientationComesOutUpright) {
+    struct Case {
+        const char* Name;
+        int Width, Height;
+    };
+    const Case cases[] = {{"top-right", 20, 18}, {"bottom-right", 20, 18}, {"left-top", 18, 20},
+                          {"right-top", 18, 20}, {"right-bottom", 18, 20}, {"left-bottom", 18, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const RgbaImage image = TiffCodec::Decode(test::Fixture(std::string("tiff/im-") + c.Name + "-20x18.tif"));
+        const std::vector<uint8_t> expected = test::Fixture(std::string("tiff/expected-") + c.Name + "-20x18.rgba");
+        EXPECT_EQ(image.Width, c.Width);
+        EXPECT_EQ(image.Height, c.Height);
+        ASSERT_EQ(image.Rgba.size(), expected.size());
+        // Within the RGBA reader's premultiplication round trip.
+        int far = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int alpha = expected[i | 3];
+            if (std::abs(int{image.Rgba[i]} - int{expected[i]}) > 255 / (2 * alpha) + 1) ++far;
+        }
+        EXPECT_EQ(far, 0);
+    }
+}
+
 TEST(TiffCodec, DimensionsAreCheckedOnBothSides) {
     const std::vector<uint8_t> wide(100'000 * 4, 255);
     EXPECT_EQ(TiffCodec::Decode(TiffCodec::Encode(wide, 100'000, 1, nullptr)).Width, 100'000);

@@ -28,3 +28,10 @@ $IM -size 20x18 -depth 8 rgba:rgba-20x18.rgba -orient bottom-left -define tiff:r
 $IM -size 20x18 -depth 8 rgba:rgba-20x18.rgba -alpha off -colors 16 -type Palette im-palette-20x18.tif
 $IM im-palette-20x18.tif -depth 8 rgba:expected-palette-20x18.rgba
 $IM -size 8x6 -depth 8 rgba:rgba-8x6.rgba -size 20x18 rgba:rgba-20x18.rgba im-twopage.tif
+# The other orientations, the rows again as given, and ImageMagick's upright
+# reading of each (-auto-orient) as what a reader must show.
+for o in top-right bottom-right left-top right-top right-bottom left-bottom; do
+  $IM -size 20x18 -depth 8 rgba:rgba-20x18.rgba -orient $o -define tiff:rows-per-strip=4 -compress none \
+      im-$o-20x18.tif
+  $IM im-$o-20x18.tif -auto-orient -depth 8 rgba:expected-$o-20x18.rgba
+done
