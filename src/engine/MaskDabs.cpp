@@ -132,10 +132,9 @@ PixelRect Stroke::Dab(std::span<uint8_t> mask, float cx, float cy, uint8_t value
     const auto s = static_cast<float>(distance);
     const float sizeScale =
         dynamics_.ShapeDynamics ? dynamics_.ReduceScale(dynamics_.ShapeDynamics->SizeDynamic, p, s, step) : 1.0f;
-    const float transferScale = dynamics_.Transfer
-                                    ? dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, p, s, step) *
-                                          dynamics_.ReduceScale(dynamics_.Transfer->FlowDynamic, p, s, step)
-                                    : 1.0f;
+    // The transfer's flow dynamic is carried and not read, as on pixels.
+    const float transferScale =
+        dynamics_.Transfer ? dynamics_.ReduceScale(dynamics_.Transfer->OpacityDynamic, p, s, step) : 1.0f;
     const float r = std::max(0.5f, radius_ * std::max(0.1f, p) * sizeScale);
     const double x0 = std::max(0.0, std::floor(double(cx) - r)),
                  x1 = std::min(double(w_) - 1, std::ceil(double(cx) + r));

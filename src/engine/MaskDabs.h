@@ -36,7 +36,7 @@ struct Brush {
     // StampSide / 2 and spanning Size; empty for the round dab.
     std::vector<uint8_t> Stamp;
     int32_t StampSide = 0;
-    // The tip whose pose and size, opacity and flow dynamics take each dab's
+    // The tip whose pose and size and opacity dynamics take each dab's
     // pressure as they do on a layer's pixels; none: pressure alone.
     std::shared_ptr<const BrushTip> Tip;
 };

@@ -432,14 +432,15 @@ TEST(EngineLayerPropertiesTest, AMaskStrokeTakesThePensPressureAndTheBrushsPress
              t.Transfer = std::make_shared<const BrushTransfer>(transfer);
          },
          191, 191, 255},
-        {"flow follows the pressure", 0.5f,
+        // The transfer's flow dynamic is carried and not read, as on pixels.
+        {"flow bound to the pressure", 0.5f,
          [](BrushTip& t) {
              BrushTransfer transfer;
              transfer.Enabled = true;
              transfer.FlowDynamic.Control = 2;
              t.Transfer = std::make_shared<const BrushTransfer>(transfer);
          },
-         191, 191, 255},
+         128, 128, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
