@@ -196,9 +196,10 @@ std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<
         from->readMetadata();
         const bool icc = from->iccProfileDefined();
         if (from->exifData().empty() && from->iptcData().empty() && from->xmpData().empty() && !icc) return encoded;
-        // The TIFF reader hands the pixels over as the file's orientation
-        // shows them; the other readers as they are stored.
-        const bool resetOrientation = change.Reoriented || from->imageType() == Exiv2::ImageType::tiff;
+        // The TIFF and JPEG readers hand the pixels over as the file's
+        // orientation shows them; the other readers as they are stored.
+        const bool resetOrientation = change.Reoriented || from->imageType() == Exiv2::ImageType::tiff ||
+                                      from->imageType() == Exiv2::ImageType::jpeg;
         Records records{CarriedExif(from->exifData(), change, resetOrientation),
                         from->iptcData(),
                         CarriedXmp(from->xmpData(), change, resetOrientation),

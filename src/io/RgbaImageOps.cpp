@@ -167,6 +167,24 @@ RgbaImage FlipVertical(std::span<const uint8_t> rgba, int32_t w, int32_t h) {
     return out;
 }
 
+RgbaImage Orient(std::span<const uint8_t> rgba, int32_t w, int32_t h, uint16_t orientation) {
+    switch (orientation) {
+        case 2: return FlipHorizontal(rgba, w, h);
+        case 3: return Rotate180(rgba, w, h);
+        case 4: return FlipVertical(rgba, w, h);
+        case 5: return Remap(rgba, w, h, h, w, [](int32_t x, int32_t y) { return std::pair(y, x); });
+        case 6: return Rotate90Cw(rgba, w, h);
+        case 7: return Remap(rgba, w, h, h, w, [&](int32_t x, int32_t y) { return std::pair(w - 1 - y, h - 1 - x); });
+        case 8: return Rotate90Ccw(rgba, w, h);
+        default: {
+            CheckBuffer(rgba, w, h);
+            RgbaImage out = Blank(w, h);
+            std::copy(rgba.begin(), rgba.end(), out.Rgba.begin());
+            return out;
+        }
+    }
+}
+
 RgbaImage Crop(std::span<const uint8_t> rgba, int32_t w, int32_t h, int32_t x, int32_t y, int32_t cw, int32_t ch) {
     if (x < 0 || y < 0 || cw <= 0 || ch <= 0 || int64_t{x} + cw > w || int64_t{y} + ch > h)
         throw ArgumentOutOfRangeError("cropWidth", "The crop rectangle must lie inside the source image.");

@@ -15,6 +15,10 @@ RgbaImage Rotate90Ccw(std::span<const uint8_t> rgba, int32_t width, int32_t heig
 RgbaImage Rotate180(std::span<const uint8_t> rgba, int32_t width, int32_t height);
 RgbaImage FlipHorizontal(std::span<const uint8_t> rgba, int32_t width, int32_t height);
 RgbaImage FlipVertical(std::span<const uint8_t> rgba, int32_t width, int32_t height);
+// Turns pixels stored as an EXIF or TIFF orientation (1 to 8) says upright:
+// 2 to 4 flip or turn by 180 degrees, 5 to 8 also swap width and height; any
+// other value copies.
+RgbaImage Orient(std::span<const uint8_t> rgba, int32_t width, int32_t height, uint16_t orientation);
 
 // The rectangle must lie inside the image ("cropWidth" out of range otherwise).
 RgbaImage Crop(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t x, int32_t y, int32_t cropWidth,

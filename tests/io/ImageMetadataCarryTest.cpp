@@ -26,13 +26,14 @@ std::map<std::string, std::string> Tags(std::span<const uint8_t> file) {
 
 const fs::path Camera = fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg";
 
-// The camera JPEG's pixels, turned a quarter or not, written as each format
-// that holds metadata: its camera data, records and colour profile come
-// along, with the orientation and pixel size of the new pixels, and the
-// pixels are those the encoder wrote.
+// The camera JPEG's pixels, which its reader turns upright (stored 6 x 4,
+// "turn 90 degrees clockwise to show"), turned a quarter more or not, written
+// as each format that holds metadata: its camera data, records and colour
+// profile come along, with the orientation "as stored" and the pixel size of
+// the new pixels, and the pixels are those the encoder wrote.
 TEST(ImageMetadataCarry, CameraDataAndProfileFollowThePixels) {
     const RgbaImage stored = ImageCodecs::LoadRgbaFromPath(Camera);
-    ASSERT_EQ(stored.Width, 6);
+    ASSERT_EQ(stored.Width, 4);
     for (const char* extension : {"jpg", "png", "tif", "webp"}) {
         for (const bool turned : {false, true}) {
             SCOPED_TRACE(std::string(extension) + (turned ? " turned" : ""));
@@ -42,16 +43,13 @@ TEST(ImageMetadataCarry, CameraDataAndProfileFollowThePixels) {
                 ImageCodecs::EncodeByExtension(pixels.Rgba, pixels.Width, pixels.Height, extension, nullptr);
             const std::vector<uint8_t> carried =
                 CarryOver(Camera, encoded, extension, {pixels.Width, pixels.Height, turned});
-            // A TIFF's own reader shows its pixels as the orientation says.
-            if (turned || std::string_view(extension) != "tif")
-                EXPECT_EQ(ImageCodecs::LoadRgba(carried, extension).Rgba,
-                          ImageCodecs::LoadRgba(encoded, extension).Rgba);
+            EXPECT_EQ(ImageCodecs::LoadRgba(carried, extension).Rgba, ImageCodecs::LoadRgba(encoded, extension).Rgba);
             auto tags = Tags(carried);
             EXPECT_EQ(tags["Exif Image|Make"], "Zamo Test Camera");
             EXPECT_EQ(tags["Exif Image|Model"], "ZT-2");
             EXPECT_EQ(tags["Exif Photo|Date Time Original"], "2024:05:06 07:08:09");
             EXPECT_EQ(tags["GPS|GPS Latitude"], "41deg 30' 0\"");
-            EXPECT_EQ(tags["Exif Image|Orientation"], turned ? "top, left" : "right, top");
+            EXPECT_EQ(tags["Exif Image|Orientation"], "top, left");
             EXPECT_EQ(tags["Exif Photo|Pixel X Dimension"], std::to_string(pixels.Width));
             EXPECT_EQ(tags["Exif Photo|Pixel Y Dimension"], std::to_string(pixels.Height));
             EXPECT_EQ(tags["XMP|dc:title"], "lang=\"x-default\" A title");

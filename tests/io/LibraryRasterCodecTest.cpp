@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -57,6 +61,38 @@ TEST(LibraryRasterCodec, DecodesLikeImageMagick) {
         EXPECT_EQ(image.Height, 24);
         EXPECT_LE(MaxDifference(image.Rgba, test::Fixture(std::string("decode/") + c.Expected)), c.Tolerance);
         EXPECT_FALSE(image.RowsDecoded);  // a whole file says nothing of an early end
+    }
+}
+
+// A JPEG opens upright, as its EXIF orientation says and ImageMagick's
+// -auto-orient shows it: one picture stored once and tagged with each of the
+// eight orientations (the last with its EXIF data little-endian), whole and
+// fitted into a box on the sides it opens at; the header gives those sides.
+TEST(LibraryRasterCodec, JpegOpensAsItsExifOrientationSays) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::vector<uint8_t> bytes =
+            test::Fixture("metadata/orientation-" + std::to_string(orientation) + ".jpg");
+        const bool turns = orientation >= 5;
+        const RgbaImage image = LibraryRasterCodec::Decode(bytes);
+        EXPECT_EQ(image.Width, turns ? 5 : 7);
+        EXPECT_EQ(image.Height, turns ? 7 : 5);
+        EXPECT_LE(MaxDifference(image.Rgba, test::Fixture("metadata/upright-" + std::to_string(orientation) + ".rgba")),
+                  2);
+        const std::optional<LibraryRasterCodec::LibraryImageHeader> header = LibraryRasterCodec::ReadHeader(bytes);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->Width, uint32_t(image.Width));
+        EXPECT_EQ(header->Height, uint32_t(image.Height));
+        // A box as tall as the upright picture and about half as wide: what
+        // comes out still covers the picture fitted into it (the upright 7 x 5
+        // decodes at half its size, 4 x 3; the upright 5 x 7 wants 3 x 5,
+        // which half of it, 3 x 4, would not cover).
+        const uint32_t boxWidth = uint32_t(image.Width) / 2 + 1, boxHeight = uint32_t(image.Height);
+        const RgbaImage fitted = LibraryRasterCodec::DecodeToFit(bytes, boxWidth, boxHeight);
+        const double scale = std::min(double(boxWidth) / image.Width, double(boxHeight) / image.Height);
+        EXPECT_GE(fitted.Width, std::ceil(scale * image.Width));
+        EXPECT_GE(fitted.Height, std::ceil(scale * image.Height));
+        EXPECT_EQ(fitted.Width, turns ? 5 : 4);
     }
 }
 

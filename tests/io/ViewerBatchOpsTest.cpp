@@ -290,8 +290,8 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
 }
 
 // A batch keeps a photo's camera data and colour profile in every output
-// format that holds them, in place and converted; a turn makes the
-// orientation "as stored", other edits keep the camera's.
+// format that holds them, in place and converted, with the orientation "as
+// stored": the photo was read upright, turned or not after that.
 TEST_F(BatchFiles, OutputsKeepTheCameraDataAndProfile) {
     const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
     struct Case {
@@ -300,8 +300,8 @@ TEST_F(BatchFiles, OutputsKeepTheCameraDataAndProfile) {
         const char* Output;
         const char* Orientation;
     };
-    for (const Case& c : {Case{0, 1, "in/photo.jpg", "top, left"}, Case{0, 0, "in/photo.jpg", "right, top"},
-                          Case{1, 5, "out/photo.png", "top, left"}, Case{3, 0, "out/photo.webp", "right, top"},
+    for (const Case& c : {Case{0, 1, "in/photo.jpg", "top, left"}, Case{0, 0, "in/photo.jpg", "top, left"},
+                          Case{1, 5, "out/photo.png", "top, left"}, Case{3, 0, "out/photo.webp", "top, left"},
                           Case{5, 2, "out/photo.tiff", "top, left"}}) {
         SCOPED_TRACE(c.Output);
         fs::remove_all(dir_);

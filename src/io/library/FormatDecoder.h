@@ -35,6 +35,10 @@ public:
         (void)boxWidth;
         (void)boxHeight;
     }
+    // After ReadHeader: the orientation the file's EXIF data gives its stored
+    // pixels (1 to 8, 1 upright as stored); the dispatch turns the decoded
+    // picture upright.
+    virtual uint16_t Orientation() const { return 1; }
     virtual uint32_t DecodedWidth() const { return Width(); }
     virtual uint32_t DecodedHeight() const { return Height(); }
     // False when the file is too small to hold the declared pixels even at

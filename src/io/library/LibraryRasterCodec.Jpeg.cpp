@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include <jerror.h>
@@ -47,6 +50,34 @@ jpeg_error_mgr* InstallErrors(ErrorManager& errors) {
     return &errors.Base;
 }
 
+// The Orientation entry (tag 274, one SHORT of 1 to 8) of the first image
+// directory of an APP1 segment's EXIF data; 0 when the segment holds no EXIF
+// data or no such entry, or the entry lies outside the segment.
+uint16_t ExifOrientation(std::span<const uint8_t> app1) {
+    constexpr size_t tiffAt = 6;
+    if (app1.size() < tiffAt + 8 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0) return 0;
+    const std::span<const uint8_t> tiff = app1.subspan(tiffAt);
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+    const auto u16 = [&](size_t at) {
+        return static_cast<uint16_t>(little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]);
+    };
+    const auto u32 = [&](size_t at) {
+        return little ? uint32_t{u16(at)} | uint32_t{u16(at + 2)} << 16 : uint32_t{u16(at)} << 16 | u16(at + 2);
+    };
+    if (u16(2) != 42) return 0;
+    const uint64_t directory = u32(4);
+    if (directory + 2 > tiff.size()) return 0;
+    const uint16_t entries = u16(static_cast<size_t>(directory));
+    for (uint64_t i = 0, at = directory + 2; i < entries && at + 12 <= tiff.size(); ++i, at += 12) {
+        const auto entry = static_cast<size_t>(at);
+        if (u16(entry) != 274) continue;
+        const uint16_t value = u16(entry + 8);
+        return u16(entry + 2) == 3 && u32(entry + 4) == 1 && value >= 1 && value <= 8 ? value : 0;
+    }
+    return 0;
+}
+
 class JpegDecoder final : public FormatDecoder {
 public:
     explicit JpegDecoder(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -60,12 +91,22 @@ public:
         jpeg_create_decompress(&info_);
         created_ = true;
         jpeg_mem_src(&info_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+        jpeg_save_markers(&info_, JPEG_APP0 + 1, 0xFFFF);
         if (jpeg_read_header(&info_, TRUE) != JPEG_HEADER_OK) return false;
+        for (jpeg_saved_marker_ptr marker = info_.marker_list; marker; marker = marker->next)
+            if (marker->marker == JPEG_APP0 + 1) {
+                const uint16_t found = ExifOrientation({marker->data, marker->data_length});
+                if (found != 0) {
+                    orientation_ = found;
+                    break;
+                }
+            }
         cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
         info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
         return true;
     }
 
+    uint16_t Orientation() const override { return orientation_; }
     uint32_t Width() const override { return info_.image_width; }
     uint32_t Height() const override { return info_.image_height; }
 
@@ -141,6 +182,7 @@ private:
     bool created_ = false;
     bool cmyk_ = false;
     bool reduced_ = false;
+    uint16_t orientation_ = 1;
     std::vector<uint8_t> inkRow_;
 };
 

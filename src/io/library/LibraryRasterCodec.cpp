@@ -10,6 +10,7 @@
 #include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "io/DocumentMemory.h"
+#include "io/RgbaImageOps.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
 #include "io/png/PngCodec.h"
@@ -68,7 +69,10 @@ RgbaImage DecodeOpened(const OpenedDecoder& opened, uint32_t boxWidth, uint32_t 
     // find bad pixel data only after allocating for all of it (libwebp's
     // lossless decoder holds a copy of its own): what the image will cost
     // once open is checked against the memory there is first.
-    decoder->ReduceToFit(boxWidth, boxHeight);
+    // A picture that turns a quarter fits the box on its other sides.
+    const uint16_t orientation = decoder->Orientation();
+    const bool turns = orientation >= 5 && orientation <= 8;
+    decoder->ReduceToFit(turns ? boxHeight : boxWidth, turns ? boxWidth : boxHeight);
     const uint32_t decodedWidth = decoder->DecodedWidth(), decodedHeight = decoder->DecodedHeight();
     DocumentMemory::Require(ImageName(opened.Format), decodedWidth, decodedHeight,
                             uint64_t{decodedWidth} * decodedHeight);
@@ -82,8 +86,12 @@ RgbaImage DecodeOpened(const OpenedDecoder& opened, uint32_t boxWidth, uint32_t 
     if (result != CodecResult::Success && result != CodecResult::IncompleteInput) throw DecodeFailure(result);
     image.Width = static_cast<int32_t>(decodedWidth);
     image.Height = static_cast<int32_t>(decodedHeight);
-    if (result == CodecResult::IncompleteInput)
+    if (result == CodecResult::IncompleteInput) {
+        // Left as stored: the rows that arrived stay rows.
         image.RowsDecoded = static_cast<int32_t>(std::min(decoder->RowsDecoded(), decodedHeight));
+    } else if (orientation >= 2 && orientation <= 8) {
+        image = RgbaImageOps::Orient(image.Rgba, image.Width, image.Height, orientation);
+    }
     return image;
 }
 
@@ -110,7 +118,11 @@ RgbaImage DecodeToFit(const FileReader& file, uint32_t boxWidth, uint32_t boxHei
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {
     const OpenedDecoder opened = OpenDecoder(bytes);
     if (!opened.Decoder || !opened.Decoder->ReadHeader()) return std::nullopt;
-    return LibraryImageHeader{opened.Format, opened.Decoder->Width(), opened.Decoder->Height()};
+    // The size the picture opens at, upright.
+    const uint16_t orientation = opened.Decoder->Orientation();
+    const bool turns = orientation >= 5 && orientation <= 8;
+    const uint32_t width = opened.Decoder->Width(), height = opened.Decoder->Height();
+    return LibraryImageHeader{opened.Format, turns ? height : width, turns ? width : height};
 }
 
 }  // namespace zamo::LibraryRasterCodec

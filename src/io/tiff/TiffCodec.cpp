@@ -10,6 +10,7 @@
 
 #include "core/Errors.h"
 #include "io/EncoderArguments.h"
+#include "io/RgbaImageOps.h"
 #include "io/tiff/TiffDirectoryProbe.h"
 #include "io/tiff/TiffMemoryFile.h"
 
@@ -172,27 +173,6 @@ struct RgbaImageReader {
     }
 };
 
-// A file whose rows are the picture's columns (orientations 5 to 8) comes
-// out of libtiff's RGBA reader only flipped as the orientation that starts
-// on the same side would be, so it is mirrored about a diagonal; the turn it
-// leaves out is made here. The image is width x height as read, and becomes
-// height x width.
-void TurnColumnsIntoRows(uint16_t orientation, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
-    // Left-top and right-bottom take the plain transpose, right-top and
-    // left-bottom the transpose about the other diagonal.
-    const bool other = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_LEFTBOT;
-    std::vector<uint8_t> turned(rgba.size());
-    for (uint32_t y = 0; y < width; ++y) {
-        uint8_t* out = turned.data() + size_t{y} * height * 4;
-        const uint32_t column = other ? width - 1 - y : y;
-        for (uint32_t x = 0; x < height; ++x, out += 4) {
-            const uint32_t row = other ? height - 1 - x : x;
-            std::memcpy(out, rgba.data() + (size_t{row} * width + column) * 4, 4);
-        }
-    }
-    rgba = std::move(turned);
-}
-
 // libtiff's RGBA reader, band by band, and the picture turned upright as
 // the file's orientation says. It premultiplies every alpha it returns, so
 // alpha is divided out again. Returns whether width and height changed places.
@@ -244,8 +224,16 @@ bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_
             out[3] = static_cast<uint8_t>(alpha);
         }
     }
+    // A file whose rows are the picture's columns (orientations 5 to 8)
+    // comes out of the reader only flipped as the orientation that starts on
+    // the same side would be, so it is mirrored about a diagonal: left-top and
+    // right-bottom still need the transpose, right-top and left-bottom the
+    // transpose about the other diagonal (as orientations 5 and 7 give them).
     if (orientation < ORIENTATION_LEFTTOP || orientation > ORIENTATION_LEFTBOT) return false;
-    TurnColumnsIntoRows(orientation, width, height, rgba);
+    const bool other = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_LEFTBOT;
+    rgba = RgbaImageOps::Orient(rgba, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                other ? ORIENTATION_RIGHTBOT : ORIENTATION_LEFTTOP)
+               .Rgba;
     return true;
 }
 

@@ -309,10 +309,10 @@ TEST_F(Viewer, AReadOnlyImageIsNotReplaced) {
     EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
 }
 
-// A camera photo keeps its camera data and colour profile through a save;
-// its orientation tag says "as stored" once the saved pixels are turned or
-// mirrored from the file's (the viewer shows them as stored), and keeps the
-// camera's "turn to show" when they are not, edits that cancel out included.
+// A camera photo keeps its camera data and colour profile through a save.
+// The viewer shows it upright (stored 6 x 4, "turn 90 degrees clockwise to
+// show"), so the saved pixels are upright and the orientation tag says "as
+// stored", whatever the turns, mirrors or tone edits, and the width follows.
 TEST_F(Viewer, ASavedPhotoKeepsItsCameraDataAndItsOrientationFollowsTheTurns) {
     const std::vector<uint8_t> camera = ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg", 1 << 20);
     struct Case {
@@ -322,9 +322,9 @@ TEST_F(Viewer, ASavedPhotoKeepsItsCameraDataAndItsOrientationFollowsTheTurns) {
         int32_t Width;
     };
     const Case cases[] = {
-        {"a quarter turn", {90}, "top, left", 4},    {"four quarter turns", {90, 90, 90, 90}, "right, top", 6},
-        {"a mirror", {0}, "top, left", 6},           {"two mirrors and a half turn", {0, -1, 180}, "right, top", 6},
-        {"a turn back", {270, 90}, "right, top", 6}, {"tones only", {1}, "right, top", 6},
+        {"a quarter turn", {90}, "top, left", 6},   {"four quarter turns", {90, 90, 90, 90}, "top, left", 4},
+        {"a mirror", {0}, "top, left", 4},          {"two mirrors and a half turn", {0, -1, 180}, "top, left", 4},
+        {"a turn back", {270, 90}, "top, left", 4}, {"tones only", {1}, "top, left", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

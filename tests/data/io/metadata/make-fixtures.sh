@@ -25,3 +25,16 @@ rm -f gray-profile.jpg
 convert -size 4x2 xc:'gray(40%)' -colorspace Gray -profile /usr/share/color/icc/ghostscript/default_gray.icc \
     "$tmp/gray.jpg"
 exiftool -q -o gray-profile.jpg -Make='Zamo Test Camera' "$tmp/gray.jpg"
+
+# A 7 x 5 picture (red along x, green along y, a blue corner) stored once and
+# tagged with each EXIF orientation, and ImageMagick's upright reading of
+# each (-auto-orient) as what a reader must show.
+convert -size 7x5 gradient:'#000000-#00ff00' \( -size 5x7 gradient:'#000000-#ff0000' -rotate -90 \) \
+    -compose plus -composite -fill blue -draw 'point 0,0' -quality 100 -sampling-factor 1x1 "$tmp/pattern.jpg"
+for o in 1 2 3 4 5 6 7 8; do
+  rm -f "orientation-$o.jpg"
+  # The last one in little-endian byte order, the others big-endian.
+  order=MM; [ "$o" = 8 ] && order=II
+  exiftool -q -o "orientation-$o.jpg" -ExifByteOrder=$order -Orientation#=$o "$tmp/pattern.jpg"
+  convert "orientation-$o.jpg" -auto-orient -depth 8 rgba:"upright-$o.rgba"
+done
