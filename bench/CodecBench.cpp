@@ -1,5 +1,6 @@
 // PNG encoding with the system's writer beside libpng at the same zlib level,
-// strategy and filter choice, and decoding of the same image as PNG and JPEG.
+// strategy and filter choice, and decoding of the same image as PNG and JPEG,
+// and as a JPEG stored on its side, which the decoder turns upright.
 // BM_PngSizeBesideLibpng compares file sizes: the writer's against libpng's
 // with every filter on, once with the writer's default zlib strategy and
 // once with the filtered strategy libpng picks by itself when filters are on.
@@ -140,5 +141,20 @@ void BM_JpegDecode(benchmark::State& state) {
     SetBytes(state, file.size());
 }
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same JPEG as a camera stores a portrait shot: on its side, with an
+// EXIF orientation of 6 ("turn 90 degrees clockwise to show"), which the
+// decoder turns upright.
+void BM_JpegDecodeTurned(benchmark::State& state) {
+    std::vector<uint8_t> file = zamo::LibraryRasterCodec::EncodeJpeg(Photo(), Side, Side, 92);
+    // APP1: "Exif", a big-endian TIFF header and one directory entry,
+    // Orientation (274), one SHORT of 6.
+    const uint8_t app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                            0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   6,   0, 0,  0, 0, 0, 0};
+    file.insert(file.begin() + 2, std::begin(app1), std::end(app1));
+    for (auto _ : state) benchmark::DoNotOptimize(zamo::LibraryRasterCodec::Decode(file).Rgba.data());
+    SetBytes(state, file.size());
+}
+BENCHMARK(BM_JpegDecodeTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

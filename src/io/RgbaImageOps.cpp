@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 
 namespace zamo::RgbaImageOps {
 namespace {
@@ -168,21 +170,48 @@ RgbaImage FlipVertical(std::span<const uint8_t> rgba, int32_t w, int32_t h) {
 }
 
 RgbaImage Orient(std::span<const uint8_t> rgba, int32_t w, int32_t h, uint16_t orientation) {
+    CheckBuffer(rgba, w, h);
+    const bool turns = orientation >= 5 && orientation <= 8;
+    RgbaImage out;
+    out.Width = turns ? h : w;
+    out.Height = turns ? w : h;
+    // Fresh pages faulted in on every core rather than one by one below.
+    out.Rgba = NewLargeBuffer(rgba.size());
+    // The source pixel of output pixel (x, y) is base + x * across + y * down,
+    // counted in pixels.
+    const int64_t width = w, last = int64_t{h} - 1, right = int64_t{w} - 1;
+    int64_t base = 0, across = 1, down = width;
     switch (orientation) {
-        case 2: return FlipHorizontal(rgba, w, h);
-        case 3: return Rotate180(rgba, w, h);
-        case 4: return FlipVertical(rgba, w, h);
-        case 5: return Remap(rgba, w, h, h, w, [](int32_t x, int32_t y) { return std::pair(y, x); });
-        case 6: return Rotate90Cw(rgba, w, h);
-        case 7: return Remap(rgba, w, h, h, w, [&](int32_t x, int32_t y) { return std::pair(w - 1 - y, h - 1 - x); });
-        case 8: return Rotate90Ccw(rgba, w, h);
-        default: {
-            CheckBuffer(rgba, w, h);
-            RgbaImage out = Blank(w, h);
-            std::copy(rgba.begin(), rgba.end(), out.Rgba.begin());
-            return out;
-        }
+        case 2: base = right, across = -1, down = width; break;
+        case 3: base = last * width + right, across = -1, down = -width; break;
+        case 4: base = last * width, across = 1, down = -width; break;
+        case 5: base = 0, across = width, down = 1; break;
+        case 6: base = last * width, across = -width, down = 1; break;
+        case 7: base = last * width + right, across = -width, down = -1; break;
+        case 8: base = right, across = width, down = -1; break;
+        default: break;
     }
+    // In squares of pixels, so that a turn reads each source row a square's
+    // width at a time rather than one pixel per row, on every core.
+    constexpr int32_t Square = 64;
+    const int32_t ow = out.Width, oh = out.Height;
+    const uint8_t* from = rgba.data();
+    uint8_t* to = out.Rgba.data();
+    ParallelFor(0, (oh + Square - 1) / Square, [&](int64_t first, int64_t end) {
+        for (int64_t band = first; band < end; ++band) {
+            const int64_t y0 = band * Square, y1 = std::min<int64_t>(oh, y0 + Square);
+            for (int64_t x0 = 0; x0 < ow; x0 += Square) {
+                const int64_t x1 = std::min<int64_t>(ow, x0 + Square);
+                for (int64_t y = y0; y < y1; ++y) {
+                    int64_t at = base + x0 * across + y * down;
+                    uint8_t* row = to + static_cast<size_t>(y * ow) * 4;
+                    for (int64_t x = x0; x < x1; ++x, at += across)
+                        std::memcpy(row + static_cast<size_t>(x) * 4, from + static_cast<size_t>(at) * 4, 4);
+                }
+            }
+        }
+    });
+    return out;
 }
 
 RgbaImage Crop(std::span<const uint8_t> rgba, int32_t w, int32_t h, int32_t x, int32_t y, int32_t cw, int32_t ch) {
