@@ -276,8 +276,8 @@ void PlacePaths(Document& doc, int64_t newWidth, int64_t newHeight, Move&& move)
                 double y = fixed(point), x = fixed(point + 4);
                 place(x, y);
                 const auto store = [&](size_t o, double v) {
-                    const double f = std::clamp(std::round(v * 16777216.0), double{INT32_MIN}, double{INT32_MAX});
-                    StoreU32BE(block.data() + o, static_cast<uint32_t>(static_cast<int32_t>(std::isfinite(f) ? f : 0)));
+                    StoreU32BE(block.data() + o,
+                               static_cast<uint32_t>(SaturateToInt32(RoundAwayFromZero(v * 16777216.0))));
                 };
                 store(point, y);
                 store(point + 4, x);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "document/DocumentPaths.h"
 #include "document/DocumentSlices.h"
@@ -46,13 +47,7 @@ void WriteNamedBlock(PsdWriter& w, uint16_t id, std::string_view name, std::span
 
 // A fraction of the canvas in fixed point with 24 fraction bits, saturated;
 // 0 for a value that is no number.
-int32_t Fixed24(double v) {
-    const double scaled = std::nearbyint(v * 16777216.0);
-    if (std::isnan(scaled)) return 0;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    return static_cast<int32_t>(scaled);
-}
+int32_t Fixed24(double v) { return SaturateToInt32(RoundHalfEven(v * 16777216.0)); }
 
 // Whether the knot's handles lie on one line through the anchor, on either
 // side of it: a smooth knot, whose handles move together.
