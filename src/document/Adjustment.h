@@ -96,6 +96,8 @@ struct Adjustment {
     std::array<int32_t, 6> BlackWhiteWeights{40, 60, 40, 60, 20, 80};
     bool UseTint = false;
     std::array<uint8_t, 3> TintColor{225, 211, 179};
+
+    friend bool operator==(const Adjustment&, const Adjustment&) = default;
 };
 
 }  // namespace zamo

@@ -10,20 +10,21 @@
 // commands and adjustment layers, each recorded as the user takes it back.
 namespace zamo {
 
-bool EngineFilters::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
-                                        const std::vector<uint8_t>& table) {
-    Document& document = engine_.RecordingDocument();
+namespace {
+
+// Changes an adjustment layer of the kind through change(layer) as one
+// entry named step, which finds the layer by id wherever it moved since;
+// false for a missing, locked or other layer.
+template <typename Change>
+bool RecordAdjustmentChange(Document& document, uint64_t layerId, AdjustmentKind kind, std::string step,
+                            const Change& change) {
     Layer* layer = document.GetLayerByIdMut(layerId);
-    if (!layer || layer->Locked || !layer->Adjustment || layer->Adjustment->Kind != AdjustmentKind::Curves ||
-        table.size() != 256)
-        return false;
+    if (!layer || layer->Locked || !layer->Adjustment || layer->Adjustment->Kind != kind) return false;
     const std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
-    layer->Adjustment->LutR = layer->Adjustment->LutG = layer->Adjustment->LutB = table;
-    layer->CurvePoints = std::move(points);
+    change(*layer);
     const std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
     document.MarkStructuralChange();
     document.Modified = true;
-    // The entry finds the layer by id, wherever it moved since.
     Document* const owner = &document;
     auto restore = [owner, layerId](const Layer& saved, LayerList& layers) {
         const auto it =
@@ -33,9 +34,26 @@ bool EngineFilters::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<
         owner->MarkStructuralChange();
     };
     document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
-                        [restore, after](LayerList& layers) { restore(*after, layers); }, "Curves",
+                        [restore, after](LayerList& layers) { restore(*after, layers); }, std::move(step),
                         LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after));
     return true;
+}
+
+}  // namespace
+
+bool EngineFilters::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                                        const std::vector<uint8_t>& table) {
+    if (table.size() != 256) return false;
+    return RecordAdjustmentChange(engine_.RecordingDocument(), layerId, AdjustmentKind::Curves, "Curves",
+                                  [&](Layer& layer) {
+                                      layer.Adjustment->LutR = layer.Adjustment->LutG = layer.Adjustment->LutB = table;
+                                      layer.CurvePoints = std::move(points);
+                                  });
+}
+
+bool EngineFilters::SetAdjustment(uint64_t layerId, const Adjustment& adjustment, std::string step) {
+    return RecordAdjustmentChange(engine_.RecordingDocument(), layerId, adjustment.Kind, std::move(step),
+                                  [&](Layer& layer) { layer.Adjustment = adjustment; });
 }
 
 void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "document/Adjustment.h"
 #include "document/BlendMode.h"
 #include "document/PixelBuffer.h"
 #include "document/PixelRect.h"
@@ -89,6 +90,9 @@ public:
     // or other layer, or a table of another size.
     bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
                              const std::vector<uint8_t>& table);
+    // An adjustment layer's settings, of its own kind, as one entry named
+    // step; false for a missing, locked or other layer.
+    bool SetAdjustment(uint64_t layerId, const Adjustment& adjustment, std::string step);
     // Frequency separation: above the layer a copy blurred with the Gaussian
     // blur's parameters (" — Low Frequency"), above that the high frequencies
     // (" — High Frequency", Linear Light), each copy its own entry. A layer

@@ -69,6 +69,59 @@ uint64_t EngineLayerList::AddGroup(std::string name) {
     return AddOnTop([&](Document& document) { return document.AddGroup(name); });
 }
 
+Adjustment EngineLayerList::NeutralAdjustment(AdjustmentKind kind) {
+    Adjustment adjustment;
+    adjustment.Kind = kind;
+    switch (kind) {
+        case AdjustmentKind::Curves:
+        case AdjustmentKind::GradientMap: {
+            // Curves: each value to itself; a gradient map: the grey of
+            // each value, from black to white.
+            std::vector<uint8_t> ramp(256);
+            for (size_t v = 0; v < ramp.size(); ++v) ramp[v] = static_cast<uint8_t>(v);
+            adjustment.LutR = adjustment.LutG = adjustment.LutB = ramp;
+            break;
+        }
+        case AdjustmentKind::PhotoFilter:
+            adjustment.FilterColor = std::vector<uint8_t>{236, 138, 0};
+            adjustment.Density = 25;
+            adjustment.PreserveLuminosity = true;
+            break;
+        case AdjustmentKind::ColorBalance: adjustment.PreserveLuminosity = true; break;
+        case AdjustmentKind::HueSaturation:
+        case AdjustmentKind::BrightnessContrast:
+        case AdjustmentKind::Vibrance:
+        case AdjustmentKind::ChannelMixer:
+        case AdjustmentKind::SelectiveColor:
+        case AdjustmentKind::BlackWhite: break;
+    }
+    return adjustment;
+}
+
+uint64_t EngineLayerList::AddAdjustmentLayer(std::string name, AdjustmentKind kind) {
+    Document& document = engine_.RecordingDocument();
+    // Canvas-sized as every new layer, so that a mask added to it covers the
+    // canvas; its pixels are never drawn.
+    std::shared_ptr<Layer> layer = Layer::NewTransparent(name, static_cast<uint32_t>(std::max(document.Width, 0)),
+                                                         static_cast<uint32_t>(std::max(document.Height, 0)));
+    layer->Adjustment = NeutralAdjustment(kind);
+    // Above the active layer, in its group; a group is the top of its own
+    // layers, so above a group is outside it.
+    int32_t at = static_cast<int32_t>(document.Layers.size());
+    if (const std::optional<uint64_t> active = document.ActiveLayerId()) {
+        const int32_t index = document.LayerIndexById(*active);
+        if (index >= 0) {
+            at = index + 1;
+            layer->ParentId = document.Layers[static_cast<size_t>(index)]->ParentId;
+        }
+    }
+    const uint64_t id = document.InsertLayerAt(std::move(layer), at, "New Adjustment Layer: " + name);
+    AfterLayerListChange();
+    using namespace EngineEventPayload;
+    engine_.PublishEngineEvent("layer_added", Object({UInt("id", id), String("name", std::move(name))}));
+    return id;
+}
+
 uint64_t EngineLayerList::GroupLayers(std::span<const uint64_t> ids, const std::string& name) {
     const uint64_t group = LayerGrouping::Group(engine_.RecordingDocument(), ids, name);
     if (group != 0) AfterLayerListChange();

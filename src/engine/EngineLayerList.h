@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/Adjustment.h"
 #include "engine/LayerInfo.h"
 
 namespace zamo {
@@ -31,6 +32,16 @@ public:
     uint64_t AddTextLayer(std::string name);
     // An empty group on top, active; "Add Group: " + name.
     uint64_t AddGroup(std::string name);
+    // An adjustment layer of the kind, at its neutral settings (see
+    // NeutralAdjustment), directly above the active layer and beside it in
+    // its group, active; "New Adjustment Layer: " + name.
+    uint64_t AddAdjustmentLayer(std::string name, AdjustmentKind kind);
+    // The settings a new adjustment layer of the kind starts with: the
+    // picture as it was where the kind has such settings (curves, levels
+    // of hue, saturation, brightness, contrast, vibrance, colour balance,
+    // channel mixer, selective colour), else the usual start (a black to
+    // white gradient map, a warming photo filter, the default grey mix).
+    static Adjustment NeutralAdjustment(AdjustmentKind kind);
     // The layers gathered into a new active group where the topmost of them
     // was ("Group Layers"), 0 when refused (layers of different parents);
     // a group's children take its place ("Ungroup Layers").

@@ -765,7 +765,10 @@ void LayersPanel::rowDoubleClicked(LayerRowWidget& row) {
     QTimer::singleShot(0, this, [this, item] {
         if (!item->HasEngineReference()) return;
         Binding::Guarded(names_, [&] {
-            if (item->Kind() != LayerType::Text) {
+            if (item->HasAdjustment()) {
+                // An adjustment layer's own settings, as Layer > Edit Adjustment.
+                RunNamed(names_, "EditAdjustmentLayerCommand");
+            } else if (item->Kind() != LayerType::Text) {
                 RunNamed(names_, "OpenLayerStyleDialogCommand");
             } else if (ICommand* select = names_.FindCommand("SelectToolCommand")) {
                 // Choosing a text layer with the Text tool opens it for typing.

@@ -57,6 +57,18 @@ bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<ui
     return set;
 }
 
+uint64_t FilterEdits::AddAdjustmentLayer(std::string name, AdjustmentKind kind) {
+    const uint64_t id = Core().LayerList().AddAdjustmentLayer(std::move(name), kind);
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+bool FilterEdits::SetAdjustment(uint64_t layerId, const Adjustment& adjustment, std::string step) {
+    const bool set = Core().Filters().SetAdjustment(layerId, adjustment, std::move(step));
+    RefreshAndNotifyOnce();
+    return set;
+}
+
 bool FilterEdits::PreviewAdjustment(uint64_t layerId, const Adjustment& shown) {
     Document& document = Core().MutableDocument();
     Layer* layer = document.GetLayerByIdMut(layerId);

@@ -50,6 +50,13 @@ public:
     // other layer. A refresh and one Changed.
     bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
                              const std::vector<uint8_t>& table);
+    // Layer > New Adjustment Layer: a layer of the kind at its neutral
+    // settings above the active layer, active, as one entry; a refresh and
+    // one Changed.
+    uint64_t AddAdjustmentLayer(std::string name, AdjustmentKind kind);
+    // An adjustment layer's settings as one entry named step; false for a
+    // missing, locked or other layer. A refresh and one Changed.
+    bool SetAdjustment(uint64_t layerId, const Adjustment& adjustment, std::string step);
     // An adjustment layer shown with the settings a dialog is trying, and
     // then with its own again: no history, the modified mark as it was, a
     // refresh. False for a layer that is gone or no adjustment layer.

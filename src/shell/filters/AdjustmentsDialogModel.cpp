@@ -50,6 +50,7 @@ void AdjustmentsDialogModel::SetValue(size_t index, double value) {
     if (values_[index] == value) return;
     values_[index] = value;
     UpdatePreview();
+    ValuesChanged.Emit();
 }
 
 std::string AdjustmentsDialogModel::ValueText(size_t index) const {

@@ -71,6 +71,8 @@ public:
     const std::string& ApplyError() const { return applyError_; }
 
     Event<const std::vector<double>&> Confirmed;
+    // A slider's value changed (with or without an engine).
+    Event<> ValuesChanged;
     Event<> RequestClose;
     // ApplyError changed.
     Event<> ErrorChanged;

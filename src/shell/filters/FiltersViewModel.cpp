@@ -12,6 +12,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/AdjustmentLayerDialogs.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/ColorLookupDialogModel.h"
@@ -214,6 +215,16 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_await OpenCurvesDialogAsync();
         co_return;
     }
+    // On an adjustment layer of the same kind the dialog edits the layer's
+    // own settings.
+    if (const std::shared_ptr<EngineService> service = Context().ActiveDocument()) {
+        const Layer* active = service->Document().ActiveLayerRef();
+        if (active && active->Adjustment &&
+            AdjustmentLayerDialogs::KindOfFilterId(schemaKey) == active->Adjustment->Kind) {
+            co_await EditLayerAdjustmentAsync(service, active->Id);
+            co_return;
+        }
+    }
     const std::optional<AdjustmentSchema> schema =
         IsNullOrWhiteSpace(schemaKey) ? std::nullopt : AdjustmentSchemas::Find(schemaKey);
     if (!schema) {
@@ -228,6 +239,63 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
     if (!*alive || !confirmed) co_return;
     SetStatusMessage(I18n::T("Code.Status.Applied0", schema->Title));
+}
+
+Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {
+    const std::optional<AdjustmentKind> kind = AdjustmentLayerDialogs::KindOfFilterId(filterId);
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    if (!kind || !service) co_return;
+    // Numbered after the layers of the kind there are, as Photoshop names them.
+    int32_t count = 1;
+    for (const auto& layer : service->Document().Layers)
+        if (layer->Adjustment && layer->Adjustment->Kind == *kind) ++count;
+    const std::string name = AdjustmentLayerDialogs::LayerBaseName(*kind) + " " + std::to_string(count);
+    const uint64_t id = service->AddAdjustmentLayer(name, *kind);
+    SetStatusMessage("Adjustment layer added");
+    if (id == 0) co_return;
+    if (*kind == AdjustmentKind::Curves) {
+        co_await OpenCurvesDialogAsync();
+        co_return;
+    }
+    co_await EditLayerAdjustmentAsync(service, id);
+}
+
+Task<> FiltersViewModel::EditAdjustmentLayerAsync() {
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    const Layer* active = service ? service->Document().ActiveLayerRef() : nullptr;
+    if (!active || !active->Adjustment) {
+        SetStatusMessage("The active layer is not an adjustment layer");
+        co_return;
+    }
+    if (active->Adjustment->Kind == AdjustmentKind::Curves) {
+        co_await OpenCurvesDialogAsync();
+        co_return;
+    }
+    if (!AdjustmentLayerDialogs::SlidersFor(*active->Adjustment)) {
+        SetStatusMessage("This kind of adjustment layer has no settings to edit here");
+        co_return;
+    }
+    co_await EditLayerAdjustmentAsync(service, active->Id);
+}
+
+Task<> FiltersViewModel::EditLayerAdjustmentAsync(std::shared_ptr<EngineService> service, uint64_t layerId) {
+    const Layer* layer = service->Document().GetLayerById(layerId);
+    if (!layer || !layer->Adjustment) co_return;
+    // A locked layer says so before the dialog, as a locked layer does for a filter.
+    if (layer->Locked) {
+        SetStatusMessage("Cannot apply filter: Active layer is locked.");
+        ShowAlert("Code.Dialog.LayerLocked", "Code.Dialog.FilterLayerLocked");
+        co_return;
+    }
+    const std::optional<AdjustmentLayerDialogs::LayerSliders> sliders =
+        AdjustmentLayerDialogs::SlidersFor(*layer->Adjustment);
+    if (!sliders) co_return;
+    IApplicationDialogHost* const dialogs = DialogHostFor(sliders->Schema.Title);
+    if (!dialogs) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    const bool changed = co_await AdjustmentLayerDialogs::EditAsync(*dialogs, service, layerId);
+    if (!*alive || !changed) co_return;
+    SetStatusMessage(I18n::T("Code.Status.Applied0", sliders->Schema.Title));
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {

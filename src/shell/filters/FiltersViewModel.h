@@ -33,6 +33,8 @@ namespace zamo {
     C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)                \
     C(AsyncRelayCommand<std::string>, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialogAsync, nullptr) \
     C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr)                      \
+    C(AsyncRelayCommand<std::string>, NewAdjustmentLayerCommand, NewAdjustmentLayerAsync, nullptr)       \
+    C(AsyncRelayCommand<>, EditAdjustmentLayerCommand, EditAdjustmentLayerAsync, nullptr)                \
     C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)                          \
     C(RelayCommand<std::string>, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)         \
     C(RelayCommand<std::string>, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)       \
@@ -73,6 +75,15 @@ public:
     // The Curves dialog over the composite's histogram; its points are
     // applied as the curves filter with one history entry.
     Task<> OpenCurvesDialogAsync();
+    // Layer > New Adjustment Layer: a layer of the adjustment with that
+    // filter id, at its neutral settings, above the active layer (one
+    // entry), then its dialog over the layer's settings (another entry when
+    // they change).
+    Task<> NewAdjustmentLayerAsync(std::string filterId);
+    // Layer > Edit Adjustment: the dialog of the active adjustment layer over
+    // its own settings (Curves for a curves layer); the status says why not
+    // for another layer or a kind without one.
+    Task<> EditAdjustmentLayerAsync();
     // Splits the active layer into a blurred low-frequency copy and a
     // linear-light high-frequency copy above it (each copy one history
     // entry, the blur another).
@@ -135,6 +146,8 @@ private:
     // busy state, status line, history and, when remember, recent filters.
     Task<> RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
                           std::optional<JsonValue> parameters, bool remember = true);
+    // The slider dialog over an adjustment layer's own settings; its status.
+    Task<> EditLayerAdjustmentAsync(std::shared_ptr<EngineService> service, uint64_t layerId);
     // A notice the user acknowledges, in the current language (the title and
     // the message are locale keys), not awaited; nothing without a dialog
     // host.

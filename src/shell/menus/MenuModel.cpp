@@ -378,12 +378,24 @@ std::vector<MenuEntry> ImageMenu(MenuHost host) {
 }
 
 std::vector<MenuEntry> LayerMenu(MenuHost) {
+    auto adjustmentLayer = [](std::string key, std::string kind) {
+        return Item(std::move(key), "NewAdjustmentLayerCommand").WithParameter(std::move(kind));
+    };
     return WithPluginItems(
         "Layer", Condition::HasLayerMenuPluginItems,
         {
             Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
             Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
             Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
+            Submenu("Ui.NewAdjustmentLayer",
+                    {
+                        adjustmentLayer("Ui.BrightnessContrast", "brightness_contrast"),
+                        adjustmentLayer("Ui.Curves", "curves"),
+                        adjustmentLayer("Ui.HueSaturation", "hue_saturation"),
+                        adjustmentLayer("Ui.VibranceDialog", "vibrance"),
+                        adjustmentLayer("Ui.BlackWhite", "black_and_white"),
+                    }),
+            Item("Ui.EditAdjustment", "EditAdjustmentLayerCommand"),
             Item("Ui.GroupLayers", "GroupLayersCommand", "Ctrl+G"),
             Item("Ui.UngroupLayers", "UngroupLayersCommand", "Ctrl+Shift+G"),
             Item("Ui.AddArtboard", "AddArtboardCommand").Id("LayerMenuAddArtboard"),

@@ -728,6 +728,77 @@ TEST_F(FilterDialogsUiTest, ACurvesLayerShowsItsPointsOnTheCanvasWhileTheyMove) 
               64);
 }
 
+// Layer > New Adjustment Layer makes the layer at once, at settings that
+// leave the canvas as it was, and opens its dialog over the layer's own
+// settings: the canvas follows the sliders, Cancel keeps the new layer as it
+// was made, and Layer > Edit Adjustment opens the dialog again at the
+// layer's settings, OK recording them as one entry that undo takes back.
+TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettings) {
+    ASSERT_TRUE(homeIsSet);
+    // What the document composites to, as the canvas shows it.
+    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
+    const std::vector<uint8_t> own = composite();
+    const auto layer = [&]() -> const Layer* { return Engine().Engine().GetDocument().ActiveLayerRef(); };
+    Trigger("NewAdjustmentLayerCommand", "hue_saturation");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(layer() && layer()->Adjustment);
+    const uint64_t id = layer()->Id;
+    EXPECT_EQ(layer()->Name, "Hue/Saturation 1");
+    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::HueSaturation);
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    EXPECT_EQ(composite(), own) << "a new layer changes nothing";
+    EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "0");
+    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(120);
+    const std::vector<uint8_t> turned = composite();
+    EXPECT_NE(turned, own) << "the canvas follows the hue";
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->Hue, 0);
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+
+    Trigger("EditAdjustmentLayerCommand");
+    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(120);
+    view->findChild<DoubleSlider*>("AdjustmentSlider1")->setDoubleValue(-30);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Hue / Saturation"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
+    const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
+    EXPECT_EQ(set.Hue, 120);
+    EXPECT_EQ(set.Saturation, -30);
+    EXPECT_NE(composite(), own);
+
+    // Image > Adjustments > Hue / Saturation edits the layer too, opening at its settings.
+    Trigger("OpenAdjustmentsDialogCommand", "hue_saturation");
+    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "120");
+    EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue1")->text(), "-30");
+    view->window()->close();
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
+
+    Engine().Undo();
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->Hue, 0);
+    EXPECT_EQ(composite(), own);
+    Engine().Undo();
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id), nullptr);
+
+    // A curves layer opens the Curves dialog over its own curve.
+    Trigger("NewAdjustmentLayerCommand", "curves");
+    auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(curves, nullptr);
+    ASSERT_TRUE(layer() && layer()->Adjustment);
+    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::Curves);
+    Click(curves, "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_EQ(composite(), own);
+}
+
 // Pictures of the filters panel and the filter dialogs in the light and
 // dark themes, written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
 TEST_F(FilterDialogsUiTest, DialogScreenshots) {
