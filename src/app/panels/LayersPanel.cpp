@@ -1,5 +1,7 @@
 #include "app/panels/LayersPanel.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -635,6 +637,7 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
     commands->addWidget(
         CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.Masks().AddLayerMask(); }));
+    commands->addWidget(NewAdjustmentLayerButton());
     commands->addWidget(CommandButton("Ui.ToggleVisibility", "\u25C9", "ToggleVisibilityButton", this,
                                       [&vm] { vm.ToggleSelectedLayerVisible(); }));
     commands->addWidget(
@@ -753,6 +756,44 @@ void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
     viewModel_.SelectLayerRow(index);
     pendingDrag_ = &row;
     pressPoint_ = container_->mapFromGlobal(event.globalPosition().toPoint());
+}
+
+QToolButton* LayersPanel::NewAdjustmentLayerButton() {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("NewAdjustmentLayerButton"));
+    button->setIcon(ThemedIcon(QStringLiteral(":/Assets/Icons/adjustment.svg")));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    FollowKey(button, "Ui.NewAdjustmentLayer", KeyedText::ToolTip);
+    // One entry a kind, as Layer > New Adjustment Layer has them, made as
+    // the menu opens so that they read in the language of the moment.
+    auto* kinds = new QMenu(button);
+    kinds->setObjectName(QStringLiteral("NewAdjustmentLayerMenu"));
+    connect(kinds, &QMenu::aboutToShow, this, [this, kinds] {
+        static constexpr std::pair<const char*, const char*> entries[] = {
+            {"Ui.BrightnessContrast", "brightness_contrast"},
+            {"Ui.Curves", "curves"},
+            {"Ui.HueSaturation", "hue_saturation"},
+            {"Ui.VibranceDialog", "vibrance"},
+            {"Ui.BlackWhite", "black_and_white"}};
+        kinds->clear();
+        for (const auto& [key, kind] : entries) {
+            QAction* action = kinds->addAction(MenuLabel(Tr(key)));
+            action->setObjectName(QStringLiteral("NewAdjustmentLayer:%1").arg(QString::fromLatin1(kind)));
+            connect(
+                action, &QAction::triggered, this,
+                [this, kind] {
+                    Binding::Guarded(names_, [&] {
+                        if (ICommand* found = names_.FindCommand("NewAdjustmentLayerCommand"))
+                            found->Execute(CommandParameter(std::string(kind)));
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    button->setMenu(kinds);
+    return button;
 }
 
 void LayersPanel::rowDoubleClicked(LayerRowWidget& row) {

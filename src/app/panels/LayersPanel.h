@@ -138,7 +138,8 @@ public:
     void rowMoved(QMouseEvent& event);
     void rowReleased(QMouseEvent& event);
     // A double-click beside the row's name: a text layer opens for typing
-    // with the Text tool, any other layer opens its layer style.
+    // with the Text tool, an adjustment layer its settings, any other layer
+    // its layer style.
     void rowDoubleClicked(LayerRowWidget& row);
     // The gap (0 = above the first row) nearest the point, in the rows'
     // container coordinates, among the rows that are shown.
@@ -150,6 +151,8 @@ public:
     QMenu* contextMenuFor(const std::shared_ptr<LayerItemViewModel>& row);
 
 private:
+    // The footer's button of new adjustment layers, with its menu of kinds.
+    QToolButton* NewAdjustmentLayerButton();
     void rebuildRows();
     void syncSelection();
     void syncFilterState();

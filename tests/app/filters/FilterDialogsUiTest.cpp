@@ -13,11 +13,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/AppTestEnvironment.h"
 #include "app/MenuDialogTestSupport.h"
@@ -797,6 +799,21 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     Click(curves, "CancelButton");
     ASSERT_TRUE(DialogGone("CurvesDialogView"));
     EXPECT_EQ(composite(), own);
+
+    // The layers panel's footer offers the same kinds.
+    auto* button = runtime_->Window()->findChild<QToolButton*>("NewAdjustmentLayerButton");
+    ASSERT_TRUE(button && button->menu());
+    Q_EMIT button->menu()->aboutToShow();
+    auto* vibrance = button->menu()->findChild<QAction*>("NewAdjustmentLayer:vibrance");
+    ASSERT_NE(vibrance, nullptr);
+    vibrance->trigger();
+    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(layer() && layer()->Adjustment);
+    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::Vibrance);
+    EXPECT_EQ(layer()->Name, "Vibrance 1");
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and
