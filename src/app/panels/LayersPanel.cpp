@@ -1,7 +1,5 @@
 #include "app/panels/LayersPanel.h"
 
-#include <utility>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -29,6 +27,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
+#include "shell/menus/MenuModel.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/panels/LayerPropertiesViewModel.h"
@@ -771,22 +770,15 @@ QToolButton* LayersPanel::NewAdjustmentLayerButton() {
     auto* kinds = new QMenu(button);
     kinds->setObjectName(QStringLiteral("NewAdjustmentLayerMenu"));
     connect(kinds, &QMenu::aboutToShow, this, [this, kinds] {
-        static constexpr std::pair<const char*, const char*> entries[] = {
-            {"Ui.BrightnessContrast", "brightness_contrast"},
-            {"Ui.Curves", "curves"},
-            {"Ui.HueSaturation", "hue_saturation"},
-            {"Ui.VibranceDialog", "vibrance"},
-            {"Ui.BlackWhite", "black_and_white"}};
         kinds->clear();
-        for (const auto& [key, kind] : entries) {
-            QAction* action = kinds->addAction(MenuLabel(Tr(key)));
-            action->setObjectName(QStringLiteral("NewAdjustmentLayer:%1").arg(QString::fromLatin1(kind)));
+        for (const MenuEntry& entry : MainMenus::NewAdjustmentLayerItems()) {
+            QAction* action = kinds->addAction(MenuLabel(Tr(entry.HeaderKey.c_str())));
+            action->setObjectName(QStringLiteral("NewAdjustmentLayer:%1").arg(QString::fromStdString(entry.Parameter)));
             connect(
                 action, &QAction::triggered, this,
-                [this, kind] {
+                [this, command = entry.Command, kind = entry.Parameter] {
                     Binding::Guarded(names_, [&] {
-                        if (ICommand* found = names_.FindCommand("NewAdjustmentLayerCommand"))
-                            found->Execute(CommandParameter(std::string(kind)));
+                        if (ICommand* found = names_.FindCommand(command)) found->Execute(CommandParameter(kind));
                     });
                 },
                 Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #include "shell/filters/AdjustmentLayerDialogs.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -27,6 +28,7 @@ std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId) {
     if (filterId == "brightness_contrast") return AdjustmentKind::BrightnessContrast;
     if (filterId == "vibrance") return AdjustmentKind::Vibrance;
     if (filterId == "black_and_white") return AdjustmentKind::BlackWhite;
+    if (filterId == "color_balance") return AdjustmentKind::ColorBalance;
     return std::nullopt;
 }
 
@@ -100,10 +102,30 @@ std::optional<LayerSliders> SlidersFor(const Adjustment& adjustment) {
                                     return next;
                                 }};
         }
+        case AdjustmentKind::ColorBalance: {
+            // Each tonal range's three shifts, shadows first; whether the
+            // luminance is kept stays as the layer has it.
+            static const char* const ranges[] = {"Shadows", "Midtones", "Highlights"};
+            static const char* const axes[] = {"Cyan – Red", "Magenta – Green", "Yellow – Blue"};
+            const std::array<int32_t, 3>* tones[] = {&own.ShadowsBalance, &own.MidtonesBalance, &own.HighlightsBalance};
+            AdjustmentSchema schema{"color_balance", "Color Balance", {}};
+            for (size_t r = 0; r < 3; ++r)
+                for (size_t a = 0; a < 3; ++a) {
+                    std::string label = std::string(ranges[r]) + ": " + axes[a];
+                    schema.Params.push_back(Slider(label, label, -100, 100, (*tones[r])[a]));
+                }
+            return LayerSliders{std::move(schema), [own](const std::vector<double>& v) {
+                                    Adjustment next = own;
+                                    std::array<int32_t, 3>* shifts[] = {&next.ShadowsBalance, &next.MidtonesBalance,
+                                                                        &next.HighlightsBalance};
+                                    for (size_t r = 0; r < 3; ++r)
+                                        for (size_t a = 0; a < 3; ++a) (*shifts[r])[a] = Whole(v.at(r * 3 + a));
+                                    return next;
+                                }};
+        }
         case AdjustmentKind::Curves:
         case AdjustmentKind::GradientMap:
         case AdjustmentKind::PhotoFilter:
-        case AdjustmentKind::ColorBalance:
         case AdjustmentKind::ChannelMixer:
         case AdjustmentKind::SelectiveColor: break;
     }
@@ -132,8 +154,12 @@ Task<bool> EditAsync(IApplicationDialogHost& dialogs, std::shared_ptr<EngineServ
     model->CloseForHost();
     if (previewed) engine->PreviewAdjustment(layerId, own);
     if (!chosen) co_return false;
+    // Values as they opened leave the layer as it is, also where a slider
+    // shows a setting rounded.
+    std::vector<double> opened;
+    for (const AdjustmentParam& param : sliders->Schema.Params) opened.push_back(param.DefaultValue);
+    if (*chosen == opened) co_return false;
     const Adjustment next = sliders->Settings(*chosen);
-    // Values as they opened leave the layer as it is.
     if (next == own) co_return false;
     co_return engine->SetAdjustment(layerId, next, sliders->Schema.Title);
 }

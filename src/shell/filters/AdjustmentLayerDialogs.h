@@ -25,7 +25,8 @@ namespace AdjustmentLayerDialogs {
 
 // The kinds Layer > New Adjustment Layer makes, by the filter id of the
 // adjustment of the same name ("curves", "hue_saturation",
-// "brightness_contrast", "vibrance", "black_and_white"); none for another.
+// "brightness_contrast", "vibrance", "black_and_white", "color_balance");
+// none for another.
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId);
 // The name of a new layer of the kind ("Curves", "Hue/Saturation" ...), to
 // which a number is added.

@@ -377,24 +377,28 @@ std::vector<MenuEntry> ImageMenu(MenuHost host) {
     return menu;
 }
 
-std::vector<MenuEntry> LayerMenu(MenuHost) {
+std::vector<MenuEntry> NewAdjustmentLayerItems() {
     auto adjustmentLayer = [](std::string key, std::string kind) {
         return Item(std::move(key), "NewAdjustmentLayerCommand").WithParameter(std::move(kind));
     };
+    return {
+        adjustmentLayer("Ui.BrightnessContrast", "brightness_contrast"),
+        adjustmentLayer("Ui.Curves", "curves"),
+        adjustmentLayer("Ui.HueSaturation", "hue_saturation"),
+        adjustmentLayer("Ui.VibranceDialog", "vibrance"),
+        adjustmentLayer("Ui.BlackWhite", "black_and_white"),
+        adjustmentLayer("Ui.ColorBalanceDialog", "color_balance"),
+    };
+}
+
+std::vector<MenuEntry> LayerMenu(MenuHost) {
     return WithPluginItems(
         "Layer", Condition::HasLayerMenuPluginItems,
         {
             Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
             Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
             Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
-            Submenu("Ui.NewAdjustmentLayer",
-                    {
-                        adjustmentLayer("Ui.BrightnessContrast", "brightness_contrast"),
-                        adjustmentLayer("Ui.Curves", "curves"),
-                        adjustmentLayer("Ui.HueSaturation", "hue_saturation"),
-                        adjustmentLayer("Ui.VibranceDialog", "vibrance"),
-                        adjustmentLayer("Ui.BlackWhite", "black_and_white"),
-                    }),
+            Submenu("Ui.NewAdjustmentLayer", NewAdjustmentLayerItems()),
             Item("Ui.EditAdjustment", "EditAdjustmentLayerCommand"),
             Item("Ui.GroupLayers", "GroupLayersCommand", "Ctrl+G"),
             Item("Ui.UngroupLayers", "UngroupLayersCommand", "Ctrl+Shift+G"),

@@ -107,6 +107,8 @@ std::vector<MenuEntry> EditMenu(MenuHost host);
 std::vector<MenuEntry> ToolsMenu(MenuHost host);
 std::vector<MenuEntry> ImageMenu(MenuHost host);
 std::vector<MenuEntry> LayerMenu(MenuHost host);
+// Layer > New Adjustment Layer's entries, which the layers panel offers too.
+std::vector<MenuEntry> NewAdjustmentLayerItems();
 std::vector<MenuEntry> SelectMenu(MenuHost host);
 std::vector<MenuEntry> FilterMenu(MenuHost host);
 std::vector<MenuEntry> ViewMenu(MenuHost host);
