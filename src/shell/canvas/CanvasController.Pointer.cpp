@@ -114,7 +114,11 @@ bool CanvasController::PressTool(const PointerInput& e) {
     if (!IsToolCompatibleWithActiveLayer()) {
         // Beside the refusing cursor, the status line says why nothing is
         // painted.
-        if (ToolKinds::IsRasterTool(tool)) context_.ShowStatus("Code.EditStatus.PaintRefused");
+        if (ToolKinds::IsRasterTool(tool)) {
+            const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
+            context_.ShowStatus(active && active->Adjustment ? "Code.EditStatus.PaintAnAdjustmentLayersMask"
+                                                             : "Code.EditStatus.PaintRefused");
+        }
         pointer.Drawing = false;
         return true;
     }

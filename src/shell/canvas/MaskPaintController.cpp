@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/Document.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -21,8 +22,17 @@ uint8_t Grey(const Rgba& colour) {
 bool MaskPaintController::Press(PointF point, float pressure) {
     EngineService* engine = context_.Engine();
     if (!engine || !ToolKinds::IsDrawTool(context_.Tool())) return false;
-    const std::optional<uint64_t> editing = engine->EditingMask();
-    if (!editing || *editing != engine->ActiveLayerId()) return false;
+    const uint64_t activeId = engine->ActiveLayerId();
+    std::optional<uint64_t> editing = engine->EditingMask();
+    if (!editing || *editing != activeId) {
+        // An adjustment layer's pixels are never shown: the brush paints
+        // where it acts, its mask, as soon as it has one.
+        const Layer* active = engine->Document().GetLayerById(activeId);
+        if (!active || !active->Adjustment || !active->Mask) return false;
+        engine->SetEditingMask(activeId);
+        editing = engine->EditingMask();
+        if (!editing || *editing != activeId) return false;
+    }
     if (!engine->BeginMaskStroke()) {
         context_.Pointer.Drawing = false;
         context_.ShowStatus("Code.Status.TheLayerIsLockedItsMaskCannotBePainted");

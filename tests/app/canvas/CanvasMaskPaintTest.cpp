@@ -255,5 +255,54 @@ TEST_F(CanvasMaskPaintTest, AnAltClickOnTheMasksPictureShowsTheMaskAlone) {
     EXPECT_NE(shown(100, 60), QColor(Qt::black));
 }
 
+// An adjustment layer's pixels are never shown: the brush refuses them and
+// says to add a mask, and once the layer has one it paints the mask, where
+// the adjustment then no longer acts.
+TEST_F(CanvasMaskPaintTest, AnAdjustmentLayerIsPaintedOnItsMask) {
+    std::shared_ptr<DocumentViewModel> document = test::OpenEmptyTab(*runtime, 120, 80);
+    canvas = test::CanvasOf(*runtime, *document);
+    ASSERT_NE(canvas, nullptr);
+    Engine& e = MutableEngine(document->Engine());
+    const test::LayeredDocument made = test::LayeredDocument::Make(e);
+    const std::vector<uint8_t> own = e.Rendering().GetCompositePixels();
+    const uint64_t grey = e.LayerList().AddAdjustmentLayer("Black & White 1", AdjustmentKind::BlackWhite);
+    document->Engine()->RefreshComposite();
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.RefreshLayers();
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(grey));
+    const Document& doc = e.GetDocument();
+    const std::vector<uint8_t> pixels = doc.GetLayerById(grey)->Pixels;
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    FocusCanvas();
+    const int32_t before = doc.History.Current();
+    Drag(OnScreen(40, 36), OnScreen(56, 36));
+    Settle();
+    e.History().CommitPendingStrokeHistory();
+    EXPECT_EQ(doc.History.Current(), before);
+    EXPECT_EQ(vm().StatusMessage(),
+              "An adjustment layer is painted on its mask: add a layer mask to paint where it acts");
+
+    Command("AddLayerMaskCommand");
+    ASSERT_TRUE(doc.GetLayerById(grey)->Mask);
+    FocusCanvas();
+    Drag(OnScreen(40, 36), OnScreen(56, 36));
+    Settle();
+    e.History().CommitPendingStrokeHistory();
+    EXPECT_EQ(e.Masks().EditingMask(), grey);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+    const std::vector<uint8_t>& mask = *doc.GetLayerById(grey)->Mask;
+    EXPECT_LT(mask[36 * 120 + 48], 128) << "black hides the adjustment";
+    EXPECT_EQ(mask[70 * 120 + 48], 255);
+    EXPECT_EQ(doc.GetLayerById(grey)->Pixels, pixels) << "the pixels stay";
+    const std::vector<uint8_t> shown = e.Rendering().GetCompositePixels();
+    const size_t inside = (36 * 120 + 48) * 4, outside = (70 * 120 + 48) * 4;
+    EXPECT_FALSE(shown[inside] == shown[inside + 1] && shown[inside] == shown[inside + 2])
+        << "colour where the mask hides the adjustment";
+    EXPECT_NE(own[inside], own[inside + 1]) << "the picture's own colour there";
+    EXPECT_EQ(shown[outside], shown[outside + 1]) << "grey where it acts";
+    EXPECT_EQ(shown[outside], shown[outside + 2]);
+    (void)made;
+}
+
 }  // namespace
 }  // namespace zamo
