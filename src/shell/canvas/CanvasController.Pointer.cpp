@@ -116,8 +116,11 @@ bool CanvasController::PressTool(const PointerInput& e) {
         // painted.
         if (ToolKinds::IsRasterTool(tool)) {
             const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
-            context_.ShowStatus(active && active->Adjustment ? "Code.EditStatus.PaintAnAdjustmentLayersMask"
-                                                             : "Code.EditStatus.PaintRefused");
+            // The brush and the eraser paint an adjustment layer's mask once
+            // it has one.
+            const bool maskless = active && active->Adjustment && !active->Mask && ToolKinds::IsDrawTool(tool);
+            context_.ShowStatus(maskless ? "Code.EditStatus.PaintAnAdjustmentLayersMask"
+                                         : "Code.EditStatus.PaintRefused");
         }
         pointer.Drawing = false;
         return true;

@@ -118,6 +118,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
     // A hidden layer would show nothing of what is painted on it.
     constexpr const char* Refused = "Code.EditStatus.PaintRefused";
     constexpr const char* Hidden = "Code.EditStatus.PaintOnHiddenLayer";
+    // An adjustment layer takes the brush on its mask, which it lacks here.
+    constexpr const char* Unmasked = "Code.EditStatus.PaintAnAdjustmentLayersMask";
     enum Kind { Painted, Text, Adjusting };
     struct Case {
         ToolKind tool;
@@ -133,8 +135,8 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         {ToolKind::FloodFill, Painted, LayerLockFlags::Paint, false, Refused},
         {ToolKind::Gradient, Text, LayerLockFlags::None, false, Refused},
         {ToolKind::Brush, Text, LayerLockFlags::None, false, Refused},
-        {ToolKind::Brush, Adjusting, LayerLockFlags::None, false, Refused},
-        {ToolKind::Eraser, Adjusting, LayerLockFlags::None, false, Refused},
+        {ToolKind::Brush, Adjusting, LayerLockFlags::None, false, Unmasked},
+        {ToolKind::Eraser, Adjusting, LayerLockFlags::None, false, Unmasked},
         {ToolKind::FloodFill, Adjusting, LayerLockFlags::None, false, Refused},
         {ToolKind::Gradient, Adjusting, LayerLockFlags::None, false, Refused},
         {ToolKind::Brush, Painted, LayerLockFlags::Transparency, false, nullptr},
