@@ -1,5 +1,6 @@
 #include "shell/filters/AdjustmentLayerDialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -29,6 +30,7 @@ std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId) {
     if (filterId == "vibrance") return AdjustmentKind::Vibrance;
     if (filterId == "black_and_white") return AdjustmentKind::BlackWhite;
     if (filterId == "color_balance") return AdjustmentKind::ColorBalance;
+    if (filterId == "photo_filter") return AdjustmentKind::PhotoFilter;
     return std::nullopt;
 }
 
@@ -123,9 +125,29 @@ std::optional<LayerSliders> SlidersFor(const Adjustment& adjustment) {
                                     return next;
                                 }};
         }
+        case AdjustmentKind::PhotoFilter: {
+            // The filter's density and its colour, a channel the layer lacks
+            // counting as full.
+            const auto channel = [&own](size_t i) {
+                return own.FilterColor && own.FilterColor->size() > i ? (*own.FilterColor)[i] : 255;
+            };
+            return LayerSliders{
+                {"photo_filter",
+                 "Photo Filter",
+                 {Slider("density", "Density", 0, 100, std::clamp(own.Density, 0, 100)),
+                  Slider("red", "Red", 0, 255, channel(0)), Slider("green", "Green", 0, 255, channel(1)),
+                  Slider("blue", "Blue", 0, 255, channel(2))}},
+                [own](const std::vector<double>& v) {
+                    Adjustment next = own;
+                    next.Density = Whole(v.at(0));
+                    next.FilterColor = std::vector<uint8_t>{static_cast<uint8_t>(std::clamp(Whole(v.at(1)), 0, 255)),
+                                                            static_cast<uint8_t>(std::clamp(Whole(v.at(2)), 0, 255)),
+                                                            static_cast<uint8_t>(std::clamp(Whole(v.at(3)), 0, 255))};
+                    return next;
+                }};
+        }
         case AdjustmentKind::Curves:
         case AdjustmentKind::GradientMap:
-        case AdjustmentKind::PhotoFilter:
         case AdjustmentKind::ChannelMixer:
         case AdjustmentKind::SelectiveColor: break;
     }

@@ -25,8 +25,8 @@ namespace AdjustmentLayerDialogs {
 
 // The kinds Layer > New Adjustment Layer makes, by the filter id of the
 // adjustment of the same name ("curves", "hue_saturation",
-// "brightness_contrast", "vibrance", "black_and_white", "color_balance");
-// none for another.
+// "brightness_contrast", "vibrance", "black_and_white", "color_balance",
+// "photo_filter"); none for another.
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId);
 // The name of a new layer of the kind ("Curves", "Hue/Saturation" ...), to
 // which a number is added.
@@ -40,7 +40,7 @@ struct LayerSliders {
 };
 
 // None for a kind without sliders (curves has its own dialog; gradient maps,
-// photo filters and the others are not edited here).
+// channel mixers and selective colour are not edited here).
 std::optional<LayerSliders> SlidersFor(const Adjustment& adjustment);
 
 // The layer's dialog: each slider shows on the canvas at once, OK records

@@ -388,6 +388,7 @@ std::vector<MenuEntry> NewAdjustmentLayerItems() {
         adjustmentLayer("Ui.VibranceDialog", "vibrance"),
         adjustmentLayer("Ui.BlackWhite", "black_and_white"),
         adjustmentLayer("Ui.ColorBalanceDialog", "color_balance"),
+        adjustmentLayer("Ui.PhotoFilterDialog", "photo_filter"),
     };
 }
 

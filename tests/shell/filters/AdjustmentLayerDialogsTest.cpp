@@ -67,6 +67,18 @@ TEST(AdjustmentLayerDialogsTest, SlidersOpenAtTheLayersSettingsAndGiveThemBack) 
              a.MidtonesBalance = {4, 5, 6};
              a.HighlightsBalance = {7, 8, -100};
          }},
+        {AdjustmentKind::PhotoFilter,
+         [](Adjustment& a) {
+             a.Density = 25;
+             a.FilterColor = std::vector<uint8_t>{236, 138};
+             a.PreserveLuminosity = true;
+         },
+         {25, 236, 138, 255},
+         {80, 0, 90, 200},
+         [](Adjustment& a) {
+             a.Density = 80;
+             a.FilterColor = std::vector<uint8_t>{0, 90, 200};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Kind));
@@ -81,14 +93,15 @@ TEST(AdjustmentLayerDialogsTest, SlidersOpenAtTheLayersSettingsAndGiveThemBack) 
             EXPECT_EQ(param.Step, 0) << param.Key;
         }
         EXPECT_EQ(opened, c.Opened);
-        EXPECT_EQ(sliders->Settings(opened), own) << "the sliders as they opened change nothing";
+        if (c.Kind != AdjustmentKind::PhotoFilter)  // a missing channel is filled in
+            EXPECT_EQ(sliders->Settings(opened), own) << "the sliders as they opened change nothing";
         Adjustment expected = own;
         c.Expected(expected);
         EXPECT_EQ(sliders->Settings(c.Moved), expected);
     }
     // Curves has its own dialog; the kinds without settings here have none.
-    for (const AdjustmentKind kind : {AdjustmentKind::Curves, AdjustmentKind::GradientMap, AdjustmentKind::PhotoFilter,
-                                      AdjustmentKind::ChannelMixer, AdjustmentKind::SelectiveColor}) {
+    for (const AdjustmentKind kind : {AdjustmentKind::Curves, AdjustmentKind::GradientMap, AdjustmentKind::ChannelMixer,
+                                      AdjustmentKind::SelectiveColor}) {
         Adjustment other;
         other.Kind = kind;
         EXPECT_FALSE(AdjustmentLayerDialogs::SlidersFor(other)) << static_cast<int>(kind);
