@@ -98,13 +98,13 @@ Adjustment EngineLayerList::NeutralAdjustment(AdjustmentKind kind) {
     return adjustment;
 }
 
-uint64_t EngineLayerList::AddAdjustmentLayer(std::string name, AdjustmentKind kind) {
+uint64_t EngineLayerList::AddAdjustmentLayer(std::string name, Adjustment adjustment) {
     Document& document = engine_.RecordingDocument();
     // Canvas-sized as every new layer, so that a mask added to it covers the
     // canvas; its pixels are never drawn.
     std::shared_ptr<Layer> layer = Layer::NewTransparent(name, static_cast<uint32_t>(std::max(document.Width, 0)),
                                                          static_cast<uint32_t>(std::max(document.Height, 0)));
-    layer->Adjustment = NeutralAdjustment(kind);
+    layer->Adjustment = std::move(adjustment);
     // Above the active layer, in its group; a group is the top of its own
     // layers, so above a group is outside it.
     int32_t at = static_cast<int32_t>(document.Layers.size());

@@ -32,10 +32,9 @@ public:
     uint64_t AddTextLayer(std::string name);
     // An empty group on top, active; "Add Group: " + name.
     uint64_t AddGroup(std::string name);
-    // An adjustment layer of the kind, at its neutral settings (see
-    // NeutralAdjustment), directly above the active layer and beside it in
-    // its group, active; "New Adjustment Layer: " + name.
-    uint64_t AddAdjustmentLayer(std::string name, AdjustmentKind kind);
+    // An adjustment layer of those settings directly above the active layer
+    // and beside it in its group, active; "New Adjustment Layer: " + name.
+    uint64_t AddAdjustmentLayer(std::string name, Adjustment adjustment);
     // The settings a new adjustment layer of the kind starts with: the
     // picture as it was where the kind has such settings (curves, levels
     // of hue, saturation, brightness, contrast, vibrance, colour balance,

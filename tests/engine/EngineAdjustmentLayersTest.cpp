@@ -63,7 +63,8 @@ TEST(EngineAdjustmentLayersTest, ANewLayerStartsAtItsNeutralSettingsAsOneEntry) 
         Picture p;
         const test::SeenDocument before = test::SeenDocument::Of(p.E);
         const int32_t entries = p.Doc().History.EntryCount();
-        const uint64_t id = p.E.LayerList().AddAdjustmentLayer("Adjustment 1", c.Kind);
+        const uint64_t id =
+            p.E.LayerList().AddAdjustmentLayer("Adjustment 1", EngineLayerList::NeutralAdjustment(c.Kind));
         ASSERT_NE(id, 0u);
         const Layer* layer = p.Doc().GetLayerById(id);
         ASSERT_TRUE(layer && layer->Adjustment);
@@ -102,18 +103,21 @@ TEST(EngineAdjustmentLayersTest, ANewLayerGoesDirectlyAboveTheActiveLayer) {
     const auto indexOf = [&](uint64_t id) { return p.Doc().LayerIndexById(id); };
 
     p.E.LayerList().SetActiveLayer(p.Top);
-    const uint64_t inside = p.E.LayerList().AddAdjustmentLayer("Inside", AdjustmentKind::HueSaturation);
+    const uint64_t inside =
+        p.E.LayerList().AddAdjustmentLayer("Inside", EngineLayerList::NeutralAdjustment(AdjustmentKind::HueSaturation));
     EXPECT_EQ(indexOf(inside), indexOf(p.Top) + 1);
     EXPECT_EQ(p.Doc().GetLayerById(inside)->ParentId, group);
 
     p.E.LayerList().SetActiveLayer(group);
-    const uint64_t outside = p.E.LayerList().AddAdjustmentLayer("Outside", AdjustmentKind::Curves);
+    const uint64_t outside =
+        p.E.LayerList().AddAdjustmentLayer("Outside", EngineLayerList::NeutralAdjustment(AdjustmentKind::Curves));
     EXPECT_EQ(indexOf(outside), indexOf(group) + 1);
     EXPECT_FALSE(p.Doc().GetLayerById(outside)->ParentId);
     EXPECT_EQ(indexOf(above), indexOf(outside) + 1);
 
     p.E.LayerList().SetActiveLayer(p.Background);
-    const uint64_t low = p.E.LayerList().AddAdjustmentLayer("Low", AdjustmentKind::Vibrance);
+    const uint64_t low =
+        p.E.LayerList().AddAdjustmentLayer("Low", EngineLayerList::NeutralAdjustment(AdjustmentKind::Vibrance));
     EXPECT_EQ(indexOf(low), 1);
 }
 
@@ -122,7 +126,8 @@ TEST(EngineAdjustmentLayersTest, ANewLayerGoesDirectlyAboveTheActiveLayer) {
 // The settings survive the native file and a PSD.
 TEST(EngineAdjustmentLayersTest, SettingsAreOneEntryAndSurviveTheFiles) {
     Picture p;
-    const uint64_t id = p.E.LayerList().AddAdjustmentLayer("Hue/Saturation 1", AdjustmentKind::HueSaturation);
+    const uint64_t id = p.E.LayerList().AddAdjustmentLayer(
+        "Hue/Saturation 1", EngineLayerList::NeutralAdjustment(AdjustmentKind::HueSaturation));
     const std::vector<uint8_t> neutral = p.Composite();
     const int32_t entries = p.Doc().History.EntryCount();
     Adjustment turned = *p.Doc().GetLayerById(id)->Adjustment;

@@ -57,8 +57,8 @@ bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<ui
     return set;
 }
 
-uint64_t FilterEdits::AddAdjustmentLayer(std::string name, AdjustmentKind kind) {
-    const uint64_t id = Core().LayerList().AddAdjustmentLayer(std::move(name), kind);
+uint64_t FilterEdits::AddAdjustmentLayer(std::string name, Adjustment adjustment) {
+    const uint64_t id = Core().LayerList().AddAdjustmentLayer(std::move(name), std::move(adjustment));
     RefreshAndNotifyOnce();
     return id;
 }

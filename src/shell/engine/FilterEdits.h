@@ -50,10 +50,9 @@ public:
     // other layer. A refresh and one Changed.
     bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
                              const std::vector<uint8_t>& table);
-    // Layer > New Adjustment Layer: a layer of the kind at its neutral
-    // settings above the active layer, active, as one entry; a refresh and
-    // one Changed.
-    uint64_t AddAdjustmentLayer(std::string name, AdjustmentKind kind);
+    // Layer > New Adjustment Layer: a layer of those settings above the
+    // active layer, active, as one entry; a refresh and one Changed.
+    uint64_t AddAdjustmentLayer(std::string name, Adjustment adjustment);
     // An adjustment layer's settings as one entry named step; false for a
     // missing, locked or other layer. A refresh and one Changed.
     bool SetAdjustment(uint64_t layerId, const Adjustment& adjustment, std::string step);

@@ -31,6 +31,7 @@ std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId) {
     if (filterId == "black_and_white") return AdjustmentKind::BlackWhite;
     if (filterId == "color_balance") return AdjustmentKind::ColorBalance;
     if (filterId == "photo_filter") return AdjustmentKind::PhotoFilter;
+    if (filterId == "gradient_map") return AdjustmentKind::GradientMap;
     return std::nullopt;
 }
 

@@ -26,7 +26,7 @@ namespace AdjustmentLayerDialogs {
 // The kinds Layer > New Adjustment Layer makes, by the filter id of the
 // adjustment of the same name ("curves", "hue_saturation",
 // "brightness_contrast", "vibrance", "black_and_white", "color_balance",
-// "photo_filter"); none for another.
+// "photo_filter", "gradient_map"); none for another.
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId);
 // The name of a new layer of the kind ("Curves", "Hue/Saturation" ...), to
 // which a number is added.

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "engine/EngineLayerList.h"
 #include "engine/FilterParameterParser.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
@@ -250,7 +251,23 @@ Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {
     for (const auto& layer : service->Document().Layers)
         if (layer->Adjustment && layer->Adjustment->Kind == *kind) ++count;
     const std::string name = AdjustmentLayerDialogs::LayerBaseName(*kind) + " " + std::to_string(count);
-    const uint64_t id = service->AddAdjustmentLayer(name, *kind);
+    Adjustment settings = EngineLayerList::NeutralAdjustment(*kind);
+    // A gradient map runs from the foreground colour in the shadows to the
+    // background colour in the highlights.
+    if (*kind == AdjustmentKind::GradientMap) {
+        const auto [from, to] = PaletteColors();
+        const auto ramp = [from = from, to = to](uint32_t shift) {
+            const uint32_t dark = (from >> shift) & 0xFFu, light = (to >> shift) & 0xFFu;
+            std::vector<uint8_t> table(256);
+            for (uint32_t v = 0; v < 256; ++v)
+                table[v] = static_cast<uint8_t>((dark * (255 - v) + light * v + 127) / 255);
+            return table;
+        };
+        settings.LutR = ramp(16);
+        settings.LutG = ramp(8);
+        settings.LutB = ramp(0);
+    }
+    const uint64_t id = service->AddAdjustmentLayer(name, std::move(settings));
     SetStatusMessage("Adjustment layer added");
     if (id == 0) co_return;
     if (*kind == AdjustmentKind::Curves) {

@@ -389,6 +389,7 @@ std::vector<MenuEntry> NewAdjustmentLayerItems() {
         adjustmentLayer("Ui.BlackWhite", "black_and_white"),
         adjustmentLayer("Ui.ColorBalanceDialog", "color_balance"),
         adjustmentLayer("Ui.PhotoFilterDialog", "photo_filter"),
+        adjustmentLayer("Ui.GradientMapLayer", "gradient_map"),
     };
 }
 

@@ -265,7 +265,8 @@ TEST_F(CanvasMaskPaintTest, AnAdjustmentLayerIsPaintedOnItsMask) {
     Engine& e = MutableEngine(document->Engine());
     const test::LayeredDocument made = test::LayeredDocument::Make(e);
     const std::vector<uint8_t> own = e.Rendering().GetCompositePixels();
-    const uint64_t grey = e.LayerList().AddAdjustmentLayer("Black & White 1", AdjustmentKind::BlackWhite);
+    const uint64_t grey = e.LayerList().AddAdjustmentLayer(
+        "Black & White 1", EngineLayerList::NeutralAdjustment(AdjustmentKind::BlackWhite));
     document->Engine()->RefreshComposite();
     LayersViewModel& layers = vm().Features().LayersFeature();
     layers.RefreshLayers();

@@ -37,6 +37,7 @@
 #include "engine/Engine.h"
 #include "io/psd/PsdAdjustments.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -814,6 +815,26 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     EXPECT_EQ(layer()->Name, "Vibrance 1");
     Click(view, "CancelButton");
     ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+
+    // A gradient map runs from the foreground colour to the background
+    // colour, with no dialog to open.
+    ColorsViewModel& colours = vm().Features().ColorsFeature();
+    colours.SetBrushColor(0xFF2040A0u);
+    colours.SetSecondaryColor(0xFFF0E010u);
+    const int32_t entries = Engine().HistoryLen();
+    Trigger("NewAdjustmentLayerCommand", "gradient_map");
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries + 1; }));
+    ASSERT_TRUE(layer() && layer()->Adjustment);
+    EXPECT_EQ(layer()->Name, "Gradient Map 1");
+    const Adjustment& map = *layer()->Adjustment;
+    EXPECT_EQ(map.Kind, AdjustmentKind::GradientMap);
+    EXPECT_EQ(map.LutR->front(), 0x20);
+    EXPECT_EQ(map.LutG->front(), 0x40);
+    EXPECT_EQ(map.LutB->front(), 0xA0);
+    EXPECT_EQ(map.LutR->back(), 0xF0);
+    EXPECT_EQ(map.LutG->back(), 0xE0);
+    EXPECT_EQ(map.LutB->back(), 0x10);
+    EXPECT_TRUE(DialogGone("AdjustmentsDialogView"));
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and
