@@ -296,8 +296,9 @@ TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
 // Paragraphs end in CR in a type block, as Photoshop's do, one paragraph run
 // each; the text breaks its lines with LF. A text of two paragraphs, styled
 // across the break, is written so and reads back as it was; a block read
-// breaks at CR, LF and CR LF alike, its runs counting a CR LF as two. The
-// block held the LF itself, and a file's CR stayed in the text.
+// breaks at CR, LF and CR LF alike, its runs counting a CR LF as two (a
+// text holding a CR LF is written as one holding an LF). The block held the
+// LF itself, and a file's CR stayed in the text.
 TEST(PsdTypeReaderTest, ParagraphsEndInReturnsAndReadBackAsLines) {
     TextData text;
     text.Text = "One\nTwo";
@@ -323,6 +324,10 @@ TEST(PsdTypeReaderTest, ParagraphsEndInReturnsAndReadBackAsLines) {
     for (int32_t i = 0; i < 7; ++i)
         EXPECT_EQ(back.Text->ResolveStyle(i).Style, i >= 2 && i < 5 ? TextFontStyle::Bold : TextFontStyle::Regular)
             << i;
+    TextData crlf = text;
+    crlf.Text = "One\r\nTwo";
+    crlf.StyleRuns[0].Length = 4;
+    EXPECT_EQ(PsdTypeWriter::BuildTyShBlock(crlf, "Arial"), written);
 
     // Blocks as other programs and this program's earlier writer wrote them:
     // the runs count the text as stored, the return at its end included.
