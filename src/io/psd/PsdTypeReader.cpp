@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "core/ByteOrder.h"
+#include "core/LineBreaks.h"
 #include "core/Unicode.h"
 #include "io/ByteReader.h"
 
@@ -406,23 +407,22 @@ std::optional<std::string> ReadPrimaryText(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-std::string TrimTrailingBreaks(std::string text) {
+// The text as a text layer holds it: its breaks one LF each (paragraphs end
+// in CR in the file), without the breaks and NUL it ended with.
+std::string LayerText(const NormalizedLineBreaks& stored) {
+    std::string text = FromUtf16(stored.Text);
     while (!text.empty() && (text.back() == '\0' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
     return text;
 }
 
-// The stored text's length in UTF-16 units without the NUL that ends it.
-int64_t StoredLength(std::string text) {
-    while (!text.empty() && text.back() == '\0') text.pop_back();
-    return static_cast<int64_t>(Utf16Length(text));
-}
-
 // Style runs: "StyleRun" pairs its run data with run lengths in UTF-16 units;
-// the runs count the text as it was stored, with the breaks it ended with
-// and the terminating return, which the trimmed text no longer holds. What
-// they cover past the trimmed text is dropped; a run past the stored text is
-// a fault of the file.
-void ReadStyleRuns(const EngineDataValue* root, TextData& text, int64_t storedLength,
+// the runs count the text as it was stored, its paragraphs ended by CR (a
+// break of CR LF counts two), with the breaks it ended with and the
+// terminating return, which the trimmed text no longer holds. The runs are
+// moved onto the text with its breaks made one LF each (`stored` maps the
+// positions); what they cover past the trimmed text is dropped; a run past
+// the stored text is a fault of the file.
+void ReadStyleRuns(const EngineDataValue* root, TextData& text, const NormalizedLineBreaks& stored,
                    std::vector<std::string>& diagnostics) {
     const EngineDataValue* styleRun = FindValue(root, "StyleRun");
     if (!styleRun || styleRun->Type != EngineDataValue::Kind::Dictionary) return;
@@ -432,24 +432,31 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, int64_t storedLe
         lengths->Type != EngineDataValue::Kind::Array)
         return;
     const int64_t textLength = static_cast<int64_t>(Utf16Length(text.Text));
-    const int64_t coverable = std::max(textLength, storedLength) + 1;
-    // Where the runs start in the text, and how far the file's runs reach.
+    // The stored text's length, and how far runs may reach: the text without
+    // the NUL that ends it, and the return that closes it.
+    const int64_t storedLength = static_cast<int64_t>(stored.Map.size()) - 1;
+    const std::u16string_view lines = stored.Text;
+    const int64_t nuls = static_cast<int64_t>(lines.size() - (lines.find_last_not_of(u'\0') + 1));
+    const int64_t coverable = storedLength - nuls + 1;
+    // Where a run starts in the stored text, and how far the file's runs reach.
     int64_t start = 0, reached = 0;
+    const auto at = [&](int64_t position) {
+        return std::min<int64_t>(stored.Map[static_cast<size_t>(std::min(position, storedLength))], textLength);
+    };
     const size_t count = std::min(runs->Items.size(), lengths->Items.size());
     for (size_t i = 0; i < count; ++i) {
-        int64_t length = std::clamp<int64_t>(SaturatingRound(AsNumber(lengths->Items[i].get()).value_or(0)), 0,
-                                             std::numeric_limits<int32_t>::max());
+        const int64_t length = std::clamp<int64_t>(SaturatingRound(AsNumber(lengths->Items[i].get()).value_or(0)), 0,
+                                                   std::numeric_limits<int32_t>::max());
         reached += length;
         if (reached > coverable) {
             diagnostics.push_back("StyleRun exceeds the UTF-16 text length.");
             text.IsEditable = false;
             return;
         }
-        length = std::min(length, std::max<int64_t>(0, textLength - start));
         const EngineDataValue* data = runs->Items[i].get();
         TextStyleRun run;
-        run.Start = static_cast<int32_t>(start);
-        run.Length = static_cast<int32_t>(length);
+        run.Start = static_cast<int32_t>(at(start));
+        run.Length = static_cast<int32_t>(at(start + length) - run.Start);
         const auto font = ResolveFontName(root, FindValue(data, "Font"));
         run.Font = font.value_or(text.Font);
         run.Size = FindNumber(data, "FontSize").value_or(text.Size);
@@ -458,7 +465,7 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, int64_t storedLe
         run.Color = FindColor(data).value_or(text.Color);
         run.Style = ReadFontStyle(data, text.Font);
         text.StyleRuns.push_back(std::move(run));
-        start += length;
+        start = reached;
     }
 }
 
@@ -584,8 +591,8 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         TextData text;
         std::optional<std::string> primary = ReadPrimaryText(bytes);
         if (!primary) primary = AsString(FindValue(root, "Text"));
-        const std::string stored = primary ? *primary : std::string(fallbackText);
-        text.Text = TrimTrailingBreaks(stored);
+        const NormalizedLineBreaks stored = NormalizeLineBreaks(ToUtf16(primary ? *primary : fallbackText));
+        text.Text = LayerText(stored);
         text.Font = ResolveFontName(root, FindValue(root, "Font")).value_or("Arial");
         text.Size = FindNumber(root, "FontSize").value_or(24);
         text.Color = FindColor(root).value_or(Rgba{0, 0, 0, 255});
@@ -633,7 +640,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
             text.Y -= static_cast<float>(t[1] * spare);
         }
         text.IsEditable = editable;
-        ReadStyleRuns(root, text, StoredLength(stored), diagnostics);
+        ReadStyleRuns(root, text, stored, diagnostics);
         TrackingInPixels(text, bytes);
         // Type drawn larger by its transform is set at the size it is drawn.
         text.ScaleMeasures(TypeSizeScale(t[2], t[3]));
@@ -660,7 +667,7 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
     const std::optional<std::string> primary = bytes.size() > 49 ? ReadPrimaryText(bytes) : std::nullopt;
     if (!primary) return result;
     TextData text;
-    text.Text = TrimTrailingBreaks(*primary);
+    text.Text = LayerText(NormalizeLineBreaks(ToUtf16(*primary)));
     const auto at = [&](size_t offset) { return std::bit_cast<double>(LoadU64BE(bytes.data() + offset)); };
     text.X = static_cast<float>(at(34));
     text.Y = static_cast<float>(at(42));

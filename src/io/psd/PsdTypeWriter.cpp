@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/LineBreaks.h"
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
@@ -113,10 +115,10 @@ std::vector<std::string> FontsOf(const TextData& t) {
 // The style run array: one stretch of the text's own style for text without
 // runs, else a stretch wherever the style its runs give changes. The last
 // stretch reaches the end of the n units written, the closing return
-// included.
+// included (the runs end before it).
 std::vector<std::pair<Sheet, int64_t>> Stretches(const TextData& t, size_t n) {
     if (t.StyleRuns.empty()) return {{BaseSheet(t), static_cast<int64_t>(n)}};
-    const int32_t length = static_cast<int32_t>(std::min<size_t>(Utf16Length(t.Text), n));
+    const auto length = static_cast<int32_t>(std::min<size_t>(n, std::numeric_limits<int32_t>::max()) - 1);
     std::vector<int32_t> cuts{0};
     for (const TextStyleRun& run : t.StyleRuns)
         for (const int64_t at : {int64_t{run.Start}, int64_t{run.Start} + run.Length})
@@ -173,13 +175,27 @@ void Resources(Engine& e, const TextData& t, std::string_view fontName) {
         " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
 }
 
-std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std::string_view fontName) {
-    const size_t n = Utf16Length(text);
+// The lengths of the paragraphs, each with the CR that ends it, in UTF-16
+// units: the paragraph runs Photoshop keeps one of for each.
+std::vector<int64_t> ParagraphLengths(std::u16string_view text) {
+    std::vector<int64_t> lengths;
+    int64_t length = 0;
+    for (char16_t unit : text) {
+        ++length;
+        if (unit == u'\r') lengths.push_back(std::exchange(length, 0));
+    }
+    if (length > 0) lengths.push_back(length);
+    return lengths;
+}
+
+std::vector<uint8_t> EngineData(const TextData& t, std::string_view fontName) {
+    const std::u16string units = ToUtf16(t.Text);
+    const size_t n = units.size();
     const int a = Justification(t.Alignment);
     Engine e;
     // The break after the opening tells this writer's data from the earlier
     // one's, which kept the tracking in pixels.
-    e.Ascii("<<\n/EngineDict << /Editor << /Text (").String(text).Ascii(") >>");
+    e.Ascii("<<\n/EngineDict << /Editor << /Text (").String(t.Text).Ascii(") >>");
     e.Ascii(
         " /StyleRun << /DefaultRunData << /StyleSheet << /StyleSheetData << >> >> >>"
         " /RunArray [");
@@ -198,13 +214,17 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
     for (const auto& stretch : stretches) e.Ascii(" ").Integer(stretch.second);
     e.Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(
-         " /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
-         " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"
-         " /RunArray [ << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << /Justification ")
-        .Integer(a)
-        .Ascii(" >> >> /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >> ] /RunLengthArray [ ")
-        .Integer(static_cast<int64_t>(n))
-        .Ascii(" ] /IsJoinable 1 >>");
+        " /ParagraphRun << /DefaultRunData << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << >> >>"
+        " /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>"
+        " /RunArray [");
+    const std::vector<int64_t> paragraphs = ParagraphLengths(units);
+    for (size_t i = 0; i < paragraphs.size(); ++i)
+        e.Ascii(" << /ParagraphSheet << /DefaultStyleSheet 0 /Properties << /Justification ")
+            .Integer(a)
+            .Ascii(" >> >> /Adjustments << /Axis [ 1.0 0.0 1.0 ] /XY [ 0.0 0.0 ] >> >>");
+    e.Ascii(" ] /RunLengthArray [");
+    for (const int64_t length : paragraphs) e.Ascii(" ").Integer(length);
+    e.Ascii(" ] /IsJoinable 1 >>");
     e.Ascii(" /GridInfo << /GridIsOn false /ShowGrid false /GridSize 18.0 /GridLeading 22.0 >>");
     // Paragraph type renders into its box, whose corner is the origin.
     const bool boxed = t.LayoutKind == TextLayoutKind::Paragraph;
@@ -236,10 +256,23 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std:
 
 int32_t RoundToInt(float v) { return SaturateToInt32(std::nearbyint(v)); }
 
+// The text as Photoshop's type holds it: each paragraph, the last one too,
+// ended by a CR where the text breaks lines with LF (a CR LF read from
+// elsewhere is one break), its style runs moved along.
+TextData AsParagraphs(const TextData& t) {
+    NormalizedLineBreaks lines = NormalizeLineBreaks(ToUtf16(t.Text));
+    std::replace(lines.Text.begin(), lines.Text.end(), u'\n', u'\r');
+    if (!t.Text.ends_with('\r')) lines.Text.push_back(u'\r');
+    TextData written = t;
+    written.Text = FromUtf16(lines.Text);
+    MapRunBounds(written.StyleRuns, lines.Map);
+    return written;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildTyShBlock(const TextData& t, std::string_view fontName, std::optional<PointF> origin) {
-    const std::string text = t.Text.ends_with('\r') ? t.Text : t.Text + '\r';
+    const TextData written = AsParagraphs(t);
     PsdWriter w;
     const double theta = t.Angle * std::numbers::pi / 180.0;
     const PointF at = origin.value_or(PointF{t.X, t.Y});
@@ -254,14 +287,14 @@ std::vector<uint8_t> BuildTyShBlock(const TextData& t, std::string_view fontName
     w.WriteU32(6);
     Key(w, "Txt ");
     w.WriteAscii("TEXT");
-    w.WriteUnicodeString(text);
+    w.WriteUnicodeString(written.Text);
     EnumItem(w, "textGridding", "textGridding", "None");
     EnumItem(w, "Ornt", "Ornt", t.Orientation == TextOrientation::Vertical ? "Vert" : "Hrzn");
     EnumItem(w, "AntA", "Annt", "antiAliasSharp");
     Key(w, "TextIndex");
     w.WriteAscii("long");
     w.WriteI32(0);
-    const std::vector<uint8_t> engine = EngineData(t, text, fontName);
+    const std::vector<uint8_t> engine = EngineData(written, fontName);
     Key(w, "EngineData");
     w.WriteAscii("tdta");
     w.WriteU32(static_cast<uint32_t>(engine.size()));

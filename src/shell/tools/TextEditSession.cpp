@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/LineBreaks.h"
 #include "core/Unicode.h"
 #include "text/TextShaping.h"
 
@@ -125,16 +126,10 @@ TextEditSession::TextEditSession(uint64_t layerId, const TextData& base)
       warning_(base.FontFallbackUsed ? "Fallback font: " + base.Font : std::string()) {
     // A text read from a file may break lines with CR LF or CR: the runs
     // move with the normalised text.
-    const NormalizedText normal = NormalizeLineBreaks(ToUtf16(base.Text));
+    const NormalizedLineBreaks normal = NormalizeLineBreaks(ToUtf16(base.Text));
     const auto length = static_cast<int32_t>(normal.Text.size());
     auto remap = [&](auto runs) {
-        for (auto& run : runs) {
-            const int32_t last = static_cast<int32_t>(normal.Map.size()) - 1;
-            const int32_t s = normal.Map[static_cast<size_t>(std::clamp(run.Start, 0, last))];
-            const int32_t e = normal.Map[static_cast<size_t>(std::clamp(run.Start + std::max(run.Length, 0), 0, last))];
-            run.Start = s;
-            run.Length = e - s;
-        }
+        MapRunBounds(runs, normal.Map);
         std::erase_if(runs, [&](const auto& r) { return r.Length <= 0 || r.Start >= length; });
         return MergeRuns(std::move(runs));
     };
@@ -233,26 +228,6 @@ void TextEditSession::ReplaceRange(int32_t start, int32_t length, std::string_vi
     ApplyEditorTextChange(next, caret, caret);
 }
 
-TextEditSession::NormalizedText TextEditSession::NormalizeLineBreaks(std::u16string_view text) {
-    NormalizedText out;
-    out.Text.reserve(text.size());
-    out.Map.assign(text.size() + 1, 0);
-    for (size_t i = 0; i < text.size(); ++i) {
-        out.Map[i] = static_cast<int32_t>(out.Text.size());
-        if (text[i] == u'\r') {
-            out.Text.push_back(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-                out.Map[i] = static_cast<int32_t>(out.Text.size());
-            }
-        } else {
-            out.Text.push_back(text[i]);
-        }
-    }
-    out.Map[text.size()] = static_cast<int32_t>(out.Text.size());
-    return out;
-}
-
 TextEditSession::ChangedRange TextEditSession::FindChangedRange(std::u16string_view before, std::u16string_view after) {
     const auto oldLength = static_cast<int32_t>(before.size()), newLength = static_cast<int32_t>(after.size());
     int32_t p = 0;
@@ -275,7 +250,7 @@ std::vector<TextParagraphRun> TextEditSession::TransformParagraphRuns(const std:
 }
 
 bool TextEditSession::ApplyEditorTextChange(std::u16string_view text, int32_t anchor, int32_t caret) {
-    const NormalizedText normal = NormalizeLineBreaks(text);
+    const NormalizedLineBreaks normal = NormalizeLineBreaks(text);
     const int32_t last = static_cast<int32_t>(normal.Map.size()) - 1;
     const int32_t newAnchor = ClampUnits(normal.Text, normal.Map[static_cast<size_t>(std::clamp(anchor, 0, last))]);
     const int32_t newCaret = ClampUnits(normal.Text, normal.Map[static_cast<size_t>(std::clamp(caret, 0, last))]);

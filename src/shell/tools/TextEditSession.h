@@ -135,13 +135,6 @@ public:
     // the size already.
     bool SetSelectionSize(float size);
 
-    // The text with every CR LF and lone CR made one LF, and for each input
-    // position (0..length) the position it lands on.
-    struct NormalizedText {
-        std::u16string Text;
-        std::vector<int32_t> Map;
-    };
-    static NormalizedText NormalizeLineBreaks(std::u16string_view text);
     // The code units an edit changed: the equal head and tail left out.
     struct ChangedRange {
         int32_t Start = 0, Removed = 0, Inserted = 0;

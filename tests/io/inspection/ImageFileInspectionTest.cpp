@@ -155,6 +155,24 @@ TEST(ImageFileInspection, JpegResolutionFromJfifAndExif) {
                                         "Resolution unit=pixels per centimeter"}));
 }
 
+// A photo whose EXIF orientation turns it a quarter (5 to 8) is reported at
+// the sides it opens at, as the editor and the viewer show it; its EXIF rows
+// still say how it was stored.
+TEST(ImageFileInspection, TurnedPhotosAtTheSidesTheyOpenAt) {
+    const std::string orientations[] = {"top, left", "top, right", "bottom, right", "bottom, left",
+                                        "left, top", "right, top", "right, bottom", "left, bottom"};
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        const fs::path path =
+            fs::path(ZAMO_TEST_DATA_DIR) / "io" / "metadata" / ("orientation-" + std::to_string(o) + ".jpg");
+        const FileInspection inspection = ImageFileInspection::Inspect(path.string());
+        EXPECT_EQ(inspection.Image.Width, o >= 5 ? 5 : 7);
+        EXPECT_EQ(inspection.Image.Height, o >= 5 ? 7 : 5);
+        const std::vector<std::string> exif = RowsOf(inspection, "EXIF");
+        EXPECT_NE(std::find(exif.begin(), exif.end(), "Orientation=" + orientations[o - 1]), exif.end());
+    }
+}
+
 TEST(ImageFileInspection, SeveralThreadsAtOnce) {
     const std::string names[] = {"exif-cm.jpg", "density-72.png"};
     const FileInspection expected[] = {InspectFixture(names[0]), InspectFixture(names[1])};

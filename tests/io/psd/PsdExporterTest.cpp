@@ -1418,7 +1418,9 @@ namespace zamo::psd {
 namespace {
 
 // A text layer's type record reads back in psd_tools with its text, size,
-// alignment and run lengths covering the text.
+// alignment and run lengths covering the text. Its paragraphs end in CR,
+// each its own paragraph run (a line break reached psd_tools as an LF, and
+// all the paragraphs as one).
 TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
     if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
     struct Case {
@@ -1433,6 +1435,8 @@ TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
         {"Right (12.3457)\r", 12.345678f, TextAlignment::Right, "DejaVu Sans",
          "T|Right (12.3457)\\r|12.3457|1|16|16|DejaVu Sans"},
         {"Ünïcødé 🎨", 10, TextAlignment::Left, "", "T|Ünïcødé 🎨\\r|10|0|11|11|Arial"},
+        {"Summer\nFestival", 24, TextAlignment::Left, "", "T|Summer\\rFestival\\r|24|0|16|7,9|Arial"},
+        {"Two\r\nlines\n", 24, TextAlignment::Center, "", "T|Two\\rlines\\r\\r|24|2|11|4,6,1|Arial"},
     };
     const Scratch scratch;
     for (const Case& c : cases) {

@@ -293,6 +293,66 @@ TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
     }
 }
 
+// Paragraphs end in CR in a type block, as Photoshop's do, one paragraph run
+// each; the text breaks its lines with LF. A text of two paragraphs, styled
+// across the break, is written so and reads back as it was; a block read
+// breaks at CR, LF and CR LF alike, its runs counting a CR LF as two (a
+// text holding a CR LF is written as one holding an LF). The block held the
+// LF itself, and a file's CR stayed in the text.
+TEST(PsdTypeReaderTest, ParagraphsEndInReturnsAndReadBackAsLines) {
+    TextData text;
+    text.Text = "One\nTwo";
+    text.Font = "Arial";
+    text.Size = 20;
+    TextStyleRun bold;
+    bold.Start = 2, bold.Length = 3, bold.Style = TextFontStyle::Bold;
+    text.StyleRuns = {bold};
+    const Bytes written = PsdTypeWriter::BuildTyShBlock(text, "Arial");
+    const std::string payload(written.begin(), written.end());
+    const std::string item = "Txt TEXT\0\0\0\x08\0O\0n\0e\0\r\0T\0w\0o\0\r"s;
+    EXPECT_NE(payload.find(item), std::string::npos) << "the text item ends each paragraph in CR";
+    EXPECT_NE(payload.find("/Text (\xFE\xFF\0O\0n\0e\0\r\0T\0w\0o\0\r)"s), std::string::npos);
+    // Style runs: before the bold, the bold across the break, after it with
+    // the closing return; paragraph runs: each paragraph with its return.
+    const size_t style = payload.find("/RunLengthArray [ 2 3 3 ]");
+    ASSERT_NE(style, std::string::npos);
+    EXPECT_NE(payload.find("/RunLengthArray [ 4 4 ]", style), std::string::npos);
+    const TyShParseResult back = TyShParser::Parse(written, "layer");
+    ASSERT_TRUE(back.Text);
+    EXPECT_TRUE(back.IsEditable);
+    EXPECT_EQ(back.Text->Text, "One\nTwo");
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(back.Text->ResolveStyle(i).Style, i >= 2 && i < 5 ? TextFontStyle::Bold : TextFontStyle::Regular)
+            << i;
+    TextData crlf = text;
+    crlf.Text = "One\r\nTwo";
+    crlf.StyleRuns[0].Length = 4;
+    EXPECT_EQ(PsdTypeWriter::BuildTyShBlock(crlf, "Arial"), written);
+
+    // Blocks as other programs and this program's earlier writer wrote them:
+    // the runs count the text as stored, the return at its end included.
+    const auto engine = [](int secondRun) {
+        return "<< /StyleRun << /RunArray [ << >> << /StyleSheet << /StyleSheetData << /FontSize 9 >> >> >> ]"
+               " /RunLengthArray [ 2 " +
+               std::to_string(secondRun) + " ] >> >>";
+    };
+    struct Case {
+        std::u16string Stored;
+        int SecondRun;  // from the third unit up to the end
+    };
+    for (const Case& c : {Case{u"Ab\rcd\r", 5}, Case{u"Ab\ncd\r", 5}, Case{u"Ab\r\ncd\r", 6}}) {
+        SCOPED_TRACE(c.SecondRun);
+        const TyShParseResult read = TyShParser::Parse(TyShBlock(c.Stored, engine(c.SecondRun)), "layer");
+        ASSERT_TRUE(read.Text);
+        EXPECT_TRUE(read.IsEditable) << read.Diagnostics.front();
+        EXPECT_EQ(read.Text->Text, "Ab\ncd");
+        ASSERT_EQ(read.Text->StyleRuns.size(), 2u);
+        EXPECT_EQ(read.Text->StyleRuns[1].Start, 2);
+        EXPECT_EQ(read.Text->StyleRuns[1].Length, 3);
+        EXPECT_EQ(read.Text->StyleRuns[1].Size, 9);
+    }
+}
+
 // A text styled in parts is written with a style run for each stretch of
 // one style, its fonts in the font set, and reads back drawing each
 // character as before; a text of one style keeps its one run.
@@ -364,8 +424,9 @@ TEST(PsdTypeReaderTest, FixturesMatchPsdTools) {
         for (size_t i = 0; i < texts.size(); ++i) {
             const Layer& layer = *texts[i];
             const TextData& t = std::get<TextData>(layer.Data);
+            // The file ends its paragraphs in CR, which our text holds as LF.
             std::string text;
-            for (char c : t.Text) text += c == '\r' ? std::string("\\r") : std::string(1, c);
+            for (char c : t.Text) text += c == '\n' ? std::string("\\r") : std::string(1, c);
             static const int Codes[] = {0, 2, 1, 3};
             std::ostringstream ours;
             ours << layer.Name << '|' << text << '|' << t.Size << '|' << Codes[static_cast<int>(t.Alignment)] << '|';
