@@ -8,9 +8,16 @@
 // width, drawn antialiased into an image of the layout's size. The renderer
 // keeps its recent layouts for the edits that follow, so the benchmarks of a
 // whole layout go through more texts of different words than it keeps.
+// BM_LongTextBesidePango renders text layers of 2,000 and 20,000 characters
+// to their pixels, in rows and in columns, plain and stroked, and one turned
+// by 30 degrees; Pango draws the same text into an image of the same size in
+// the same iterations (in its columns Latin letters lie on their side, where
+// ours stand upright one under the other: the same glyphs, turned).
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -150,5 +157,98 @@ void BM_ParagraphBesidePango(benchmark::State& state) {
     g_object_unref(fonts);
 }
 BENCHMARK(BM_ParagraphBesidePango)->Arg(200)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A text layer of about `characters` characters of words at 16 px wrapped at
+// 800 px, in columns when vertical, with a 2 px stroke when stroked.
+TextData LongText(int characters, bool vertical, bool stroked, float angle) {
+    TextData data = Paragraph(characters / 6 + 1);
+    data.Text.resize(static_cast<size_t>(characters));
+    data.Size = 16;
+    if (vertical) data.Orientation = zamo::TextOrientation::Vertical;
+    if (stroked) {
+        data.StrokeWidth = 2;
+        data.StrokeColor = {240, 200, 40, 255};
+    }
+    data.Angle = angle;
+    return data;
+}
+
+// The text drawn by Pango with cairo into an image of the given size: the
+// same family and pixel size, unhinted, wrapped at words to the same width;
+// the stroke (our canvas strokes twice the stroke width, under the fill)
+// and the turn about the image's centre as ours.
+void PangoLongText(PangoFontMap* fonts, const TextData& data, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, width / 2.0, height / 2.0);
+    cairo_rotate(cr, data.Angle * std::numbers::pi / 180.0);
+    if (data.Orientation == zamo::TextOrientation::Vertical) cairo_rotate(cr, std::numbers::pi / 2);
+    PangoContext* context = pango_font_map_create_context(fonts);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_update_context(cr, context);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string(data.Font.c_str());
+    pango_font_description_set_absolute_size(font, data.Size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, static_cast<int>(data.BoxWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_text(layout, data.Text.c_str(), static_cast<int>(data.Text.size()));
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    cairo_translate(cr, -w / 2.0, -h / 2.0);
+    cairo_set_source_rgba(cr, data.Color[0] / 255.0, data.Color[1] / 255.0, data.Color[2] / 255.0, 1.0);
+    if (data.StrokeWidth > 0) {
+        pango_cairo_layout_path(cr, layout);
+        cairo_set_line_width(cr, 2 * data.StrokeWidth);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_source_rgba(cr, data.StrokeColor[0] / 255.0, data.StrokeColor[1] / 255.0, data.StrokeColor[2] / 255.0,
+                              1.0);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgba(cr, data.Color[0] / 255.0, data.Color[1] / 255.0, data.Color[2] / 255.0, 1.0);
+        cairo_fill(cr);
+    } else {
+        pango_cairo_show_layout(cr, layout);
+    }
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(context);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Arguments: characters, vertical, stroked, angle in degrees. Pango lays the
+// text out afresh each time; our renderer keeps the layout of text in rows
+// and lays out text in columns again: `layout_ms` is the layout's share of
+// ours, `raster_w` and `raster_h` the size of the pixels both draw.
+void BM_LongTextBesidePango(benchmark::State& state) {
+    const TextData data = LongText(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0,
+                                   static_cast<float>(state.range(3)));
+    const zamo::text::TextRasterResult probe = Renderer().RasterizeTextData(data, true);
+    PangoFontMap* fonts = pango_cairo_font_map_new();
+    zamo::PeerTimings timings;
+    for (auto _ : state)
+        timings.Iterate(
+            state, [&] { benchmark::DoNotOptimize(Renderer().RasterizeTextData(data, true)); },
+            [&] { PangoLongText(fonts, data, probe.Width, probe.Height); });
+    timings.Report(state, "pango");
+    state.counters["layout_ms"] =
+        zamo::PeerTimings::Time([&] { benchmark::DoNotOptimize(Renderer().Layout(data)); }) * 1000;
+    state.counters["raster_w"] = probe.Width;
+    state.counters["raster_h"] = probe.Height;
+    g_object_unref(fonts);
+}
+BENCHMARK(BM_LongTextBesidePango)
+    ->ArgsProduct({{2000, 20000}, {0, 1}, {0, 1}, {0}})
+    ->Args({20000, 1, 1, 30})
+    ->ArgNames({"chars", "vertical", "stroked", "angle"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -65,6 +66,20 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
                                  IRandomByteSource* random, float opacity, std::span<const float> weights = {},
                                  const DissolvePattern* pattern = nullptr);
+
+// Composites one colour in Normal over a run of pixels in place, each pixel
+// as BlendPixelsInto(pixel, color, Normal, null, 1) would, pieces of the run
+// at a time through the row kernel.
+void BlendColorRun(std::span<uint8_t> destination, std::span<const uint8_t, 4> color);
+
+// Composites one colour in Normal over `rows` rows of `width` pixels in
+// place (destination rows destinationStride bytes apart), the pixel of
+// coverage byte c (coverage rows coverageStride bytes apart) as
+// BlendPixelsInto(pixel, color, Normal, null, c / 255) would, through the
+// row kernel; pixels whose coverage is 0 stay as they are. Rows that the
+// spans do not hold fail with an argument error before anything is written.
+void BlendColorRows(std::span<uint8_t> destination, size_t destinationStride, std::span<const uint8_t> coverage,
+                    size_t coverageStride, size_t width, size_t rows, std::span<const uint8_t, 4> color);
 
 // Normal blending whose colours mix as their powers of gamma g: a source
 // pixel that covers part of a pixel (as = its alpha x weight, below 1) gives

@@ -133,30 +133,13 @@ void TextCanvas::Paint(const std::function<void(GlyphSink&)>& build, const Rgba&
 
 void TextCanvas::Composite(const uint8_t* coverage, ptrdiff_t stride, int32_t left, int32_t top, int32_t right,
                            int32_t bottom, int32_t coverageLeft, int32_t coverageTop, const Rgba& color) {
-    if (overClearColor_ != color) {
-        // Through the blend itself, so both ways give the same bytes.
-        for (int cover = 0; cover < 256; ++cover)
-            BlendOps::BlendPixelsInto(std::array<uint8_t, 4>{}, color, BlendMode::Normal, nullptr,
-                                      static_cast<float>(cover) / 255.0f, overClear_[static_cast<size_t>(cover)]);
-        overClearColor_ = color;
-    }
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* row = coverage + static_cast<ptrdiff_t>(y - coverageTop) * stride;
-        uint8_t* out = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_)) * 4;
-        for (int32_t x = left; x < right; ++x) {
-            const uint8_t cover = row[x - coverageLeft];
-            if (cover == 0) continue;
-            uint8_t* target = out + static_cast<size_t>(x) * 4;
-            if (target[3] == 0) {
-                std::memcpy(target, overClear_[cover].data(), 4);
-                continue;
-            }
-            std::span<uint8_t, 4> pixel(target, 4);
-            const std::array<uint8_t, 4> base{pixel[0], pixel[1], pixel[2], pixel[3]};
-            BlendOps::BlendPixelsInto(base, color, BlendMode::Normal, nullptr, static_cast<float>(cover) / 255.0f,
-                                      pixel);
-        }
-    }
+    const auto width = static_cast<size_t>(right - left), rows = static_cast<size_t>(bottom - top);
+    const auto rowBytes = static_cast<size_t>(width_) * 4;
+    const size_t first = static_cast<size_t>(top) * rowBytes + static_cast<size_t>(left) * 4;
+    const uint8_t* cover = coverage + static_cast<ptrdiff_t>(top - coverageTop) * stride + (left - coverageLeft);
+    BlendOps::BlendColorRows(std::span(pixels_).subspan(first), rowBytes,
+                             {cover, static_cast<size_t>(stride) * (rows - 1) + width}, static_cast<size_t>(stride),
+                             width, rows, color);
 }
 
 namespace {

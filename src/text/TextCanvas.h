@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "document/Rgba.h"
@@ -54,10 +52,6 @@ private:
 
     int32_t width_, height_;
     std::vector<uint8_t> pixels_;
-    // The colour over a transparent pixel at each coverage, for the colour
-    // last composited (most text pixels land on nothing).
-    std::array<std::array<uint8_t, 4>, 256> overClear_{};
-    std::optional<Rgba> overClearColor_;
     // The coverage of paths painted whole (strokes, glyphs too large to
     // keep), made on first use.
     void EnsureCoverage();

@@ -32,6 +32,8 @@ TextRaster RotateRgba(std::span<const uint8_t> pixels, int32_t w, int32_t h, dou
                 const uint8_t* p10 = at(x1, y0);
                 const uint8_t* p01 = at(x0, y1);
                 const uint8_t* p11 = at(x1, y1);
+                // Between glyphs all four are clear, and so is the pixel.
+                if ((p00[3] | p10[3] | p01[3] | p11[3]) == 0) continue;
                 auto lerp = [&](double a00, double a10, double a01, double a11) {
                     const double top = a00 + (a10 - a00) * fx, bottom = a01 + (a11 - a01) * fx;
                     return top + (bottom - top) * fy;

@@ -1,7 +1,6 @@
 #include "vector/ScanlineFill.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -23,17 +22,6 @@ thread_local float currentHardness = 1.0f;
 
 // Rows shorter than the row kernel's eight lanes.
 constexpr size_t ShortRowBytes = 8 * 4;
-
-// count pixels of one colour from out, eight a store.
-void FillWords(uint8_t* out, const Rgba& color, size_t count) {
-    using Words = uint32_t __attribute__((vector_size(32)));
-    uint32_t word;
-    std::memcpy(&word, color.data(), 4);
-    const Words words = Words{} + word;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) std::memcpy(out + 4 * i, &words, sizeof words);
-    for (; i < count; ++i) std::memcpy(out + 4 * i, &word, 4);
-}
 
 // The source's pixels with alpha copied over the row's, four at a time
 // (the width of the baseline's vectors), when every pixel of the row is
@@ -243,30 +231,8 @@ void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba&
     detail::LimitRows(layer, row, last);
     if (row > last) return;
     detail::CheckPixels(layer);
-    const size_t start = static_cast<size_t>(y) * layer.Width;
-    uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
-    if (color[3] == 255) {
-        FillWords(out, color, static_cast<size_t>(x1 - x0));
-        return;
-    }
-    // A colour without alpha still clears transparent pixels, which the row
-    // blend would skip.
-    if (color[3] == 0) {
-        for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
-        return;
-    }
-    // Pieces of the run blended against a row of the colour by the
-    // compositor's row kernel, eight pixels at a time.
-    constexpr size_t Piece = 256;
-    std::array<uint8_t, Piece * 4> source;
-    for (size_t i = 0; i < Piece; ++i) std::memcpy(source.data() + i * 4, color.data(), 4);
-    for (auto left = static_cast<size_t>(x1 - x0); left > 0;) {
-        const size_t count = std::min(left, Piece);
-        BlendOps::BlendRowSkippingTransparent(std::span(out, count * 4), std::span(source).first(count * 4),
-                                              BlendMode::Normal, nullptr, 1.0f);
-        out += count * 4;
-        left -= count;
-    }
+    uint8_t* out = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x0)) * 4;
+    BlendOps::BlendColorRun({out, static_cast<size_t>(x1 - x0) * 4}, color);
 }
 
 void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t> rgba) {

@@ -432,6 +432,72 @@ TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
                  ArgumentError);
 }
 
+// One colour over rows of pixels at each pixel's coverage, as the text
+// canvas lays a glyph down, and over a run at full coverage, as the vector
+// fills do, against the blend of one pixel at a time that they stand for:
+// every coverage byte, over clear (black and not), opaque and translucent
+// backdrops, across the pieces a row is cut into and the pixels left after
+// the last eight, at both builds of the kernel. A pixel of no coverage and
+// the bytes between and after the rows keep their bytes, and a colour
+// without alpha still blends.
+TEST(BlendOps, ColorRowsAndRunsMatchPixelByPixelAtEveryCoverage) {
+    constexpr size_t Pixels = 2 * 256 + 13, Rows = 3;
+    constexpr size_t Stride = Pixels * 4 + 8, CoverageStride = Pixels + 5;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<uint8_t> backdrop(Stride * Rows), coverage(CoverageStride * Rows);
+    for (auto& v : backdrop) v = static_cast<uint8_t>(byte(rng));
+    for (size_t y = 0; y < Rows; ++y) {
+        for (size_t x = 0; x < Pixels; ++x) {
+            const size_t p = y * Pixels + x;
+            uint8_t* pixel = backdrop.data() + y * Stride + x * 4;
+            if (p % 3 == 0) pixel[3] = 255;
+            if (p % 5 == 0) pixel[3] = 0;
+            if (p % 10 == 0) std::fill_n(pixel, 4, uint8_t{0});
+            uint8_t& c = coverage[y * CoverageStride + x];
+            c = static_cast<uint8_t>(p * 7);
+            // Runs of nothing and of full coverage, as glyph rows have.
+            if (p % 64 < 12) c = 0;
+            if (p % 64 >= 40 && p % 64 < 52) c = 255;
+        }
+    }
+    const auto expect = [&](const Pixel& color, size_t width, size_t rows, bool covered) {
+        std::vector<uint8_t> expected = backdrop;
+        for (size_t y = 0; y < rows; ++y) {
+            for (size_t x = 0; x < width; ++x) {
+                const uint8_t c = covered ? coverage[y * CoverageStride + x] : 255;
+                if (c == 0) continue;
+                const std::span<uint8_t> pixel = std::span(expected).subspan(y * Stride + x * 4, 4);
+                BlendOps::BlendPixelsInto(pixel, color, Normal, nullptr, covered ? c / 255.0f : 1.0f, pixel);
+            }
+        }
+        return expected;
+    };
+    for (const Pixel color : {Pixel{30, 60, 200, 255}, Pixel{250, 200, 20, 140}, Pixel{200, 10, 10, 1},
+                              Pixel{0, 250, 0, 0}, Pixel{9, 99, 199, 254}}) {
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            for (const size_t width : {Pixels, size_t{7}, size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "colour alpha " << int(color[3]) << " width " << width << " level "
+                                                << static_cast<int>(level));
+                std::vector<uint8_t> rows = backdrop;
+                BlendOps::BlendColorRows(rows, Stride, coverage, CoverageStride, width, Rows, color);
+                ASSERT_EQ(rows, expect(color, width, Rows, true));
+                std::vector<uint8_t> run = backdrop;
+                BlendOps::BlendColorRun(std::span(run).first(width * 4), color);
+                ASSERT_EQ(run, expect(color, width, 1, false));
+            }
+        }
+    }
+    std::vector<uint8_t> rows = backdrop;
+    EXPECT_THROW(BlendOps::BlendColorRows(rows, Stride, coverage, CoverageStride, Pixels, Rows + 1, Pixel{1, 2, 3, 4}),
+                 ArgumentError);
+    EXPECT_THROW(BlendOps::BlendColorRows(rows, Stride, std::span(coverage).first(CoverageStride * 2), CoverageStride,
+                                          Pixels, Rows, Pixel{1, 2, 3, 4}),
+                 ArgumentError);
+    EXPECT_EQ(rows, backdrop);
+}
+
 // Type's edges mixed at gamma 1.45, against layer_effects.psd's merged image:
 // its blue colour overlay (0, 51, 153) over a grey of 129, at the text's
 // stored alphas 128 and 64, reads (80, 95, 141) and (106, 113, 135), where a
