@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 #include "engine/EngineFiles.h"
+#include "io/FileExtension.h"
+#include "io/FilePictures.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
@@ -104,25 +106,35 @@ void EngineFiles::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<i
     openedRowsDecoded_ = rowsDecoded;
 }
 
+void EngineFiles::KeepOpenedPictures(const std::filesystem::path& file, std::optional<FilePictures> pictures) {
+    if (pictures && pictures->Count > 1) openedPictures_ = OpenedPictures{file, *pictures};
+}
+
 void EngineFiles::OpenImage(const std::filesystem::path& path) {
     std::optional<RgbaImage> fromPlugin = formats_.Plugins().TryImport(path);
     RgbaImage image = fromPlugin ? std::move(*fromPlugin) : ImageCodecs::LoadRgbaFromPath(path);
+    // The decoders give the first picture (an icon its best one); what else
+    // the file holds is counted here, so that a save over it can say so.
+    std::optional<FilePictures> pictures = FilePictureCount::CountInFile(path);
     const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(path.native(), std::move(image));
     Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
     InstallFlatImage(std::move(layer), rowsDecoded);
+    KeepOpenedPictures(path, pictures);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
 }
 
 void EngineFiles::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
     RgbaImage image = IoFacade::DecodeImage(bytes, fileName);
+    std::optional<FilePictures> pictures = FilePictureCount::Count(bytes, TrimLeadingDots(PathExtension(fileName)));
     const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(fileName, std::move(image));
     Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
     InstallFlatImage(std::move(layer), rowsDecoded);
+    KeepOpenedPictures(std::filesystem::path(fileName), pictures);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_opened",
                                Object({String("path", std::string(fileName)), String("name", doc.Name)}));
@@ -253,6 +265,7 @@ void EngineFiles::RebuildImportNotes(std::span<const std::string> documentNotes)
 
 void EngineFiles::AfterDocumentReplaced(std::span<const std::string> documentNotes) {
     openedRowsDecoded_.reset();
+    openedPictures_.reset();
     RebuildImportNotes(documentNotes);
 }
 

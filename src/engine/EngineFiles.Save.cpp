@@ -134,6 +134,7 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
     }
     // The document stays unsaved while the file lacks something it shows.
     if (keepsComposite && GetFlatSaveLosses().empty()) MarkSaved(doc);
+    ForgetPicturesReplacedAt(path);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({String("path", path.string()), String("format", std::string(format))}));

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/SvgExportLosses.h"
 #include "io/DocumentFormats.h"
+#include "io/FileExtension.h"
 #include "io/conversion/DocumentConverter.h"
 
 namespace zamo {
@@ -42,6 +43,24 @@ void AddLayerLosses(const Layer& layer, std::vector<std::string>& losses) {
     if (layer.ColorLabel != LayerColorLabel::None) add("Layer colour label on", "is not stored.");
 }
 
+bool HasGuides(const Document& doc) { return doc.Guides && !doc.Guides->Guides.empty(); }
+
+std::string ReplacedPicturesLine(const FilePictures& pictures) {
+    const std::string count = std::to_string(pictures.Count);
+    switch (pictures.Kind) {
+        case PictureKind::Frames: return "The file's " + count + " frames are replaced by the one picture shown.";
+        case PictureKind::Sizes: return "The file's " + count + " icon sizes are replaced by the one picture shown.";
+        case PictureKind::Pages: break;
+    }
+    return "The file's " + count + " pages are replaced by the one picture shown.";
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return error ? a.lexically_normal() == b.lexically_normal() : same;
+}
+
 }  // namespace
 
 std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
@@ -51,9 +70,27 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
     for (const auto& layer : layers) AddLayerLosses(*layer, losses);
     // Guides mark places on the document, which a flat file has no place for.
-    if (const auto& guides = engine_.GetDocument().Guides; guides && !guides->Guides.empty())
-        losses.push_back("Guides are not stored by this format.");
+    if (HasGuides(engine_.GetDocument())) losses.push_back("Guides are not stored by this format.");
     return losses;
+}
+
+std::vector<std::string> EngineFiles::GetFlatSaveLosses(const std::filesystem::path& path,
+                                                        const ImageSaveOptions* options) {
+    std::vector<std::string> losses = GetFlatSaveLosses();
+    if (const std::optional<FilePictures> replaced = PicturesReplacedAt(path); replaced && replaced->Count > 1)
+        losses.push_back(ReplacedPicturesLine(*replaced));
+    return losses;
+}
+
+std::optional<FilePictures> EngineFiles::PicturesReplacedAt(const std::filesystem::path& path) const {
+    if (openedPictures_ && SameFile(openedPictures_->File, path)) return openedPictures_->Pictures;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    return FilePictureCount::CountInFile(path);
+}
+
+void EngineFiles::ForgetPicturesReplacedAt(const std::filesystem::path& path) {
+    if (openedPictures_ && SameFile(openedPictures_->File, path)) openedPictures_.reset();
 }
 
 std::vector<ConversionLoss> EngineFiles::GetSvgSaveLosses() const {
@@ -68,7 +105,7 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
     const Document& doc = engine_.GetDocument();
     ConversionResult result = DocumentConverter::Convert(doc.SourceFormat, format->Kind, doc.Layers);
     // Of the layered formats only Krita's has no place for the guides.
-    if (format->Kind == DocumentFormatKind::Kra && doc.Guides && !doc.Guides->Guides.empty())
+    if (format->Kind == DocumentFormatKind::Kra && HasGuides(doc))
         result.Losses.push_back({"Guides", "Guides are not stored by this format.", {}});
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/FormatServices.h"
 #include "engine/LayerImportNote.h"
+#include "io/FilePictures.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
 #include "io/psd/PsdLinkedFiles.h"
@@ -51,6 +52,15 @@ public:
     // rows were decoded in full (its layer carries the same as an import
     // note). None after any other open or a new document.
     std::optional<int32_t> OpenedRowsDecoded() const { return openedRowsDecoded_; }
+    // After a flat image was opened from a file of several pictures (an
+    // animation, an icon of several sizes, a TIFF of several pages): the
+    // file and what it held. None after any other open, a new document, and
+    // once a save over that file has replaced its pictures.
+    struct OpenedPictures {
+        std::filesystem::path File;
+        FilePictures Pictures;
+    };
+    const std::optional<OpenedPictures>& OpenedFilePictures() const { return openedPictures_; }
     // A native file: everything it stores, the default "Artboard" when it
     // has none.
     void LoadNative(const std::filesystem::path& path);
@@ -86,8 +96,15 @@ public:
     // "document_saved".
     std::vector<uint8_t> EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
                                                SvgExportProfile profile, const ImageSaveOptions* options);
-    // What a single-layer save loses, as English warnings.
+    // What a single-layer save loses, as English warnings: what the
+    // document holds that a flat file has no place for.
     std::vector<std::string> GetFlatSaveLosses() const;
+    // The same for a save to the file at the path (a flat format, by its
+    // extension) with these options, and after it what that file loses: the
+    // other pictures of a file of several frames, sizes or pages that the
+    // save replaces with the one shown. A file this document was opened from
+    // is known by what the open found; any other is read.
+    std::vector<std::string> GetFlatSaveLosses(const std::filesystem::path& path, const ImageSaveOptions* options);
     // What an SVG file of the document leaves out (SvgExportLosses).
     std::vector<ConversionLoss> GetSvgSaveLosses() const;
     // What saving in the format owning the path's extension would lose;
@@ -111,12 +128,22 @@ private:
     // The one raster layer of a flat image becomes the whole document; the
     // selection stays.
     void InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded);
+    // What the open of a flat image from that file (or bytes named so) found
+    // of its pictures; none for a file of one.
+    void KeepOpenedPictures(const std::filesystem::path& file, std::optional<FilePictures> pictures);
+    // The pictures a save to the path replaces: what the open found of the
+    // file this document came from, else what the file there holds.
+    std::optional<FilePictures> PicturesReplacedAt(const std::filesystem::path& path) const;
+    // After a flat save to the path: the file the document was opened from,
+    // when that is the one written, now holds the one picture saved.
+    void ForgetPicturesReplacedAt(const std::filesystem::path& path);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 
     Engine& engine_;
     std::vector<LayerImportNote> importNotes_;
     std::optional<int32_t> openedRowsDecoded_;
+    std::optional<OpenedPictures> openedPictures_;
     FormatServices formats_;
     psd::LinkedFileApproval linkedFileApproval_;
 };

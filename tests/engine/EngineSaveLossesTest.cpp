@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
+#include "io/FilePictures.h"
 
 namespace zamo {
 namespace {
@@ -167,6 +169,57 @@ TEST(EngineSaveLossesTest, AKritaFileIsTheLayeredFormatThatLosesTheGuides) {
     EXPECT_EQ(kra.Losses, (std::vector<ConversionLoss>{{"Guides", "Guides are not stored by this format.", {}}}));
     for (const char* kept : {"art.psd", "art.zamo"})
         EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
+}
+
+// A file of several pictures opens as its first (an icon as its best size).
+// A save over it, or over any other file of several pictures, says how many
+// it replaces with the one shown, as ImageMagick counts them; once written,
+// the file holds one and nothing more is lost. Every frame but the first
+// went without a word.
+TEST(EngineSaveLossesTest, ASaveOverAFileOfSeveralPicturesSaysItKeepsOne) {
+    ScratchFolder folder;
+    const std::filesystem::path data = std::filesystem::path(ZAMO_TEST_DATA_DIR) / "io";
+    const auto copy = [&](const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(data / from, folder / to);
+        return folder / to;
+    };
+    const std::filesystem::path gif = copy("decode/animated.gif", "anim.gif");
+    const std::filesystem::path webp = copy("decode/animated.webp", "anim.webp");
+    const std::filesystem::path ico = copy("pictures/sizes.ico", "sizes.ico");
+    const std::filesystem::path tif = copy("tiff/im-twopage.tif", "pages.tif");
+    const std::filesystem::path still = copy("decode/transparent.gif", "still.gif");
+
+    Engine engine("Untitled", 4, 4, false);
+    engine.Files().OpenImage(gif);
+    ASSERT_TRUE(engine.Files().OpenedFilePictures());
+    EXPECT_EQ(engine.Files().OpenedFilePictures()->Pictures.Count, 2);
+    const std::string frames = "The file's 2 frames are replaced by the one picture shown.";
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(gif, nullptr), Lines{frames});
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(folder / "." / "anim.gif", nullptr), Lines{frames}) << "the same file";
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(folder / "new.gif", nullptr), Lines{}) << "no file replaced";
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(still, nullptr), Lines{}) << "a file of one picture";
+    const struct {
+        std::filesystem::path File;
+        std::string Line;
+    } others[] = {
+        {webp, frames},
+        {ico, "The file's 3 icon sizes are replaced by the one picture shown."},
+        {tif, "The file's 2 pages are replaced by the one picture shown."},
+    };
+    for (const auto& other : others)
+        EXPECT_EQ(engine.Files().GetFlatSaveLosses(other.File, nullptr), Lines{other.Line});
+
+    EngineTestAccess::Doc(engine).Modified = true;
+    engine.Files().SaveAs(gif, "gif", nullptr);
+    EXPECT_FALSE(engine.GetDocument().Modified) << "the document holds no more than the picture written";
+    EXPECT_FALSE(engine.Files().OpenedFilePictures());
+    EXPECT_EQ(FilePictureCount::CountInFile(gif)->Count, 1);
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(gif, nullptr), Lines{}) << "nothing more to lose";
+
+    engine.Files().OpenImage(tif);
+    EXPECT_EQ(engine.Files().OpenedFilePictures()->Pictures.Count, 2);
+    engine.NewDocument(4, 4);
+    EXPECT_FALSE(engine.Files().OpenedFilePictures()) << "a new document comes from no file";
 }
 
 }  // namespace

@@ -606,8 +606,8 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
                     SvgExportLossCheck::CollectSvgExportLosses(*service)))
                 co_return SaveOutcome::Cancelled;
         } else {
-            const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), asCopy);
+            const WarningChoice choice = co_await ShowFlatWarningAsync(
+                path, label, service->GetFlatSaveLosses(path, options ? &*options : nullptr), asCopy);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv && !asCopy) co_return co_await RedirectToDurvAsync(service, path);
         }
@@ -662,7 +662,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), false);
+                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(path, nullptr), false);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
         }

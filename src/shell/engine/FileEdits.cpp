@@ -98,7 +98,9 @@ void FileEdits::RestoreModified(bool modified) {
         document.Modified = false;
 }
 
-std::vector<std::string> FileEdits::GetFlatSaveLosses() const { return Core().Files().GetFlatSaveLosses(); }
+std::vector<std::string> FileEdits::GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options) {
+    return Core().Files().GetFlatSaveLosses(path, options);
+}
 
 ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const {
     return Core().Files().PreviewConversionLosses(path);

@@ -376,6 +376,26 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     EXPECT_EQ(host_.FlatRequests[0].Losses, flat);
 }
 
+// What the file itself loses is asked about in the same words: saved in
+// place, an animation opened as its first frame says how many frames it
+// replaces. It was written over without a word.
+TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesTheFileLoses) {
+    const std::string gif = PathOf("anim.gif");
+    fs::copy_file(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", gif);
+    ASSERT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(gif)));
+    I18nService::Instance().SetLanguage("de");
+    host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
+    Run(vm_->Features().FilesFeature().SaveDocument());
+    I18nService::Instance().SetLanguage("en");
+
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_EQ(host_.FlatRequests[0].Losses,
+              std::vector<std::string>{"Die 2 Einzelbilder der Datei werden durch das eine gezeigte Bild ersetzt."});
+    EXPECT_EQ(ReadFileBytes(gif, 1 << 20),
+              ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", 1 << 20))
+        << "cancelled, the animation is as it was";
+}
+
 TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheChosenFile) {
     auto tab = OpenTab();
     host_.SavePaths.push_back(PathOf("pic.png"));
