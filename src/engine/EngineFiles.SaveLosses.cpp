@@ -6,6 +6,7 @@
 #include "engine/SvgExportLosses.h"
 #include "io/DocumentFormats.h"
 #include "io/FileExtension.h"
+#include "io/OpaqueAlpha.h"
 #include "io/conversion/DocumentConverter.h"
 
 namespace zamo {
@@ -77,6 +78,10 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
 std::vector<std::string> EngineFiles::GetFlatSaveLosses(const std::filesystem::path& path,
                                                         const ImageSaveOptions* options) {
     std::vector<std::string> losses = GetFlatSaveLosses();
+    const std::string_view extension = TrimLeadingDots(PathExtension(path.native()));
+    if (!ImageSaveOptions::KeepsTransparency(extension, options) &&
+        HasTransparency(engine_.Rendering().GetCompositePixels()))
+        losses.push_back("Transparent areas are filled with white: this format stores no transparency.");
     if (const std::optional<FilePictures> replaced = PicturesReplacedAt(path); replaced && replaced->Count > 1)
         losses.push_back(ReplacedPicturesLine(*replaced));
     return losses;

@@ -101,9 +101,10 @@ public:
     std::vector<std::string> GetFlatSaveLosses() const;
     // The same for a save to the file at the path (a flat format, by its
     // extension) with these options, and after it what that file loses: the
-    // other pictures of a file of several frames, sizes or pages that the
-    // save replaces with the one shown. A file this document was opened from
-    // is known by what the open found; any other is read.
+    // transparency of a format without alpha, which is filled with white,
+    // and the other pictures of a file of several frames, sizes or pages
+    // that the save replaces with the one shown. A file this document was
+    // opened from is known by what the open found; any other is read.
     std::vector<std::string> GetFlatSaveLosses(const std::filesystem::path& path, const ImageSaveOptions* options);
     // What an SVG file of the document leaves out (SvgExportLosses).
     std::vector<ConversionLoss> GetSvgSaveLosses() const;

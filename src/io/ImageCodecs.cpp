@@ -9,6 +9,7 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
+#include "io/OpaqueAlpha.h"
 #include "io/avif/AvifCodec.h"
 #include "io/bmp/BmpCodec.h"
 #include "io/dds/DdsCodec.h"
@@ -126,6 +127,11 @@ std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t wi
                                        std::string_view extension, const ImageSaveOptions* options) {
     const CodecRow* row = FindCodec(extension);
     if (!row) throw ZamoException("Unsupported output format: " + std::string(extension));
+    // A file without alpha shows its transparent areas on white, as the
+    // canvas's checkerboard stands for, rather than in whatever colour
+    // (mostly black) the transparent pixels happen to hold.
+    if (!ImageSaveOptions::KeepsTransparency(extension, options) && HasTransparency(rgba))
+        return row->Encode(FlattenOntoWhite(rgba), width, height, options);
     return row->Encode(rgba, width, height, options);
 }
 

@@ -30,8 +30,10 @@ RgbaImage LoadRgbaFromPath(const std::filesystem::path& path);
 RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWidth, int32_t boxHeight);
 
 // Encodes an RGBA buffer as the format of the extension; options may be null
-// for the format's defaults. An extension without an encoder fails with
-// "Unsupported output format: " and the extension as given.
+// for the format's defaults. A format that stores no alpha with these
+// options (ImageSaveOptions::KeepsTransparency) gets the pixels flattened
+// onto white. An extension without an encoder fails with "Unsupported output
+// format: " and the extension as given.
 std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                        std::string_view extension, const ImageSaveOptions* options);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace zamo {
 
@@ -10,5 +11,13 @@ namespace zamo {
 // the RGBA buffer is zero, sets them all to 255 and returns true; otherwise
 // leaves the buffer unchanged.
 bool MakeOpaqueIfAlphaAllZero(std::span<uint8_t> rgba);
+
+// True when a pixel of the RGBA buffer is transparent or half-transparent.
+bool HasTransparency(std::span<const uint8_t> rgba);
+
+// The RGBA buffer laid over opaque white, as a file without alpha should
+// show it: each colour becomes c * a + 255 * (1 - a), rounded to nearest, and
+// every alpha 255. A transparent pixel is white whatever colour it holds.
+std::vector<uint8_t> FlattenOntoWhite(std::span<const uint8_t> rgba);
 
 }  // namespace zamo

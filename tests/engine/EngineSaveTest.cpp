@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
@@ -12,6 +14,8 @@
 
 namespace zamo {
 namespace {
+
+using Lines = std::vector<std::string>;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -52,9 +56,10 @@ TEST(EngineSaveTest, AFlatSaveOfALayeredDocumentStaysModified) {
 }
 
 // A flat file without alpha (JPEG, PNM, a 24-bit BMP or TGA, an RGB or grey
-// PNG) loses the transparency a one-layer canvas shows: the document stays
-// unsaved, so closing it still asks. It was marked saved, and once closed the
-// transparent parts came back black.
+// PNG) loses the transparency a one-layer canvas shows: the warning before
+// the save says so, the transparent parts are white in the file, and the
+// document stays unsaved, so closing it still asks. It was marked saved, the
+// warning said nothing, and the transparent parts came back black.
 TEST(EngineSaveTest, AFlatFileWithoutAlphaLeavesATransparentCanvasUnsaved) {
     ScratchFolder folder;
     const auto with = [](auto set) {
@@ -84,14 +89,23 @@ TEST(EngineSaveTest, AFlatFileWithoutAlphaLeavesATransparentCanvasUnsaved) {
         const ImageSaveOptions* options = c.Options ? &*c.Options : nullptr;
         Engine clear("Clear", 8, 8, true);
         EngineTestAccess::Doc(clear).Modified = true;
-        clear.Files().SaveAs(folder / (std::string("clear.") + c.Format), c.Format, options);
+        const std::filesystem::path file = folder / (std::string("clear.") + c.Format);
+        const Lines filled = {"Transparent areas are filled with white: this format stores no transparency."};
+        EXPECT_EQ(clear.Files().GetFlatSaveLosses(file, options), c.KeepsAlpha ? Lines{} : filled);
+        clear.Files().SaveAs(file, c.Format, options);
         EXPECT_EQ(!clear.GetDocument().Modified, c.KeepsAlpha);
+        const RgbaImage written = ImageCodecs::LoadRgbaFromPath(file);
+        const auto white = [](const std::vector<uint8_t>& rgba) {
+            return std::all_of(rgba.begin(), rgba.end(), [](uint8_t v) { return v >= 250; });
+        };
+        EXPECT_EQ(white(written.Rgba), !c.KeepsAlpha) << "the transparent canvas is white in a file without alpha";
         EngineTestAccess::Doc(clear).Modified = true;
         clear.Files().EncodeDocumentAsBytes(c.Format, "clear", SvgExportProfile::Editable, options);
         EXPECT_EQ(!clear.GetDocument().Modified, c.KeepsAlpha);
         // An opaque canvas loses nothing in any of them.
         Engine opaque("Opaque", 8, 8, false);
         EngineTestAccess::Doc(opaque).Modified = true;
+        EXPECT_EQ(opaque.Files().GetFlatSaveLosses(folder / (std::string("opaque.") + c.Format), options), Lines{});
         opaque.Files().SaveAs(folder / (std::string("opaque.") + c.Format), c.Format, options);
         EXPECT_FALSE(opaque.GetDocument().Modified);
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
+#include "io/OpaqueAlpha.h"
 #include "io/bmp/BmpCodec.h"
 #include "io/gif/GifCodec.h"
 #include "io/ico/IcoCodec.h"
@@ -35,8 +38,10 @@ TEST(ImageCodecs, EncodesByExtensionInAnyCase) {
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "png", &sixteen),
               PngCodec::EncodeWithOptions(input, 12, 8, &sixteen));
 
-    // JPEG defaults to quality 92; other formats' options leave it alone.
-    const std::vector<uint8_t> jpeg92 = LibraryRasterCodec::EncodeJpeg(input, 12, 8, 92);
+    // JPEG defaults to quality 92; other formats' options leave it alone. It
+    // stores no alpha, so it gets the pixels laid over white.
+    const std::vector<uint8_t> onWhite = FlattenOntoWhite(input);
+    const std::vector<uint8_t> jpeg92 = LibraryRasterCodec::EncodeJpeg(onWhite, 12, 8, 92);
     ImageSaveOptions webpOnly;
     webpOnly.WebpQuality = 10;
     webpOnly.PngColorType = 2;
@@ -45,7 +50,7 @@ TEST(ImageCodecs, EncodesByExtensionInAnyCase) {
     ImageSaveOptions quality;
     quality.JpegQuality = 40;
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "jpg", &quality),
-              LibraryRasterCodec::EncodeJpeg(input, 12, 8, 40));
+              LibraryRasterCodec::EncodeJpeg(onWhite, 12, 8, 40));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "png", &quality), ImageCodecs::EncodePng(input, 12, 8));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 12, 8, "webp", &quality),
               LibraryRasterCodec::EncodeWebp(input, 12, 8, 92, false));
@@ -133,9 +138,11 @@ TEST(ImageCodecs, TheSystemsOwnCodecsServeTheirExtensions) {
     options.BmpBitsPerPixel = 24;
     options.TgaRle = 1;
     options.PnmKind = 1;
-    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "BMP", &options), BmpCodec::Encode(input, 9, 4, &options));
+    // A 24-bit BMP and a PNM store no alpha: their pixels are laid over white.
+    const std::vector<uint8_t> onWhite = FlattenOntoWhite(input);
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "BMP", &options), BmpCodec::Encode(onWhite, 9, 4, &options));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "tga", &options), TgaCodec::Encode(input, 9, 4, &options));
-    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ppm", &options), PnmCodec::Encode(input, 9, 4, &options));
+    EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ppm", &options), PnmCodec::Encode(onWhite, 9, 4, &options));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "gif", &options), GifCodec::Encode(input, 9, 4));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "QOI", &options), QoiCodec::Encode(input, 9, 4));
     EXPECT_EQ(ImageCodecs::EncodeByExtension(input, 9, 4, "ico", &options), IcoCodec::Encode(input, 9, 4));
@@ -166,6 +173,66 @@ TEST(ImageCodecs, TheSystemsOwnCodecsServeTheirExtensions) {
     // A file the BMP reader declines goes on to the library decoders.
     const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
     EXPECT_EQ(ImageCodecs::LoadRgba(png, "bmp").Rgba, test::Fixture("decode/rgba8.rgba"));
+}
+
+// A file without alpha shows the canvas's transparent and half-transparent
+// areas as they look over white, whatever colour a transparent pixel holds;
+// files with alpha keep the pixels as they are. The alpha was dropped, so
+// transparent areas came out black (or in the colour they held) and a
+// half-transparent red as full red. The codecs' own encoders still drop it.
+TEST(ImageCodecs, FilesWithoutAlphaShowTransparencyOverWhite) {
+    // Transparent black, transparent green, half-transparent red, opaque blue.
+    const std::vector<uint8_t> input = {0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 128, 0, 0, 255, 255};
+    const std::vector<uint8_t> onWhite = {255, 255, 255, 255, 255, 255, 255, 255, 255, 127, 127, 255, 0, 0, 255, 255};
+    EXPECT_EQ(FlattenOntoWhite(input), onWhite);
+    const auto with = [](auto set) {
+        ImageSaveOptions options;
+        set(options);
+        return options;
+    };
+    const struct {
+        const char* Extension;
+        std::optional<ImageSaveOptions> Options;
+        std::vector<uint8_t> Expected;
+    } cases[] = {
+        {"ppm", std::nullopt, onWhite},
+        {"bmp", with([](ImageSaveOptions& o) { o.BmpBitsPerPixel = 24; }), onWhite},
+        {"tga", with([](ImageSaveOptions& o) { o.TgaBitsPerPixel = 24; }), onWhite},
+        {"tif", with([](ImageSaveOptions& o) { o.TiffBitsPerPixel = 24; }), onWhite},
+        {"png", with([](ImageSaveOptions& o) { o.PngColorType = 1; }), onWhite},
+        {"png", std::nullopt, input},
+        {"bmp", std::nullopt, input},
+        {"tga", std::nullopt, input},
+        {"tif", std::nullopt, input},
+        {"qoi", std::nullopt, input},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        const ImageSaveOptions* options = c.Options ? &*c.Options : nullptr;
+        const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(input, 4, 1, c.Extension, options);
+        const RgbaImage image = ImageCodecs::LoadRgba(file, c.Extension);
+        EXPECT_EQ(image.Rgba, c.Expected);
+    }
+    // JPEG blurs colours between neighbours: one colour over a whole block.
+    for (const auto& [pixel, expected] :
+         {std::pair{std::array<uint8_t, 4>{0, 0, 0, 0}, std::array<int, 3>{255, 255, 255}},
+          std::pair{std::array<uint8_t, 4>{255, 0, 0, 128}, std::array<int, 3>{255, 127, 127}}}) {
+        std::vector<uint8_t> block;
+        for (int i = 0; i < 16 * 16; ++i) block.insert(block.end(), pixel.begin(), pixel.end());
+        const RgbaImage image =
+            ImageCodecs::LoadRgba(ImageCodecs::EncodeByExtension(block, 16, 16, "jpg", nullptr), "jpg");
+        for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(image.Rgba[c], expected[c], 3) << "channel " << c;
+    }
+    for (const int32_t kind : {1, 2}) {
+        const ImageSaveOptions options = with([kind](ImageSaveOptions& o) { o.PnmKind = kind; });
+        const RgbaImage image =
+            ImageCodecs::LoadRgba(ImageCodecs::EncodeByExtension(input, 4, 1, "pnm", &options), "pnm");
+        EXPECT_EQ(std::vector<uint8_t>(image.Rgba.begin(), image.Rgba.begin() + 8), std::vector<uint8_t>(8, 255))
+            << "transparent pixels are white in a grey and a black and white file too, kind " << kind;
+    }
+    EXPECT_EQ(
+        LibraryRasterCodec::Decode(LibraryRasterCodec::EncodeJpeg(std::vector<uint8_t>(64, 0), 4, 4, 100)).Rgba[0], 0)
+        << "the JPEG encoder itself drops the alpha";
 }
 
 }  // namespace

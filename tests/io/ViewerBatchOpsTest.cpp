@@ -289,6 +289,22 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     EXPECT_EQ(back.Width, 2);
 }
 
+// A batch that converts a picture with transparency to JPEG shows its
+// transparent parts over white, as the editor's save does; they came out
+// black (or in whatever colour the transparent pixels held).
+TEST_F(BatchFiles, AConversionToJpegShowsTransparencyOverWhite) {
+    std::vector<uint8_t> clear(16 * 16 * 4, 0);
+    for (size_t i = 0; i < clear.size(); i += 4) clear[i + 1] = 255;
+    const fs::path a = Put("in/clear.png", ImageCodecs::EncodePng(clear, 16, 16));
+    BatchTransformConfig c;
+    c.OutputFormat = 2;
+    c.BackupOriginals = false;
+    const auto r = BatchTransform({a}, c, dir_ / "out");
+    ASSERT_EQ(r.Succeeded, 1) << (r.Failures.empty() ? "" : r.Failures[0]);
+    const RgbaImage out = ImageCodecs::LoadRgba(ReadFileBytes(dir_ / "out" / "clear.jpg", 1 << 20), "jpg");
+    for (size_t i = 0; i < 3; ++i) EXPECT_GE(out.Rgba[i], 252) << "channel " << i;
+}
+
 // A batch keeps a photo's camera data and colour profile in every output
 // format that holds them, in place and converted, with the orientation "as
 // stored": the photo was read upright, turned or not after that.

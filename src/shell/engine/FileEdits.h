@@ -56,7 +56,7 @@ public:
     // Puts the unsaved mark back to what it was (a copy saved elsewhere).
     void RestoreModified(bool modified);
     // What a single-layer save to the path with these options loses (the
-    // other pictures of the file too), and what a save in the
+    // file's transparency and other pictures too), and what a save in the
     // format owning the path's extension would lose.
     std::vector<std::string> GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options);
     ConversionResult PreviewConversionLosses(std::string_view path) const;

@@ -205,7 +205,9 @@ TEST(HdrCodec, EncodesTheHeaderTemplateAndFlatQuadruples) {
 }
 
 TEST(HdrCodec, RoundTripKeepsEveryChannelWithinOneStep) {
-    const std::vector<uint8_t> rgba = test::NoiseImage(37, 11, 5);
+    // Opaque: a transparent pixel is laid over white before it is written.
+    std::vector<uint8_t> rgba = test::NoiseImage(37, 11, 5);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     const RgbaImage back = ImageCodecs::LoadRgba(ImageCodecs::EncodeByExtension(rgba, 37, 11, "HDR", nullptr), "hdr");
     ASSERT_EQ(back.Rgba.size(), rgba.size());
     for (size_t i = 0; i < rgba.size(); ++i) {

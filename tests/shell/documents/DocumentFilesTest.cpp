@@ -309,10 +309,14 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     grey.PngColorType = 2;
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(grey);
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
-    // The tab takes the file; a grey PNG holds no alpha, so the transparent
-    // canvas it came from stays unsaved.
+    // A grey PNG holds no alpha: the warning said so, the tab takes the file,
+    // and the transparent canvas it came from stays unsaved.
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_EQ(host_.FlatRequests[0].Losses,
+              std::vector<std::string>{"Transparent areas are filled with white: this format stores no transparency."});
     EXPECT_EQ(tab->TabTitle(), "grey.png \u25CF");
     // The header: 16 bits per sample, colour type 0 (greyscale).
     const std::string png = test::ReadText(path);
@@ -378,22 +382,33 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
 
 // What the file itself loses is asked about in the same words: saved in
 // place, an animation opened as its first frame says how many frames it
-// replaces. It was written over without a word.
-TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesTheFileLoses) {
+// replaces, and a JPEG of a transparent canvas that it is filled with white.
+// Both were written without a word.
+TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesAndTransparencyTheFileLoses) {
     const std::string gif = PathOf("anim.gif");
     fs::copy_file(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", gif);
     ASSERT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(gif)));
     I18nService::Instance().SetLanguage("de");
     host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
     Run(vm_->Features().FilesFeature().SaveDocument());
+    host_.SavePaths.push_back(PathOf("still.jpg"));
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
+    Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     I18nService::Instance().SetLanguage("en");
 
-    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    ASSERT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(host_.FlatRequests[0].Losses,
               std::vector<std::string>{"Die 2 Einzelbilder der Datei werden durch das eine gezeigte Bild ersetzt."});
     EXPECT_EQ(ReadFileBytes(gif, 1 << 20),
               ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", 1 << 20))
         << "cancelled, the animation is as it was";
+    EXPECT_EQ(host_.FlatRequests[1].Losses,
+              std::vector<std::string>{
+                  "Transparente Bereiche werden weiß gefüllt: Dieses Format speichert keine Transparenz."});
+    // The first frame lies inside a transparent screen: white around it.
+    const RgbaImage written = ImageCodecs::LoadRgbaFromPath(PathOf("still.jpg"));
+    EXPECT_GE(written.Rgba[0], 250);
 }
 
 TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheChosenFile) {

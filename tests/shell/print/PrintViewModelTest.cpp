@@ -67,9 +67,10 @@ protected:
         vm_->Tabs().AddOpenDocument(tab);
         vm_->Tabs().OnActiveDocumentChanged();
     }
-    // A flat picture of grey 200 in the format of the name's extension.
+    // A flat opaque picture of grey 200 in the format of the name's extension.
     std::string WritePng(const std::string& name, int32_t width, int32_t height) {
-        const std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
         const auto path = folder_.Path() / name;
         AtomicWriteFile(
             path, ImageCodecs::EncodeByExtension(rgba, width, height, path.extension().string().substr(1), nullptr));
