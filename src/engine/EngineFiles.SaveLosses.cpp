@@ -1,4 +1,7 @@
 #include "engine/EngineFiles.h"
+
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
@@ -45,6 +48,15 @@ void AddLayerLosses(const Layer& layer, std::vector<std::string>& losses) {
 }
 
 bool HasGuides(const Document& doc) { return doc.Guides && !doc.Guides->Guides.empty(); }
+bool HasPaths(const Document& doc) { return doc.Paths && !doc.Paths->Paths.empty(); }
+// A PSD file keeps an automatic slice of the whole canvas, and the slices
+// between the user's; only those the user made, or based on a layer, are
+// the document's own.
+bool HasOwnSlices(const Document& doc) {
+    if (!doc.Slices) return false;
+    return std::any_of(doc.Slices->Slices.begin(), doc.Slices->Slices.end(),
+                       [](const DocumentSlice& slice) { return slice.Origin != 0; });
+}
 
 std::string ReplacedPicturesLine(const FilePictures& pictures) {
     const std::string count = std::to_string(pictures.Count);
@@ -70,8 +82,12 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
     if (layers.size() > 1)
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
     for (const auto& layer : layers) AddLayerLosses(*layer, losses);
-    // Guides mark places on the document, which a flat file has no place for.
-    if (HasGuides(engine_.GetDocument())) losses.push_back("Guides are not stored by this format.");
+    // Guides, paths and slices mark places on the document, which a flat
+    // file has no place for.
+    const Document& doc = engine_.GetDocument();
+    if (HasGuides(doc)) losses.push_back("Guides are not stored by this format.");
+    if (HasPaths(doc)) losses.push_back("Paths are not stored by this format.");
+    if (HasOwnSlices(doc)) losses.push_back("Slices are not stored by this format.");
     return losses;
 }
 
@@ -109,9 +125,13 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
         throw NotSupportedError(format->DisplayName + " is a planned format and cannot be written yet");
     const Document& doc = engine_.GetDocument();
     ConversionResult result = DocumentConverter::Convert(doc.SourceFormat, format->Kind, doc.Layers);
-    // Of the layered formats only Krita's has no place for the guides.
-    if (format->Kind == DocumentFormatKind::Kra && HasGuides(doc))
-        result.Losses.push_back({"Guides", "Guides are not stored by this format.", {}});
+    // Of the layered formats only Krita's has no place for the guides, the
+    // paths and the slices.
+    if (format->Kind == DocumentFormatKind::Kra) {
+        if (HasGuides(doc)) result.Losses.push_back({"Guides", "Guides are not stored by this format.", {}});
+        if (HasPaths(doc)) result.Losses.push_back({"Paths", "Paths are not stored by this format.", {}});
+        if (HasOwnSlices(doc)) result.Losses.push_back({"Slices", "Slices are not stored by this format.", {}});
+    }
     return result;
 }
 

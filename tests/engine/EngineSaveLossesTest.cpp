@@ -171,6 +171,47 @@ TEST(EngineSaveLossesTest, AKritaFileIsTheLayeredFormatThatLosesTheGuides) {
         EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
 }
 
+// A document's paths (the Paths panel) and the slices its user made have no
+// place in a flat or a Krita file: saving to one says so, and a flat save
+// leaves the document unsaved. The automatic slice of the whole canvas that
+// nearly every PSD carries is no loss. Both went without a word.
+TEST(EngineSaveLossesTest, PathsAndTheUsersSlicesAreNamedWhereTheyAreLost) {
+    ScratchFolder folder;
+    Engine engine("Untitled", 4, 4, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    DocumentSlice automatic;
+    automatic.SliceId = 0;
+    automatic.Right = 4;
+    automatic.Bottom = 4;
+    doc.Slices = DocumentSlices{6, "Web", 0, 0, 4, 4, {automatic}};
+    doc.Paths = DocumentPaths{};
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(), Lines{}) << "no path, only the automatic slice";
+    EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.kra").IsLossless());
+
+    DocumentPath outline;
+    outline.Name = "Outline";
+    outline.Contours = {PathContour{true, 0, 0, {PathKnot{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}}};
+    doc.Paths->Paths = {outline};
+    // Slices made by the user and those based on a layer, as the file records them.
+    for (const int32_t origin : {1, 2}) {
+        SCOPED_TRACE(origin);
+        DocumentSlice own = automatic;
+        own.SliceId = 1;
+        own.Origin = origin;
+        doc.Slices->Slices = {automatic, own};
+        EXPECT_EQ(engine.Files().GetFlatSaveLosses(),
+                  (Lines{"Paths are not stored by this format.", "Slices are not stored by this format."}));
+        EXPECT_EQ(engine.Files().PreviewConversionLosses("art.kra").Losses,
+                  (std::vector<ConversionLoss>{{"Paths", "Paths are not stored by this format.", {}},
+                                               {"Slices", "Slices are not stored by this format.", {}}}));
+        for (const char* kept : {"art.psd", "art.zamo"})
+            EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
+    }
+    doc.Modified = true;
+    engine.Files().SaveAs(folder / "flat.png", "png", nullptr);
+    EXPECT_TRUE(engine.GetDocument().Modified) << "the paths and slices are not in the file";
+}
+
 // A file of several pictures opens as its first (an icon as its best size).
 // A save over it, or over any other file of several pictures, says how many
 // it replaces with the one shown, as ImageMagick counts them; once written,

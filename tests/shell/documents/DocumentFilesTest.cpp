@@ -346,13 +346,17 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
 
 // The loss prompts list what would be lost in the interface's language: the
 // converter's sentences by their text, the engine's per-layer lines with the
-// layer's name filled into the translated sentence, and the guides a Krita
-// or a flat file drops.
+// layer's name filled into the translated sentence, and the guides, paths
+// and slices a Krita or a flat file drops.
 TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     auto tab = OpenTab(PathOf("art.kra"));
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.Guides =
         DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{3, GuideDirection::Vertical}}};
+    doc.Paths = DocumentPaths{{DocumentPath{"Outline", false, std::nullopt, {}}}, "", std::nullopt};
+    DocumentSlice own;
+    own.Origin = 2;
+    doc.Slices = DocumentSlices{6, "", 0, 0, 8, 6, {own}};
     Layer& ink = *doc.Layers.back();
     ink.ColorLabel = LayerColorLabel::Red;
     ink.BlendMode = BlendMode::Multiply;
@@ -368,6 +372,8 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     const std::vector<std::string> layered = {
         "LayerColorLabel: Farbmarkierungen von Ebenen werden in diesem Format nicht gespeichert. (Ebenen: Ink)",
         "Guides: Hilfslinien werden in diesem Format nicht gespeichert.",
+        "Paths: Pfade werden in diesem Format nicht gespeichert.",
+        "Slices: Slices werden in diesem Format nicht gespeichert.",
     };
     EXPECT_EQ(host_.ConversionLosses[0], layered);
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
@@ -376,6 +382,8 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
         "Füllmethode \"Multiply\" auf \"Ink\" wird dauerhaft angewendet.",
         "Die Farbmarkierung von \"Ink\" wird nicht gespeichert.",
         "Hilfslinien werden in diesem Format nicht gespeichert.",
+        "Pfade werden in diesem Format nicht gespeichert.",
+        "Slices werden in diesem Format nicht gespeichert.",
     };
     EXPECT_EQ(host_.FlatRequests[0].Losses, flat);
 }
