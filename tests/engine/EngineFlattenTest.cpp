@@ -287,6 +287,44 @@ TEST(EngineFlattenTest, MergeVisibleKeepsThePicture) {
     }
 }
 
+// The document's light angle lives on its lowest layer that carries one.
+// Merged away with it, the angle fell back to 120 degrees and the shadows of
+// the layers that stayed moved.
+TEST(EngineFlattenTest, MergesKeepTheDocumentsLightAngle) {
+    Fixture f;
+    f.Fill(0, {250, 250, 250, 255});
+    f.E.LayerProperties().SetGlobalLightAngle(30);
+    ASSERT_TRUE(f.L(0).HasGlobalLightAngle);
+    f.E.LayerList().AddLayer("A");
+    f.Fill(1, {200, 0, 0, 255}, 0, 0, 5, 12);
+    const uint64_t shaded = f.E.LayerList().AddLayer("Shaded");
+    f.Fill(2, {0, 0, 200, 255}, 6, 4, 10, 8);
+    f.L(2).Effects = {fxtest::Effect("DropShadow", [](LayerEffect& e) {
+        e.SetDistance(3);
+        e.SetUseGlobalLight(true);
+    })};
+    const uint64_t ids[] = {shaded};
+    ASSERT_NE(f.E.LayerList().GroupLayers(ids, "G"), 0u);
+    const Bytes canvas = f.E.Rendering().GetCompositePixels();
+
+    ASSERT_TRUE(f.E.Merging().MergeVisible());
+    ASSERT_EQ(f.Doc().Layers.size(), 3u) << "the group above stays";
+    EXPECT_EQ(f.Doc().GlobalLightAngle(), 30);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), canvas);
+    f.E.History().Undo();
+    EXPECT_EQ(f.Doc().GlobalLightAngle(), 30);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), canvas);
+    f.E.History().Redo();
+    EXPECT_EQ(f.Doc().GlobalLightAngle(), 30);
+    // Drawn again from the document, not from the shadow drawn before.
+    for (const auto& layer : f.Doc().Layers) layer->EffectCache.Invalidate();
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), canvas);
+
+    f.E.Merging().FlattenLayers();
+    EXPECT_EQ(f.Doc().GlobalLightAngle(), 30);
+    EXPECT_EQ(f.E.Rendering().GetCompositePixels(), canvas);
+}
+
 TEST(EngineFlattenTest, MergeDownBlendsInCanvasSpaceAndUndoesInOneStep) {
     Fixture f;
     f.Fill(0, {200, 100, 0, 255});
