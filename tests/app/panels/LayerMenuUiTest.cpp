@@ -124,5 +124,52 @@ TEST_F(LayerMenuUiTest, MergeVisibleKeepsTheCanvasAndUndoesInOneStep) {
     EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
 }
 
+// After each merge the History panel's current step names it, the layers
+// panel highlights the layer it left active and nothing else, and Edit's
+// Fade is offered only after Merge Down, for it.
+TEST_F(LayerMenuUiTest, AfterAMergeThePanelsAndFadeShowWhatHappened) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    ASSERT_NE(history_, nullptr);
+    struct Case {
+        const char* Command;
+        const char* Step;
+        const char* Result;
+        bool Fades;
+    };
+    for (const Case& c : {Case{"MergeVisibleCommand", "Merge Visible", "Merged", false},
+                          Case{"FlattenLayersCommand", "Flatten Image", "Flattened", false},
+                          Case{"MergeDownCommand", "Merge Down", "C", true}}) {
+        SCOPED_TRACE(c.Command);
+        // A layer over "C", active, for Merge Down to merge into it.
+        const uint64_t d = Core().LayerList().AddLayer("D");
+        Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
+        Service().NotifyDocumentChanged();
+        QApplication::processEvents();
+        const std::vector<uint8_t> canvas = Canvas();
+
+        Trigger(c.Command);
+        EXPECT_EQ(Canvas(), canvas);
+        EXPECT_EQ(history_->steps()->count(), Service().HistoryLen());
+        EXPECT_TRUE(CurrentStep().endsWith(c.Step)) << CurrentStep().toStdString();
+        const Layer* active = Doc().GetLayerById(Service().ActiveLayerId());
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->Name, c.Result);
+        EXPECT_EQ(Highlighted(), std::vector<uint64_t>{active->Id});
+        QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->isEnabled(), c.Fades);
+        if (c.Fades)
+            EXPECT_EQ(fade->text().section(QLatin1Char('\t'), 0, 0).toStdString(),
+                      std::string("Fade ") + c.Step + "\u2026");
+
+        Trigger("UndoCommand");
+        EXPECT_EQ(Canvas(), canvas);
+        EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
+        EXPECT_FALSE(fade->isEnabled()) << "undone, there is nothing to fade";
+        Trigger("UndoCommand");
+    }
+}
+
 }  // namespace
 }  // namespace zamo
