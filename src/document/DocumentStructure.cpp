@@ -80,6 +80,19 @@ std::shared_ptr<Layer> CompositeLayer(Document& doc, std::vector<uint8_t> pixels
     return layer;
 }
 
+// The document's light angle is held by its lowest layer that carries one.
+// A layer made of merged ones takes it over when that layer is among them:
+// dropped, the angle would fall back to the default and move the shadows of
+// the layers that stay.
+template <typename IsMerged>
+void TakeOverLightAngle(const Document& doc, IsMerged isMerged, Layer& into) {
+    const auto carrier = std::find_if(doc.Layers.begin(), doc.Layers.end(),
+                                      [](const auto& layer) { return layer->HasGlobalLightAngle; });
+    if (carrier == doc.Layers.end() || !isMerged(*carrier)) return;
+    into.HasGlobalLightAngle = true;
+    into.GlobalLightAngle = (*carrier)->GlobalLightAngle;
+}
+
 bool HoldsCanvas(const Document& doc, const std::vector<uint8_t>& pixels) {
     return static_cast<uint64_t>(pixels.size()) == uint64_t{CanvasExtent(doc.Width)} * CanvasExtent(doc.Height) * 4;
 }
@@ -206,6 +219,8 @@ bool Document::DeleteLayerById(uint64_t id) {
 bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
     if (Layers.empty() || !HoldsCanvas(*this, pixels)) return false;
     std::shared_ptr<Layer> flat = CompositeLayer(*this, std::move(pixels), std::move(name));
+    TakeOverLightAngle(
+        *this, [](const auto&) { return true; }, *flat);
     const uint64_t id = flat->Id;
     CommitListReplacement(*this, LayerList{std::move(flat)}, id, 0, "Flatten Image");
     return true;
@@ -240,6 +255,7 @@ Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::
     std::shared_ptr<Layer> layer = CompositeLayer(*this, std::move(pixels), std::move(name));
     layer->ParentId = *commonParent;
     layer->ClippingMask = clipped;
+    TakeOverLightAngle(*this, isMerged, *layer);
     const uint64_t id = layer->Id;
 
     LayerList remaining;

@@ -2,6 +2,7 @@
 #include "engine/EngineMerging.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "composite/CompositeOps.h"
 #include "core/Errors.h"
@@ -37,6 +38,98 @@ std::shared_ptr<Layer> Moved(const Layer& layer, int32_t dx, int32_t dy) {
     return copy;
 }
 
+// Whether a top-level layer draws over whatever lies below it as it would
+// over transparency, so that drawn first onto nothing and then laid over
+// that backdrop it looks the same: a pixel layer in Normal without effects,
+// blending ranges, knockout, clipping or a channel limit.
+bool DrawsAlikeOverAnyBackdrop(const Layer& layer) {
+    const bool pixels = layer.Type == LayerType::Raster || layer.Type == LayerType::Vector ||
+                        (layer.Type == LayerType::Text && layer.TextEdgeGamma == 1.0f);
+    return pixels && !layer.Adjustment && !layer.AdjustmentRawKey && layer.BlendMode == BlendMode::Normal &&
+           !layer.ClippingMask && !layer.Knockout && (!layer.BlendIf || layer.BlendIf->IsPassive()) &&
+           layer.BlendChannels == Layer::AllBlendChannels && layer.Effects.empty() && layer.Styles.empty() &&
+           !layer.Heightmap;
+}
+
+// The layers Merge Visible takes, in list order, the layers of the groups
+// among them included; fewer than two when there is nothing to merge.
+std::vector<uint64_t> MergeVisibleSet(const Document& document) {
+    const LayerList& layers = document.Layers;
+    std::vector<size_t> top;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i]->ParentId) top.push_back(i);
+    const auto at = [&](size_t k) -> const Layer& { return *layers[top[k]]; };
+
+    // The visible top-level pixel layers, each with the layers clipped to
+    // it: a layer clipped to one that stays (hidden, a group, an adjustment
+    // outside the merge) stays with it.
+    size_t count = 0, lowest = top.size(), highest = 0;
+    bool baseTaken = false;
+    for (size_t k = 0; k < top.size(); ++k) {
+        const Layer& layer = at(k);
+        const bool pixels = layer.Visible && layer.Type != LayerType::Group && !layer.Adjustment;
+        if (!layer.ClippingMask) baseTaken = pixels;
+        if (!pixels || (layer.ClippingMask && !baseTaken)) continue;
+        ++count;
+        lowest = std::min(lowest, k);
+        highest = k;
+    }
+    if (count < 2) return {};
+
+    // Everything visible between the lowest and the highest of them goes in
+    // too, groups and adjustment layers with it: left out, a group would end
+    // up over layers that lay above it and an adjustment would recolour
+    // them. Hidden layers and groups with nothing shown in them stay and
+    // show nothing wherever they lie.
+    const auto shows = [&](const Layer& layer) {
+        if (!layer.Visible) return false;
+        // An artboard draws its background.
+        if (layer.Type != LayerType::Group || layer.ArtboardFrame) return true;
+        const auto [start, end] = document.SubtreeRange(layer.Id);
+        return std::any_of(layers.begin() + start, layers.begin() + end - 1,
+                           [](const auto& inner) { return inner->Visible && inner->Type != LayerType::Group; });
+    };
+    const auto taken = [&](size_t from) {
+        std::vector<bool> in(top.size(), false);
+        bool baseIn = false;
+        for (size_t k = 0; k < top.size(); ++k) {
+            const Layer& layer = at(k);
+            if (!layer.ClippingMask) baseIn = k >= from && k <= highest && shows(layer);
+            in[k] = layer.Visible && baseIn;
+        }
+        return in;
+    };
+    std::vector<bool> in = taken(lowest);
+    // The merged layer lies over what stays below it in Normal. That shows
+    // the same only when every merged layer would have laid over it so, so
+    // otherwise (a blend mode, an adjustment, effects) what is visible below
+    // goes in as well and the merged layer starts from the same nothing.
+    bool alike = true;
+    for (size_t k = 0; k < top.size(); ++k)
+        if (in[k]) alike = alike && DrawsAlikeOverAnyBackdrop(at(k));
+    if (!alike) {
+        for (size_t k = 0; k < lowest; ++k) {
+            if (!at(k).ClippingMask && shows(at(k))) {
+                in = taken(k);
+                break;
+            }
+        }
+    }
+
+    std::vector<uint64_t> ids;
+    for (size_t k = 0; k < top.size(); ++k) {
+        if (!in[k]) continue;
+        const Layer& layer = at(k);
+        if (layer.Type == LayerType::Group) {
+            const auto [start, end] = document.SubtreeRange(layer.Id);
+            for (int32_t i = start; i < end; ++i) ids.push_back(layers[static_cast<size_t>(i)]->Id);
+        } else {
+            ids.push_back(layer.Id);
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 Document& EngineMerging::Doc() const { return engine_.MutableDocument(); }
@@ -55,21 +148,9 @@ void EngineMerging::FlattenLayers() {
 bool EngineMerging::MergeVisible() {
     Document& document = Doc();
     engine_.History().CommitPendingStrokeHistory();
-    std::vector<uint64_t> ids;
-    Engine::LayerIdSet merged;
-    // A clipped layer goes with its base: one clipped to a layer that stays
-    // (hidden, a group, an adjustment) stays with it, as the canvas shows it.
-    bool baseMerged = false;
-    for (const auto& layer : document.Layers) {
-        if (layer->ParentId) continue;
-        const bool eligible = layer->Visible && layer->Type != LayerType::Group && !layer->Adjustment;
-        if (!layer->ClippingMask) baseMerged = eligible;
-        if (eligible && (!layer->ClippingMask || baseMerged)) {
-            ids.push_back(layer->Id);
-            merged.insert(layer->Id);
-        }
-    }
+    const std::vector<uint64_t> ids = MergeVisibleSet(document);
     if (ids.size() < 2) return false;
+    const Engine::LayerIdSet merged(ids.begin(), ids.end());
     Engine::LayerIdSet excluded;
     for (const auto& layer : document.Layers)
         if (!merged.contains(layer->Id)) excluded.insert(layer->Id);

@@ -20,7 +20,10 @@ public:
     // ("Flatten Image").
     void FlattenLayers();
     // The visible top-level pixel layers become one raster layer "Merged" of
-    // their own composite ("Merge Visible"); false when fewer than two.
+    // their own composite ("Merge Visible"); false when fewer than two. The
+    // visible groups and adjustment layers between them go in too, and those
+    // below them when the merged layers would look otherwise over them, so
+    // the canvas stays as it was.
     bool MergeVisible();
     // Composites the raster layer onto the raster layer below it in canvas
     // space (mask, opacity, fill, mode and effects applied, the lower layer

@@ -62,7 +62,8 @@ bool EffectEdits::MergeDown(uint64_t upperLayerId) {
 }
 
 Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
-                                                          std::string description) {
+                                                          std::string description,
+                                                          const std::vector<uint64_t>& fadeFrom) {
     zamo::Engine& core = Core();
     core.History().CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
@@ -85,11 +86,29 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
     using Clipping = EngineRendering::MergedClipping;
     const Clipping clipping = core.Rendering().CompositeMergedInto(pixels, merged, around);
     if (clipping == Clipping::Mixed) return {false, std::string(MergeAcrossClippingRefusal)};
+    std::shared_ptr<const std::vector<uint8_t>> before;
+    if (!fadeFrom.empty()) {
+        std::vector<uint8_t> alone(pixels.size());
+        core.Rendering().CompositeMergedInto(alone, Engine::LayerIdSet(fadeFrom.begin(), fadeFrom.end()), around);
+        before = std::make_shared<const std::vector<uint8_t>>(std::move(alone));
+    }
     // The merged layer is new to the tile mirror, which takes it up at the
     // next sync by its id.
-    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name), std::move(description),
-                                       clipping == Clipping::Kept);
-    if (result) RefreshAndNotifyOnce();
+    auto result =
+        document.MergeLayers(ids, std::move(pixels), std::move(name), description, clipping == Clipping::Kept);
+    if (!result) return result;
+    if (before) {
+        const Layer& merged = *document.ActiveLayerRef();
+        document.LastFadeOperation = FadeOperation{document.ActiveLayerIndex,
+                                                   merged.Id,
+                                                   std::move(before),
+                                                   std::make_shared<const std::vector<uint8_t>>(merged.Pixels),
+                                                   std::nullopt,
+                                                   std::move(description),
+                                                   std::nullopt,
+                                                   nullptr};
+    }
+    RefreshAndNotifyOnce();
     return result;
 }
 

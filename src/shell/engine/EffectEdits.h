@@ -33,9 +33,11 @@ public:
     // effects included, as one history entry of that description; refreshes
     // and raises Changed once when merged. Layers clipped to a layer the
     // merge leaves become one layer clipped to it, when all of the merged
-    // layers are; a merge of some of them with others is refused.
+    // layers are; a merge of some of them with others is refused. With
+    // fadeFrom (some of ids), Edit > Fade can blend the merged layer back
+    // towards what those layers alone showed.
     Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
-                                                 std::string description);
+                                                 std::string description, const std::vector<uint64_t>& fadeFrom = {});
     static constexpr std::string_view MergeAcrossClippingRefusal =
         "A layer in a clipping mask can only be merged with the other layers of the same clipping mask.";
     // How layers blend and are lit, without history: the layer's blend-if

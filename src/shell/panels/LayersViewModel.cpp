@@ -374,6 +374,7 @@ void LayersViewModel::MergeDown() {
     // A group goes down with all its layers, and a group below takes the
     // layer with all of its own, as one layer showing what they showed.
     std::vector<uint64_t> ids;
+    std::vector<uint64_t> lower;
     for (const int32_t header : {below, SelectedLayerIndex_}) {
         const int32_t count = CountDescendantRows(header, rows);
         for (int32_t i = header; i <= header + count; ++i) {
@@ -385,8 +386,10 @@ void LayersViewModel::MergeDown() {
             }
             ids.push_back(layer.Id());
         }
+        if (header == below) lower = ids;
     }
-    auto result = engine->MergeLayersByComposite(ids, target.Name(), "Merge Down");
+    // Fade blends the merged layer back towards the lower one alone.
+    auto result = engine->MergeLayersByComposite(ids, target.Name(), "Merge Down", lower);
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);

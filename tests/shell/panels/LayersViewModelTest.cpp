@@ -6,6 +6,7 @@
 #include "document/LayerEffect.h"
 #include "shell/canvas/GuideEditing.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestSupport.h"
@@ -1030,6 +1031,50 @@ TEST_F(LayersViewModelTest, MergeDownTakesAGroupWithAllItsLayers) {
         ExpectRowsMatchDocument();
         vm.Features().HistoryFeature().Undo();
         EXPECT_EQ(RowNames(), rows);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), shown);
+    }
+}
+
+// Edit > Fade after Merge Down blends the merged layer back towards the
+// lower layer alone: faded to nothing, the canvas shows what it showed with
+// the upper layer hidden. Fade was never offered after Merge Down.
+TEST_F(LayersViewModelTest, FadeAfterMergeDownBlendsTowardsTheLowerLayerAlone) {
+    // The upper layer of each merge: one into another within the group, the
+    // group into the layer below, a layer onto the group.
+    for (const char* upperName : {"c1", "G", "T1"}) {
+        SCOPED_TRACE(upperName);
+        auto s = OpenNested();  // T1, G (c1, c2), T2
+        Engine& e = MutableEngine(s);
+        Document& doc = e.MutableDocument();
+        const auto paint = [&](const std::string& name, int32_t x0, Rgba colour) {
+            Layer& layer = *doc.GetLayerByIdMut(Id(*s, name));
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = x0; x < x0 + 6; ++x) layer.SetPixel(x, y, colour);
+            layer.MarkContentChanged();
+        };
+        paint("T2", 0, {30, 90, 200, 255});
+        paint("c2", 3, {200, 20, 90, 255});
+        paint("c1", 6, {20, 200, 90, 255});
+        paint("T1", 9, {240, 240, 20, 255});
+        Layer& upper = *doc.GetLayerByIdMut(Id(*s, upperName));
+        upper.Visible = false;
+        const std::vector<uint8_t> withoutUpper = e.Rendering().GetCompositePixels();
+        upper.Visible = true;
+        s->NotifyDocumentChanged();
+        const std::vector<uint8_t> shown = e.Rendering().GetCompositePixels();
+
+        layers.SetSelectedLayerIndex(Row(upperName));
+        layers.MergeDown();
+        ASSERT_EQ(vm.StatusMessage(), "Layer merged down");
+        ASSERT_EQ(e.Rendering().GetCompositePixels(), shown);
+        ASSERT_TRUE(e.Filters().CanFade());
+        EXPECT_EQ(vm.Features().EditFeature().FadeMenuHeader(), "Fade Merge Down\u2026");
+        const int entries = Entries(*s);
+        e.Filters().CommitFade(BlendMode::Normal, 0);
+        EXPECT_EQ(e.Rendering().GetCompositePixels(), withoutUpper);
+        EXPECT_EQ(Entries(*s), entries + 1);
+        EXPECT_EQ(doc.History.EntryDescription(entries), "Fade Merge Down");
+        vm.Features().HistoryFeature().Undo();
         EXPECT_EQ(e.Rendering().GetCompositePixels(), shown);
     }
 }

@@ -1,0 +1,175 @@
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/main/MainWindow.h"
+#include "app/panels/HistoryPanel.h"
+#include "app/panels/LayersPanel.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "engine/Engine.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+constexpr int W = 16, H = 12;
+
+// The real window over one document, bottom to top: "A" (red on the left),
+// a group "G" holding "g1" (blue in the middle), and "C" (green at the top
+// right), with "C" active.
+class LayerMenuUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
+        vm().Tabs().AddOpenDocument(tab_);
+        vm().Tabs().OnActiveDocumentChanged();
+        zamo::Engine& engine = Core();
+        Fill(*Doc().Layers.front(), {220, 30, 30, 255}, 0, 0, 9, 12);
+        Doc().Layers.front()->Name = "A";
+        const uint64_t g1 = engine.LayerList().AddLayer("g1");
+        Fill(*Doc().GetLayerByIdMut(g1), {20, 40, 220, 255}, 3, 3, 13, 10);
+        const uint64_t ids[] = {g1};
+        ASSERT_NE(engine.LayerList().GroupLayers(ids, "G"), 0u);
+        const uint64_t c = engine.LayerList().AddLayer("C");
+        Fill(*Doc().GetLayerByIdMut(c), {30, 200, 60, 255}, 5, 0, 16, 7);
+        Service().NotifyDocumentChanged();
+        Service().RefreshComposite();
+        QApplication::processEvents();
+        layers_ = runtime_->Window()->findChild<LayersPanel*>();
+        history_ = runtime_->Window()->findChild<HistoryPanel*>();
+    }
+    void TearDown() override {
+        tab_.reset();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void Fill(Layer& layer, Rgba colour, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) layer.SetPixel(x, y, colour);
+        layer.MarkContentChanged();
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    EngineService& Service() { return *tab_->Engine(); }
+    zamo::Engine& Core() { return MutableEngine(tab_->Engine()); }
+    Document& Doc() { return Core().MutableDocument(); }
+    std::vector<uint8_t> Canvas() { return Core().Rendering().GetCompositePixels(); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& layer : Doc().Layers) names.push_back(layer->Name);
+        return names;
+    }
+    void Trigger(const char* command) {
+        QAction* action = CommandAction(runtime_->Window(), command);
+        ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+        QApplication::processEvents();
+    }
+    // The rows the layers panel highlights, by layer id.
+    std::vector<uint64_t> Highlighted() const {
+        std::vector<uint64_t> ids;
+        for (const auto& row : layers_->rowWidgets())
+            if (row && row->isSelected()) ids.push_back(row->row()->Id());
+        return ids;
+    }
+    // The History panel's current step as it reads.
+    QString CurrentStep() const {
+        QListWidget* steps = history_->steps();
+        return steps->currentItem() ? steps->currentItem()->text() : QString();
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    LayersPanel* layers_ = nullptr;
+    HistoryPanel* history_ = nullptr;
+};
+
+TEST_F(LayerMenuUiTest, MergeVisibleKeepsTheCanvasAndUndoesInOneStep) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    ASSERT_NE(history_, nullptr);
+    const std::vector<std::string> before = Names();
+    const std::vector<uint8_t> canvas = Canvas();
+    const int32_t entries = Service().HistoryLen();
+
+    Trigger("MergeVisibleCommand");
+    // The group lay between the two layers: it goes into the merged layer
+    // rather than over the layer that was above it.
+    EXPECT_EQ(Names(), std::vector<std::string>{"Merged"});
+    EXPECT_EQ(Canvas(), canvas);
+    EXPECT_EQ(vm().StatusMessage(), "Visible layers merged");
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_EQ(history_->steps()->count(), Service().HistoryLen());
+    EXPECT_TRUE(CurrentStep().endsWith("Merge Visible")) << CurrentStep().toStdString();
+    EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Doc().Layers.front()->Id});
+
+    Trigger("UndoCommand");
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(Canvas(), canvas);
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
+}
+
+// After each merge the History panel's current step names it, the layers
+// panel highlights the layer it left active and nothing else, and Edit's
+// Fade is offered only after Merge Down, for it.
+TEST_F(LayerMenuUiTest, AfterAMergeThePanelsAndFadeShowWhatHappened) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    ASSERT_NE(history_, nullptr);
+    struct Case {
+        const char* Command;
+        const char* Step;
+        const char* Result;
+        bool Fades;
+    };
+    for (const Case& c : {Case{"MergeVisibleCommand", "Merge Visible", "Merged", false},
+                          Case{"FlattenLayersCommand", "Flatten Image", "Flattened", false},
+                          Case{"MergeDownCommand", "Merge Down", "C", true}}) {
+        SCOPED_TRACE(c.Command);
+        // A layer over "C", active, for Merge Down to merge into it.
+        const uint64_t d = Core().LayerList().AddLayer("D");
+        Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
+        Service().NotifyDocumentChanged();
+        QApplication::processEvents();
+        const std::vector<uint8_t> canvas = Canvas();
+
+        Trigger(c.Command);
+        EXPECT_EQ(Canvas(), canvas);
+        EXPECT_EQ(history_->steps()->count(), Service().HistoryLen());
+        EXPECT_TRUE(CurrentStep().endsWith(c.Step)) << CurrentStep().toStdString();
+        const Layer* active = Doc().GetLayerById(Service().ActiveLayerId());
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->Name, c.Result);
+        EXPECT_EQ(Highlighted(), std::vector<uint64_t>{active->Id});
+        QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->isEnabled(), c.Fades);
+        if (c.Fades)
+            EXPECT_EQ(fade->text().section(QLatin1Char('\t'), 0, 0).toStdString(),
+                      std::string("Fade ") + c.Step + "\u2026");
+
+        Trigger("UndoCommand");
+        EXPECT_EQ(Canvas(), canvas);
+        EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
+        EXPECT_FALSE(fade->isEnabled()) << "undone, there is nothing to fade";
+        Trigger("UndoCommand");
+    }
+}
+
+}  // namespace
+}  // namespace zamo
