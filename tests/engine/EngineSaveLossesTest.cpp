@@ -171,6 +171,36 @@ TEST(EngineSaveLossesTest, AKritaFileIsTheLayeredFormatThatLosesTheGuides) {
         EXPECT_TRUE(engine.Files().PreviewConversionLosses(kept).IsLossless()) << kept;
 }
 
+// A PSD file of a grey mode holds one grey channel: colour painted or
+// placed since the mode was chosen would be saved as grey without a word.
+// Saving says which layers show colour; grey layers, colour under clear
+// pixels and the modes that keep colour say nothing.
+TEST(EngineSaveLossesTest, ColourInAGreyDocumentIsNamedBeforeAPsdSave) {
+    Engine engine("Untitled", 2, 1, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    doc.Layers[0]->Pixels = {90, 90, 90, 255, 200, 200, 200, 128};
+    auto top = Layer::NewTransparent("Paint", 2, 1);
+    top->Pixels = {255, 0, 0, 0, 40, 40, 40, 255};
+    doc.Layers.push_back(top);
+    doc.ColorMode = ColorMode::Grayscale;
+    EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.psd").IsLossless());
+    top->Pixels[4] = 41;
+    const std::vector<ConversionLoss> colour{{"Colour",
+                                              "Colours are stored as greys in this document's colour mode: choose "
+                                              "Image > Mode > RGB Color to keep them.",
+                                              {"Paint"}}};
+    for (const ColorMode grey : {ColorMode::Grayscale, ColorMode::Bitmap, ColorMode::Duotone}) {
+        doc.ColorMode = grey;
+        EXPECT_EQ(engine.Files().PreviewConversionLosses("art.psd").Losses, colour) << static_cast<int>(grey);
+    }
+    for (const ColorMode keeps : {ColorMode::Rgb, ColorMode::Cmyk, ColorMode::Lab}) {
+        doc.ColorMode = keeps;
+        EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.psd").IsLossless()) << static_cast<int>(keeps);
+    }
+    doc.ColorMode = ColorMode::Grayscale;
+    EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.zamo").IsLossless()) << "the native file keeps colour";
+}
+
 // A document's paths (the Paths panel) and the slices its user made have no
 // place in a flat or a Krita file: saving to one says so, and a flat save
 // leaves the document unsaved. The automatic slice of the whole canvas that
