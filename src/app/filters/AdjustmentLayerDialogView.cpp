@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/color/ColorSwatchButton.h"
+#include "app/filters/AdjustmentDialogParts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "core/Errors.h"
@@ -22,13 +23,8 @@ namespace zamo {
 
 namespace {
 
-QString Translated(const std::string& english) { return Binding::ToQt(I18nService::Instance().Translate(english)); }
-
-// A text the model holds in English, shown in the current language.
-template <typename W>
-void FollowEnglish(W* widget, std::string english) {
-    Binding::FollowLanguage(widget, [widget, english] { widget->setText(Translated(english)); });
-}
+using adjustment_dialog::FollowEnglish;
+using adjustment_dialog::Translated;
 
 // A gradient map's colours from the shadows on the left to the highlights.
 class GradientStrip final : public QWidget {
@@ -65,28 +61,14 @@ AdjustmentLayerDialogView::AdjustmentLayerDialogView(std::shared_ptr<AdjustmentL
     : EditorDialogView(parent), model_(std::move(model)) {
     if (!model_) throw ArgumentNullError("model");
     setObjectName(QStringLiteral("AdjustmentLayerDialogView"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
-
-    QLabel* title = dialog::Named(dialog::PlainLabel(this), "AdjustmentTitle");
-    dialog::SetHeadingFont(title);
-    title->setContentsMargins(0, 0, 0, 12);
-    FollowEnglish(title, model_->Title());
-    column->addWidget(title);
+    QVBoxLayout* column = adjustment_dialog::Column(this, model_->Title());
 
     size_t sliders = 0;
     for (size_t i = 0; i < model_->Controls().size(); ++i) AddControl(i, sliders);
     column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 14, 0, 0);
-    QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
-    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
-    column->addLayout(buttons);
-    connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });
+    adjustment_dialog::AddFoot(
+        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); });
 
     changed_ = ScopedSubscription(model_->ValuesChanged, [this] { Refresh(); });
     Refresh();
@@ -131,7 +113,7 @@ void AdjustmentLayerDialogView::AddControl(size_t index, size_t& sliders) {
         case AdjustmentControlKind::Switch: {
             auto* box = new QCheckBox(this);
             box->setObjectName(QStringLiteral("AdjustmentSwitch:") + key);
-            FollowEnglish(box, control.Label);
+            Binding::FollowLanguage(box, [box, label = control.Label] { box->setText(Translated(label)); });
             column->addSpacing(6);
             column->addWidget(box);
             connect(box, &QCheckBox::toggled, this, [this, index](bool on) { model_->SetValue(index, on ? 1 : 0); });

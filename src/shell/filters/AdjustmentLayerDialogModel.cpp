@@ -24,11 +24,9 @@ AdjustmentLayerDialogModel::AdjustmentLayerDialogModel(std::shared_ptr<EngineSer
 
 int AdjustmentLayerDialogModel::PreferredHeight() const {
     // The title and the buttons, then each control's row.
-    int height = 120;
+    int height = 110;
     for (const AdjustmentControl& control : form_.Controls)
-        height += control.Kind == AdjustmentControlKind::Slider     ? 56
-                  : control.Kind == AdjustmentControlKind::Gradient ? 48
-                                                                    : 36;
+        height += control.Kind == AdjustmentControlKind::Switch ? 28 : 38;
     return height;
 }
 

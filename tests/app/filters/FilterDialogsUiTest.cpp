@@ -889,10 +889,10 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
 
     auto* mono = view->findChild<QCheckBox*>("AdjustmentSwitch:monochrome");
     ASSERT_NE(mono, nullptr);
-    QTest::mouseClick(mono, Qt::LeftButton);
+    mono->click();
     EXPECT_FALSE(output->isEnabled());
     EXPECT_EQ(shown(), (std::vector<QString>{"40", "40", "20", "0"}));
-    QTest::mouseClick(mono, Qt::LeftButton);
+    mono->click();
     EXPECT_TRUE(output->isEnabled());
     EXPECT_EQ(composite(), mixed);
 
@@ -1007,8 +1007,13 @@ TEST_F(FilterDialogsUiTest, DialogScreenshots) {
             save(view, std::string("dialog-") + d.Name + suffix);
             view->window()->close();
             ASSERT_TRUE(DialogGone(d.View)) << d.View;
-            // The new adjustment layer goes again, so the next dialog opens on the image.
-            if (std::string_view(d.Command) == "NewAdjustmentLayerCommand") Engine().Undo();
+            // The new adjustment layer goes again, so the next dialog opens
+            // on the image, with an edit for Fade to fade.
+            if (std::string_view(d.Command) == "NewAdjustmentLayerCommand") {
+                Engine().Undo();
+                MutableEngine(tab_->Engine()).Filters().ApplyFilter("invert", nullptr);
+                Engine().NotifyDocumentChanged();
+            }
         }
     }
 }
