@@ -20,48 +20,42 @@ int32_t Whole(double value) { return SaturateToInt32(std::nearbyint(value)); }
 // The member a control edits, read through the same accessor it writes.
 int32_t Read(const Field& field, const State& state) { return field(const_cast<Adjustment&>(state.Settings)); }
 
-AdjustmentControl Slider(std::string key, std::string label, double minimum, double maximum, Field field) {
+AdjustmentControl Control(Kind kind, std::string key, std::string label, std::function<double(const State&)> get,
+                          std::function<void(State&, double)> set) {
     AdjustmentControl c;
-    c.Kind = Kind::Slider;
+    c.Kind = kind;
     c.Key = std::move(key);
     c.Label = std::move(label);
+    c.Get = std::move(get);
+    c.Set = std::move(set);
+    return c;
+}
+
+AdjustmentControl Slider(std::string key, std::string label, double minimum, double maximum, Field field) {
+    AdjustmentControl c = Control(
+        Kind::Slider, std::move(key), std::move(label),
+        [field](const State& s) { return static_cast<double>(Read(field, s)); },
+        [field](State& s, double v) { field(s.Settings) = Whole(v); });
     c.Range = [minimum, maximum](const State&) { return std::pair{minimum, maximum}; };
-    c.Get = [field](const State& s) { return static_cast<double>(Read(field, s)); };
-    c.Set = [field](State& s, double v) { field(s.Settings) = Whole(v); };
     return c;
 }
 
 AdjustmentControl Switch(std::string key, std::string label, bool Adjustment::*flag) {
-    AdjustmentControl c;
-    c.Kind = Kind::Switch;
-    c.Key = std::move(key);
-    c.Label = std::move(label);
-    c.Get = [flag](const State& s) { return s.Settings.*flag ? 1.0 : 0.0; };
-    c.Set = [flag](State& s, double v) { s.Settings.*flag = v != 0; };
-    return c;
+    return Control(
+        Kind::Switch, std::move(key), std::move(label), [flag](const State& s) { return s.Settings.*flag ? 1.0 : 0.0; },
+        [flag](State& s, double v) { s.Settings.*flag = v != 0; });
 }
 
 AdjustmentControl Choice(std::string key, std::string label, std::vector<std::string> options,
                          std::function<double(const State&)> get, std::function<void(State&, double)> set) {
-    AdjustmentControl c;
-    c.Kind = Kind::Choice;
-    c.Key = std::move(key);
-    c.Label = std::move(label);
+    AdjustmentControl c = Control(Kind::Choice, std::move(key), std::move(label), std::move(get), std::move(set));
     c.Options = std::move(options);
-    c.Get = std::move(get);
-    c.Set = std::move(set);
     return c;
 }
 
 AdjustmentControl Colour(std::string key, std::string label, std::function<double(const State&)> get,
                          std::function<void(State&, double)> set) {
-    AdjustmentControl c;
-    c.Kind = Kind::Color;
-    c.Key = std::move(key);
-    c.Label = std::move(label);
-    c.Get = std::move(get);
-    c.Set = std::move(set);
-    return c;
+    return Control(Kind::Color, std::move(key), std::move(label), std::move(get), std::move(set));
 }
 
 // A choice that only turns the page the sliders show.
