@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/filters/AdjustmentDialogParts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/DoubleSlider.h"
@@ -19,12 +20,6 @@ namespace zamo {
 
 namespace {
 
-// A text the model holds in English, shown in the current language.
-void FollowEnglish(QLabel* label, std::string english) {
-    Binding::FollowLanguage(
-        label, [label, english] { label->setText(Binding::ToQt(I18nService::Instance().Translate(english))); });
-}
-
 // A continuous slider moves in a thousand steps over its range.
 constexpr double SliderSteps = 1000;
 
@@ -35,32 +30,12 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     if (!model_) throw ArgumentNullError("model");
     setObjectName(QStringLiteral("AdjustmentsDialogView"));
     AdjustmentsDialogModel& m = *model_;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
-
-    QLabel* title = dialog::Named(dialog::PlainLabel(this), "AdjustmentTitle");
-    dialog::SetHeadingFont(title);
-    title->setContentsMargins(0, 0, 0, 12);
-    FollowEnglish(title, m.Schema().Title);
-    column->addWidget(title);
+    QVBoxLayout* column = adjustment_dialog::Column(this, m.Schema().Title);
 
     for (size_t i = 0; i < m.Count(); ++i) {
         const AdjustmentParam& param = m.Schema().Params[i];
-        auto* row = new QGridLayout;
-        row->setContentsMargins(0, 6, 0, 2);
-        QLabel* caption = dialog::PlainLabel(this);
-        FollowEnglish(caption, param.Label);
-        QLabel* value = dialog::Named(dialog::PlainLabel(this, Binding::ToQt(m.ValueText(i))),
-                                      ("AdjustmentValue" + std::to_string(i)).c_str());
-        QFont strong = value->font();
-        strong.setWeight(QFont::Medium);
-        value->setFont(strong);
-        value->setStyleSheet(QStringLiteral("color: #6495ED;"));
-        row->addWidget(caption, 0, 0);
-        row->addWidget(value, 0, 1, Qt::AlignRight);
-        row->setColumnStretch(0, 1);
-        column->addLayout(row);
+        QLabel* value = adjustment_dialog::ValueRow(this, column, param.Label, i);
+        value->setText(Binding::ToQt(m.ValueText(i)));
         auto* slider =
             new DoubleSlider(param.Minimum, param.Maximum, (param.Maximum - param.Minimum) / SliderSteps, this);
         slider->setObjectName(QStringLiteral("AdjustmentSlider%1").arg(i));
@@ -96,14 +71,8 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     });
     column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 14, 0, 0);
-    QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
-    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
-    column->addLayout(buttons);
-    connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });
+    adjustment_dialog::AddFoot(
+        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); });
 }
 
 AdjustmentsDialogView::~AdjustmentsDialogView() { errorChanged_.Reset(); }

@@ -6,6 +6,7 @@
 #include "app/ai/AiPixelView.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/brush/PressureCurveDialog.h"
+#include "app/filters/AdjustmentLayerDialogView.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/BorderFilterView.h"
 #include "app/filters/ColorLookupView.h"
@@ -40,6 +41,7 @@
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
+#include "shell/filters/AdjustmentLayerDialogModel.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/ColorLookupDialogModel.h"
@@ -85,6 +87,7 @@ enum class QtApplicationDialogs::Dialog : int {
     FilterParameters,
     Adjustments,
     Curves,
+    AdjustmentLayer,
     BorderFilter,
     DistortFilter,
     ColorRange,
@@ -144,6 +147,7 @@ const QtApplicationDialogs::Frame& QtApplicationDialogs::FrameOf(Dialog dialog) 
         {D::Adjustments, "AdjustmentsDialog", T::Opener, nullptr, AdjustmentsDialogModel::PreferredWidth, 0},
         {D::Curves, "CurvesDialog", T::Model, nullptr, CurvesDialogModel::PreferredWidth,
          CurvesDialogModel::PreferredHeight},
+        {D::AdjustmentLayer, "AdjustmentLayerDialog", T::Model, nullptr, AdjustmentLayerDialogModel::PreferredWidth, 0},
         {D::BorderFilter, "BorderFilterDialog", T::Key, "Ui.BorderFilterOptions", 500, 680, true},
         {D::DistortFilter, "DistortFilterDialog", T::Model, nullptr, 416, 300},
         {D::ColorRange, "ColorRangeDialog", T::Key, "Ui.ColorRange", 380, 360},
@@ -285,6 +289,14 @@ Task<> QtApplicationDialogs::ShowAdjustments(std::shared_ptr<AdjustmentsDialogMo
 
 Task<> QtApplicationDialogs::ShowCurves(std::shared_ptr<CurvesDialogModel> model) {
     return Show<CurvesDialogView>(Dialog::Curves, std::move(model));
+}
+
+Task<> QtApplicationDialogs::ShowAdjustmentLayer(std::shared_ptr<AdjustmentLayerDialogModel> model) {
+    // Closed by the window rather than a button: the layer goes back.
+    std::function<void()> closing = [model] { model->CloseForHost(); };
+    const Frame& frame = FrameOf(Dialog::AdjustmentLayer);
+    co_await ShowUntilClosed(new AdjustmentLayerDialogView(model), model->RequestClose, Dialog::AdjustmentLayer,
+                             TitleOf(frame, *model), std::move(closing), model->PreferredHeight());
 }
 
 Task<> QtApplicationDialogs::ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) {

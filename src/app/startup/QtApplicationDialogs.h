@@ -35,6 +35,7 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
     Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) override;
     Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) override;
+    Task<> ShowAdjustmentLayer(std::shared_ptr<AdjustmentLayerDialogModel> model) override;
     Task<> ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) override;
     Task<> ShowDistortFilter(std::shared_ptr<DistortFilterDialogViewModel> model) override;
     Task<> ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) override;

@@ -288,10 +288,6 @@ Task<> FiltersViewModel::EditAdjustmentLayerAsync() {
         co_await OpenCurvesDialogAsync();
         co_return;
     }
-    if (!AdjustmentLayerDialogs::SlidersFor(*active->Adjustment)) {
-        SetStatusMessage("This kind of adjustment layer has no settings to edit here");
-        co_return;
-    }
     co_await EditLayerAdjustmentAsync(service, active->Id);
 }
 
@@ -304,15 +300,14 @@ Task<> FiltersViewModel::EditLayerAdjustmentAsync(std::shared_ptr<EngineService>
         ShowAlert("Code.Dialog.LayerLocked", "Code.Dialog.FilterLayerLocked");
         co_return;
     }
-    const std::optional<AdjustmentLayerDialogs::LayerSliders> sliders =
-        AdjustmentLayerDialogs::SlidersFor(*layer->Adjustment);
-    if (!sliders) co_return;
-    IApplicationDialogHost* const dialogs = DialogHostFor(sliders->Schema.Title);
+    const std::optional<std::string> title = AdjustmentLayerDialogs::DialogTitle(layer->Adjustment->Kind);
+    if (!title) co_return;
+    IApplicationDialogHost* const dialogs = DialogHostFor(*title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
     const bool changed = co_await AdjustmentLayerDialogs::EditAsync(*dialogs, service, layerId);
     if (!*alive || !changed) co_return;
-    SetStatusMessage(I18n::T("Code.Status.Applied0", sliders->Schema.Title));
+    SetStatusMessage(I18n::T("Code.Status.Applied0", *title));
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {

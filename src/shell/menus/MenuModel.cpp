@@ -390,6 +390,8 @@ std::vector<MenuEntry> NewAdjustmentLayerItems() {
         adjustmentLayer("Ui.ColorBalanceDialog", "color_balance"),
         adjustmentLayer("Ui.PhotoFilterDialog", "photo_filter"),
         adjustmentLayer("Ui.GradientMapLayer", "gradient_map"),
+        adjustmentLayer("Ui.ChannelMixerLayer", "channel_mixer"),
+        adjustmentLayer("Ui.SelectiveColorLayer", "selective_color"),
     };
 }
 

@@ -9,6 +9,7 @@
 
 namespace zamo {
 
+class AdjustmentLayerDialogModel;
 class AdjustmentsDialogModel;
 class ApplyImageDialogViewModel;
 class BorderFilterDialogViewModel;
@@ -66,6 +67,10 @@ public:
     // curve. Each completes once it closes.
     virtual Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) = 0;
     virtual Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) = 0;
+    // An adjustment layer's dialog (modal, 400 wide, titled by the model);
+    // the model previews, records and restores by itself and hears of a
+    // close that none of its buttons asked for (CloseForHost).
+    virtual Task<> ShowAdjustmentLayer(std::shared_ptr<AdjustmentLayerDialogModel> model) = 0;
     // The border and frame filters (modal, 500 x 680, resizable), melt and
     // shear (modal, 416 x 300, titled by the model), Color Range (modal,
     // 380 x 360): each model previews, applies and restores by itself, and

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +28,8 @@
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "app/color/ColorSwatchButton.h"
+#include "app/filters/AdjustmentLayerDialogView.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/CurvesDialogView.h"
 #include "app/filters/FiltersPanel.h"
@@ -41,6 +46,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/AdjustmentLayerDialogModel.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterPreviewFrame.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -743,7 +749,7 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     const std::vector<uint8_t> own = composite();
     const auto layer = [&]() -> const Layer* { return Engine().Engine().GetDocument().ActiveLayerRef(); };
     Trigger("NewAdjustmentLayerCommand", "hue_saturation");
-    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(layer() && layer()->Adjustment);
     const uint64_t id = layer()->Id;
@@ -752,22 +758,22 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
     EXPECT_EQ(composite(), own) << "a new layer changes nothing";
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "0");
-    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(120);
+    view->findChild<QSlider*>("AdjustmentSlider0")->setValue(120);
     const std::vector<uint8_t> turned = composite();
     EXPECT_NE(turned, own) << "the canvas follows the hue";
     Click(view, "CancelButton");
-    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
     EXPECT_EQ(composite(), own);
     EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->Hue, 0);
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
 
     Trigger("EditAdjustmentLayerCommand");
-    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
-    view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(120);
-    view->findChild<DoubleSlider*>("AdjustmentSlider1")->setDoubleValue(-30);
+    view->findChild<QSlider*>("AdjustmentSlider0")->setValue(120);
+    view->findChild<QSlider*>("AdjustmentSlider1")->setValue(-30);
     Click(view, "ApplyButton");
-    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Hue / Saturation"; })) << vm().StatusMessage();
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
     const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
@@ -777,12 +783,12 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
 
     // Image > Adjustments > Hue / Saturation edits the layer too, opening at its settings.
     Trigger("OpenAdjustmentsDialogCommand", "hue_saturation");
-    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "120");
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue1")->text(), "-30");
     view->window()->close();
-    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
 
     Engine().Undo();
@@ -808,24 +814,30 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     auto* vibrance = button->menu()->findChild<QAction*>("NewAdjustmentLayer:vibrance");
     ASSERT_NE(vibrance, nullptr);
     vibrance->trigger();
-    view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(layer() && layer()->Adjustment);
     EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::Vibrance);
     EXPECT_EQ(layer()->Name, "Vibrance 1");
     Click(view, "CancelButton");
-    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
 
     // A gradient map runs from the foreground colour to the background
-    // colour, with no dialog to open.
+    // colour, its swatches showing the two.
     ColorsViewModel& colours = vm().Features().ColorsFeature();
     colours.SetBrushColor(0xFF2040A0u);
     colours.SetSecondaryColor(0xFFF0E010u);
     const int32_t entries = Engine().HistoryLen();
     Trigger("NewAdjustmentLayerCommand", "gradient_map");
-    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries + 1; }));
+    view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Engine().HistoryLen(), entries + 1);
     ASSERT_TRUE(layer() && layer()->Adjustment);
     EXPECT_EQ(layer()->Name, "Gradient Map 1");
+    EXPECT_EQ(view->Model()->Color(1), 0xFF2040A0u);
+    EXPECT_EQ(view->Model()->Color(2), 0xFFF0E010u);
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
     const Adjustment& map = *layer()->Adjustment;
     EXPECT_EQ(map.Kind, AdjustmentKind::GradientMap);
     EXPECT_EQ(map.LutR->front(), 0x20);
@@ -834,7 +846,109 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     EXPECT_EQ(map.LutR->back(), 0xF0);
     EXPECT_EQ(map.LutG->back(), 0xE0);
     EXPECT_EQ(map.LutB->back(), 0x10);
-    EXPECT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_EQ(Engine().HistoryLen(), entries + 1);
+}
+
+// A channel mixer from the Layer menu: its sliders show the output channel
+// chosen, the canvas mixes as they move, Monochrome leaves no channel to
+// choose, and Apply records the mix on the layer.
+TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChannel) {
+    ASSERT_TRUE(homeIsSet);
+    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
+    const std::vector<uint8_t> own = composite();
+    Trigger("NewAdjustmentLayerCommand", "channel_mixer");
+    auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+    ASSERT_NE(view, nullptr);
+    const Layer* layer = Engine().Engine().GetDocument().ActiveLayerRef();
+    ASSERT_TRUE(layer && layer->Adjustment);
+    const uint64_t id = layer->Id;
+    EXPECT_EQ(layer->Name, "Channel Mixer 1");
+    EXPECT_EQ(composite(), own) << "a new mixer passes every channel through";
+    const auto shown = [&] {
+        std::vector<QString> texts;
+        for (int i = 0; i < 4; ++i)
+            texts.push_back(view->findChild<QLabel*>(QStringLiteral("AdjustmentValue%1").arg(i))->text());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<QString>{"100", "0", "0", "0"}));
+    auto* output = view->findChild<QComboBox*>("AdjustmentChoice:output");
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->itemText(2), "Blue");
+
+    // Red takes the green as well: the dark half's red 30 + 60, the light
+    // half's 220 + 200 held at 255.
+    view->findChild<QSlider*>("AdjustmentSlider1")->setValue(100);
+    std::vector<uint8_t> mixed = own;
+    for (size_t p = 0; p < mixed.size(); p += 4)
+        mixed[p] = static_cast<uint8_t>(std::min(255, mixed[p] + mixed[p + 1]));
+    EXPECT_EQ(composite(), mixed);
+    output->setCurrentIndex(2);
+    EXPECT_EQ(shown(), (std::vector<QString>{"0", "0", "100", "0"}));
+    output->setCurrentIndex(0);
+    EXPECT_EQ(shown(), (std::vector<QString>{"100", "100", "0", "0"}));
+
+    auto* mono = view->findChild<QCheckBox*>("AdjustmentSwitch:monochrome");
+    ASSERT_NE(mono, nullptr);
+    mono->click();
+    EXPECT_FALSE(output->isEnabled());
+    EXPECT_EQ(shown(), (std::vector<QString>{"40", "40", "20", "0"}));
+    mono->click();
+    EXPECT_TRUE(output->isEnabled());
+    EXPECT_EQ(composite(), mixed);
+
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Channel Mixer"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
+    const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
+    EXPECT_EQ(set.MixerRows[0], (std::array<int32_t, 4>{100, 100, 0, 0}));
+    EXPECT_FALSE(set.Monochrome);
+    EXPECT_EQ(composite(), mixed);
+    Engine().Undo();
+    EXPECT_EQ(composite(), own);
+}
+
+// Photo Filter's swatch opens the colour picker: each colour picked there
+// shows on the canvas and in the colour's sliders, the picker's Cancel puts
+// the colour back, and Apply records the colour picked.
+TEST_F(FilterDialogsUiTest, APhotoFiltersColourIsPickedFromItsSwatch) {
+    ASSERT_TRUE(homeIsSet);
+    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
+    Trigger("NewAdjustmentLayerCommand", "photo_filter");
+    auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+    ASSERT_NE(view, nullptr);
+    const uint64_t id = Engine().Engine().GetDocument().ActiveLayerRef()->Id;
+    const std::vector<uint8_t> warm = composite();
+    auto* swatch = view->findChild<ColorSwatchButton*>("AdjustmentColor:filter_color");
+    ASSERT_NE(swatch, nullptr);
+    const auto value = [&](int i) {
+        return view->findChild<QLabel*>(QStringLiteral("AdjustmentValue%1").arg(i))->text();
+    };
+
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    ASSERT_NE(swatch->dialog(), nullptr);
+    swatch->dialog()->setCurrentColor(QColor(10, 40, 250));
+    const std::vector<uint8_t> cold = composite();
+    EXPECT_NE(cold, warm);
+    EXPECT_EQ(value(1), "10");
+    EXPECT_EQ(value(3), "250");
+    swatch->dialog()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(swatch->dialog(), nullptr);
+    EXPECT_EQ(composite(), warm) << "the picker's Cancel puts the colour back";
+    EXPECT_EQ(value(1), "236");
+
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    ASSERT_NE(swatch->dialog(), nullptr);
+    swatch->dialog()->setCurrentColor(QColor(10, 40, 250));
+    swatch->dialog()->accept();
+    EXPECT_EQ(composite(), cold);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+    const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
+    EXPECT_EQ(set.FilterColor, (std::vector<uint8_t>{10, 40, 250}));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
+    EXPECT_EQ(composite(), cold);
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and
@@ -868,6 +982,14 @@ TEST_F(FilterDialogsUiTest, DialogScreenshots) {
         {"OpenApplyImageDialogCommand", nullptr, "ApplyImageView", "apply-image"},
         {"OpenCalculationsDialogCommand", nullptr, "ChannelOperationsView", "calculations"},
         {"OpenCurvesDialogCommand", nullptr, "CurvesDialogView", "curves"},
+        {"NewAdjustmentLayerCommand", "hue_saturation", "AdjustmentLayerDialogView", "layer-hue-saturation"},
+        {"NewAdjustmentLayerCommand", "brightness_contrast", "AdjustmentLayerDialogView", "layer-brightness-contrast"},
+        {"NewAdjustmentLayerCommand", "black_and_white", "AdjustmentLayerDialogView", "layer-black-white"},
+        {"NewAdjustmentLayerCommand", "color_balance", "AdjustmentLayerDialogView", "layer-color-balance"},
+        {"NewAdjustmentLayerCommand", "photo_filter", "AdjustmentLayerDialogView", "layer-photo-filter"},
+        {"NewAdjustmentLayerCommand", "gradient_map", "AdjustmentLayerDialogView", "layer-gradient-map"},
+        {"NewAdjustmentLayerCommand", "channel_mixer", "AdjustmentLayerDialogView", "layer-channel-mixer"},
+        {"NewAdjustmentLayerCommand", "selective_color", "AdjustmentLayerDialogView", "layer-selective-color"},
     };
     for (const char* theme : {"studio_light", "studio_dark"}) {
         vm().Features().ViewFeature().SetTheme(theme);
@@ -885,6 +1007,13 @@ TEST_F(FilterDialogsUiTest, DialogScreenshots) {
             save(view, std::string("dialog-") + d.Name + suffix);
             view->window()->close();
             ASSERT_TRUE(DialogGone(d.View)) << d.View;
+            // The new adjustment layer goes again, so the next dialog opens
+            // on the image, with an edit for Fade to fade.
+            if (std::string_view(d.Command) == "NewAdjustmentLayerCommand") {
+                Engine().Undo();
+                MutableEngine(tab_->Engine()).Filters().ApplyFilter("invert", nullptr);
+                Engine().NotifyDocumentChanged();
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/filters/AdjustmentLayerDialogModel.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/ColorLookupDialogModel.h"
@@ -72,6 +73,15 @@ public:
         Adjustments = std::move(model);
         if (AdjustmentsAnswer) AdjustmentsAnswer(*Adjustments);
         Adjustments->CloseForHost();
+        co_return;
+    }
+    // The last adjustment layer dialog shown, answered while it is "open".
+    std::shared_ptr<AdjustmentLayerDialogModel> AdjustmentLayer;
+    std::function<void(AdjustmentLayerDialogModel&)> AdjustmentLayerAnswer;
+    Task<> ShowAdjustmentLayer(std::shared_ptr<AdjustmentLayerDialogModel> model) override {
+        AdjustmentLayer = std::move(model);
+        if (AdjustmentLayerAnswer) AdjustmentLayerAnswer(*AdjustmentLayer);
+        AdjustmentLayer->CloseForHost();
         co_return;
     }
     std::shared_ptr<CurvesDialogModel> Curves;

@@ -1,0 +1,31 @@
+#pragma once
+
+// The pieces the adjustment dialogs share: the column they are laid out
+// in, the heading, a slider's caption and value row, and the Apply and
+// Cancel foot.
+
+#include <functional>
+#include <string>
+
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace zamo::adjustment_dialog {
+
+// A text the model holds in English, shown in the current language.
+QString Translated(const std::string& english);
+// The label shows the English text translated, also after a language switch.
+void FollowEnglish(QLabel* label, std::string english);
+// The view's column (16 pixels of margin) under its heading, the title.
+QVBoxLayout* Column(QWidget* view, const std::string& title);
+// A slider's row: its caption and its value (named AdjustmentValue<n>),
+// added to the column; the value label is returned.
+QLabel* ValueRow(QWidget* view, QVBoxLayout* column, const std::string& caption, size_t ordinal);
+// Apply and Cancel at the column's foot.
+void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, std::function<void()> cancel);
+
+}  // namespace zamo::adjustment_dialog
