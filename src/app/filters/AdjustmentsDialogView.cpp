@@ -13,6 +13,7 @@
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
+#include "shell/i18n/AdjustmentTitles.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -23,6 +24,12 @@ namespace {
 void FollowEnglish(QLabel* label, std::string english) {
     Binding::FollowLanguage(
         label, [label, english] { label->setText(Binding::ToQt(I18nService::Instance().Translate(english))); });
+}
+
+void FollowTitle(QLabel* label, const AdjustmentSchema& schema) {
+    Binding::FollowLanguage(label, [label, id = schema.FilterId, english = schema.Title] {
+        label->setText(Binding::ToQt(AdjustmentTitles::Resolve(id, english)));
+    });
 }
 
 // A continuous slider moves in a thousand steps over its range.
@@ -42,14 +49,14 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     QLabel* title = dialog::Named(dialog::PlainLabel(this), "AdjustmentTitle");
     dialog::SetHeadingFont(title);
     title->setContentsMargins(0, 0, 0, 12);
-    FollowEnglish(title, m.Schema().Title);
+    FollowTitle(title, m.Schema());
     column->addWidget(title);
 
     for (size_t i = 0; i < m.Count(); ++i) {
         const AdjustmentParam& param = m.Schema().Params[i];
         auto* row = new QGridLayout;
         row->setContentsMargins(0, 6, 0, 2);
-        QLabel* caption = dialog::PlainLabel(this);
+        QLabel* caption = dialog::Named(dialog::PlainLabel(this), ("AdjustmentCaption" + std::to_string(i)).c_str());
         FollowEnglish(caption, param.Label);
         QLabel* value = dialog::Named(dialog::PlainLabel(this, Binding::ToQt(m.ValueText(i))),
                                       ("AdjustmentValue" + std::to_string(i)).c_str());
