@@ -585,6 +585,12 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         {"posterize", "Tontrennung", "Stufen"},
         {"hue_saturation", "Farbton / Sättigung", "Farbton"},
     };
+    // The tests after this one in the process start in English, also when
+    // this one stops early.
+    struct BackToEnglish {
+        MainViewModel& Vm;
+        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+    } backToEnglish{vm()};
     vm().Features().Language().SetCurrentLanguage("de");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Kind);
@@ -599,7 +605,6 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         const std::string status = std::string("Angewendet: ") + c.Title;
         EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
     }
-    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints) {
