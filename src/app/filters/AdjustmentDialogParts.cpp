@@ -8,6 +8,7 @@
 
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
+#include "shell/i18n/AdjustmentTitles.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo::adjustment_dialog {
@@ -18,14 +19,16 @@ void FollowEnglish(QLabel* label, std::string english) {
     Binding::FollowLanguage(label, [label, english] { label->setText(Translated(english)); });
 }
 
-QVBoxLayout* Column(QWidget* view, const std::string& title) {
+QVBoxLayout* Column(QWidget* view, const std::string& title, const std::string& filterId) {
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     QLabel* heading = dialog::Named(dialog::PlainLabel(view), "AdjustmentTitle");
     dialog::SetHeadingFont(heading);
     heading->setContentsMargins(0, 0, 0, 12);
-    FollowEnglish(heading, title);
+    Binding::FollowLanguage(heading, [heading, title, filterId] {
+        heading->setText(Binding::ToQt(AdjustmentTitles::Resolve(filterId, title)));
+    });
     column->addWidget(heading);
     return column;
 }
@@ -33,7 +36,7 @@ QVBoxLayout* Column(QWidget* view, const std::string& title) {
 QLabel* ValueRow(QWidget* view, QVBoxLayout* column, const std::string& caption, size_t ordinal) {
     auto* row = new QGridLayout;
     row->setContentsMargins(0, 6, 0, 2);
-    QLabel* label = dialog::PlainLabel(view);
+    QLabel* label = dialog::Named(dialog::PlainLabel(view), ("AdjustmentCaption" + std::to_string(ordinal)).c_str());
     FollowEnglish(label, caption);
     QLabel* value = dialog::Named(dialog::PlainLabel(view), ("AdjustmentValue" + std::to_string(ordinal)).c_str());
     QFont strong = value->font();

@@ -20,9 +20,12 @@ namespace zamo::adjustment_dialog {
 QString Translated(const std::string& english);
 // The label shows the English text translated, also after a language switch.
 void FollowEnglish(QLabel* label, std::string english);
-// The view's column (16 pixels of margin) under its heading, the title.
-QVBoxLayout* Column(QWidget* view, const std::string& title);
-// A slider's row: its caption and its value (named AdjustmentValue<n>),
+// The view's column (16 pixels of margin) under its heading, the title:
+// the adjustment's own title when the filter id names one, else the English
+// title translated.
+QVBoxLayout* Column(QWidget* view, const std::string& title, const std::string& filterId = {});
+// A slider's row: its caption (named AdjustmentCaption<n>) and its value
+// (named AdjustmentValue<n>),
 // added to the column; the value label is returned.
 QLabel* ValueRow(QWidget* view, QVBoxLayout* column, const std::string& caption, size_t ordinal);
 // Apply and Cancel at the column's foot.

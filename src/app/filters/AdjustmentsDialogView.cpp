@@ -30,7 +30,7 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     if (!model_) throw ArgumentNullError("model");
     setObjectName(QStringLiteral("AdjustmentsDialogView"));
     AdjustmentsDialogModel& m = *model_;
-    QVBoxLayout* column = adjustment_dialog::Column(this, m.Schema().Title);
+    QVBoxLayout* column = adjustment_dialog::Column(this, m.Schema().Title, m.Schema().FilterId);
 
     for (size_t i = 0; i < m.Count(); ++i) {
         const AdjustmentParam& param = m.Schema().Params[i];

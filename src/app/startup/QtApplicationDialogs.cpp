@@ -52,6 +52,7 @@
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
 #include "shell/filters/LensCorrectionDialogViewModel.h"
+#include "shell/i18n/AdjustmentTitles.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
@@ -283,8 +284,8 @@ Task<> QtApplicationDialogs::ShowAdjustments(std::shared_ptr<AdjustmentsDialogMo
     // made inside a co_await's arguments twice.
     std::function<void()> closing = [model] { model->CloseForHost(); };
     co_await ShowUntilClosed(new AdjustmentsDialogView(model), model->RequestClose, Dialog::Adjustments,
-                             Binding::ToQt(I18nService::Instance().Translate(schema.Title)), std::move(closing),
-                             height);
+                             Binding::ToQt(AdjustmentTitles::Resolve(schema.FilterId, schema.Title)),
+                             std::move(closing), height);
 }
 
 Task<> QtApplicationDialogs::ShowCurves(std::shared_ptr<CurvesDialogModel> model) {

@@ -25,6 +25,7 @@
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
+#include "shell/i18n/AdjustmentTitles.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -239,7 +240,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     const bool confirmed =
         co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
     if (!*alive || !confirmed) co_return;
-    SetStatusMessage(I18n::T("Code.Status.Applied0", schema->Title));
+    SetStatusMessage(I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
 }
 
 Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {

@@ -50,6 +50,7 @@
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterPreviewFrame.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -573,6 +574,43 @@ TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Threshold"; })) << vm().StatusMessage();
     EXPECT_EQ(Pixels(), Filtered("threshold", R"({"threshold":150})"));
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+}
+
+// An adjustment's dialog and the status after it name the adjustment in the
+// language shown: Levels is the German "Tonwertkorrektur", not "Stufen",
+// the German of Posterize's count of tones, which has the same English word.
+TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
+    ASSERT_TRUE(homeIsSet);
+    struct Case {
+        const char* Kind;
+        const char* Title;
+        const char* FirstCaption;
+    };
+    const Case cases[] = {
+        {"levels", "Tonwertkorrektur", "Eingabe Schwarz"},
+        {"posterize", "Tontrennung", "Stufen"},
+        {"hue_saturation", "Farbton / Sättigung", "Farbton"},
+    };
+    // The tests after this one in the process start in English, also when
+    // this one stops early.
+    struct BackToEnglish {
+        MainViewModel& Vm;
+        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+    } backToEnglish{vm()};
+    vm().Features().Language().SetCurrentLanguage("de");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Trigger("OpenAdjustmentsDialogCommand", c.Kind);
+        auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->findChild<QLabel*>("AdjustmentTitle")->text().toStdString(), c.Title);
+        EXPECT_EQ(view->window()->windowTitle().toStdString(), c.Title);
+        EXPECT_EQ(view->findChild<QLabel*>("AdjustmentCaption0")->text().toStdString(), c.FirstCaption);
+        Click(view, "ApplyButton");
+        ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+        const std::string status = std::string("Angewendet: ") + c.Title;
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+    }
 }
 
 TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints) {
