@@ -95,7 +95,10 @@ public:
             const std::string key = label;
             Binding::FollowLanguage(slider, [slider, key] { slider->setLabel(Binding::Localised(key)); });
         } else {
-            slider->setLabel(QString::fromUtf8(label));
+            const std::string english = label;
+            Binding::FollowLanguage(slider, [slider, english] {
+                slider->setLabel(Binding::ToQt(I18nService::Instance().Translate(english)));
+            });
         }
         if (help) FollowKey(slider, help, panel::KeyedText::ToolTip);
         column->addWidget(slider);

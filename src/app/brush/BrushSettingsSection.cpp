@@ -188,7 +188,7 @@ void BrushSettingsSection::addSymmetryBlock() {
 ValueSlider* BrushSettingsSection::addSlider(QWidget* parent, const QString& label, double minimum, double maximum,
                                              const QString& unit, std::function<double()> get,
                                              std::function<void(double)> set) {
-    ValueSlider* slider = panel::AddSlider(parent, label, minimum, maximum, unit);
+    ValueSlider* slider = panel::AddEnglishSlider(parent, label, minimum, maximum, unit);
     connect(slider, &ValueSlider::valueChanged, this, [this, set](double value) {
         if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
     });

@@ -43,6 +43,13 @@ void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewMod
         // A bound header may be made in the user's language: read again when it changes.
         Binding::FollowLanguage(action, apply);
         Binding::Follow(action, viewModel, property, std::move(apply));
+    } else if (entry.Kind == MenuEntryKind::Command) {
+        // A command's fixed text is an English text of the tables; the
+        // language items keep their own names.
+        std::string english = entry.Literal;
+        Binding::FollowLanguage(action, [action, english, compose] {
+            action->setText(compose(Binding::MenuText(I18nService::Instance().Translate(english))));
+        });
     } else {
         action->setText(compose(Binding::MenuText(entry.Literal)));
     }

@@ -50,7 +50,7 @@ QLabel* PropertiesPanel::addShapeText(QWidget* parent, const char* key, double s
 ValueSlider* PropertiesPanel::addShapeSlider(QWidget* parent, const QString& label, double minimum, double maximum,
                                              const QString& unit, const char* format, std::function<double()> get,
                                              std::function<void(double)> set) {
-    ValueSlider* slider = panel::AddSlider(parent, label, minimum, maximum, unit);
+    ValueSlider* slider = panel::AddEnglishSlider(parent, label, minimum, maximum, unit);
     slider->setFormat(QString::fromLatin1(format));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
         if (!pulls_.pulling()) Guarded(names_, [&] { set(value); });

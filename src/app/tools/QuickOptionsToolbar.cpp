@@ -18,6 +18,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "brush/BrushTipParameters.h"
 #include "document/BlendModes.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {
@@ -32,7 +33,9 @@ QuickSlider::QuickSlider(IBindingSource& viewModel, const std::string& label, st
     setUnit(unit);
     setFormat(QStringLiteral("0"));
     if (fixedLabel) {
-        setLabel(Binding::ToQt(label));
+        // An English text of the tables, shown in the current language.
+        Binding::FollowLanguage(this,
+                                [this, label] { setLabel(Binding::ToQt(I18nService::Instance().Translate(label))); });
     } else {
         Binding::FollowLanguage(this, [this, label] { setLabel(Binding::Localised(label)); });
     }

@@ -12,7 +12,8 @@ class IBindingSource;
 
 // A labelled slider bound two-way to a numeric view-model property, which
 // clamps what it shows to its range. Hidden when the property is missing.
-// The label is a localisation key, or a fixed text when `fixedLabel` is set.
+// The label is a localisation key, or an English text of the tables when
+// `fixedLabel` is set.
 class QuickSlider : public ValueSlider {
     Q_OBJECT
 public:

@@ -141,7 +141,7 @@ QLabel* ToolSettingsPanel::addText(QWidget* section, const char* key, bool wrap)
 ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label, double minimum, double maximum,
                                           const QString& unit, std::function<double()> get,
                                           std::function<void(double)> set, const char* format) {
-    ValueSlider* slider = panel::AddSlider(section, label, minimum, maximum, unit);
+    ValueSlider* slider = panel::AddEnglishSlider(section, label, minimum, maximum, unit);
     slider->setFormat(QString::fromLatin1(format));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
         if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });

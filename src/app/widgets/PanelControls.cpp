@@ -76,6 +76,15 @@ ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, do
     return slider;
 }
 
+ValueSlider* AddEnglishSlider(QWidget* parent, const QString& english, double minimum, double maximum,
+                              const QString& unit) {
+    ValueSlider* slider = AddSlider(parent, english, minimum, maximum, unit);
+    Binding::FollowLanguage(slider, [slider, text = english.toStdString()] {
+        slider->setLabel(Binding::ToQt(I18nService::Instance().Translate(text)));
+    });
+    return slider;
+}
+
 QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor) {
     auto* row = new QWidget(section);
     auto* grid = new QGridLayout(row);

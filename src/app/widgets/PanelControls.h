@@ -68,6 +68,10 @@ void SetTextColor(QLabel* label, std::string_view token, const char* fallback);
 // A linear whole-number slider row named and captioned `label`, added to
 // the parent's layout.
 ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit);
+// The same captioned with an English text of the tables in the language
+// shown, also after a language switch (still named by the English text).
+ValueSlider* AddEnglishSlider(QWidget* parent, const QString& english, double minimum, double maximum,
+                              const QString& unit);
 
 // A label column and an editor column, the label vertically centred, added
 // to the section's layout.

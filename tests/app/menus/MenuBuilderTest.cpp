@@ -203,6 +203,38 @@ TEST_F(MenuBuilderTest, LanguageMenuRelabelsEveryEntryAtOnce) {
     }
 }
 
+// Entries whose header is a fixed English text (Calculations..., Notes...)
+// show it in the language chosen too, and the language items keep their
+// own names; they stayed English in every language.
+TEST_F(MenuBuilderTest, FixedTextsFollowTheLanguage) {
+    std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, MenuHost::MainWindow, nullptr));
+    const auto header = [&](const char* command, const char* parameter = "") {
+        QString text;
+        WalkBar(bar.get(), [&](QAction* a) {
+            if (a->property(MenuBuilder::CommandProperty).toString() == command &&
+                a->property("zamoParameter").toString() == parameter)
+                text = Header(a);
+        });
+        return text.toStdString();
+    };
+    const struct {
+        const char* Command;
+        const char* Parameter;
+        const char* English;
+        const char* German;
+    } cases[] = {
+        {"OpenCalculationsDialogCommand", "", "Calculations\u2026", "Kanalberechnungen\u2026"},
+        {"OpenNotesDialogCommand", "", "Notes\u2026", "Notizen\u2026"},
+        {"OpenAdjustmentsDialogCommand", "hue_saturation", "Hue / Saturation\u2026", "Farbton / S\u00e4ttigung\u2026"},
+        {"ApplySimpleImageFilterCommand", "invert", "Invert / Negative", "Umkehren / Negativ"},
+        {"SwitchLanguageCommand", "en", "English", "English"},
+    };
+    I18nService::Instance().SetLanguage("de");
+    for (const auto& c : cases) EXPECT_EQ(header(c.Command, c.Parameter), c.German) << c.Command;
+    I18nService::Instance().SetLanguage("en");
+    for (const auto& c : cases) EXPECT_EQ(header(c.Command, c.Parameter), c.English) << c.Command;
+}
+
 // Entries whose commands exist do their work in the view model.
 TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
     std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, MenuHost::MainWindow, nullptr));

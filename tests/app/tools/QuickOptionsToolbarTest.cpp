@@ -9,6 +9,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/tools/QuickOptionsToolbar.h"
+#include "app/widgets/ValueSlider.h"
 #include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -78,6 +79,25 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
     // The file buttons, undo and redo are always there.
     EXPECT_TRUE(toolbar.findChild<QWidget*>("SaveDocument")->isVisible());
     EXPECT_TRUE(toolbar.findChild<QWidget*>("Undo")->isVisible());
+}
+
+// The per-tool sliders, captioned with English texts of the tables, show
+// them in the language chosen; they stayed English in every language.
+TEST_F(QuickOptionsToolbarTest, ToolSlidersFollowTheLanguage) {
+    QuickOptionsToolbar toolbar(*viewModel);
+    const auto label = [&](const char* name) { return toolbar.findChild<ValueSlider*>(name)->label().toStdString(); };
+    const struct {
+        const char* Name;
+        const char* English;
+        const char* German;
+    } cases[] = {{"OptionsBarWandTolerance", "Tolerance", "Toleranz"},
+                 {"OptionsBarSprayParticle", "Particle", "Partikel"},
+                 {"OptionsBarPolygonSides", "Sides", "Seiten"},
+                 {"OptionsBarGradientOpacity", "Opacity", "Deckkraft"}};
+    I18nService::Instance().SetLanguage("de");
+    for (const auto& c : cases) EXPECT_EQ(label(c.Name), c.German) << c.Name;
+    I18nService::Instance().SetLanguage("en");
+    for (const auto& c : cases) EXPECT_EQ(label(c.Name), c.English) << c.Name;
 }
 
 // The per-tool options that the toolbar shows for each kind of tool.
