@@ -122,6 +122,7 @@ void EngineFiles::OpenImage(const std::filesystem::path& path) {
     doc.SourceFormat = DocumentFormatKind::Raster;
     InstallFlatImage(std::move(layer), rowsDecoded);
     KeepOpenedPictures(path, pictures);
+    openedFlatFile_ = path;
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
 }
@@ -266,6 +267,7 @@ void EngineFiles::RebuildImportNotes(std::span<const std::string> documentNotes)
 void EngineFiles::AfterDocumentReplaced(std::span<const std::string> documentNotes) {
     openedRowsDecoded_.reset();
     openedPictures_.reset();
+    openedFlatFile_.reset();
     RebuildImportNotes(documentNotes);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/EngineFiles.h"
 #include "io/FileExtension.h"
 #include "io/FileFormats.h"
+#include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -130,7 +131,13 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
     bool keepsComposite = true;
     if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path)) {
         keepsComposite = KeepsComposite(composite, format, options);
-        IoFacade::SaveImage(*FlattenedLayer(doc, std::move(composite)), path, format, options);
+        std::vector<uint8_t> bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), format, options);
+        // A photo keeps its camera data through the edit. The pixels written
+        // are upright as shown, so the orientation carried is "as stored".
+        if (openedFlatFile_)
+            bytes = ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format,
+                                                  {doc.Width, doc.Height, true});
+        AtomicWriteFile(path, bytes);
     }
     // The document stays unsaved while the file lacks something it shows.
     if (keepsComposite && GetFlatSaveLosses().empty()) MarkSaved(doc);

@@ -145,6 +145,9 @@ private:
     std::vector<LayerImportNote> importNotes_;
     std::optional<int32_t> openedRowsDecoded_;
     std::optional<OpenedPictures> openedPictures_;
+    // The flat file the document was opened from: its camera data, records
+    // and colour profile go into the flat files saved from it.
+    std::optional<std::filesystem::path> openedFlatFile_;
     FormatServices formats_;
     psd::LinkedFileApproval linkedFileApproval_;
 };
