@@ -57,7 +57,8 @@ void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool wit
 void FileEdits::MarkRecovered(std::optional<std::string> name) {
     Document& document = Core().MutableDocument();
     if (name && !name->empty()) document.Name = std::move(*name);
-    document.Modified = true;
+    // No step of the recovered history is what a file holds.
+    MarkUnrecordedChange(document);
     RefreshAndNotifyOnce();
 }
 
@@ -75,7 +76,10 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
             } else {
                 engine.Files().ExportKra(path);
             }
-            if (keepsAll) MarkSaved(engine.MutableDocument());
+            if (keepsAll)
+                MarkSaved(engine.MutableDocument());
+            else
+                MarkSavedWithLosses(engine.MutableDocument());
             break;
         }
         case FileCodec::Native: engine.Files().SaveNative(path); break;
