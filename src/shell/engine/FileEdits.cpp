@@ -92,14 +92,17 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
     }
 }
 
-// After a copy is saved: the document is as modified as before, and a step
-// back in the history no longer finds the file it was saved to.
-void FileEdits::RestoreModified(bool modified) {
+FileEdits::SavedMarks FileEdits::CurrentSavedMarks() const {
+    const Document& document = Core().GetDocument();
+    return {document.Modified, document.ChangedOutsideHistory, document.History.SavedNode()};
+}
+
+// After a copy is saved: the document's own file holds what it held before.
+void FileEdits::RestoreSavedMarks(const SavedMarks& marks) {
     Document& document = Core().MutableDocument();
-    if (modified)
-        MarkUnrecordedChange(document);
-    else
-        document.Modified = false;
+    document.Modified = marks.Modified;
+    document.ChangedOutsideHistory = marks.ChangedOutsideHistory;
+    document.History.RestoreSavedNode(marks.Node);
 }
 
 std::vector<std::string> FileEdits::GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options) {
