@@ -300,7 +300,7 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
     const auto titleMarked = [&] { return window->windowTitle().endsWith(QLatin1Char('*')); };
 
     tab->Engine()->AddLayer("Before the save");
-    QAction* save = FindMenuAction(window, "Ui.Save");
+    QAction* save = test::FindMenuAction(window, "Ui.Save");
     ASSERT_NE(save, nullptr);
     save->trigger();
     ASSERT_TRUE(SpinUntil([&] { return !tab->IsDirty(); }));
@@ -309,7 +309,7 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
     QCoreApplication::processEvents();
     EXPECT_EQ(tabText(), "undone.zamo \u25CF");
     EXPECT_TRUE(titleMarked());
-    QAction* undo = FindMenuAction(window, "Ui.Undo");
+    QAction* undo = test::FindMenuAction(window, "Ui.Undo");
     ASSERT_NE(undo, nullptr);
     undo->trigger();
     QCoreApplication::processEvents();
@@ -317,14 +317,14 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
     EXPECT_FALSE(titleMarked()) << window->windowTitle().toStdString();
     EXPECT_FALSE(tab->Engine()->Engine().GetDocument().Modified);
 
-    FindMenuAction(window, "Ui.Redo")->trigger();
+    test::FindMenuAction(window, "Ui.Redo")->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(tabText(), "undone.zamo \u25CF");
     EXPECT_TRUE(titleMarked());
     undo->trigger();
     QCoreApplication::processEvents();
 
-    FindMenuAction(window, "Ui.CloseDocument")->trigger();
+    test::FindMenuAction(window, "Ui.CloseDocument")->trigger();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; })) << vm().StatusMessage();
     EXPECT_EQ(OpenWindow("ConfirmSaveView"), nullptr);
     EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
