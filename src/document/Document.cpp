@@ -26,10 +26,11 @@ int32_t CurrentNode(const HistoryManager<LayerList>& history) {
     return current >= 0 ? history.EntryNodeIds()[static_cast<size_t>(current)] : -1;
 }
 
-// Before a move through the history: the node it stands on, when the
-// document is unmodified there.
-void NoteUnmodifiedNode(bool modified, const HistoryManager<LayerList>& history, std::optional<int32_t>& node) {
-    if (!modified) node = CurrentNode(history);
+// Before every history move. Every recorded change moves the history off the
+// node its file holds, so a document that reads modified there was changed
+// by something no entry records, and no move undoes.
+void BeforeHistoryMove(Document& doc) {
+    if (doc.Modified && doc.History.AtSavedNode()) doc.ChangedOutsideHistory = true;
 }
 
 }  // namespace
@@ -47,6 +48,8 @@ Document::Document(std::string name, int32_t width, int32_t height, bool transpa
     Artboards.push_back(Artboard::CreateDefault("Artboard", width, height));
     Dirty = true;
     ++ChangeCounter;
+    // A new document reads unmodified at its first step.
+    History.MarkSavedHere();
 }
 
 Layer* Document::ActiveLayerRef() const {
@@ -268,11 +271,7 @@ void Document::AfterHistoryMove() {
     NormalizeActiveLayer();
     Dirty = true;
     ++ChangeCounter;
-    // An entry puts back the flag it saw when it was made: after a save in
-    // between, that would call a document that differs from its file saved.
-    if (unmodifiedNode_ && CurrentNode(History) != *unmodifiedNode_) Modified = true;
-    // Nor does any entry undo a change it did not record.
-    if (ChangedOutsideHistory) Modified = true;
+    Modified = !History.AtSavedNode() || ChangedOutsideHistory;
 }
 
 void MarkUnrecordedChange(Document& doc) {
@@ -283,18 +282,21 @@ void MarkUnrecordedChange(Document& doc) {
 void MarkSaved(Document& doc) {
     doc.Modified = false;
     doc.ChangedOutsideHistory = false;
+    doc.History.MarkSavedHere();
 }
+
+void MarkSavedWithLosses(Document& doc) { doc.History.ForgetSavedNode(); }
 
 void Document::Undo() {
     LastFadeOperation.reset();
-    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
+    BeforeHistoryMove(*this);
     History.Undo(Layers);
     AfterHistoryMove();
 }
 
 void Document::Redo() {
     LastFadeOperation.reset();
-    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
+    BeforeHistoryMove(*this);
     History.Redo(Layers);
     AfterHistoryMove();
 }
@@ -303,7 +305,7 @@ void Document::Redo() {
 // fade where it stays on that edit, and drops it where the fade's before
 // and after pixels would be blended over another state.
 void Document::JumpToHistory(int32_t index) {
-    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
+    BeforeHistoryMove(*this);
     const int32_t node = CurrentNode(History);
     History.JumpTo(index, Layers);
     if (CurrentNode(History) != node) LastFadeOperation.reset();
@@ -311,7 +313,7 @@ void Document::JumpToHistory(int32_t index) {
 }
 
 bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
-    NoteUnmodifiedNode(Modified, History, unmodifiedNode_);
+    BeforeHistoryMove(*this);
     const int32_t node = CurrentNode(History);
     if (!History.RestoreSnapshot(snapshotId, Layers)) return false;
     if (CurrentNode(History) != node) LastFadeOperation.reset();
@@ -321,7 +323,8 @@ bool Document::RestoreHistorySnapshot(int32_t snapshotId) {
 
 void Document::ClearHistory() {
     History.Clear();
-    unmodifiedNode_.reset();
+    // The content stays: unmodified, it is what its file holds.
+    if (!Modified) History.MarkSavedHere();
     TopDeclaredMetadata.reset();
     LastFadeOperation.reset();
 }

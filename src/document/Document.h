@@ -98,7 +98,10 @@ public:
     std::shared_ptr<const std::vector<uint8_t>> ImportedIccProfile;
 
     // State of change. DirtyRect and EffectDirtyRect are canvas pixels;
-    // LayerDirtyRects are in each layer's own pixels.
+    // LayerDirtyRects are in each layer's own pixels. After every move
+    // through the history Modified says whether the document differs from
+    // its file: whether the history left the node the file holds, or a
+    // change outside the history was made.
     bool Dirty = false;
     bool Modified = false;
     // A change no history entry records (a layer's opacity, say) was made
@@ -309,14 +312,8 @@ public:
                                  std::string description);
 
 private:
-    // The steps after every history move; a move away from the step the
-    // document was last unmodified at leaves it modified, whatever the
-    // entries restored.
+    // The steps after every history move.
     void AfterHistoryMove();
-
-    // The history node the document was last seen unmodified at (just saved,
-    // or as opened), as a move through the history began.
-    std::optional<int32_t> unmodifiedNode_;
     // Merges a layer-local rectangle, clipped to the layer, into
     // LayerDirtyRects.
     void MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
@@ -333,7 +330,11 @@ private:
 // A change that records no history entry: the document is modified, and
 // stays so through the history until it is saved.
 void MarkUnrecordedChange(Document& doc);
-// The document is as its file now holds it.
+// The document is as its file now holds it: the history's current node is
+// the saved one.
 void MarkSaved(Document& doc);
+// A file was written that holds less than the document: the document stays
+// as modified as it was, and no step of the history is what that file holds.
+void MarkSavedWithLosses(Document& doc);
 
 }  // namespace zamo

@@ -177,7 +177,6 @@ bool Document::DeleteLayerById(uint64_t id) {
     ValidateLayerHierarchy();
     const auto [start, end] = SubtreeRange(id);
     const std::optional<uint64_t> previousActive = ActiveLayerId();
-    const bool wasModified = Modified;
     const std::string description = "Delete Layer: " + Layers[static_cast<size_t>(end - 1)]->Name;
 
     const auto first = Layers.begin() + start;
@@ -199,17 +198,15 @@ bool Document::DeleteLayerById(uint64_t id) {
     MarkStructuralChange();
 
     const size_t at = static_cast<size_t>(start);
-    auto undo = [this, at, removed, previousActive, wasModified](LayerList& layers) {
+    auto undo = [this, at, removed, previousActive](LayerList& layers) {
         const size_t position = std::min(at, layers.size());
         LayerList copies = LayerOps::CloneLayers(*removed);
         layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), copies.begin(), copies.end());
         SavedActiveLayerId = previousActive;
-        Modified = wasModified;
     };
     auto redo = [this, removed, newActive](LayerList& layers) {
         std::erase_if(layers, [&](const auto& layer) { return ContainsId(*removed, layer->Id); });
         SavedActiveLayerId = newActive;
-        Modified = true;
     };
     PushAction(std::move(undo), std::move(redo), description, LayerOps::EstimateLayerListSnapshotBytes(*removed));
     SavedActiveLayerId = newActive;

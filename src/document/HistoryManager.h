@@ -361,6 +361,11 @@ private:
 // Every node of the linear list is in the graph; the list names the entries
 // by node.
 //
+// The history also knows which node a file holds (the saved node), so that
+// its owner can tell after any move whether the state is what was saved.
+// The mark goes when that node leaves the graph, and a mark on the state
+// with no entry applied goes when an eviction bakes an entry into it.
+//
 // Single-threaded.
 template <typename T>
 class HistoryManager {
@@ -527,6 +532,22 @@ public:
         return count;
     }
 
+    // The node the state is at: the current entry's, or with none applied
+    // the newest evicted entry the state carries (-1 when it carries none).
+    int32_t StateNode() const { return current_ >= 0 ? line_.Id(static_cast<size_t>(current_)) : BakedParent(); }
+
+    // The state as it is now is what a file holds.
+    void MarkSavedHere() { savedNode_ = StateNode(); }
+    // No state the history reaches is what the file holds.
+    void ForgetSavedNode() { savedNode_.reset(); }
+    // The saved node, to hand back to RestoreSavedNode after a save that
+    // wrote another file (a copy).
+    std::optional<int32_t> SavedNode() const { return savedNode_; }
+    void RestoreSavedNode(std::optional<int32_t> node) {
+        savedNode_ = node && (*node == -1 || nodes_.Find(*node) != nullptr) ? node : std::nullopt;
+    }
+    bool AtSavedNode() const { return savedNode_ && *savedNode_ == StateNode(); }
+
     // Removes the entries from count on (a negative count removes all).
     void TruncateTo(int32_t count) {
         count = std::max(count, 0);
@@ -587,6 +608,7 @@ public:
         swap(nextSnapshotId_, other.nextSnapshotId_);
         swap(snapshots_, other.snapshots_);
         swap(rootBranched_, other.rootBranched_);
+        swap(savedNode_, other.savedNode_);
     }
 
     // Forgets everything; the id counters keep counting.
@@ -598,6 +620,7 @@ public:
         nodes_.Clear();
         snapshots_.clear();
         rootBranched_ = false;
+        savedNode_.reset();
     }
 
     int32_t EntryCount() const { return static_cast<int32_t>(line_.Size()); }
@@ -722,6 +745,7 @@ private:
     // removal costs the node's neighbours rather than a walk over the graph.
     void RemoveNode(Node& node) {
         const int32_t id = node.Info.Id;
+        if (savedNode_ == id) savedNode_.reset();
         if (Node* parent = nodes_.Find(node.Info.ParentId)) parent->Info.Children.erase(id);
         for (const int32_t child : node.Info.Children)
             if (Node* c = nodes_.Find(child)) c->Info.ParentId = -1;
@@ -734,6 +758,8 @@ private:
     }
 
     void EvictOldest() {
+        // The state with no entry applied now carries the evicted entry.
+        if (savedNode_ == -1) savedNode_.reset();
         const int32_t id = line_.Id(0);
         totalBytes_ -= line_.Bytes(0);
         line_.PopFront();
@@ -863,6 +889,9 @@ private:
     // Storage reused by walks that collect ids.
     std::vector<int32_t> scratch_;
     bool rootBranched_ = false;
+    // The node a file holds, -1 for the state with no entry applied; none
+    // when no state the history reaches is what the file holds.
+    std::optional<int32_t> savedNode_;
 };
 
 }  // namespace zamo

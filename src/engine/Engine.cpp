@@ -95,7 +95,8 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     target.Layers = LayerOps::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
     target.Name = source.Name;
-    target.Modified = true;
+    // A copy no file holds.
+    MarkUnrecordedChange(target);
     target.Guides = source.Guides;
     target.PsdDocumentRoundTrip = source.PsdDocumentRoundTrip;
     target.ImportedIccProfile = source.ImportedIccProfile;

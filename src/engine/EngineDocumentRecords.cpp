@@ -88,10 +88,7 @@ bool EngineDocumentRecords::CommitGuideChange(const std::vector<DocumentGuide>& 
     // The history lives in the document, so the document outlives its actions.
     Document* target = &document;
     auto state = [target](std::vector<DocumentGuide> guides) {
-        return [target, guides = std::move(guides)](LayerList&) {
-            StoreGuides(*target, guides);
-            target->Modified = true;
-        };
+        return [target, guides = std::move(guides)](LayerList&) { StoreGuides(*target, guides); };
     };
     document.PushAction(state(before), state(after), std::move(description), 0);
     StoreGuides(document, after);

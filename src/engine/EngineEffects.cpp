@@ -140,7 +140,7 @@ bool EngineEffects::ToggleLayerEffects(uint64_t layerId) {
         style = std::move(copy);
     }
     InvalidateLayerEffectsPreview(*layer, layerId);
-    Doc().Modified = true;
+    MarkUnrecordedChange(Doc());
     return on;
 }
 

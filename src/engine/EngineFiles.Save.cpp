@@ -140,7 +140,10 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
         AtomicWriteFile(path, bytes);
     }
     // The document stays unsaved while the file lacks something it shows.
-    if (keepsComposite && GetFlatSaveLosses().empty()) MarkSaved(doc);
+    if (keepsComposite && GetFlatSaveLosses().empty())
+        MarkSaved(doc);
+    else
+        MarkSavedWithLosses(doc);
     ForgetPicturesReplacedAt(path);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
@@ -216,7 +219,10 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
         }
     }
 
-    if (keepsEverything) MarkSaved(doc);
+    if (keepsEverything)
+        MarkSaved(doc);
+    else
+        MarkSavedWithLosses(doc);
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({{"path", fileName ? JsonValue::String(std::move(*fileName)) : JsonValue::Null()},

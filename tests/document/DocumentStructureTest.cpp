@@ -167,21 +167,21 @@ TEST(DocumentStructureTest, AddedGroupsVectorsAndTemplates) {
     EXPECT_EQ(doc.Layers[0]->Id, background);
 }
 
-// An entry puts back the Modified flag it saw, but a save in between makes
-// the file the reference: an undo or redo away from the step saved leaves the
-// document modified, so closing it asks.
+// The file is the reference: an undo or redo away from the step saved
+// leaves the document modified, so closing it asks, and back at that step it
+// reads unmodified.
 TEST(DocumentStructureTest, AMoveThroughTheHistoryAfterASaveLeavesTheDocumentModified) {
     auto doc = WithLayers({{"A"}, {"B"}}, "A");
     ASSERT_TRUE(doc->DeleteLayerById(Id('B')));
-    doc->Modified = false;  // saved without B
+    MarkSaved(*doc);  // saved without B
     doc->Undo();
     EXPECT_EQ(Names(*doc), (Strings{"A", "B"}));
     EXPECT_TRUE(doc->Modified) << "B is back, which the file lacks";
-    doc->Modified = false;  // saved again, with B
+    MarkSaved(*doc);  // saved again, with B
     doc->Redo();
     EXPECT_TRUE(doc->Modified);
     doc->Undo();
-    EXPECT_FALSE(doc->Modified) << "back at the step saved, as the entry restores it";
+    EXPECT_FALSE(doc->Modified) << "back at the step saved";
 }
 
 // A change no entry records (a layer's opacity, say) is in no step of the

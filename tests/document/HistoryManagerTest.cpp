@@ -363,6 +363,81 @@ TEST(HistoryManagerTest, CheckoutNeverReplaysEvictedEntries) {
     EXPECT_EQ(state, (Applied{"A", "F"}));
 }
 
+// The saved node follows the state wherever it goes, a branch included, and
+// leaves with the node: an eviction that drops it, or bakes an entry into
+// the state with nothing applied, leaves no state that reads saved.
+TEST(HistoryManagerTest, TheSavedNodeIsKnownUntilTheCapsDropIt) {
+    {
+        History history(128, 536870912);
+        Applied state;
+        history.MarkSavedHere();
+        Do(history, state, "A");
+        EXPECT_FALSE(history.AtSavedNode());
+        history.Undo(state);
+        EXPECT_TRUE(history.AtSavedNode()) << "nothing applied";
+        Do(history, state, "B");
+        history.MarkSavedHere();
+        history.Undo(state);
+        Do(history, state, "C");
+        EXPECT_FALSE(history.AtSavedNode()) << "B is on a branch";
+        ASSERT_TRUE(history.CheckoutNode(1, state));
+        EXPECT_TRUE(history.AtSavedNode()) << "B checked out again";
+
+        History other(128, 536870912);
+        history.Swap(other);
+        EXPECT_FALSE(history.AtSavedNode());
+        EXPECT_TRUE(other.AtSavedNode()) << "the mark goes with the history";
+        other.Clear();
+        EXPECT_EQ(other.SavedNode(), std::nullopt);
+    }
+    struct Case {
+        const char* Name;
+        bool Snapshot;
+        std::optional<int32_t> Kept;
+    };
+    // Cap 3: A (saved) is evicted by the fourth entry; a snapshot keeps it
+    // as the evicted entry the state carries.
+    for (const Case c : {Case{"dropped", false, std::nullopt}, Case{"kept by a snapshot", true, 0}}) {
+        SCOPED_TRACE(c.Name);
+        History history(3, 536870912);
+        Applied state;
+        Do(history, state, "A");
+        history.MarkSavedHere();
+        if (c.Snapshot) history.CreateSnapshot("saved");
+        for (const char* name : {"B", "C", "D"}) Do(history, state, name);
+        EXPECT_EQ(history.SavedNode(), c.Kept);
+        history.JumpTo(-1, state);
+        EXPECT_EQ(state, (Applied{"A"}));
+        EXPECT_EQ(history.AtSavedNode(), c.Kept.has_value());
+    }
+    {
+        History history(2, 536870912);
+        Applied state;
+        history.MarkSavedHere();
+        for (const char* name : {"A", "B", "C"}) Do(history, state, name);
+        history.JumpTo(-1, state);
+        EXPECT_FALSE(history.AtSavedNode()) << "the state with nothing applied carries A now";
+        EXPECT_EQ(history.SavedNode(), std::nullopt);
+    }
+    {
+        // A saved branch the branch cap drops.
+        History history(4, 536870912);
+        Applied state;
+        Do(history, state, "base");
+        Do(history, state, "saved");
+        history.MarkSavedHere();
+        const int32_t saved = *history.SavedNode();
+        history.Undo(state);
+        for (int i = 0; i < 10; ++i) {
+            Do(history, state, "x" + std::to_string(i));
+            history.Undo(state);
+        }
+        ASSERT_EQ(history.FindNode(saved), nullptr);
+        EXPECT_EQ(history.SavedNode(), std::nullopt);
+        history.RestoreSavedNode(saved);
+        EXPECT_EQ(history.SavedNode(), std::nullopt) << "a node the history dropped is never the saved one";
+    }
+}
 // Cut branches and nodes kept only for snapshots hold memory too: they count
 // against the budget and go oldest first, so a session that keeps branching
 // never holds more than the budget (plus the newest entry).

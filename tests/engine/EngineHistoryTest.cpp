@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
@@ -149,6 +151,138 @@ TEST(EngineHistoryTest, AnOpacityChangeKeepsTheDocumentModifiedBackAtTheStepSave
     f.E.History().Redo();
     f.E.History().Undo();
     EXPECT_FALSE(f.Doc().Modified);
+}
+
+// Saved at one step and again at a later one: the file holds the later step,
+// so only that one reads unmodified, however the history gets there.
+TEST(EngineHistoryTest, OnlyTheStepLastSavedReadsUnmodified) {
+    ScratchFolder folder;
+    Fixture f;
+    f.E.LayerList().AddLayer("A");
+    f.E.Files().SaveNative(folder / "saved.zamo");
+    f.E.LayerList().AddLayer("B");
+    f.E.Files().SaveNative(folder / "saved.zamo");
+    f.E.History().Undo();
+    EXPECT_TRUE(f.Doc().Modified) << "the step saved first";
+    f.E.History().Redo();
+    EXPECT_FALSE(f.Doc().Modified);
+    f.E.History().JumpToHistory(0);
+    EXPECT_TRUE(f.Doc().Modified);
+    f.E.History().JumpToHistory(1);
+    EXPECT_FALSE(f.Doc().Modified);
+}
+
+// A change no entry records keeps the document modified through every kind
+// of move, back at the step saved too, until the next save.
+TEST(EngineHistoryTest, AChangeNoEntryRecordsStaysModifiedUntilTheNextSave) {
+    struct Case {
+        const char* Name;
+        std::function<void(Fixture&, uint64_t)> Change;
+    };
+    const Case cases[] = {
+        {"opacity", [](Fixture& f, uint64_t a) { f.E.LayerProperties().SetLayerOpacity(a, 0.4f); }},
+        {"layer effects switched off", [](Fixture& f, uint64_t a) { f.E.Effects().ToggleLayerEffects(a); }},
+        // Whatever sets the flag at the step saved and records nothing.
+        {"flag alone", [](Fixture& f, uint64_t) { f.Doc().Modified = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchFolder folder;
+        Fixture f;
+        const uint64_t a = f.E.LayerList().AddLayer("A");
+        f.E.LayerList().AddLayer("B");
+        f.E.Files().SaveNative(folder / "saved.zamo");
+        const HistorySnapshot saved = f.Doc().History.CreateSnapshot("saved");
+        c.Change(f, a);
+        EXPECT_TRUE(f.Doc().Modified);
+        f.E.History().Undo();
+        f.E.History().Redo();
+        EXPECT_TRUE(f.Doc().Modified) << "redone to the step saved";
+        f.E.History().JumpToHistory(0);
+        f.E.History().JumpToHistory(1);
+        EXPECT_TRUE(f.Doc().Modified) << "jumped to the step saved";
+        f.E.LayerList().AddLayer("C");
+        ASSERT_TRUE(f.E.History().RestoreHistorySnapshot(saved.Id));
+        EXPECT_TRUE(f.Doc().Modified) << "snapshot of the step saved";
+
+        f.E.Files().SaveNative(folder / "saved.zamo");
+        f.E.History().Undo();
+        f.E.History().Redo();
+        EXPECT_FALSE(f.Doc().Modified) << "saved again";
+    }
+}
+
+// After an undo and another edit the step saved is left on a branch: no step
+// of the new line is what the file holds, and the step saved reads
+// unmodified only once it is checked out again.
+TEST(EngineHistoryTest, AStepSavedOnABranchReadsUnmodifiedOnlyWhenCheckedOutAgain) {
+    ScratchFolder folder;
+    Fixture f;
+    f.E.LayerList().AddLayer("A");
+    f.E.LayerList().AddLayer("B");
+    f.E.Files().SaveNative(folder / "saved.zamo");
+    const HistorySnapshot saved = f.Doc().History.CreateSnapshot("saved");
+    f.E.History().Undo();
+    f.E.LayerList().AddLayer("C");
+    EXPECT_TRUE(f.Doc().Modified);
+    f.E.History().Undo();
+    EXPECT_TRUE(f.Doc().Modified) << "the step before the branch";
+    f.E.History().Redo();
+    EXPECT_TRUE(f.Doc().Modified) << "the other branch";
+    f.E.History().JumpToHistory(-1);
+    EXPECT_TRUE(f.Doc().Modified);
+
+    ASSERT_TRUE(f.E.History().RestoreHistorySnapshot(saved.Id));
+    EXPECT_FALSE(f.Doc().Modified) << "back at the step saved";
+    EXPECT_EQ(f.Doc().Layers.back()->Name, "B");
+    f.E.History().Undo();
+    EXPECT_TRUE(f.Doc().Modified);
+}
+
+// Where a document begins decides what its first step reads after an edit is
+// undone: a new document and an opened file are what they are, a duplicate
+// is held by no file, and a flat save that dropped the layers leaves no step
+// that its file holds.
+TEST(EngineHistoryTest, WhatTheFirstStepReadsDependsOnWhereTheDocumentCameFrom) {
+    ScratchFolder folder;
+    {
+        Engine made("Made", 8, 8, true);
+        made.Files().SaveNative(folder / "made.zamo");
+    }
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<Engine>()> Begin;
+        bool Modified;
+    };
+    const Case cases[] = {
+        {"new", [] { return std::make_unique<Engine>("New", 8, 8, true); }, false},
+        {"opened",
+         [&] {
+             auto e = std::make_unique<Engine>("Opened", 1, 1, true);
+             e->Files().LoadNative(folder / "made.zamo");
+             return e;
+         },
+         false},
+        {"duplicated", [] { return Engine("Source", 8, 8, true).DuplicateDocument(); }, true},
+        {"saved flat without its layers",
+         [&] {
+             auto e = std::make_unique<Engine>("Flat", 8, 8, true);
+             e->LayerList().AddLayer("A");
+             e->Files().SaveAs(folder / "flat.png", "png", nullptr);
+             e->History().Undo();
+             return e;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<Engine> e = c.Begin();
+        const Document& doc = e->GetDocument();
+        if (doc.History.Current() < 0) EXPECT_EQ(doc.Modified, c.Modified) << "as it began";
+        e->LayerList().AddLayer("Edit");
+        e->History().Undo();
+        EXPECT_EQ(doc.Modified, c.Modified);
+    }
 }
 
 }  // namespace

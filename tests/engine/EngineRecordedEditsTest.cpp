@@ -334,6 +334,59 @@ TEST(EngineRecordedEditsTest, WhatEveryEditLeavesReopensFromTheNativeFile) {
     }
 }
 
+// Saved, then edited: every recorded edit marks the tab, and wherever the
+// history comes back to the step the file holds (undone, redone or jumped
+// to) the document reads unmodified; a step before the saved one, or the
+// edit's own, reads modified.
+TEST(EngineRecordedEditsTest, TheStepSavedReadsUnmodifiedWhereverTheHistoryReturnsToIt) {
+    ScratchFolder folder;
+    std::vector<Edit> edits = EverydayEdits();
+    edits.push_back({"add layer", [](Session& s) { s.E.LayerList().AddLayer("Added"); }});
+    edits.push_back({"rename", [](Session& s) { s.E.LayerList().RenameLayer(s.Paint, "Sky"); }});
+    edits.push_back({"hide", [](Session& s) {
+                         const std::pair<uint64_t, bool> hidden[] = {{s.Paint, false}};
+                         s.E.LayerList().SetLayersVisibility(hidden, "Hide Layer");
+                     }});
+    edits.push_back({"guide", [](Session& s) {
+                         s.E.DocumentRecords().CommitGuideChange({}, {{3, GuideDirection::Horizontal}}, "Add Guide");
+                     }});
+    edits.push_back(
+        {"edit text", [](Session& s) {
+             const Document& doc = s.E.GetDocument();
+             const TextEditOrigin origin{s.E.Text().GetTextLayerSnapshot(s.Text), doc.ActiveLayerIndex, doc.Modified};
+             TextData words = *s.E.Text().GetTextLayerData(s.Text);
+             words.Text = "ABA";
+             s.E.Text().WriteTextEdit(s.Text, words);
+             s.E.Text().AcceptTextEdit(s.Text, false, origin);
+         }});
+    for (const Edit& c : edits) {
+        SCOPED_TRACE(c.Name);
+        Session s;
+        const Document& doc = s.E.GetDocument();
+        s.E.Files().SaveNative(folder / "saved.zamo");
+        const int32_t saved = doc.History.Current();
+        ASSERT_GE(saved, 0) << "the session's layers are steps";
+        c.Make(s);
+        const int32_t steps = doc.History.Current() - saved;
+        ASSERT_GE(steps, 1);
+        EXPECT_EQ(doc.TabLabel(), "Doc \u25CF");
+
+        for (int32_t k = 0; k < steps; ++k) s.E.History().Undo();
+        EXPECT_FALSE(doc.Modified) << "undone";
+        EXPECT_EQ(doc.TabLabel(), "Doc");
+        s.E.History().Redo();
+        EXPECT_TRUE(doc.Modified) << "redone";
+        s.E.History().Undo();
+        EXPECT_FALSE(doc.Modified);
+        s.E.History().Undo();
+        EXPECT_TRUE(doc.Modified) << "before the step saved";
+        s.E.History().JumpToHistory(saved + steps);
+        EXPECT_TRUE(doc.Modified) << "jumped to the edit";
+        s.E.History().JumpToHistory(saved);
+        EXPECT_FALSE(doc.Modified) << "jumped to the step saved";
+    }
+}
+
 // A moved text stays where it was moved when it is laid out again (its
 // words edited), moved by a drag or by the arrow keys, and undo and redo
 // take its anchor along.

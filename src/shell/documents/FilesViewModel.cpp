@@ -585,7 +585,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
         co_return SaveOutcome::Failed;
     }
     const std::string label = ToUpperInvariant(ext);
-    const bool wasModified = service->Document().Modified;
+    const auto before = service->CurrentSavedMarks();
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
         if (!co_await MayReplaceFile(Host(), path, OwnPath(Context().TabOf(service.get()).get()),
@@ -615,7 +615,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
     if (outcome != SaveOutcome::Saved) co_return outcome;
-    if (asCopy) service->RestoreModified(wasModified);
+    if (asCopy) service->RestoreSavedMarks(before);
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
 }

@@ -57,7 +57,8 @@ void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool wit
 void FileEdits::MarkRecovered(std::optional<std::string> name) {
     Document& document = Core().MutableDocument();
     if (name && !name->empty()) document.Name = std::move(*name);
-    document.Modified = true;
+    // No step of the recovered history is what a file holds.
+    MarkUnrecordedChange(document);
     RefreshAndNotifyOnce();
 }
 
@@ -75,7 +76,10 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
             } else {
                 engine.Files().ExportKra(path);
             }
-            if (keepsAll) MarkSaved(engine.MutableDocument());
+            if (keepsAll)
+                MarkSaved(engine.MutableDocument());
+            else
+                MarkSavedWithLosses(engine.MutableDocument());
             break;
         }
         case FileCodec::Native: engine.Files().SaveNative(path); break;
@@ -88,14 +92,17 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
     }
 }
 
-// After a copy is saved: the document is as modified as before, and a step
-// back in the history no longer finds the file it was saved to.
-void FileEdits::RestoreModified(bool modified) {
+FileEdits::SavedMarks FileEdits::CurrentSavedMarks() const {
+    const Document& document = Core().GetDocument();
+    return {document.Modified, document.ChangedOutsideHistory, document.History.SavedNode()};
+}
+
+// After a copy is saved: the document's own file holds what it held before.
+void FileEdits::RestoreSavedMarks(const SavedMarks& marks) {
     Document& document = Core().MutableDocument();
-    if (modified)
-        MarkUnrecordedChange(document);
-    else
-        document.Modified = false;
+    document.Modified = marks.Modified;
+    document.ChangedOutsideHistory = marks.ChangedOutsideHistory;
+    document.History.RestoreSavedNode(marks.Node);
 }
 
 std::vector<std::string> FileEdits::GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options) {

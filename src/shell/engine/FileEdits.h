@@ -53,8 +53,15 @@ public:
     // The presentation does not change.
     void SaveDocument(const std::string& path, const std::string& extension, const ImageSaveOptions* options,
                       SvgExportProfile profile);
-    // Puts the unsaved mark back to what it was (a copy saved elsewhere).
-    void RestoreModified(bool modified);
+    // The unsaved mark and the step of the history the document's file
+    // holds: a copy saved elsewhere puts them back as they were.
+    struct SavedMarks {
+        bool Modified = false;
+        bool ChangedOutsideHistory = false;
+        std::optional<int32_t> Node;
+    };
+    SavedMarks CurrentSavedMarks() const;
+    void RestoreSavedMarks(const SavedMarks& marks);
     // What a single-layer save to the path with these options loses (the
     // file's transparency and other pictures too), and what a save in the
     // format owning the path's extension would lose.

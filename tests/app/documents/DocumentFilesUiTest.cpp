@@ -28,6 +28,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/documents/BatchEncryptionDialogView.h"
 #include "app/documents/DocumentSetupViews.h"
@@ -282,6 +283,51 @@ TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting)
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// Saved from the File menu, edited, and undone from the Edit menu: the
+// document is what its file holds, so neither the tab nor the title shows
+// the unsaved mark and closing the tab asks nothing; redone, both show it.
+TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothing) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("undone.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    QWidget* window = runtime_->Window();
+    auto* pane = window->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(pane, nullptr);
+    const auto tabText = [&] { return pane->tabText(pane->currentIndex()).toStdString(); };
+    const auto titleMarked = [&] { return window->windowTitle().endsWith(QLatin1Char('*')); };
+
+    tab->Engine()->AddLayer("Before the save");
+    QAction* save = test::FindMenuAction(window, "Ui.Save");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return !tab->IsDirty(); }));
+
+    tab->Engine()->AddLayer("Edit");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabText(), "undone.zamo \u25CF");
+    EXPECT_TRUE(titleMarked());
+    QAction* undo = test::FindMenuAction(window, "Ui.Undo");
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabText(), "undone.zamo");
+    EXPECT_FALSE(titleMarked()) << window->windowTitle().toStdString();
+    EXPECT_FALSE(tab->Engine()->Engine().GetDocument().Modified);
+
+    test::FindMenuAction(window, "Ui.Redo")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabText(), "undone.zamo \u25CF");
+    EXPECT_TRUE(titleMarked());
+    undo->trigger();
+    QCoreApplication::processEvents();
+
+    test::FindMenuAction(window, "Ui.CloseDocument")->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; })) << vm().StatusMessage();
+    EXPECT_EQ(OpenWindow("ConfirmSaveView"), nullptr);
+    EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
 }
 
 // The prompt's window is titled in the language the user chose, as its text is.

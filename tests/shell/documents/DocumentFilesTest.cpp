@@ -442,6 +442,24 @@ TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
     EXPECT_TRUE(tab->IsDirty());
 }
 
+// A copy saved elsewhere leaves what the tab's own file holds: back at the
+// step saved there, the tab reads saved again.
+TEST_F(DocumentFilesTest, ACopyLeavesTheStepTheTabsOwnFileHolds) {
+    auto tab = OpenTab();
+    host_.SavePaths.push_back(PathOf("work.zamo"));
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(tab)));
+    ASSERT_FALSE(tab->IsDirty());
+    tab->Engine()->AddLayer("Edit");
+    host_.SavePaths.push_back(PathOf("copy.zamo"));
+    Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
+    ASSERT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
+    EXPECT_TRUE(tab->IsDirty());
+    tab->Engine()->Undo();
+    EXPECT_FALSE(tab->IsDirty()) << "back at the step work.zamo holds";
+    tab->Engine()->Redo();
+    EXPECT_TRUE(tab->IsDirty());
+}
+
 // A layered save onto another document's file asks before it replaces it,
 // whether through Save As, Save a Copy or the flat warning's native option;
 // the document's own file, or a new one, is written without asking.
@@ -1088,6 +1106,10 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     EXPECT_EQ(recovered->Engine()->DocumentName(), "alpha");
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
     EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
+    // No step of the recovered history is what the file holds.
+    recovered->Engine()->AddLayer("Edit");
+    recovered->Engine()->Undo();
+    EXPECT_TRUE(recovered->IsDirty()) << "an edit undone";
     // Recovering does not throw the draft away before the work is saved.
     EXPECT_TRUE(next.Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
     next.Features().FilesFeature().Recovery().DiscardRecoveryDraft();
