@@ -9,6 +9,7 @@
 #include "engine/EngineFiles.h"
 #include "io/FileExtension.h"
 #include "io/FileFormats.h"
+#include "io/ImageCodecs.h"
 #include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
 #include "io/IoFacade.h"
@@ -49,12 +50,10 @@ std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> 
 
 // True when a flat file of that format keeps everything the composite
 // shows: a file without alpha (JPEG, a 24-bit TGA) loses the transparent and
-// half-transparent pixels of a canvas that has them.
+// half-transparent pixels of a canvas that has them, and a GIF its partial
+// transparency and the colours beyond its palette.
 bool KeepsComposite(std::span<const uint8_t> composite, std::string_view format, const ImageSaveOptions* options) {
-    if (ImageSaveOptions::KeepsTransparency(format, options)) return true;
-    for (size_t i = 3; i < composite.size(); i += 4)
-        if (composite[i] != 255) return false;
-    return true;
+    return ImageCodecs::SaveLosses(composite, format, options).empty();
 }
 
 // Format plugins write files by path. The plugin writes a file of the

@@ -9,7 +9,7 @@
 #include "engine/SvgExportLosses.h"
 #include "io/DocumentFormats.h"
 #include "io/FileExtension.h"
-#include "io/OpaqueAlpha.h"
+#include "io/ImageCodecs.h"
 #include "io/conversion/DocumentConverter.h"
 #include "io/psd/PsdExporter.h"
 
@@ -57,6 +57,14 @@ bool HasOwnSlices(const Document& doc) {
     if (!doc.Slices) return false;
     return std::any_of(doc.Slices->Slices.begin(), doc.Slices->Slices.end(),
                        [](const DocumentSlice& slice) { return slice.Origin != 0; });
+}
+
+// The rows for what a layered file without a place for the document's marks
+// leaves out of it.
+void AddDocumentMarkLosses(const Document& doc, std::vector<ConversionLoss>& losses) {
+    if (HasGuides(doc)) losses.push_back({"Guides", "Guides are not stored by this format.", {}});
+    if (HasPaths(doc)) losses.push_back({"Paths", "Paths are not stored by this format.", {}});
+    if (HasOwnSlices(doc)) losses.push_back({"Slices", "Slices are not stored by this format.", {}});
 }
 
 std::string ReplacedPicturesLine(const FilePictures& pictures) {
@@ -114,9 +122,8 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses(const std::filesystem::p
                                                         const ImageSaveOptions* options) {
     std::vector<std::string> losses = GetFlatSaveLosses();
     const std::string_view extension = TrimLeadingDots(PathExtension(path.native()));
-    if (!ImageSaveOptions::KeepsTransparency(extension, options) &&
-        HasTransparency(engine_.Rendering().GetCompositePixels()))
-        losses.push_back("Transparent areas are filled with white: this format stores no transparency.");
+    for (std::string& loss : ImageCodecs::SaveLosses(engine_.Rendering().GetCompositePixels(), extension, options))
+        losses.push_back(std::move(loss));
     if (const std::optional<FilePictures> replaced = PicturesReplacedAt(path); replaced && replaced->Count > 1)
         losses.push_back(ReplacedPicturesLine(*replaced));
     return losses;
@@ -134,7 +141,11 @@ void EngineFiles::ForgetPicturesReplacedAt(const std::filesystem::path& path) {
 }
 
 std::vector<ConversionLoss> EngineFiles::GetSvgSaveLosses() const {
-    return SvgExportLosses::Collect(engine_.GetDocument().Layers);
+    const Document& doc = engine_.GetDocument();
+    std::vector<ConversionLoss> losses = SvgExportLosses::Collect(doc.Layers);
+    // The SVG file holds the layers alone.
+    AddDocumentMarkLosses(doc, losses);
+    return losses;
 }
 
 ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) const {
@@ -146,11 +157,7 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
     ConversionResult result = DocumentConverter::Convert(doc.SourceFormat, format->Kind, doc.Layers);
     // Of the layered formats only Krita's has no place for the guides, the
     // paths and the slices.
-    if (format->Kind == DocumentFormatKind::Kra) {
-        if (HasGuides(doc)) result.Losses.push_back({"Guides", "Guides are not stored by this format.", {}});
-        if (HasPaths(doc)) result.Losses.push_back({"Paths", "Paths are not stored by this format.", {}});
-        if (HasOwnSlices(doc)) result.Losses.push_back({"Slices", "Slices are not stored by this format.", {}});
-    }
+    if (format->Kind == DocumentFormatKind::Kra) AddDocumentMarkLosses(doc, result.Losses);
     // A PSD file of a grey mode holds one grey channel, whatever was painted
     // since the mode was chosen.
     if (format->Kind == DocumentFormatKind::Psd && psd::PsdExporter::HeaderMode(doc.ColorMode) == 1) {

@@ -106,7 +106,8 @@ public:
     // that the save replaces with the one shown. A file this document was
     // opened from is known by what the open found; any other is read.
     std::vector<std::string> GetFlatSaveLosses(const std::filesystem::path& path, const ImageSaveOptions* options);
-    // What an SVG file of the document leaves out (SvgExportLosses).
+    // What an SVG file of the document leaves out: what SvgExportLosses
+    // names of the layers, then the guides, the paths and the slices.
     std::vector<ConversionLoss> GetSvgSaveLosses() const;
     // What saving in the format owning the path's extension would lose;
     // NotSupportedError for an extension no writer owns or a planned format.

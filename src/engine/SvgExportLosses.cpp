@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -25,6 +27,11 @@ bool IsWritten(const VectorShape& shape) {
     return false;
 }
 
+bool WritesElements(const Layer& layer) {
+    const auto* shapes = layer.Visible ? ShapesOf(layer) : nullptr;
+    return shapes && std::any_of(shapes->begin(), shapes->end(), IsWritten);
+}
+
 bool HasPaint(const Layer& layer) {
     const std::span<const uint8_t> pixels = layer.Pixels;
     for (size_t i = 3; i < pixels.size(); i += 4)
@@ -37,6 +44,35 @@ bool HasContent(const Layer& layer) {
     if (layer.Type == LayerType::Group) return false;
     if (layer.Type == LayerType::Vector) return ShapesOf(layer) != nullptr;
     return layer.Type == LayerType::Text || layer.Adjustment || HasPaint(layer);
+}
+
+// What drawing a layer takes beyond its own content.
+bool HasOwnLook(const Layer& layer) {
+    return layer.Opacity < 0.999f || layer.FillOpacity < 0.999f || layer.BlendMode != BlendMode::Normal || layer.Mask ||
+           layer.ClippingMask || !layer.Effects.empty() || !layer.Styles.empty();
+}
+
+bool IsGroupLayer(const Layer& layer) { return layer.IsGroup || layer.Type == LayerType::Group; }
+
+// The groups holding, at any depth, a layer the exporter writes elements of;
+// the file writes such a layer as if it lay at the root.
+std::unordered_set<const Layer*> GroupsAroundWrittenLayers(const LayerList& layers) {
+    std::unordered_map<uint64_t, const Layer*> groups;
+    for (const auto& layer : layers)
+        if (layer && IsGroupLayer(*layer)) groups.emplace(layer->Id, layer.get());
+    std::unordered_set<const Layer*> around;
+    for (const auto& layer : layers) {
+        if (!layer || !WritesElements(*layer)) continue;
+        std::optional<uint64_t> parent = layer->ParentId;
+        // A broken chain of parents ends after as many steps as there are layers.
+        for (size_t steps = 0; parent && steps < layers.size(); ++steps) {
+            const auto group = groups.find(*parent);
+            if (group == groups.end()) break;
+            around.insert(group->second);
+            parent = group->second->ParentId;
+        }
+    }
+    return around;
 }
 
 void Add(const LayerList& layers, std::vector<ConversionLoss>& losses, std::string key, std::string message,
@@ -56,10 +92,8 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
     for (const auto& layer : layers)
         if (layer && HasContent(*layer)) holding.insert(layer.get());
     const auto holds = [&holding](const Layer& layer) { return holding.contains(&layer); };
-    const bool writesElements = std::any_of(layers.begin(), layers.end(), [](const auto& layer) {
-        const auto* shapes = layer && layer->Visible ? ShapesOf(*layer) : nullptr;
-        return shapes && std::any_of(shapes->begin(), shapes->end(), IsWritten);
-    });
+    const bool writesElements =
+        std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return layer && WritesElements(*layer); });
     if (!writesElements) {
         // The composite stands in for the layers: one visible painted layer
         // is all it keeps whole.
@@ -88,11 +122,12 @@ std::vector<ConversionLoss> Collect(const LayerList& layers) {
     Add(layers, losses, "SvgLayerLook",
         "The opacity, blend mode, mask and effects of a vector layer are not written to an SVG file: its objects "
         "come back drawn plainly.",
-        [](const Layer& layer) {
-            return layer.Visible && ShapesOf(layer) &&
-                   (layer.Opacity < 0.999f || layer.FillOpacity < 0.999f || layer.BlendMode != BlendMode::Normal ||
-                    layer.Mask || layer.ClippingMask || !layer.Effects.empty() || !layer.Styles.empty());
-        });
+        [](const Layer& layer) { return layer.Visible && ShapesOf(layer) && HasOwnLook(layer); });
+    const std::unordered_set<const Layer*> around = GroupsAroundWrittenLayers(layers);
+    Add(layers, losses, "SvgGroupLook",
+        "Layer groups are not written to an SVG file: the vector layers inside a hidden group, or one with its own "
+        "opacity, blend mode, mask or effects, come back shown and drawn plainly.",
+        [&](const Layer& layer) { return around.contains(&layer) && (!layer.Visible || HasOwnLook(layer)); });
     Add(layers, losses, "SvgPixelLayers",
         "Painted, text and adjustment layers are not written to an SVG file, which holds only the SVG objects "
         "and free paths of vector layers: they are missing when it is opened.",

@@ -135,6 +135,23 @@ std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t wi
     return row->Encode(rgba, width, height, options);
 }
 
+std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
+                                    const ImageSaveOptions* options) {
+    std::vector<std::string> losses;
+    if (!ImageSaveOptions::KeepsTransparency(extension, options) && HasTransparency(rgba))
+        losses.emplace_back("Transparent areas are filled with white: this format stores no transparency.");
+    if (EqualsIgnoreCase(extension, "gif")) {
+        const GifCodec::PaletteLosses gif = GifCodec::LossesOf(rgba);
+        if (gif.PartialAlpha)
+            losses.emplace_back(
+                "Partly transparent pixels become fully transparent or opaque: this format stores transparency only "
+                "as on or off.");
+        if (gif.MergedColors)
+            losses.emplace_back("Colours are reduced to a palette of at most 256: this format stores no more.");
+    }
+    return losses;
+}
+
 std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
     return PngCodec::EncodeWithOptions(rgba, width, height, nullptr);
 }

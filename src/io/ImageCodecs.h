@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,14 @@ RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWi
 // format: " and the extension as given.
 std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                        std::string_view extension, const ImageSaveOptions* options);
+
+// What a file of the extension with these options loses of an RGBA buffer,
+// as English warnings: the transparency of a format without alpha, which
+// EncodeByExtension fills with white, and for GIF the partial transparency
+// and the colours its palette cannot keep. Empty when the file keeps the
+// pixels as they are (lossy compression aside).
+std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
+                                    const ImageSaveOptions* options);
 
 // 8-bit RGBA PNG.
 std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
 #include "io/FilePictures.h"
+#include "io/ImageCodecs.h"
 
 namespace zamo {
 namespace {
@@ -242,6 +244,125 @@ TEST(EngineSaveLossesTest, PathsAndTheUsersSlicesAreNamedWhereTheyAreLost) {
     EXPECT_TRUE(engine.GetDocument().Modified) << "the paths and slices are not in the file";
 }
 
+// A GIF holds one level of transparency and a palette of 256 colours: a
+// save to one says when the canvas has partly transparent pixels (which
+// become clear or opaque) or colours the palette merges, and leaves the
+// document unsaved then. Both went without a word and the document read
+// saved; a canvas the palette holds exactly is written as it is.
+TEST(EngineSaveLossesTest, AGifSaysWhatItsPaletteCannotKeep) {
+    const std::string partly =
+        "Partly transparent pixels become fully transparent or opaque: this format stores transparency only as on "
+        "or off.";
+    const std::string merged = "Colours are reduced to a palette of at most 256: this format stores no more.";
+    using Paint = std::function<void(int x, int y, uint8_t* px)>;
+    const struct {
+        const char* Name;
+        Paint Pixel;
+        Lines Expected;
+    } cases[] = {
+        {"clear", [](int, int, uint8_t* px) { px[3] = 0; }, {}},
+        {"256 colours apart",
+         [](int x, int y, uint8_t* px) {
+             px[0] = static_cast<uint8_t>(std::min(x, 15) * 8);
+             px[1] = static_cast<uint8_t>(y * 8);
+         },
+         {}},
+        {"opaque or clear", [](int x, int, uint8_t* px) { px[3] = x < 8 ? 0 : 255; }, {}},
+        {"half transparent", [](int x, int y, uint8_t* px) { px[3] = x == 3 && y == 4 ? 128 : 255; }, {partly}},
+        {"two colours of one palette cell", [](int x, int, uint8_t* px) { px[0] = x < 8 ? 8 : 9; }, {merged}},
+        {"272 colours",
+         [](int x, int y, uint8_t* px) {
+             px[0] = static_cast<uint8_t>(x * 8);
+             px[1] = static_cast<uint8_t>(y * 8);
+         },
+         {merged}},
+        {"256 colours beside clear pixels, which take a palette entry",
+         [](int x, int y, uint8_t* px) {
+             px[0] = static_cast<uint8_t>(std::min(x, 15) * 8);
+             px[1] = static_cast<uint8_t>(y * 8);
+             px[3] = x == 16 && y == 0 ? 0 : 255;
+         },
+         {merged}},
+        {"both",
+         [](int x, int y, uint8_t* px) {
+             px[0] = static_cast<uint8_t>(x * 16 + y);
+             px[3] = static_cast<uint8_t>(y * 16);
+         },
+         {partly, merged}},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine("Gif", 17, 16, false);
+        Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 17; ++x) {
+                uint8_t* px = layer.Pixels.data() + (static_cast<size_t>(y) * 17 + x) * 4;
+                px[0] = px[1] = px[2] = 0;
+                px[3] = 255;
+                c.Pixel(x, y, px);
+            }
+        engine.Rendering().ResetTileLayersFromDocument();
+        const std::filesystem::path file = folder / "picture.gif";
+        EXPECT_EQ(engine.Files().GetFlatSaveLosses(file, nullptr), c.Expected);
+        EXPECT_EQ(engine.Files().GetFlatSaveLosses(folder / "picture.png", nullptr), Lines{}) << "PNG keeps it all";
+        EngineTestAccess::Doc(engine).Modified = true;
+        engine.Files().SaveAs(file, "gif", nullptr);
+        EXPECT_EQ(engine.GetDocument().Modified, !c.Expected.empty());
+        if (c.Expected.empty()) {
+            std::vector<uint8_t> shown = engine.Rendering().GetCompositePixels();
+            // A clear pixel's colour is not kept, nor needed.
+            for (size_t i = 0; i < shown.size(); i += 4)
+                if (shown[i + 3] == 0) shown[i] = shown[i + 1] = shown[i + 2] = 0;
+            std::vector<uint8_t> written = ImageCodecs::LoadRgbaFromPath(file).Rgba;
+            for (size_t i = 0; i < written.size(); i += 4)
+                if (written[i + 3] == 0) written[i] = written[i + 1] = written[i + 2] = 0;
+            EXPECT_EQ(written, shown);
+        }
+        std::filesystem::remove(file);
+    }
+}
+
+// The SVG file holds the layers alone: a document's guides, its paths (the
+// Paths panel) and the slices its user made are named among what it leaves
+// out, and the document stays unsaved. They went without a word and the
+// document read saved.
+TEST(EngineSaveLossesTest, AnSvgFileNamesTheGuidesPathsAndSlicesItLeavesOut) {
+    InstalledExchange exchange;
+    Engine engine("Untitled", 4, 4, true);
+    Document& doc = EngineTestAccess::Doc(engine);
+    auto art = Layer::NewVector("Art", 4, 4);
+    SvgShape shape;
+    shape.Svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L1 1\"/></svg>";
+    std::get<VectorData>(art->Data).Shapes = {shape};
+    doc.Layers = {art};
+    const auto encode = [&] {
+        doc.Modified = true;
+        engine.Files().EncodeDocumentAsBytes("svg", "art", SvgExportProfile::Editable, nullptr);
+        return doc.Modified;
+    };
+    EXPECT_EQ(engine.Files().GetSvgSaveLosses(), std::vector<ConversionLoss>{});
+    EXPECT_FALSE(encode()) << "the file holds the one vector layer";
+
+    doc.Guides =
+        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{1, GuideDirection::Vertical}}};
+    DocumentPath outline;
+    outline.Name = "Outline";
+    outline.Contours = {PathContour{true, 0, 0, {PathKnot{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}}};
+    doc.Paths = DocumentPaths{};
+    doc.Paths->Paths = {outline};
+    DocumentSlice own;
+    own.SliceId = 1;
+    own.Origin = 1;
+    own.Right = own.Bottom = 2;
+    doc.Slices = DocumentSlices{6, "Web", 0, 0, 4, 4, {own}};
+    EXPECT_EQ(engine.Files().GetSvgSaveLosses(),
+              (std::vector<ConversionLoss>{{"Guides", "Guides are not stored by this format.", {}},
+                                           {"Paths", "Paths are not stored by this format.", {}},
+                                           {"Slices", "Slices are not stored by this format.", {}}}));
+    EXPECT_TRUE(encode()) << "the guides, paths and slices are not in the file";
+}
+
 // A file of several pictures opens as its first (an icon as its best size).
 // A save over it, or over any other file of several pictures, says how many
 // it replaces with the one shown, as ImageMagick counts them; once written,
@@ -262,6 +383,12 @@ TEST(EngineSaveLossesTest, ASaveOverAFileOfSeveralPicturesSaysItKeepsOne) {
 
     Engine engine("Untitled", 4, 4, false);
     engine.Files().OpenImage(gif);
+    // Colours a GIF palette keeps as they are (one to a palette cell), so
+    // that only the pictures are at stake.
+    for (const auto& layer : EngineTestAccess::Doc(engine).Layers)
+        for (size_t i = 0; i < layer->Pixels.size(); ++i)
+            if (i % 4 != 3) layer->Pixels[i] &= 0xF8;
+    engine.Rendering().ResetTileLayersFromDocument();
     ASSERT_TRUE(engine.Files().OpenedFilePictures());
     EXPECT_EQ(engine.Files().OpenedFilePictures()->Pictures.Count, 2);
     const std::string frames = "The file's 2 frames are replaced by the one picture shown.";

@@ -41,6 +41,20 @@ std::shared_ptr<Layer> Multiplied(std::shared_ptr<Layer> layer) {
     return layer;
 }
 
+std::shared_ptr<Layer> Group(std::string name, uint64_t id, bool visible = true) {
+    auto group = Layer::NewTransparent(std::move(name), 2, 1);
+    group->Type = LayerType::Group;
+    group->IsGroup = true;
+    group->Id = id;
+    group->Visible = visible;
+    return group;
+}
+
+std::shared_ptr<Layer> In(uint64_t parent, std::shared_ptr<Layer> layer) {
+    layer->ParentId = parent;
+    return layer;
+}
+
 using Rows = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 Rows Losses(const LayerList& layers) {
@@ -75,6 +89,12 @@ TEST(SvgExportLossesTest, NamesWhatTheFileLeavesOutByKindAndLayer) {
          {Paint("Bg", true), Shapes("Dot", {Stroke(1)})},
          {{"SvgEmbeddedPicture", {"Bg", "Dot"}}}},
         {"templates alone are flattened", {Shapes("Plain", {RectShape{}})}, {{"SvgEmbeddedPicture", {"Plain"}}}},
+        // Groups are not written: what lies in them is written at the root.
+        {"a hidden or faded group around art",
+         {Group("Off", 101, false), In(101, Shapes("Inside", {Art()})), Faded(Group("Faded", 102)),
+          In(102, Group("Inner", 103)), In(103, Shapes("Deep", {Stroke(2)})), Multiplied(Group("Empty", 104)),
+          Group("Plain", 105), In(105, Shapes("Kept", {Art()}))},
+         {{"SvgGroupLook", {"Off", "Faded"}}}},
         {"a hidden layer is not in the picture",
          {Paint("Bg", true), Paint("Off", true, false)},
          {{"SvgEmbeddedPicture", {"Bg", "Off"}}}},

@@ -14,6 +14,14 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     }
 }
 
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    if constexpr (!AvifNative::IsAvailable) {
+        throw ZamoException("AVIF is not implemented yet.");
+    } else {
+        return AvifNative::ReadHeader(bytes);
+    }
+}
+
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
     CheckPixelBufferArguments(rgba, width, height, "AVIF images", NegativeSide::ExceedsBufferLimit);
     if constexpr (!AvifNative::IsAvailable) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::AvifCodec {
@@ -17,6 +18,10 @@ namespace zamo::AvifCodec {
 // fewer are refused before libavif sees them. Failures are ZamoExceptions
 // naming AVIF.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The first image's size, depth, planes and alpha as libavif parses them,
+// checked as Decode checks them before it decodes.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 // 8-bit 4:2:0 full-range YUV tagged BT.709 primaries, sRGB transfer and BT.709
 // matrix, with a lossless alpha plane; one encoder thread at speed 8.

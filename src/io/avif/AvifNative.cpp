@@ -43,6 +43,7 @@ struct DecoderDeleter {
     void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
 };
 using ImagePtr = std::unique_ptr<avifImage, ImageDeleter>;
+using DecoderPtr = std::unique_ptr<avifDecoder, DecoderDeleter>;
 
 struct OutputBlock {
     avifRWData Data = AVIF_DATA_EMPTY;
@@ -62,19 +63,13 @@ avifRGBImage RgbaOver(const avifImage* image, uint8_t* pixels) {
     return rgb;
 }
 
-}  // namespace
-
-std::string ResultDescription(int32_t result) {
-    const char* text = avifResultToString(static_cast<avifResult>(result));
-    if (!text || !*text) return "libavif error " + std::to_string(result);
-    return text;
-}
-
-RgbaImage Decode(std::span<const uint8_t> bytes) {
+// A decoder that has parsed the data and checked the declared size against
+// the item data, before anything is allocated for the pixels.
+DecoderPtr ParsedDecoder(std::span<const uint8_t> bytes) {
     if (bytes.size() < MinFileBytes)
         Fail("Not a valid AVIF image: input is only " + std::to_string(bytes.size()) +
              " bytes, shorter than the 12-byte ftyp box");
-    const std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
+    DecoderPtr decoder(avifDecoderCreate());
     if (!decoder) Fail("AVIF decode failed: avifDecoderCreate returned null (out of memory)");
     // libavif refuses larger images itself, before its AV1 decoder sizes frames from them.
     decoder->imageSizeLimit = MaxPixels;
@@ -93,7 +88,29 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     if (uint64_t{width} * height > itemBytes * MaxPixelsPerItemByte)
         Fail("AVIF decode failed: " + std::to_string(itemBytes) + " bytes of image data cannot hold " + dimensions +
              " pixels");
-    result = avifDecoderNextImage(decoder.get());
+    return decoder;
+}
+
+}  // namespace
+
+std::string ResultDescription(int32_t result) {
+    const char* text = avifResultToString(static_cast<avifResult>(result));
+    if (!text || !*text) return "libavif error " + std::to_string(result);
+    return text;
+}
+
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    const DecoderPtr decoder = ParsedDecoder(bytes);
+    const avifImage* image = decoder->image;
+    const int32_t colors = image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1 : 3;
+    const bool alpha = decoder->alphaPresent != AVIF_FALSE;
+    return {image->width, image->height, static_cast<int32_t>(image->depth), colors + (alpha ? 1 : 0), alpha};
+}
+
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    const DecoderPtr decoder = ParsedDecoder(bytes);
+    const uint32_t width = decoder->image->width, height = decoder->image->height;
+    const avifResult result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK) Fail("Not a valid AVIF image: " + ResultDescription(result));
     const avifImage* image = decoder->image;
     if (image->width != width || image->height != height)

@@ -1,5 +1,6 @@
 #include "io/dds/DdsCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -248,6 +249,29 @@ void DecodeBlockSurface(std::span<const uint8_t> bytes, const DdsLayout& layout,
 }
 
 }  // namespace
+
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    const DdsLayout layout = ParseHeader(bytes);
+    ImageHeader header{layout.Width, layout.Height, std::nullopt, std::nullopt, false};
+    if (layout.Storage != DdsStorage::Masked) {
+        // BC1 keeps one bit of alpha in its blocks; BC2 and BC3 a full channel.
+        header.Channels = 4;
+        header.HasAlpha = true;
+        return header;
+    }
+    header.HasAlpha = layout.IsAlphaOnly || layout.AMask != 0;
+    if (layout.IsAlphaOnly) {
+        header.Channels = 1;
+        header.BitsPerChannel = 8;
+        return header;
+    }
+    const int32_t colors = layout.IsLuminance ? 1 : (layout.RMask != 0) + (layout.GMask != 0) + (layout.BMask != 0);
+    header.Channels = colors + (header.HasAlpha ? 1 : 0);
+    // The widest colour mask; the alpha of 16-bit surfaces may be narrower.
+    header.BitsPerChannel =
+        std::max({std::popcount(layout.RMask), std::popcount(layout.GMask), std::popcount(layout.BMask)});
+    return header;
+}
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     const DdsLayout layout = ParseHeader(bytes);

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::DdsCodec {
@@ -15,6 +16,12 @@ namespace zamo::DdsCodec {
 // after it are ignored; cube maps, volumes, arrays, premultiplied DXT2/DXT4
 // and every other format are refused with a ZamoException naming DDS.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The header Decode reads and checks (the data must hold the surface), without
+// the pixels: block-compressed surfaces are four channels with alpha and no
+// bits per channel, masked ones count their masks. A ZamoException as Decode
+// gives for a header it refuses.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 // An uncompressed 32-bit RGBA surface (R mask 0xFF): a 128-byte header and
 // the buffer unchanged, no mipmaps.

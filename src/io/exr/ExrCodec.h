@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::ExrCodec {
@@ -16,6 +17,11 @@ namespace zamo::ExrCodec {
 // are clipped to 0..1 and scaled to bytes (v x 255 + 0.5, truncated; NaN and
 // negatives 0). Failures are ZamoExceptions naming OpenEXR.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The first header's data window and channels, read and checked as Decode
+// checks them before the library opens the data: bits per channel 16 when
+// every channel is HALF, else 32.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 // ZIP-compressed half-float R, G, B, A, with display and data windows from
 // (0, 0); each byte b is stored as the half nearest b / 255, linearly.

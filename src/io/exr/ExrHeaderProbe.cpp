@@ -1,6 +1,7 @@
 #include "io/exr/ExrHeaderProbe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ bool ReadName(std::span<const uint8_t> bytes, uint64_t& offset, std::string_view
 struct ChannelBytes {
     uint64_t PerPixel = 0;
     bool Subsampled = false;
+    int32_t Count = 0;
+    bool HasAlpha = false;
+    int32_t MaxBits = 0;
 };
 
 // The bytes of one pixel over every channel of a chlist value, ignoring
@@ -70,6 +74,9 @@ std::optional<ChannelBytes> ChannelListBytes(std::span<const uint8_t> list) {
             return std::nullopt;
         offset += 16;                         // type, linear flag, reserved, x and y sampling
         bytes.PerPixel += type == 1 ? 2 : 4;  // HALF, else UINT or FLOAT
+        bytes.MaxBits = std::max(bytes.MaxBits, type == 1 ? 16 : 32);
+        bytes.HasAlpha |= name == "A" || name.ends_with(".A");
+        bytes.Count = bytes.Count < INT32_MAX ? bytes.Count + 1 : bytes.Count;
         bytes.Subsampled |= xSampling != 1 || ySampling != 1;
     }
 }
@@ -117,6 +124,9 @@ ExrHeaderProbe::Result ExrHeaderProbe::Read(std::span<const uint8_t> bytes, ExrH
         }
     }
     if (!hasWindow || !pixelBytes) return Result::Damaged;
+    probe.Channels = pixelBytes->Count;
+    probe.HasAlpha = pixelBytes->HasAlpha;
+    probe.BitsPerChannel = pixelBytes->MaxBits;
 
     const int64_t width = int64_t{probe.XMax} - probe.XMin + 1, height = int64_t{probe.YMax} - probe.YMin + 1;
     if (width > 0 && height > 0) {

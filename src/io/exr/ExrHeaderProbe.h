@@ -12,6 +12,11 @@ namespace zamo {
 // from these when it opens a file, so they are checked first.
 struct ExrHeaderProbe {
     int32_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    // The channel list: how many, whether one is alpha ("A", or a layer's
+    // "….A"), and the bits of its widest channel (16 for HALF, else 32).
+    int32_t Channels = 0;
+    bool HasAlpha = false;
+    int32_t BitsPerChannel = 0;
     // The uncompressed bytes of one chunk (a block of scanlines, or a tile)
     // over all channels: what OpenEXR allocates to decode it. Saturates.
     uint64_t ChunkBytes = 0;

@@ -147,20 +147,36 @@ Imf::Rgba* BaseFor(Imf::Rgba* first, int64_t x0, int64_t y0, int64_t width) {
     return reinterpret_cast<Imf::Rgba*>(reinterpret_cast<uintptr_t>(first) - offset);
 }
 
+// The header read without the library and its data window checked; Read
+// or NotExr.
+ExrHeaderProbe::Result CheckedProbe(std::span<const uint8_t> bytes, ExrHeaderProbe& probe) {
+    const ExrHeaderProbe::Result result = ExrHeaderProbe::Read(bytes, probe);
+    if (result == ExrHeaderProbe::Result::Damaged)
+        throw ZamoException("Not a valid OpenEXR image: the header is damaged");
+    if (result == ExrHeaderProbe::Result::Read)
+        CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
+    return result;
+}
+
 }  // namespace
+
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    ExrHeaderProbe probe;
+    if (CheckedProbe(bytes, probe) != ExrHeaderProbe::Result::Read)
+        throw ZamoException("Not a valid OpenEXR image: the magic number is missing");
+    return {static_cast<uint32_t>(int64_t{probe.XMax} - probe.XMin + 1),
+            static_cast<uint32_t>(int64_t{probe.YMax} - probe.YMin + 1), probe.BitsPerChannel, probe.Channels,
+            probe.HasAlpha};
+}
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     // OpenEXR allocates its chunk buffers as it opens a file, so the header
     // is checked before the library sees it.
     ExrHeaderProbe probe;
-    switch (ExrHeaderProbe::Read(bytes, probe)) {
-        case ExrHeaderProbe::Result::Damaged: throw ZamoException("Not a valid OpenEXR image: the header is damaged");
-        case ExrHeaderProbe::Result::Read:
-            CheckDataWindow(probe.XMin, probe.YMin, probe.XMax, probe.YMax, probe.ChunkBytes, bytes.size());
-            if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
-                throw ZamoException("OpenEXR decode failed: " + *fault);
-            break;
-        case ExrHeaderProbe::Result::NotExr: break;  // the library says what it is not
+    // Without the magic number the library says what the data is not.
+    if (CheckedProbe(bytes, probe) == ExrHeaderProbe::Result::Read) {
+        if (const std::optional<std::string> fault = probe.ChunkTableFault(bytes))
+            throw ZamoException("OpenEXR decode failed: " + *fault);
     }
     MemoryInput stream(bytes);
     std::optional<Imf::RgbaInputFile> file;

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::ExrNative {
@@ -16,5 +17,7 @@ inline constexpr bool IsAvailable = ZAMO_WITH_EXR;
 // (nothing touches the file system). Arguments are already checked.
 RgbaImage Decode(std::span<const uint8_t> bytes);
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height);
+// The first header as Decode reads and checks it before OpenEXR opens the data.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 }  // namespace zamo::ExrNative

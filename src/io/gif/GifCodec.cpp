@@ -25,6 +25,9 @@ struct Bin {
     uint64_t Count = 0;
     std::array<uint64_t, 3> Sum{};
     uint32_t Key = 0;
+    // The first pixel's colour, and whether another colour shares the key.
+    uint32_t First = 0;
+    bool Mixed = false;
 
     uint64_t Channel(int c) const { return Sum[static_cast<size_t>(c)] / std::max<uint64_t>(Count, 1); }
 };
@@ -81,16 +84,18 @@ std::vector<Bin> BuildHistogram(std::span<const uint8_t> rgba, bool& hasTranspar
             continue;
         }
         const uint32_t key = ColorKey(px);
+        const uint32_t color = uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2];
         int32_t& s = slot[key];
         if (s < 0) {
             s = static_cast<int32_t>(bins.size());
-            bins.push_back(Bin{0, {}, key});
+            bins.push_back(Bin{0, {}, key, color, false});
         }
         Bin& bin = bins[static_cast<size_t>(s)];
+        bin.Mixed |= bin.First != color;
         ++bin.Count;
         for (size_t c = 0; c < 3; ++c) bin.Sum[c] += px[c];
     }
-    if (bins.empty()) bins.push_back(Bin{1, {}, 0});
+    if (bins.empty()) bins.push_back(Bin{1, {}, 0, 0, false});
     return bins;
 }
 
@@ -128,6 +133,9 @@ std::vector<Box> Quantize(std::vector<Bin> bins, size_t maxColors) {
     std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.Rank < b.Rank; });
     return boxes;
 }
+
+// The colours the palette holds beside the transparent entry, if any.
+size_t PaletteSize(bool transparent) { return transparent ? 255 : 256; }
 
 // Packs codes least significant bit first into data sub-blocks.
 class BitWriter {
@@ -251,12 +259,25 @@ void Put16(std::vector<uint8_t>& out, int32_t v) {
 
 }  // namespace
 
+PaletteLosses LossesOf(std::span<const uint8_t> rgba) {
+    PaletteLosses losses;
+    for (size_t i = 3; i < rgba.size() && !losses.PartialAlpha; i += 4)
+        losses.PartialAlpha = rgba[i] != 0 && rgba[i] != 255;
+    bool transparent = false;
+    const std::vector<Bin> bins = BuildHistogram(rgba, transparent);
+    // Each colour keeps a palette entry of its own only when no other colour
+    // shares its key and the keys fit the palette.
+    losses.MergedColors = bins.size() > PaletteSize(transparent) ||
+                          std::any_of(bins.begin(), bins.end(), [](const Bin& bin) { return bin.Mixed; });
+    return losses;
+}
+
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
     CheckEncoderArguments(rgba, width, height, 65'535, "GIF dimensions must be between 1 and 65535.");
 
     bool transparent = false;
     std::vector<Bin> bins = BuildHistogram(rgba, transparent);
-    const std::vector<Box> boxes = Quantize(std::move(bins), transparent ? 255 : 256);
+    const std::vector<Box> boxes = Quantize(std::move(bins), PaletteSize(transparent));
 
     std::vector<uint8_t> indexOfKey(KeyCount, 0);
     for (size_t i = 0; i < boxes.size(); ++i) {

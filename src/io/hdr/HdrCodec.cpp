@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -165,6 +166,14 @@ Resolution ParseResolution(Reader& reader) {
     return resolution;
 }
 
+// The exposure and the resolution of a header whose pixels fit in memory.
+std::pair<double, Resolution> ParseHeaderAndResolution(Reader& reader) {
+    const double exposure = ParseHeader(reader);
+    const Resolution resolution = ParseResolution(reader);
+    CheckedRgbaBytes(resolution.Width(), resolution.Height());
+    return {exposure, resolution};
+}
+
 bool IsRleScanline(const Reader& reader, uint32_t length) {
     if (length < MinRleLength || length > MaxRleLength || reader.Remaining() < 4) return false;
     const uint8_t* p = reader.Bytes.data() + reader.Position;
@@ -235,13 +244,17 @@ ScanlinePlacement ResolvePixelOffset(const Resolution& r, uint32_t s) {
 
 }  // namespace
 
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    Reader reader{bytes};
+    const Resolution resolution = ParseHeaderAndResolution(reader).second;
+    return {resolution.Width(), resolution.Height(), std::nullopt, 3, false};
+}
+
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     Reader reader{bytes};
-    const double exposure = ParseHeader(reader);
-    const Resolution resolution = ParseResolution(reader);
+    const auto [exposure, resolution] = ParseHeaderAndResolution(reader);
     const uint32_t width = resolution.Width(), height = resolution.Height();
 
-    CheckedRgbaBytes(width, height);
     // Refuse a header that promises more scanlines than the data can hold
     // before anything of that size is allocated.
     if (reader.Remaining() < uint64_t{resolution.Scanlines} * MinScanlineBytes(resolution.ScanlineLength))

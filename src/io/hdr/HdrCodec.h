@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::HdrCodec {
@@ -18,6 +19,11 @@ namespace zamo::HdrCodec {
 // that declares more scanlines than the data can hold is refused before the
 // pixels are allocated. Failures are ZamoExceptions naming the format.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The signature, header and resolution line Decode reads and checks: three
+// channels sharing an exponent, so no bits per channel. A ZamoException as
+// Decode gives for a header it refuses.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 // A Radiance file with rows top to bottom ("-Y h +X w") and flat scanlines;
 // alpha is dropped.

@@ -57,19 +57,38 @@ FileInspection WithWarning(FileFacts file, std::string warning) {
 
 std::vector<uint8_t> ReadWhole(const FileFacts& file) { return ReadFileBytes(file.Path, MaxFileBytes); }
 
+// The containers given to exiv2 for their metadata (of the icons it reads
+// none, and says so); the others it knows by no signature at all.
+bool HoldsExiv2Metadata(EncodedImageFormat format) {
+    switch (format) {
+        case EncodedImageFormat::Bmp:
+        case EncodedImageFormat::Gif:
+        case EncodedImageFormat::Ico:
+        case EncodedImageFormat::Jpeg:
+        case EncodedImageFormat::Png:
+        case EncodedImageFormat::Tiff:
+        case EncodedImageFormat::Webp: return true;
+        default: return false;
+    }
+}
+
 FileInspection InspectRaster(FileFacts file) {
     const std::vector<uint8_t> bytes = ReadWhole(file);
-    const std::optional<RecognisedContainer> container = ImageContainer::Recognise(bytes);
+    const std::optional<RecognisedContainer> container = ImageContainer::Recognise(bytes, file.Extension);
     if (!container) return WithWarning(std::move(file), "Container format could not be recognised.");
 
     FileInspection result;
     const std::string format = ImageContainer::FormatDisplayName(container->Format);
     result.Metadata.push_back({"File", "Container format", format, std::nullopt});
     result.Metadata.push_back({"File", "File extensions", file.Extension, std::nullopt});
+    if (!container->HeaderFault.empty())
+        result.Warnings.push_back("The " + format + " header could not be read: " + container->HeaderFault);
 
     std::vector<MetadataDirectory> directories;
     try {
-        directories = ImageMetadataReader::Read(bytes);
+        // A header its own decoder refuses has said what is wrong with the file.
+        if (HoldsExiv2Metadata(container->Format) && container->HeaderFault.empty())
+            directories = ImageMetadataReader::Read(bytes);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -78,6 +97,10 @@ FileInspection InspectRaster(FileFacts file) {
     MetadataFacts::Gather(directories, result.Metadata, result.Image);
     result.Image.Width = static_cast<int32_t>(container->Width);
     result.Image.Height = static_cast<int32_t>(container->Height);
+    // The decoder's reading of the header stands above what metadata says.
+    if (container->BitsPerChannel) result.Image.BitDepth = container->BitsPerChannel;
+    if (container->Channels) result.Image.ChannelCount = container->Channels;
+    if (container->HasAlpha) result.Image.HasAlpha = *container->HasAlpha;
 
     file.DetectedFormat = format;
     result.File = std::move(file);

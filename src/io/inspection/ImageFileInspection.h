@@ -13,7 +13,9 @@ namespace zamo::ImageFileInspection {
 // route: native documents ("zamo", "durv", "dq") are loaded, "kra" files go
 // to the KRA importer (a KRA file without one is reported as unreadable),
 // "psd" and "psb" files are read as PSD, and every other file is recognised
-// by its bytes as a raster container whose metadata exiv2 reads.
+// by its bytes (a TGA file, which has no signature, by its extension) as a
+// raster container: its own decoder reads the header, and exiv2 the
+// metadata of the containers that carry it.
 //
 // Never fails for a bad or unreadable file: every problem becomes a
 // warning. Only running out of memory ends it with std::bad_alloc.

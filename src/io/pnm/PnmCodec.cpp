@@ -1,6 +1,7 @@
 #include "io/pnm/PnmCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "core/Unicode.h"
 #include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
+#include "io/ImageHeader.h"
 
 namespace zamo::PnmCodec {
 namespace {
@@ -155,6 +157,32 @@ void DecodeBinary(PnmReader& reader, int channels, uint32_t maxValue, std::span<
     }
 }
 
+// The header up to its maximum sample value, the reader left after it.
+struct PnmLayout {
+    ImageHeader Header;
+    char Kind = '6';
+    uint32_t MaxValue = 1;
+};
+
+PnmLayout ReadPnmHeader(PnmReader& reader) {
+    const std::string magic = reader.ReadToken();
+    if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        throw ZamoException("Unsupported PNM magic '" + magic + "'.");
+    const char kind = magic[1];
+    const uint32_t width = reader.ReadUInt32();
+    const uint32_t height = reader.ReadUInt32();
+    if (width == 0 || height == 0 || width > MaxSide || height > MaxSide)
+        throw ZamoException("PNM declares an invalid dimension.");
+    const bool bitmap = kind == '1' || kind == '4';
+    const uint32_t maxValue = bitmap ? 1 : reader.ReadUInt32();
+    if (maxValue == 0 || maxValue > MaxSampleValue)
+        throw ZamoException("PNM declares an invalid maximum sample value.");
+    const int32_t channels = kind == '3' || kind == '6' ? 3 : 1;
+    // The bits a sample needs to reach the maximum: 1 for a bitmap, 8 for 255.
+    const auto bits = static_cast<int32_t>(std::bit_width(maxValue));
+    return {{width, height, bits, channels, false}, kind, maxValue};
+}
+
 void WriteAsciiHeader(std::string& header, std::string_view magic, int32_t width, int32_t height, bool withMaximum) {
     header.append(magic).append("\n");
     header.append(std::to_string(width)).append(" ").append(std::to_string(height)).append("\n");
@@ -205,23 +233,18 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     return file;
 }
 
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    PnmReader reader(bytes);
+    return ReadPnmHeader(reader).Header;
+}
+
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     PnmReader reader(bytes);
-    const std::string magic = reader.ReadToken();
-    if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
-        throw ZamoException("Unsupported PNM magic '" + magic + "'.");
-    const char kind = magic[1];
-    const uint32_t width = reader.ReadUInt32();
-    const uint32_t height = reader.ReadUInt32();
-    if (width == 0 || height == 0 || width > MaxSide || height > MaxSide)
-        throw ZamoException("PNM declares an invalid dimension.");
-    const bool bitmap = kind == '1' || kind == '4';
-    const uint32_t maxValue = bitmap ? 1 : reader.ReadUInt32();
-    if (maxValue == 0 || maxValue > MaxSampleValue)
-        throw ZamoException("PNM declares an invalid maximum sample value.");
-
+    const PnmLayout layout = ReadPnmHeader(reader);
+    const char kind = layout.Kind;
+    const uint32_t width = layout.Header.Width, height = layout.Header.Height, maxValue = layout.MaxValue;
     const bool raw = kind >= '4';
-    const int channels = kind == '3' || kind == '6' ? 3 : 1;
+    const int channels = *layout.Header.Channels;
     const uint64_t pixels = uint64_t{width} * height;
     // The data must be able to hold the declared pixels before anything is
     // allocated: a plain value takes at least one byte.

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImage.h"
 
@@ -18,5 +19,10 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
 // Reads every kind from P1 to P6, plain or raw, with 8-bit or 16-bit samples
 // scaled to 8 bits; the result is opaque.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The header Decode reads and checks, up to the maximum sample value: one
+// channel (grey or bitmap) or three, each of the bits the maximum needs. A
+// ZamoException as Decode gives for a header it refuses.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 }  // namespace zamo::PnmCodec

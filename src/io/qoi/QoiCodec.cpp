@@ -106,7 +106,7 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     return file;
 }
 
-RgbaImage Decode(std::span<const uint8_t> bytes) {
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
     if (bytes.size() < HeaderSize || std::memcmp(bytes.data(), "qoif", 4) != 0)
         throw ZamoException("Not a QOI image: expected the 'qoif' magic.");
     const uint32_t width = LoadU32BE(bytes.data() + 4);
@@ -116,6 +116,12 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
     const uint8_t channels = bytes[12];
     if (channels != 3 && channels != 4)
         throw ZamoException("QOI declares an unsupported channel count " + std::to_string(channels) + ".");
+    return {width, height, 8, channels, channels == 4};
+}
+
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    const ImageHeader header = ReadHeader(bytes);
+    const uint32_t width = header.Width, height = header.Height;
 
     const uint64_t pixels = uint64_t{width} * height;
     // A chunk is at least one byte and covers at most 62 pixels, so a stream

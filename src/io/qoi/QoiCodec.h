@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/RgbaImage.h"
 
 namespace zamo::QoiCodec {
@@ -16,5 +17,9 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
 // last needed chunk are not read; a final run longer than the pixels left is
 // cut short.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The 14-byte header Decode reads and checks: 8-bit channels, three or four.
+// A ZamoException as Decode gives for a header it refuses.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 }  // namespace zamo::QoiCodec

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "io/DecodedImage.h"
 #include "io/EncoderArguments.h"
+#include "io/ImageHeader.h"
 #include "io/OpaqueAlpha.h"
 
 namespace zamo::TgaCodec {
@@ -130,6 +131,41 @@ void ConvertRow(const uint8_t* src, uint8_t* dst, size_t width, int depth, bool 
     }
 }
 
+// The layout a header declares, checked against the data before anything
+// is allocated for its pixels.
+struct TgaLayout {
+    ImageHeader Header;
+    uint64_t Start = 0;
+    uint8_t Type = 0;
+    uint8_t Depth = 0;
+    uint8_t Descriptor = 0;
+};
+
+TgaLayout ParseHeader(std::span<const uint8_t> bytes) {
+    if (bytes.size() < HeaderSize) throw ZamoException("TGA is shorter than its 18-byte header.");
+    const uint8_t* h = bytes.data();
+    if (h[1] != 0) throw ZamoException("Palette TGA images are not supported.");
+    const uint8_t type = h[2];
+    if (type != TypeTrueColor && type != TypeGrey && type != TypeRleTrueColor && type != TypeRleGrey)
+        throw ZamoException("Unsupported TGA image type " + std::to_string(type) + ".");
+    const uint16_t width = LoadU16LE(h + 12);
+    const uint16_t height = LoadU16LE(h + 14);
+    if (width == 0 || height == 0) throw ZamoException("TGA declares a zero dimension.");
+    const uint8_t depth = h[16];
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+        throw ZamoException("Unsupported TGA pixel depth " + std::to_string(depth) + ".");
+    const uint64_t start = HeaderSize + uint64_t{h[0]} + uint64_t{LoadU16LE(h + 5)} * ((h[7] + 7u) / 8u);
+    if (start > bytes.size()) throw ZamoException("TGA header points past the end of the file.");
+
+    TgaLayout layout{{width, height, std::nullopt, std::nullopt, false}, start, type, depth, h[17]};
+    // Files that declare no alpha bits carry none, whatever the bytes hold.
+    const bool alpha = (h[17] & DescriptorAlphaBits) != 0 && (depth == 16 || depth == 32);
+    layout.Header.HasAlpha = alpha;
+    layout.Header.Channels = depth == 8 ? 1 : (alpha ? 4 : 3);
+    layout.Header.BitsPerChannel = depth == 16 ? 5 : 8;
+    return layout;
+}
+
 }  // namespace
 
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height,
@@ -160,22 +196,13 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     return file;
 }
 
-RgbaImage Decode(std::span<const uint8_t> bytes) {
-    if (bytes.size() < HeaderSize) throw ZamoException("TGA is shorter than its 18-byte header.");
-    const uint8_t* h = bytes.data();
-    if (h[1] != 0) throw ZamoException("Palette TGA images are not supported.");
-    const uint8_t type = h[2];
-    if (type != TypeTrueColor && type != TypeGrey && type != TypeRleTrueColor && type != TypeRleGrey)
-        throw ZamoException("Unsupported TGA image type " + std::to_string(type) + ".");
-    const uint16_t width = LoadU16LE(h + 12);
-    const uint16_t height = LoadU16LE(h + 14);
-    if (width == 0 || height == 0) throw ZamoException("TGA declares a zero dimension.");
-    const uint8_t depth = h[16];
-    if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
-        throw ZamoException("Unsupported TGA pixel depth " + std::to_string(depth) + ".");
-    const uint64_t start = HeaderSize + uint64_t{h[0]} + uint64_t{LoadU16LE(h + 5)} * ((h[7] + 7u) / 8u);
-    if (start > bytes.size()) throw ZamoException("TGA header points past the end of the file.");
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) { return ParseHeader(bytes).Header; }
 
+RgbaImage Decode(std::span<const uint8_t> bytes) {
+    const TgaLayout layout = ParseHeader(bytes);
+    const uint32_t width = layout.Header.Width, height = layout.Header.Height;
+    const uint8_t type = layout.Type, depth = layout.Depth;
+    const uint64_t start = layout.Start;
     const bool rle = type == TypeRleTrueColor || type == TypeRleGrey;
     const size_t bytesPerPixel = depth / 8u;
     const uint64_t pixels = uint64_t{width} * height;
@@ -195,9 +222,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
         stored = expanded.data();
     }
 
-    const bool topDown = (h[17] & DescriptorTopDown) != 0;
-    // Files that declare no alpha bits carry none, whatever the bytes hold.
-    const bool useAlpha = (h[17] & DescriptorAlphaBits) != 0;
+    const bool topDown = (layout.Descriptor & DescriptorTopDown) != 0;
+    const bool useAlpha = layout.Header.HasAlpha;
     const size_t storedRow = size_t{width} * bytesPerPixel;
     for (size_t y = 0; y < height; ++y) {
         const size_t sourceRow = topDown ? y : height - 1 - y;

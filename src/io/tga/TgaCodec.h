@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImage.h"
 
@@ -19,5 +20,11 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
 // 24 and 32 bits per pixel, stored either way up. Colour-mapped files are
 // refused.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// The header Decode reads and checks, without the pixels: 8-bit files are one
+// grey channel, 16-bit ones 5 bits a colour channel, and alpha is declared by
+// the descriptor's alpha bits on 16- and 32-bit pixels. A ZamoException as
+// Decode gives for a header it refuses.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 }  // namespace zamo::TgaCodec

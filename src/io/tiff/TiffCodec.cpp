@@ -237,18 +237,32 @@ bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_
     return true;
 }
 
+// The limits the first directory must keep before libtiff reads the file.
+void CheckProbe(const TiffDirectoryProbe& probe) {
+    if (!probe.HasEntries) throw ZamoException("TIFF contains no image directory.");
+    if (probe.Width == 0 || probe.Height == 0)
+        throw ZamoException("TIFF image directory declares an invalid dimension.");
+    if (probe.Width > MaxSide || probe.Height > MaxSide ||
+        probe.Width * probe.Height * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        throw ZamoException("TIFF image dimension exceeds the supported range.");
+}
+
 }  // namespace
+
+ImageHeader ReadHeader(std::span<const uint8_t> bytes) {
+    const std::optional<TiffDirectoryProbe> probe = TiffDirectoryProbe::Read(bytes);
+    if (!probe) throw ZamoException("TIFF image directory could not be read.");
+    CheckProbe(*probe);
+    const auto narrow = [](uint64_t value) {
+        return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
+    };
+    return {static_cast<uint32_t>(probe->Width), static_cast<uint32_t>(probe->Height), narrow(probe->BitsPerSample),
+            narrow(probe->SamplesPerPixel), probe->HasAlpha};
+}
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
     const std::optional<TiffDirectoryProbe> probe = TiffDirectoryProbe::Read(bytes);
-    if (probe) {
-        if (!probe->HasEntries) throw ZamoException("TIFF contains no image directory.");
-        if (probe->Width == 0 || probe->Height == 0)
-            throw ZamoException("TIFF image directory declares an invalid dimension.");
-        if (probe->Width > MaxSide || probe->Height > MaxSide ||
-            probe->Width * probe->Height * 4 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-            throw ZamoException("TIFF image dimension exceeds the supported range.");
-    }
+    if (probe) CheckProbe(*probe);
     TiffMemoryFile file(bytes, "TIFF decode failed");
     TIFF* tiff = file.Tiff();
     uint32_t width = 0, height = 0;

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "io/ImageHeader.h"
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImage.h"
 
@@ -18,6 +19,11 @@ inline constexpr uint32_t MaxSide = 100'000;
 // RGBA bytes, checked before anything is allocated; libtiff's own failures
 // become "TIFF decode failed: ..." ZamoExceptions.
 RgbaImage Decode(std::span<const uint8_t> bytes);
+
+// What the first image directory declares, read and checked as Decode checks
+// it before libtiff sees the file; a ZamoException for a directory it refuses
+// or that cannot be read.
+ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 
 // One image with photometric RGB, orientation top-left, 64 rows per strip and
 // no predictor. TiffBitsPerPixel 24 writes three samples without alpha; any

@@ -7,6 +7,11 @@ namespace {
 
 constexpr uint16_t TagImageWidth = 256;
 constexpr uint16_t TagImageLength = 257;
+constexpr uint16_t TagBitsPerSample = 258;
+constexpr uint16_t TagSamplesPerPixel = 277;
+constexpr uint16_t TagExtraSamples = 338;
+constexpr uint16_t ExtraSampleAssociatedAlpha = 1;
+constexpr uint16_t ExtraSampleUnassociatedAlpha = 2;
 constexpr uint16_t TypeShort = 3;
 constexpr uint16_t TypeLong = 4;
 constexpr uint16_t TypeLong8 = 16;
@@ -53,6 +58,24 @@ uint64_t InlineUnsigned(const Loader& load, uint64_t valueOffset, uint16_t type,
     return 0;
 }
 
+// The first value of a SHORT, LONG or LONG8 entry of any count: in the
+// entry when all its values fit there, else where the entry points.
+uint64_t FirstUnsigned(const Loader& load, uint64_t valueOffset, uint16_t type, uint64_t count, bool bigTiff) {
+    const uint64_t size = type == TypeShort ? 2 : type == TypeLong ? 4 : 8;
+    const uint64_t inlineBytes = bigTiff ? 8 : 4;
+    if (count == 0) return 0;
+    if (count <= inlineBytes / size) return InlineUnsigned(load, valueOffset, type, bigTiff);
+    uint64_t pointer = 0;
+    if (bigTiff) {
+        if (!load.U64(valueOffset, pointer)) return 0;
+    } else {
+        uint32_t offset = 0;
+        if (!load.U32(valueOffset, offset)) return 0;
+        pointer = offset;
+    }
+    return InlineUnsigned(load, pointer, type, bigTiff);
+}
+
 }  // namespace
 
 std::optional<TiffDirectoryProbe> TiffDirectoryProbe::Read(std::span<const uint8_t> bytes) {
@@ -95,9 +118,24 @@ std::optional<TiffDirectoryProbe> TiffDirectoryProbe::Read(std::span<const uint8
         uint16_t tag = 0, type = 0;
         load.U16(entry, tag);
         load.U16(entry + 2, type);
+        uint64_t values = 0;
+        if (bigTiff) {
+            load.U64(entry + 4, values);
+        } else {
+            uint32_t narrow = 0;
+            load.U32(entry + 4, narrow);
+            values = narrow;
+        }
         const uint64_t valueOffset = entry + (bigTiff ? 12 : 8);
+        const auto first = [&] { return FirstUnsigned(load, valueOffset, type, values, bigTiff); };
         if (tag == TagImageWidth) probe.Width = InlineUnsigned(load, valueOffset, type, bigTiff);
         if (tag == TagImageLength) probe.Height = InlineUnsigned(load, valueOffset, type, bigTiff);
+        if (tag == TagSamplesPerPixel) probe.SamplesPerPixel = first();
+        if (tag == TagBitsPerSample) probe.BitsPerSample = first();
+        if (tag == TagExtraSamples) {
+            const uint64_t extra = first();
+            probe.HasAlpha = extra == ExtraSampleAssociatedAlpha || extra == ExtraSampleUnassociatedAlpha;
+        }
     }
     return probe;
 }

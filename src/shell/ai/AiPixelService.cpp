@@ -103,7 +103,7 @@ std::vector<uint8_t> DecodeReply(std::span<const uint8_t> bytes, uint32_t w, uin
     if (pixels > std::max<uint64_t>(uint64_t{4} * w * h, uint64_t{4096} * 4096))
         throw KeyedFailure{"Code.Status.TheServerSImageIsTooLarge01",
                            {std::to_string(container->Width), std::to_string(container->Height)}};
-    RgbaImage image = ImageCodecs::LoadRgba(bytes, "");
+    RgbaImage image = ImageCodecs::LoadRgba(bytes, ImageContainer::CodecExtension(container->Format));
     return AiPixelService::ResampleRgba(std::move(image.Rgba), uint32_t(image.Width), uint32_t(image.Height), dstW,
                                         dstH);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/ByteOrder.h"
+#include "io/AllocationProbe.h"
 #include "io/CodecTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -106,7 +107,9 @@ TEST(ImageFileInspection, ContainersByTheirBytes) {
     const struct {
         const char* extension;
         const char* format;
-    } cases[] = {{"bmp", "BMP"}, {"gif", "GIF"}, {"ico", "ICO"}, {"jpg", "JPEG"}, {"webp", "WebP"}, {"png", "PNG"}};
+    } cases[] = {{"bmp", "BMP"}, {"gif", "GIF"},  {"ico", "ICO"},  {"jpg", "JPEG"}, {"webp", "WebP"},
+                 {"png", "PNG"}, {"tif", "TIFF"}, {"qoi", "QOI"},  {"pnm", "PNM"},  {"hdr", "HDR"},
+                 {"dds", "DDS"}, {"exr", "EXR"},  {"avif", "AVIF"}};
     for (const auto& c : cases) {
         // The extension does not choose the container: every file is named .img.
         const fs::path path = dir.Path() / (std::string(c.extension) + ".img");
@@ -117,6 +120,90 @@ TEST(ImageFileInspection, ContainersByTheirBytes) {
         EXPECT_EQ(inspection.Image.Height, 5) << c.format;
         EXPECT_EQ(inspection.Metadata.front(), (MetadataEntry{"File", "Container format", c.format, std::nullopt}));
         EXPECT_EQ(inspection.Metadata[1].Value, "img");
+        // exiv2 reads no icons (MetadataFailureIsAWarning).
+        if (std::string_view(c.format) != "ICO") {
+            EXPECT_EQ(inspection.Warnings, std::vector<std::string>{}) << c.format;
+        }
+    }
+}
+
+// What each decoder reads of its own header, from files another program wrote.
+TEST(ImageFileInspection, HeaderFactsOfTheOtherContainers) {
+    const struct {
+        const char* fixture;
+        const char* format;
+        std::optional<int32_t> bits;
+        std::optional<int32_t> channels;
+        bool alpha;
+    } cases[] = {
+        {"ramp-16.tif", "TIFF", 16, 4, true},        {"ramp.tga", "TGA", 8, 4, true},
+        {"ramp-16.pgm", "PNM", 16, 1, false},        {"ramp.ppm", "PNM", 8, 3, false},
+        {"ramp.hdr", "HDR", std::nullopt, 3, false}, {"ramp-dxt5.dds", "DDS", std::nullopt, 4, true},
+        {"ramp-plain.dds", "DDS", 8, 4, true},       {"ramp.exr", "EXR", 16, 4, true},
+    };
+    for (const auto& c : cases) {
+        const FileInspection inspection = InspectFixture(c.fixture);
+        EXPECT_EQ(inspection.File->DetectedFormat, c.format) << c.fixture;
+        EXPECT_EQ(inspection.Image.Width, 5) << c.fixture;
+        EXPECT_EQ(inspection.Image.Height, 3) << c.fixture;
+        EXPECT_EQ(inspection.Image.BitDepth, c.bits) << c.fixture;
+        EXPECT_EQ(inspection.Image.ChannelCount, c.channels) << c.fixture;
+        EXPECT_EQ(inspection.Image.HasAlpha, c.alpha) << c.fixture;
+        EXPECT_EQ(inspection.Warnings, std::vector<std::string>{}) << c.fixture;
+    }
+    // A TGA file has no signature: only its extension lets its header be tried.
+    const test::TempDir dir;
+    WriteFile(dir.Path() / "targa.img", test::Fixture("inspection/ramp.tga"));
+    EXPECT_EQ(ImageFileInspection::Inspect((dir.Path() / "targa.img").string()).Warnings,
+              std::vector<std::string>{"Container format could not be recognised."});
+}
+
+// A header cut short or lying about its size is a warning naming the
+// container, read without allocating by what it declares.
+TEST(ImageFileInspection, DamagedHeadersAreWarnings) {
+    const auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    std::vector<uint8_t> hugeDds = test::Fixture("inspection/ramp-plain.dds");
+    StoreU32LE(hugeDds.data() + 12, 0x7FFFFFFF);
+    StoreU32LE(hugeDds.data() + 16, 0x7FFFFFFF);
+    std::vector<uint8_t> hugeQoi = ImageCodecs::EncodeByExtension(test::NoiseImage(2, 2, 1), 2, 2, "qoi", nullptr);
+    StoreU32BE(hugeQoi.data() + 4, 100'001);
+    std::vector<uint8_t> hugeTga = test::Fixture("inspection/ramp.tga");
+    StoreU16LE(hugeTga.data() + 12, 0);
+    const std::vector<uint8_t> avif = ImageCodecs::EncodeByExtension(test::NoiseImage(4, 4, 1), 4, 4, "avif", nullptr);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* warning;
+    } cases[] = {
+        {"cut.tif", cut(test::Fixture("inspection/ramp-16.tif"), 8),
+         "The TIFF header could not be read: TIFF image directory could not be read."},
+        {"cut.dds", cut(test::Fixture("inspection/ramp-plain.dds"), 100),
+         "The DDS header could not be read: DDS file is truncated: the 128-byte header is incomplete"},
+        {"huge.dds", hugeDds, "The DDS header could not be read: "},
+        {"huge.qoi", hugeQoi, "The QOI header could not be read: QOI declares an invalid dimension."},
+        {"cut.ppm", test::Bytes("P6\n5 "), "The PNM header could not be read: PNM header ended unexpectedly."},
+        {"cut.hdr", test::Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n"),
+         "The HDR header could not be read: Radiance RGBE header is not terminated by a blank line"},
+        {"cut.exr", cut(test::Fixture("inspection/ramp.exr"), 40),
+         "The EXR header could not be read: Not a valid OpenEXR image: the header is damaged"},
+        {"cut.avif", cut(avif, 40), "The AVIF header could not be read: Not a valid AVIF image: "},
+        {"cut.tga", cut(test::Fixture("inspection/ramp.tga"), 17),
+         "The TGA header could not be read: TGA is shorter than its 18-byte header."},
+        {"flat.tga", hugeTga, "The TGA header could not be read: TGA declares a zero dimension."},
+    };
+    const test::TempDir dir;
+    for (const auto& c : cases) {
+        WriteFile(dir.Path() / c.name, c.bytes);
+        const test::AllocationProbe probe;
+        const FileInspection inspection = ImageFileInspection::Inspect((dir.Path() / c.name).string());
+        EXPECT_LT(probe.Largest(), size_t{1} << 20) << c.name;
+        ASSERT_EQ(inspection.Warnings.size(), 1u) << c.name;
+        EXPECT_TRUE(inspection.Warnings[0].starts_with(c.warning)) << c.name << ": " << inspection.Warnings[0];
+        EXPECT_EQ(inspection.Image.Width, 0) << c.name;
+        EXPECT_EQ(inspection.Metadata.front().Name, "Container format") << c.name;
     }
 }
 

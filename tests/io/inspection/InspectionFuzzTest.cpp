@@ -60,5 +60,30 @@ TEST(InspectionFuzz, MutatedFilesAreInspectedWithoutFailing) {
     EXPECT_GT(metadataFailures, 0u);
 }
 
+// The decoders' header readers over damaged headers of every container
+// without a library reader: a fault or facts, never a large allocation.
+TEST(InspectionFuzz, MutatedHeadersAreReadWithoutAllocating) {
+    const std::vector<uint8_t> noise = test::NoiseImage(4, 3, 2);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const char* fixture : {"ramp-16.tif", "ramp.tga", "ramp-16.pgm", "ramp.ppm", "ramp.hdr", "ramp-dxt5.dds",
+                                "ramp-plain.dds", "ramp.exr"})
+        seeds.push_back(test::Fixture(std::string("inspection/") + fixture));
+    for (const char* extension : {"qoi", "avif", "pnm"})
+        seeds.push_back(ImageCodecs::EncodeByExtension(noise, 4, 3, extension, nullptr));
+    std::mt19937 random(20270103);
+    size_t read = 0, refused = 0;
+    for (const auto& seed : seeds) {
+        for (int i = 0; i < MutantsPerSeed / 3; ++i) {
+            const std::vector<uint8_t> mutant = test::Mutate(seed, random);
+            const test::AllocationProbe probe;
+            if (const auto container = ImageContainer::Recognise(mutant, "tga"))
+                ++(container->HeaderFault.empty() ? read : refused);
+            EXPECT_LT(probe.Largest(), size_t{1} << 20);
+        }
+    }
+    EXPECT_GT(read, 1000u);
+    EXPECT_GT(refused, 1000u);
+}
+
 }  // namespace
 }  // namespace zamo

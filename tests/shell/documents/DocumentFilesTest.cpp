@@ -390,7 +390,8 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
 
 // What the file itself loses is asked about in the same words: saved in
 // place, an animation opened as its first frame says how many frames it
-// replaces, and a JPEG of a transparent canvas that it is filled with white.
+// replaces (and that its noise has more colours than the palette keeps
+// apart), and a JPEG of a transparent canvas that it is filled with white.
 // Both were written without a word.
 TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesAndTransparencyTheFileLoses) {
     const std::string gif = PathOf("anim.gif");
@@ -407,7 +408,9 @@ TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesAndTransparencyTheFileLose
 
     ASSERT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(host_.FlatRequests[0].Losses,
-              std::vector<std::string>{"Die 2 Einzelbilder der Datei werden durch das eine gezeigte Bild ersetzt."});
+              (std::vector<std::string>{
+                  "Die Farben werden auf eine Palette von höchstens 256 reduziert: Mehr speichert dieses Format nicht.",
+                  "Die 2 Einzelbilder der Datei werden durch das eine gezeigte Bild ersetzt."}));
     EXPECT_EQ(ReadFileBytes(gif, 1 << 20),
               ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", 1 << 20))
         << "cancelled, the animation is as it was";

@@ -33,3 +33,17 @@ convert -size 6x4 xc:'rgb(10,20,30)' "$tmp/plain.jpg"
 rm -f exif-cm.jpg
 exiftool -q -o exif-cm.jpg -XResolution=72 -YResolution=72 -ResolutionUnit=cm -Make='Zamo Test' \
     -GPSLatitude=41.5 -GPSLatitudeRef=N -IPTC:Caption-Abstract='A caption' -XMP-dc:Title='A title' "$tmp/plain.jpg"
+
+# One 5 x 3 picture in the other containers the system opens, for the
+# header facts: a 16-bit TIFF with alpha, a 32-bit TGA with alpha, 16-bit
+# grey and 8-bit colour anymaps, a Radiance picture, DXT5 and uncompressed
+# DDS surfaces, and a half-float OpenEXR with alpha.
+convert -size 5x3 gradient:'rgba(255,0,0,0.5)'-'rgba(0,0,255,1)' "$tmp/ramp.png"
+convert "$tmp/ramp.png" -depth 16 -compress lzw ramp-16.tif
+convert "$tmp/ramp.png" -depth 8 ramp.tga
+convert "$tmp/ramp.png" -colorspace Gray -depth 16 ramp-16.pgm
+convert "$tmp/ramp.png" -alpha off -depth 8 ramp.ppm
+convert "$tmp/ramp.png" -alpha off ramp.hdr
+convert "$tmp/ramp.png" -define dds:compression=dxt5 ramp-dxt5.dds
+convert "$tmp/ramp.png" -define dds:compression=none ramp-plain.dds
+convert "$tmp/ramp.png" ramp.exr
