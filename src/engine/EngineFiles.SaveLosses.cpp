@@ -10,6 +10,7 @@
 #include "io/DocumentFormats.h"
 #include "io/FileExtension.h"
 #include "io/ImageCodecs.h"
+#include "io/OpaqueAlpha.h"
 #include "io/conversion/DocumentConverter.h"
 #include "io/psd/PsdExporter.h"
 
@@ -83,24 +84,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return error ? a.lexically_normal() == b.lexically_normal() : same;
 }
 
-// True when a pixel the layer shows has a colour other than a grey: one
-// that a file of one grey channel cannot keep. Scanned a block at a time,
-// which the compiler vectorises, so a grey layer costs one quick pass.
-bool ShowsColour(const Layer& layer) {
-    const std::vector<uint8_t>& pixels = layer.Pixels;
-    constexpr size_t Block = 4096;
-    for (size_t from = 0; from + 4 <= pixels.size(); from += Block) {
-        const size_t to = std::min(pixels.size() / 4 * 4, from + Block);
-        uint32_t coloured = 0;
-        for (size_t i = from; i < to; i += 4) {
-            const uint32_t r = pixels[i], g = pixels[i + 1], b = pixels[i + 2], a = pixels[i + 3];
-            coloured |= ((r ^ g) | (g ^ b)) & (a != 0 ? 0xFFu : 0u);
-        }
-        if (coloured != 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
@@ -166,7 +149,7 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
                               "Color to keep them.",
                               {}};
         for (const auto& layer : doc.Layers)
-            if (ShowsColour(*layer)) colour.LayerNames.push_back(layer->Name);
+            if (ShowsColour(layer->Pixels)) colour.LayerNames.push_back(layer->Name);
         if (!colour.LayerNames.empty()) result.Losses.push_back(std::move(colour));
     }
     return result;

@@ -135,11 +135,36 @@ std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t wi
     return row->Encode(rgba, width, height, options);
 }
 
+namespace {
+
+// True when every pixel is opaque black or white, or clear (which a file
+// without alpha makes white).
+bool AllBlackOrWhite(std::span<const uint8_t> rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i + 3] == 0) continue;
+        const uint8_t r = rgba[i];
+        if (rgba[i + 3] != 255 || (r != 0 && r != 255) || rgba[i + 1] != r || rgba[i + 2] != r) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
                                     const ImageSaveOptions* options) {
     std::vector<std::string> losses;
     if (!ImageSaveOptions::KeepsTransparency(extension, options) && HasTransparency(rgba))
         losses.emplace_back("Transparent areas are filled with white: this format stores no transparency.");
+    // The grey and the black-and-white variants the save options choose.
+    const bool png = EqualsIgnoreCase(extension, "png");
+    const bool pnm = EqualsIgnoreCase(extension, "pnm") || EqualsIgnoreCase(extension, "pbm") ||
+                     EqualsIgnoreCase(extension, "pgm") || EqualsIgnoreCase(extension, "ppm");
+    const int32_t pngType = options ? options->PngColorType.value_or(0) : 0;
+    const int32_t pnmKind = options ? options->PnmKind.value_or(0) : 0;
+    if (((png && (pngType == 2 || pngType == 3)) || (pnm && pnmKind == 1)) && ShowsColour(rgba))
+        losses.emplace_back("Colours are stored as greys: these save options write one grey channel.");
+    if (pnm && pnmKind == 2 && !AllBlackOrWhite(rgba))
+        losses.emplace_back("Colours and greys become black or white: these save options write one bit a pixel.");
     if (EqualsIgnoreCase(extension, "gif")) {
         const GifCodec::PaletteLosses gif = GifCodec::LossesOf(rgba);
         if (gif.PartialAlpha)

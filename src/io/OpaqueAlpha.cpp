@@ -1,5 +1,7 @@
 #include "io/OpaqueAlpha.h"
 
+#include <algorithm>
+
 namespace zamo {
 
 bool MakeOpaqueIfAlphaAllZero(std::span<uint8_t> rgba) {
@@ -13,6 +15,23 @@ bool MakeOpaqueIfAlphaAllZero(std::span<uint8_t> rgba) {
 bool HasTransparency(std::span<const uint8_t> rgba) {
     for (size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return true;
+    return false;
+}
+
+// A block at a time, which the compiler vectorises, so a grey picture costs
+// one quick pass.
+bool ShowsColour(std::span<const uint8_t> rgba) {
+    constexpr size_t Block = 4096;
+    const size_t end = rgba.size() / 4 * 4;
+    for (size_t from = 0; from < end; from += Block) {
+        const size_t to = std::min(end, from + Block);
+        uint32_t coloured = 0;
+        for (size_t i = from; i < to; i += 4) {
+            const uint32_t r = rgba[i], g = rgba[i + 1], b = rgba[i + 2], a = rgba[i + 3];
+            coloured |= ((r ^ g) | (g ^ b)) & (a != 0 ? 0xFFu : 0u);
+        }
+        if (coloured != 0) return true;
+    }
     return false;
 }
 

@@ -15,6 +15,10 @@ bool MakeOpaqueIfAlphaAllZero(std::span<uint8_t> rgba);
 // True when a pixel of the RGBA buffer is transparent or half-transparent.
 bool HasTransparency(std::span<const uint8_t> rgba);
 
+// True when a pixel that shows (alpha above 0) is no grey: a file of one
+// grey channel cannot keep it.
+bool ShowsColour(std::span<const uint8_t> rgba);
+
 // The RGBA buffer laid over opaque white, as a file without alpha should
 // show it: each colour becomes c * a + 255 * (1 - a), rounded to nearest, and
 // every alpha 255. A transparent pixel is white whatever colour it holds.

@@ -9,6 +9,7 @@
 #include "engine/EngineTestAccess.h"
 #include "io/FilePictures.h"
 #include "io/ImageCodecs.h"
+#include "io/ImageSaveOptions.h"
 
 namespace zamo {
 namespace {
@@ -242,6 +243,50 @@ TEST(EngineSaveLossesTest, PathsAndTheUsersSlicesAreNamedWhereTheyAreLost) {
     doc.Modified = true;
     engine.Files().SaveAs(folder / "flat.png", "png", nullptr);
     EXPECT_TRUE(engine.GetDocument().Modified) << "the paths and slices are not in the file";
+}
+
+// Save options that write a grey or a one-bit file (PNG grey, PNM grey or
+// black and white) say what they turn colour into, and leave the document
+// unsaved then; a picture they keep exactly says nothing. They went without
+// a word and the document read saved.
+TEST(EngineSaveLossesTest, GreyAndOneBitSaveOptionsSayWhatTheyLose) {
+    const std::string grey = "Colours are stored as greys: these save options write one grey channel.";
+    const std::string oneBit = "Colours and greys become black or white: these save options write one bit a pixel.";
+    ImageSaveOptions pngGrey, pngGreyAlpha, pnmGrey, pnmBits, pngRgb;
+    pngGrey.PngColorType = 2;
+    pngGreyAlpha.PngColorType = 3;
+    pnmGrey.PnmKind = 1;
+    pnmBits.PnmKind = 2;
+    pngRgb.PngColorType = 1;
+    const std::vector<uint8_t> colour = {200, 10, 10, 255, 0, 0, 0, 255};
+    const std::vector<uint8_t> greys = {90, 90, 90, 255, 0, 0, 0, 255};
+    const std::vector<uint8_t> blackWhite = {255, 255, 255, 255, 0, 0, 0, 255};
+    const std::vector<uint8_t> colourUnderClear = {200, 10, 10, 0, 255, 255, 255, 255};
+    const struct {
+        const char* File;
+        const ImageSaveOptions* Options;
+        const std::vector<uint8_t>* Pixels;
+        Lines Expected;
+    } cases[] = {
+        {"a.png", &pngGrey, &colour, {grey}}, {"a.png", &pngGreyAlpha, &colour, {grey}},
+        {"a.png", &pngGrey, &greys, {}},      {"a.png", &pngRgb, &colour, {}},
+        {"a.png", nullptr, &colour, {}},      {"a.pgm", &pnmGrey, &colour, {grey}},
+        {"a.pgm", &pnmGrey, &greys, {}},      {"a.pbm", &pnmBits, &greys, {oneBit}},
+        {"a.pbm", &pnmBits, &blackWhite, {}}, {"a.png", &pngGreyAlpha, &colourUnderClear, {}},
+        {"a.ppm", nullptr, &colour, {}},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string((*c.Pixels)[0]));
+        Engine engine("Options", 2, 1, false);
+        EngineTestAccess::Doc(engine).Layers[0]->Pixels = *c.Pixels;
+        engine.Rendering().ResetTileLayersFromDocument();
+        const std::filesystem::path file = folder / c.File;
+        EXPECT_EQ(engine.Files().GetFlatSaveLosses(file, c.Options), c.Expected);
+        EngineTestAccess::Doc(engine).Modified = true;
+        engine.Files().SaveAs(file, file.extension().string().substr(1), c.Options);
+        EXPECT_EQ(engine.GetDocument().Modified, !c.Expected.empty());
+    }
 }
 
 // A GIF holds one level of transparency and a palette of 256 colours: a

@@ -312,11 +312,13 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
-    // A grey PNG holds no alpha: the warning said so, the tab takes the file,
-    // and the transparent canvas it came from stays unsaved.
+    // A grey PNG holds no alpha and no colour: the warning said so, the tab
+    // takes the file, and the transparent, coloured canvas it came from stays
+    // unsaved.
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     EXPECT_EQ(host_.FlatRequests[0].Losses,
-              std::vector<std::string>{"Transparent areas are filled with white: this format stores no transparency."});
+              (std::vector<std::string>{"Transparent areas are filled with white: this format stores no transparency.",
+                                        "Colours are stored as greys: these save options write one grey channel."}));
     EXPECT_EQ(tab->TabTitle(), "grey.png \u25CF");
     // The header: 16 bits per sample, colour type 0 (greyscale).
     const std::string png = test::ReadText(path);
