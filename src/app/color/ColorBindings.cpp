@@ -32,13 +32,18 @@ void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius) {
     const QColor c = QColor::fromRgba(argb);
     // A rule without a selector would reach every child of the swatch.
     swatch->setProperty("colorSwatch", true);
+    // Disabled, the colour shows faint behind a dashed border, so a swatch
+    // that cannot be clicked does not look as if it could.
     swatch->setStyleSheet(QStringLiteral("*[colorSwatch=\"true\"] { background-color: rgba(%1,%2,%3,%4); "
-                                         "border: 1px solid palette(mid); border-radius: %5px; padding: 0; }")
+                                         "border: 1px solid palette(mid); border-radius: %5px; padding: 0; } "
+                                         "*[colorSwatch=\"true\"]:disabled { background-color: rgba(%1,%2,%3,%6); "
+                                         "border: 1px dashed palette(mid); }")
                               .arg(c.red())
                               .arg(c.green())
                               .arg(c.blue())
                               .arg(c.alpha())
-                              .arg(cornerRadius));
+                              .arg(cornerRadius)
+                              .arg(c.alpha() * 3 / 10));
 }
 
 QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,
