@@ -102,24 +102,39 @@ void BM_ParagraphRelayoutAfterTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphRelayoutAfterTyping)->Unit(benchmark::kMillisecond);
 
-// One layout of the text from scratch and its raster, as Pango and cairo
-// make them (the font map, like our renderer, keeps its fonts between runs).
-// Returns the number of lines.
-int PangoParagraph(PangoFontMap* fonts, const TextData& data) {
+// A context of the font map drawing unhinted outlines and advances, as our
+// renderer draws them, tied to cr when one is given.
+PangoContext* UnhintedContext(PangoFontMap* fonts, cairo_t* cr) {
     PangoContext* context = pango_font_map_create_context(fonts);
-    // Unhinted outlines and advances, as our renderer draws them.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    if (cr) pango_cairo_update_context(cr, context);
+    return context;
+}
+
+// The text laid out in its face, size and box, wrapped at words; the font
+// description handed back is the caller's to free.
+PangoLayout* WrappedLayout(PangoContext* context, const TextData& data, PangoFontDescription*& font) {
     PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string(data.Font.c_str());
+    font = pango_font_description_from_string(data.Font.c_str());
     pango_font_description_set_absolute_size(font, data.Size * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_layout_set_width(layout, static_cast<int>(data.BoxWidth * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     pango_layout_set_text(layout, data.Text.c_str(), static_cast<int>(data.Text.size()));
+    return layout;
+}
+
+// One layout of the text from scratch and its raster, as Pango and cairo
+// make them (the font map, like our renderer, keeps its fonts between runs).
+// Returns the number of lines.
+int PangoParagraph(PangoFontMap* fonts, const TextData& data) {
+    PangoContext* context = UnhintedContext(fonts, nullptr);
+    PangoFontDescription* font = nullptr;
+    PangoLayout* layout = WrappedLayout(context, data, font);
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
     const int lines = pango_layout_get_line_count(layout);
@@ -183,20 +198,9 @@ void PangoLongText(PangoFontMap* fonts, const TextData& data, int width, int hei
     cairo_translate(cr, width / 2.0, height / 2.0);
     cairo_rotate(cr, data.Angle * std::numbers::pi / 180.0);
     if (data.Orientation == zamo::TextOrientation::Vertical) cairo_rotate(cr, std::numbers::pi / 2);
-    PangoContext* context = pango_font_map_create_context(fonts);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_update_context(cr, context);
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string(data.Font.c_str());
-    pango_font_description_set_absolute_size(font, data.Size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>(data.BoxWidth * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_text(layout, data.Text.c_str(), static_cast<int>(data.Text.size()));
+    PangoContext* context = UnhintedContext(fonts, cr);
+    PangoFontDescription* font = nullptr;
+    PangoLayout* layout = WrappedLayout(context, data, font);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     cairo_translate(cr, -w / 2.0, -h / 2.0);

@@ -8,6 +8,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/main/MainWindow.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
@@ -34,9 +35,7 @@ protected:
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
-        tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(W, H), std::nullopt);
-        vm().Tabs().AddOpenDocument(tab_);
-        vm().Tabs().OnActiveDocumentChanged();
+        tab_ = test::OpenEmptyTab(*runtime_, W, H);
         zamo::Engine& engine = Core();
         Fill(*Doc().Layers.front(), {220, 30, 30, 255}, 0, 0, 9, 12);
         Doc().Layers.front()->Name = "A";
