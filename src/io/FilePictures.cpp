@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "io/FileExtension.h"
+#include "io/library/GifMemoryInput.h"
 #include "io/tiff/TiffMemoryFile.h"
 
 namespace zamo::FilePictureCount {
@@ -24,11 +25,11 @@ constexpr uint64_t MaxFileBytes = uint64_t{4} << 30;
 // A GIF's images, found by stepping over their data blocks undecoded.
 class GifWalk {
 public:
-    explicit GifWalk(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit GifWalk(std::span<const uint8_t> bytes) : input_(bytes) {}
 
     int32_t Images() {
         int error = 0;
-        GifFileType* gif = DGifOpen(this, Read, &error);
+        GifFileType* gif = input_.Open(error);
         if (!gif) return 0;
         int32_t images = 0;
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -52,16 +53,7 @@ public:
     }
 
 private:
-    static int Read(GifFileType* gif, GifByteType* buffer, int length) {
-        auto* self = static_cast<GifWalk*>(gif->UserData);
-        const size_t n = std::min(self->bytes_.size() - self->position_, static_cast<size_t>(std::max(length, 0)));
-        std::memcpy(buffer, self->bytes_.data() + self->position_, n);
-        self->position_ += n;
-        return static_cast<int>(n);
-    }
-
-    std::span<const uint8_t> bytes_;
-    size_t position_ = 0;
+    GifMemoryInput input_;
 };
 
 int32_t WebpFrames(std::span<const uint8_t> bytes) {

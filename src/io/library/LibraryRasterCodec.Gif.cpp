@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/library/FormatDecoder.h"
+#include "io/library/GifMemoryInput.h"
 
 namespace zamo::LibraryRasterCodec {
 namespace {
@@ -16,14 +17,14 @@ constexpr uint64_t MaxPixelsPerByte = 4096 * 8 / 3;
 // everything outside it, and its transparent pixels, stay transparent.
 class GifDecoder final : public FormatDecoder {
 public:
-    explicit GifDecoder(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit GifDecoder(std::span<const uint8_t> bytes) : input_(bytes) {}
     ~GifDecoder() override {
         if (gif_) DGifCloseFile(gif_, nullptr);
     }
 
     bool ReadHeader() override {
         int error = 0;
-        gif_ = DGifOpen(this, Read, &error);
+        gif_ = input_.Open(error);
         if (!gif_) return false;
         canvasWidth_ = static_cast<uint32_t>(std::max(gif_->SWidth, 0));
         canvasHeight_ = static_cast<uint32_t>(std::max(gif_->SHeight, 0));
@@ -41,7 +42,8 @@ public:
     uint32_t Height() const override { return canvasHeight_; }
 
     bool DataCanHoldImage() const override {
-        return uint64_t{canvasWidth_} * canvasHeight_ <= static_cast<uint64_t>(bytes_.size()) * MaxPixelsPerByte;
+        return uint64_t{canvasWidth_} * canvasHeight_ <=
+               static_cast<uint64_t>(input_.Bytes().size()) * MaxPixelsPerByte;
     }
 
     CodecResult DecodeInto(uint8_t* rgba) override {
@@ -62,7 +64,7 @@ public:
             }
             if (DGifGetLine(gif_, line.data(), frame.Width) == GIF_ERROR) {
                 rowsDecoded_ = static_cast<uint32_t>(i);
-                return ranOut_ ? CodecResult::IncompleteInput : CodecResult::ErrorInInput;
+                return input_.RanOut() ? CodecResult::IncompleteInput : CodecResult::ErrorInInput;
             }
             const int64_t y = int64_t{frameTop_} + row;
             if (y >= canvasHeight_) continue;
@@ -84,20 +86,10 @@ public:
     uint32_t RowsDecoded() const override { return rowsDecoded_; }
 
 private:
-    static int Read(GifFileType* gif, GifByteType* buffer, int length) {
-        auto* self = static_cast<GifDecoder*>(gif->UserData);
-        const size_t left = self->bytes_.size() - self->position_;
-        const size_t n = std::min(left, static_cast<size_t>(std::max(length, 0)));
-        std::memcpy(buffer, self->bytes_.data() + self->position_, n);
-        self->position_ += n;
-        if (n < static_cast<size_t>(length)) self->ranOut_ = true;
-        return static_cast<int>(n);
-    }
-
     // The file ended, or broke, before its first image: the screen alone is
     // known, so the header stands when it declares a size.
     bool Ended() {
-        endedWithoutFrame_ = !ranOut_;
+        endedWithoutFrame_ = !input_.RanOut();
         return canvasWidth_ > 0 && canvasHeight_ > 0;
     }
 
@@ -132,9 +124,7 @@ private:
         frameTop_ = std::min(static_cast<uint32_t>(std::max(frame.Top, 0)), canvasHeight_);
     }
 
-    std::span<const uint8_t> bytes_;
-    size_t position_ = 0;
-    bool ranOut_ = false;
+    GifMemoryInput input_;
     GifFileType* gif_ = nullptr;
     uint32_t canvasWidth_ = 0;
     uint32_t canvasHeight_ = 0;
