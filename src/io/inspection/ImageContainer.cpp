@@ -138,8 +138,13 @@ EncodedImageFormat FromLibrary(LibraryRasterCodec::LibraryImageFormat format) {
 }  // namespace
 
 std::optional<RecognisedContainer> Recognise(std::span<const uint8_t> bytes, std::string_view extension) {
-    if (const auto header = LibraryRasterCodec::ReadHeader(bytes))
-        return Sized(FromLibrary(header->Format), header->Width, header->Height);
+    if (const auto header = LibraryRasterCodec::ReadHeader(bytes)) {
+        RecognisedContainer container = Sized(FromLibrary(header->Format), header->Width, header->Height);
+        container.BitsPerChannel = header->BitsPerChannel;
+        container.Channels = header->Channels;
+        if (header->Channels) container.HasAlpha = header->HasAlpha;
+        return container;
+    }
     if (auto ico = RecogniseIco(bytes)) return ico;
     for (const SignatureRow& row : Signatures)
         if (row.Matches(bytes)) return ReadWith(row.Format, row.ReadHeader, bytes);

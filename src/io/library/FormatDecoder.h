@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "io/library/CodecResult.h"
@@ -16,6 +17,15 @@ namespace zamo::LibraryRasterCodec {
 // from disk as it decodes). The dispatch reads
 // the header, checks the declared size, allocates the output and then
 // decodes into it.
+// What a file stores for each pixel, as far as its header says: the bits of
+// one stored channel (of the palette index, for a palette picture), the
+// stored channels with alpha among them, and whether one of them is alpha.
+struct StoredSamples {
+    std::optional<int32_t> BitsPerChannel;
+    std::optional<int32_t> Channels;
+    bool HasAlpha = false;
+};
+
 class FormatDecoder {
 public:
     virtual ~FormatDecoder() = default;
@@ -39,6 +49,9 @@ public:
     // pixels (1 to 8, 1 upright as stored); the dispatch turns the decoded
     // picture upright.
     virtual uint16_t Orientation() const { return 1; }
+    // After ReadHeader: what the file stores per pixel, for the file's
+    // information; nothing where the format's header reader does not say.
+    virtual StoredSamples Samples() const { return {}; }
     virtual uint32_t DecodedWidth() const { return Width(); }
     virtual uint32_t DecodedHeight() const { return Height(); }
     // False when the file is too small to hold the declared pixels even at

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -80,6 +81,19 @@ public:
         }
         if (palette && !ReadPalette()) return false;
         return dataOffset_ <= static_cast<uint64_t>(length);
+    }
+
+    // Palette indices of 1 to 8 bits, or channels in the pixel masks: their
+    // width where red, green and blue share one, the alpha mask a fourth.
+    StoredSamples Samples() const override {
+        if (!palette_.empty()) return {static_cast<int32_t>(bitsPerPixel_), 1, false};
+        StoredSamples samples;
+        const int red = std::popcount(masks_.Red);
+        if (red > 0 && red == std::popcount(masks_.Green) && red == std::popcount(masks_.Blue))
+            samples.BitsPerChannel = red;
+        samples.HasAlpha = masks_.Alpha != 0;
+        samples.Channels = samples.HasAlpha ? 4 : 3;
+        return samples;
     }
 
     uint32_t Width() const override { return width_; }

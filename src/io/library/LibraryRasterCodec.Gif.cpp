@@ -38,6 +38,17 @@ public:
         return true;
     }
 
+    // Palette indices of the frame's colour table, the transparent index
+    // (from the control extension before the frame) standing for alpha.
+    StoredSamples Samples() const override {
+        const ColorMapObject* map = gif_->Image.ColorMap ? gif_->Image.ColorMap : gif_->SColorMap;
+        StoredSamples samples;
+        if (map && map->BitsPerPixel > 0) samples.BitsPerChannel = map->BitsPerPixel;
+        samples.Channels = 1;
+        samples.HasAlpha = transparentIndex_ != NO_TRANSPARENT_COLOR;
+        return samples;
+    }
+
     uint32_t Width() const override { return canvasWidth_; }
     uint32_t Height() const override { return canvasHeight_; }
 

@@ -85,6 +85,13 @@ public:
         return true;
     }
 
+    // Eight bits a channel, lossy or lossless; alpha as the first frame has
+    // it (an alpha chunk or the lossless header's flag).
+    StoredSamples Samples() const override {
+        const bool alpha = hasFrame_ && frame_.has_alpha;
+        return {8, alpha ? 4 : 3, alpha};
+    }
+
     uint32_t Width() const override { return width_; }
     uint32_t Height() const override { return height_; }
 

@@ -122,7 +122,9 @@ std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes) {
     const uint16_t orientation = opened.Decoder->Orientation();
     const bool turns = orientation >= 5 && orientation <= 8;
     const uint32_t width = opened.Decoder->Width(), height = opened.Decoder->Height();
-    return LibraryImageHeader{opened.Format, turns ? height : width, turns ? width : height};
+    const StoredSamples samples = opened.Decoder->Samples();
+    return LibraryImageHeader{opened.Format,          turns ? height : width, turns ? width : height,
+                              samples.BitsPerChannel, samples.Channels,       samples.HasAlpha};
 }
 
 }  // namespace zamo::LibraryRasterCodec

@@ -40,6 +40,12 @@ struct LibraryImageHeader {
     // As declared, not yet checked against any limit.
     uint32_t Width = 0;
     uint32_t Height = 0;
+    // What the file stores per pixel where its header says (GIF, WebP and
+    // BMP; PNG and JPEG say it in their own header directories): bits of
+    // one stored channel, stored channels with alpha among them.
+    std::optional<int32_t> BitsPerChannel;
+    std::optional<int32_t> Channels;
+    bool HasAlpha = false;
 };
 
 // Recognises data that Decode reads and reads its header, without decoding

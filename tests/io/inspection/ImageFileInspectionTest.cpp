@@ -136,10 +136,21 @@ TEST(ImageFileInspection, HeaderFactsOfTheOtherContainers) {
         std::optional<int32_t> channels;
         bool alpha;
     } cases[] = {
-        {"ramp-16.tif", "TIFF", 16, 4, true},        {"ramp.tga", "TGA", 8, 4, true},
-        {"ramp-16.pgm", "PNM", 16, 1, false},        {"ramp.ppm", "PNM", 8, 3, false},
-        {"ramp.hdr", "HDR", std::nullopt, 3, false}, {"ramp-dxt5.dds", "DDS", std::nullopt, 4, true},
-        {"ramp-plain.dds", "DDS", 8, 4, true},       {"ramp.exr", "EXR", 16, 4, true},
+        {"ramp-16.tif", "TIFF", 16, 4, true},
+        {"ramp.tga", "TGA", 8, 4, true},
+        {"ramp-16.pgm", "PNM", 16, 1, false},
+        {"ramp.ppm", "PNM", 8, 3, false},
+        {"ramp.hdr", "HDR", std::nullopt, 3, false},
+        {"ramp-dxt5.dds", "DDS", std::nullopt, 4, true},
+        {"ramp-plain.dds", "DDS", 8, 4, true},
+        {"ramp.exr", "EXR", 16, 4, true},
+        // Palette pictures store one index of the table's bits.
+        {"ramp.gif", "GIF", 1, 1, true},
+        {"ramp-4.bmp", "BMP", 4, 1, false},
+        {"ramp-24.bmp", "BMP", 8, 3, false},
+        {"ramp-32.bmp", "BMP", 8, 4, true},
+        {"ramp.webp", "WebP", 8, 3, false},
+        {"ramp-alpha.webp", "WebP", 8, 4, true},
     };
     for (const auto& c : cases) {
         const FileInspection inspection = InspectFixture(c.fixture);

@@ -37,7 +37,9 @@ exiftool -q -o exif-cm.jpg -XResolution=72 -YResolution=72 -ResolutionUnit=cm -M
 # One 5 x 3 picture in the other containers the system opens, for the
 # header facts: a 16-bit TIFF with alpha, a 32-bit TGA with alpha, 16-bit
 # grey and 8-bit colour anymaps, a Radiance picture, DXT5 and uncompressed
-# DDS surfaces, and a half-float OpenEXR with alpha.
+# DDS surfaces, a half-float OpenEXR with alpha, a GIF of two colours with a
+# transparent one, 24-bit, 4-bit palette and 32-bit (alpha mask) bitmaps, and
+# a lossy WebP without alpha and a lossless one with it.
 convert -size 5x3 gradient:'rgba(255,0,0,0.5)'-'rgba(0,0,255,1)' "$tmp/ramp.png"
 convert "$tmp/ramp.png" -depth 16 -compress lzw ramp-16.tif
 convert "$tmp/ramp.png" -depth 8 ramp.tga
@@ -47,3 +49,11 @@ convert "$tmp/ramp.png" -alpha off ramp.hdr
 convert "$tmp/ramp.png" -define dds:compression=dxt5 ramp-dxt5.dds
 convert "$tmp/ramp.png" -define dds:compression=none ramp-plain.dds
 convert "$tmp/ramp.png" ramp.exr
+# exiv2 (0.27) takes a GIF of under about 90 bytes for no image at all; the
+# comment keeps this one above that.
+convert -size 5x3 gradient:'rgba(255,0,0,0)'-'rgba(0,0,255,1)' -set comment 'A five by three ramp, its top row transparent' ramp.gif
+convert "$tmp/ramp.png" -alpha off -type TrueColor BMP3:ramp-24.bmp
+convert "$tmp/ramp.png" -alpha off -type palette BMP3:ramp-4.bmp
+convert "$tmp/ramp.png" BMP:ramp-32.bmp
+convert "$tmp/ramp.png" -alpha off -quality 80 ramp.webp
+convert "$tmp/ramp.png" -define webp:lossless=true ramp-alpha.webp
