@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/CanvasToolFamilies.h"
+#include "shell/canvas/CanvasViewMath.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -364,7 +366,12 @@ std::optional<PaintingController::PointerRing> PaintingController::BrushRing() c
     if (tool == ToolKind::RedEyeRemoval && context_.Workspace()) size = options.RedEyeSize;
     if (tool == ToolKind::SpotRemoval && options.SpotRemovalSize) size = *options.SpotRemovalSize;
     const double radius = std::max(2.0, size * context_.Camera().LogicalScale() * 0.5);
-    const PointD centre = isResizingBrush_ && resizeAnchorScreen_ ? *resizeAnchorScreen_ : *pointer.Position;
+    const PointD screen = isResizingBrush_ && resizeAnchorScreen_ ? *resizeAnchorScreen_ : *pointer.Position;
+    // The ring is drawn under the view's rotation: its centre is the point
+    // that the rotation carries onto the pointer.
+    const CanvasCamera& camera = context_.Camera();
+    const PointD centre = CanvasViewMath::RotateAbout(screen.X, screen.Y, camera.ViewportWidth() / 2,
+                                                      camera.ViewportHeight() / 2, -camera.ViewRotationDeg());
     return PointerRing{centre, radius};
 }
 

@@ -46,6 +46,7 @@ ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context)
     FollowDocument(
         [this] {
             RefreshTextFontOptions();
+            AdoptDocumentMirrorCenter();
             PushMirrorConfig();
             clone_.RefreshCloneSourceState();
         },
@@ -241,6 +242,14 @@ void ToolSettingsViewModel::PushMirrorConfig() {
     engine->SetMirrorAxis(axis >= 1 && axis <= 7 ? static_cast<MirrorAxis>(axis) : MirrorAxis::Vertical);
     engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
     engine->SetMirrorCenter(MirrorCenterX(), MirrorCenterY());
+}
+
+void ToolSettingsViewModel::AdoptDocumentMirrorCenter() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine || MirrorCenterX() != 0 || MirrorCenterY() != 0) return;
+    const MirrorConfig config = engine->GetMirrorConfig();
+    SetMirrorCenterX(config.CenterX);
+    SetMirrorCenterY(config.CenterY);
 }
 
 void ToolSettingsViewModel::ResetMirrorCenter() {

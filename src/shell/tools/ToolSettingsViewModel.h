@@ -178,6 +178,9 @@ private:
     void OnMirrorEnabledChanged(bool);
     void OnMirrorAxisIndexChanged(int32_t);
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
+    // A centre never set takes the one the active document's engine holds
+    // (the middle of its canvas), so symmetry starts on the canvas.
+    void AdoptDocumentMirrorCenter();
 
     ToolsViewModel& tools_;
     CloneSettingsViewModel clone_;

@@ -11,6 +11,7 @@
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "shell/canvas/CanvasViewMath.h"
 #include "shell/canvas/PaintingController.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -88,6 +89,25 @@ TEST_F(CanvasPointerRingsTest, TheBrushRingFollowsTheToolsSizeAndNeverShrinksBel
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view.get(), &leave);
     EXPECT_FALSE(C().Painting().BrushRing());
+}
+
+// The rings are drawn under the view's rotation about the control's centre;
+// turned with it, the brush ring still sits under the pointer.
+TEST_F(CanvasPointerRingsTest, InATurnedViewTheBrushRingStaysUnderThePointer) {
+    C().SetTool(ToolKind::Brush);
+    C().Context().StrokeSize = 20;
+    AtZoom(1);
+    for (const double degrees : {90.0, -30.0, 180.0}) {
+        SCOPED_TRACE(degrees);
+        C().Camera().SetViewRotationDeg(degrees);
+        Hover({150, 120});
+        const std::optional<PaintingController::PointerRing> ring = C().Painting().BrushRing();
+        ASSERT_TRUE(ring);
+        const PointD drawn = CanvasViewMath::RotateAbout(ring->Centre.X, ring->Centre.Y, 200, 150, degrees);
+        EXPECT_NEAR(drawn.X, 150, 1e-9);
+        EXPECT_NEAR(drawn.Y, 120, 1e-9);
+        EXPECT_NEAR(ring->Radius, 10, 1e-9);
+    }
 }
 
 TEST_F(CanvasPointerRingsTest, TheEyedropperSquareFramesTheSampledPixels) {

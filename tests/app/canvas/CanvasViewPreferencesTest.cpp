@@ -55,6 +55,9 @@ protected:
         vm().Features().ViewFeature().SetDebugOverlay(false);
         vm().Features().BrushFeature().SetStabilizer(false);
         vm().Features().BrushFeature().SetSpeedDynamics(false);
+        vm().Features().ViewFeature().ResetViewRotation();
+        vm().Features().ViewFeature().Aids().SetViewFlipHorizontal(false);
+        vm().Features().ViewFeature().Aids().SetViewFlipVertical(false);
         runtime_.reset();
     }
 
@@ -231,6 +234,40 @@ TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtO
         const QPoint centre = canvas_->rect().center() * shot.devicePixelRatio();
         EXPECT_EQ(shot.pixel(centre) & 0xFFFFFF, c.Colour & 0xFFFFFF) << static_cast<int>(c.Backdrop);
     }
+}
+
+// The View menu's rotation and flips turn the view of every canvas, and the
+// pointer then lands on the document point drawn under it.
+TEST_F(CanvasViewPreferencesTest, RotatingAndFlippingTheViewTurnEveryCanvas) {
+    ViewViewModel& view = vm().Features().ViewFeature();
+    const QImage upright = canvas_->grab().toImage();
+    view.RotateViewRightCommand().Execute(CommandParameter{});
+    view.RotateViewRightCommand().Execute(CommandParameter{});
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Controller().Camera().ViewRotationDeg(), 30.0);
+    EXPECT_NE(canvas_->grab().toImage(), upright) << "the view was not drawn turned";
+    const auto later = Open(40, 30);
+    ASSERT_NE(CanvasOf(*later), nullptr);
+    EXPECT_EQ(CanvasOf(*later)->Controller().Camera().ViewRotationDeg(), 30.0) << "a canvas opened afterwards";
+    view.ResetViewRotationCommand().Execute(CommandParameter{});
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Controller().Camera().ViewRotationDeg(), 0.0);
+
+    const CanvasCamera& camera = canvas_->Controller().Camera();
+    const QPointF left = canvas_->rect().center() - QPointF(40, 20);
+    const auto plain = camera.ToCanvas(left.x(), left.y());
+    ASSERT_TRUE(plain);
+    view.Aids().ToggleViewFlipHorizontalCommand().Execute(CommandParameter{});
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().Camera().ViewFlipHorizontal());
+    const auto mirrored = camera.ToCanvas(left.x(), left.y());
+    ASSERT_TRUE(mirrored);
+    EXPECT_NEAR(mirrored->X, 200 - plain->X, 1e-3);
+    EXPECT_NEAR(mirrored->Y, plain->Y, 1e-3);
+    view.Aids().ToggleViewFlipVerticalCommand().Execute(CommandParameter{});
+    const auto both = camera.ToCanvas(left.x(), left.y());
+    ASSERT_TRUE(both);
+    EXPECT_NEAR(both->Y, 150 - plain->Y, 1e-3);
+    view.Aids().ToggleViewFlipHorizontalCommand().Execute(CommandParameter{});
+    view.Aids().ToggleViewFlipVerticalCommand().Execute(CommandParameter{});
+    EXPECT_FALSE(camera.IsViewFlipped());
 }
 
 TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) {

@@ -314,6 +314,25 @@ TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     EXPECT_EQ(ToolSettingsViewModel::MirrorAxisKeys().size(), 8u);
 }
 
+// Symmetry turned on mirrors about the middle of the first document's canvas,
+// not about its corner; a centre once set is kept across documents.
+TEST_F(MainViewModelSymmetryTest, TheCentreStartsInTheMiddleOfTheFirstDocument) {
+    auto vm = MakeViewModel();
+    ToolSettingsViewModel& settings = vm->Features().ToolSettingsFeature();
+    auto first = OpenDocument(*vm, 120, 80);
+    EXPECT_EQ(settings.MirrorCenterX(), 60.0f);
+    EXPECT_EQ(settings.MirrorCenterY(), 40.0f);
+    settings.ToggleMirror();
+    EXPECT_EQ(first->GetMirrorConfig().CenterX, 60.0f);
+    EXPECT_EQ(first->GetMirrorConfig().CenterY, 40.0f);
+
+    auto second = OpenDocument(*vm, 300, 200);
+    EXPECT_EQ(second->GetMirrorConfig().CenterX, 60.0f);
+    EXPECT_EQ(second->GetMirrorConfig().CenterY, 40.0f);
+    settings.ResetMirrorCenter();
+    EXPECT_EQ(second->GetMirrorConfig().CenterX, 150.0f);
+}
+
 TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
     auto vm = MakeViewModel();
     EXPECT_FALSE(vm->Features().ToolSettingsFeature().ApplySymmetryAt(10, 10));
