@@ -79,8 +79,15 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     auto* search = Named(new QLineEdit(this), "PresetSearch");
     search->setPlaceholderText(Tr("Ui.SearchPresetsNameOrSize"));
     auto* category = Named(new QComboBox(this), "PresetCategory");
-    for (const std::string& c : NewDocumentDialogViewModel::Categories())
-        category->addItem(Binding::ToQt(c), Binding::ToQt(c));
+    // Each category shown in the language chosen, in the model's order; the
+    // model keeps its English name.
+    static constexpr const char* CategoryKeys[] = {
+        "Ui.PresetCategoryAll",    "Ui.PresetCategoryPhoto",  "Ui.PresetCategoryPrint", "Ui.PresetCategoryScreen",
+        "Ui.PresetCategorySocial", "Ui.PresetCategoryMobile", "Ui.PresetCategoryFilm"};
+    const std::vector<std::string>& categories = NewDocumentDialogViewModel::Categories();
+    for (size_t c = 0; c < categories.size(); ++c)
+        category->addItem(c < std::size(CategoryKeys) ? Tr(CategoryKeys[c]) : Binding::ToQt(categories[c]),
+                          Binding::ToQt(categories[c]));
     auto* presets = Named(new QListWidget(this), "Presets");
     presets->setMaximumHeight(174);
     presets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1289,6 +1289,26 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
 // and decimals among them, reach the model as typed: the box shown again
 // after each key kept its text, so "8.5" inches made 612 pixels, not the
 // 8 inches the box had rewritten as "8.000" under the caret.
+// The preset categories read in the language chosen, and picking one still
+// filters by the model's own name for it.
+TEST(NewDocumentViewTest, PresetCategoriesAreShownInTheLanguageChosen) {
+    QtTestApplication::Ensure();
+    I18nService::Instance().SetLanguage("de");
+    auto model = std::make_shared<NewDocumentDialogViewModel>();
+    NewDocumentView view(model);
+    view.show();
+    auto* category = view.findChild<QComboBox*>("PresetCategory");
+    ASSERT_NE(category, nullptr);
+    QStringList shown;
+    for (int i = 0; i < category->count(); ++i) shown << category->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"Alle", "Foto", "Druck", "Bildschirm", "Soziale Medien", "Mobil", "Film"}));
+    category->setCurrentIndex(shown.indexOf("Bildschirm"));
+    for (int index : model->FilteredPresets())
+        EXPECT_EQ(model->Presets()[static_cast<size_t>(index)].Category, "Screen");
+    EXPECT_FALSE(model->FilteredPresets().empty());
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
     QtTestApplication::Ensure();
     struct Case {
