@@ -194,11 +194,11 @@ QWidget* LayerStylePanel::buildEffectList() {
         check->setObjectName("EffectCheck." + Name(row->Kind()));
         FollowKey(check, "Ui.EnableOrDisableThisEffect", KeyedText::ToolTip);
         // The label selects the row; the draft's effect of its kind shows.
-        auto* label = new QPushButton(line);
+        auto* label = new EffectRowLabel(line);
         label->setObjectName("EffectLabel." + Name(row->Kind()));
-        FollowKey(label, "Ui.LayerEffectKinds." + row->Kind());
-        label->setFlat(true);
-        label->setStyleSheet(QStringLiteral("text-align: left; padding: 0 4px;"));
+        label->setStyleSheet(QStringLiteral("text-align: left; padding: 0 4px; font-size: 10px;"));
+        Binding::FollowLanguage(
+            label, [label, key = "Ui.LayerEffectKinds." + row->Kind()] { label->setFullText(Tr(key.c_str())); });
         auto* toggle = new QToolButton(line);
         toggle->setObjectName("EffectAddRemove." + Name(row->Kind()));
         toggle->setFixedSize(14, 14);

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include "app/widgets/PanelControls.h"
@@ -165,6 +166,30 @@ void StylePictureFrame::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(ThemeLookup::Instance().color("style_divider", palette().color(QPalette::Mid)), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+EffectRowLabel::EffectRowLabel(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void EffectRowLabel::setFullText(const QString& text) {
+    full_ = text;
+    // A cut name is read whole under the pointer.
+    setToolTip(text);
+    refit();
+}
+
+void EffectRowLabel::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    refit();
+}
+
+void EffectRowLabel::refit() {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0)));
 }
 
 }  // namespace zamo

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -45,6 +46,26 @@ private:
     Binding binding_;
     QLineEdit* hex_ = nullptr;
     bool typing_ = false;
+};
+
+// The label of an effect row, a flat button that selects the row: a name
+// longer than the row (German, French, Italian) is cut with an ellipsis
+// rather than at the row's edge, and shown whole in the tooltip; the button
+// never grows the row.
+class EffectRowLabel final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit EffectRowLabel(QWidget* parent);
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+    QSize minimumSizeHint() const override { return {0, QPushButton::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refit();
+    QString full_;
 };
 
 // A 26 x 22 swatch of a colour (alpha included) that opens its flyout.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -153,14 +152,6 @@ public:
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);
         viewModel->Features().RecentFilesFeature().Attach(std::move(recentFiles));
-        // New texts are set in the installed families (fontconfig's, as
-        // the text renderer sees them).
-        viewModel->Features().ToolSettingsFeature().TextFontFamilies = [] {
-            std::vector<std::string> families;
-            for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
-            return families;
-        };
-        viewModel->Features().ToolSettingsFeature().RefreshTextFontOptions();
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {

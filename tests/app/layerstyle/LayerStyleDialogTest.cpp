@@ -65,6 +65,7 @@ protected:
         layers_.reset();
         dialogs_.reset();
         QCoreApplication::processEvents();
+        if (otherLanguage_) I18nService::Instance().SetLanguage("en");
     }
     // The 40 x 30 document's layer holds an opaque square.
     static void PaintSquare(EngineService& service) {
@@ -87,6 +88,12 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         return OpenPanel();
     }
+    // Opened in the language; English comes back after the test.
+    LayerStylePanel* OpenIn(const char* language) {
+        otherLanguage_ = true;
+        I18nService::Instance().SetLanguage(language);
+        return OpenFromLayersPanel();
+    }
     template <typename T>
     static T* Find(QWidget* panel, const QString& name) {
         auto* found = panel->findChild<T*>(name);
@@ -102,6 +109,7 @@ protected:
     std::unique_ptr<QtApplicationDialogs> dialogs_;
     std::shared_ptr<EngineService> engine_;
     std::unique_ptr<QWidget> layers_;
+    bool otherLanguage_ = false;
 };
 
 // A value a user can set on the row's control, away from the current one.
@@ -437,11 +445,7 @@ TEST_F(LayerStyleDialogTest, TickedBoxesAreBlueAndTheSelectedRowStandsOut) {
 // The preset buttons, their hints and what loading one reports read in the
 // user's language, and follow a switch while the dialog is open.
 TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
-    LayerStylePanel* panel = OpenFromLayersPanel();
+    LayerStylePanel* panel = OpenIn("de");
     ASSERT_NE(panel, nullptr);
     auto* soft = Find<QPushButton>(panel, QStringLiteral("Preset.soft-shadow"));
     ASSERT_NE(soft, nullptr);
@@ -459,6 +463,36 @@ TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
     EXPECT_EQ(Find<QPushButton>(panel, QStringLiteral("Preset.neon"))->text(), QStringLiteral("Neon"));
     EXPECT_EQ(soft->text(), QString::fromUtf8("Yumu\xC5\x9F"
                                               "ak G\xC3\xB6lge"));
+}
+
+// An effect name longer than its row ("Abgeflachte Kante und Relief") is
+// cut with an ellipsis within the row, not at its edge, and read whole in its
+// tooltip; each name follows a change of language.
+TEST_F(LayerStyleDialogTest, EffectNamesTooLongForTheirRowEndInAnEllipsis) {
+    LayerStylePanel* panel = OpenIn("de");
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    const QString ellipsis = QString(QChar(0x2026));
+    int cut = 0;
+    for (auto* label : panel->findChildren<QPushButton*>()) {
+        if (!label->objectName().startsWith(QStringLiteral("EffectLabel."))) continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QString shown = label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width() - 8) << shown.toStdString();
+        if (shown.endsWith(ellipsis)) ++cut;
+    }
+    EXPECT_GT(cut, 0) << "the German names of some effects are longer than the list is wide";
+    auto* bevel = Find<QPushButton>(panel, QStringLiteral("EffectLabel.BevelEmboss"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_TRUE(bevel->text().endsWith(ellipsis)) << bevel->text().toStdString();
+    EXPECT_EQ(bevel->toolTip(), QStringLiteral("Abgeflachte Kante und Relief"));
+    auto* satin = Find<QPushButton>(panel, QStringLiteral("EffectLabel.Satin"));
+    ASSERT_NE(satin, nullptr);
+    EXPECT_EQ(satin->text(), QStringLiteral("Glanz"));
+    I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(satin->text(), QStringLiteral("Satin"));
+    EXPECT_TRUE(bevel->text().startsWith(QStringLiteral("Bevel"))) << bevel->text().toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QAbstractButton>
@@ -932,6 +934,16 @@ std::vector<std::string> Forms(const std::string& text) {
     return forms;
 }
 
+// A text shown whole, or cut with an ellipsis where it is longer than its
+// place (an effect's name in the layer style list).
+bool ReadsAsOneOf(const std::string& shown, const std::set<std::string>& texts) {
+    if (texts.count(shown)) return true;
+    static constexpr std::string_view ellipsis = "\u2026";
+    if (!shown.ends_with(ellipsis) || shown.size() == ellipsis.size()) return false;
+    const std::string_view kept = std::string_view(shown).substr(0, shown.size() - ellipsis.size());
+    return std::ranges::any_of(texts, [kept](const std::string& text) { return text.starts_with(kept); });
+}
+
 TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
     // A window over a view model with an open document, so the Layers and
     // History panels show their rows and controls.
@@ -1003,7 +1015,7 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
                 const bool stripped = item.shown.text != english.at(key);
                 accepted.insert(stripped ? PanelTitles::StripLeadingPictograph(text) : text);
             }
-            EXPECT_TRUE(accepted.count(current->second))
+            EXPECT_TRUE(ReadsAsOneOf(current->second, accepted))
                 << item.shown.where << ": \"" << item.shown.text << "\" reads \"" << current->second << "\"";
             if (current->second != item.shown.text) ++changed;
         }

@@ -173,6 +173,32 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     EXPECT_EQ(Session(), nullptr);
 }
 
+// The font lists offer the families the document's text renderer draws in,
+// so that a font picked from them is used, not warned of as missing and
+// replaced ("Inter Black" and "Sans Serif", which other font lists name, are
+// no family of the renderer's).
+TEST_F(TextEditBoxTest, EveryOfferedFontIsOneTheTextIsDrawnIn) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    QTest::keyClicks(canvas, "abc");
+    Settle();
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    auto* bar = runtime->Window()->findChild<QComboBox*>(QStringLiteral("OptionsBarTextFont"));
+    ASSERT_NE(bar, nullptr);
+    const text::FontRegistry& fonts = engine().GetTextRenderer().Fonts();
+    for (QComboBox* list : {box->fontBox(), bar}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GT(list->count(), 0);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_NE(fonts.FindFamily(list->itemText(i).toStdString()), nullptr) << list->itemText(i).toStdString();
+    }
+    const int last = box->fontBox()->count() - 1;
+    Choose(box->fontBox(), box->fontBox()->itemText(last));
+    EXPECT_EQ(LayerText().Font, box->fontBox()->itemText(last).toStdString());
+    EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
+}
+
 // The options bar's Size and the text box's are one path into the edit: the
 // whole text without a selection, only the selected characters with one.
 TEST_F(TextEditBoxTest, TheOptionsBarSizeSizesTheEditedTextOrItsSelection) {
