@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -12,7 +13,6 @@
 #include "io/ImageCodecs.h"
 #include "io/ImageMetadataCarry.h"
 #include "io/ImageSaveOptions.h"
-#include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
 #include "io/psd/PsdTextOrigin.h"
@@ -41,20 +41,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// The flattened canvas as a flat save writes it.
-std::shared_ptr<Layer> FlattenedLayer(const Document& doc, std::vector<uint8_t> composite) {
-    return Layer::WithPixels("Flattened", static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height),
-                             std::move(composite), LayerType::Raster);
-}
-
-// True when a flat file of that format keeps everything the composite
-// shows: a file without alpha (JPEG, a 24-bit TGA) loses the transparent and
-// half-transparent pixels of a canvas that has them, and a GIF its partial
-// transparency and the colours beyond its palette.
-bool KeepsComposite(std::span<const uint8_t> composite, std::string_view format, const ImageSaveOptions* options) {
-    return ImageCodecs::SaveLosses(composite, format, options).empty();
-}
 
 // Format plugins write files by path. The plugin writes a file of the
 // target's name in a private folder, and the finished file then replaces
@@ -125,18 +111,26 @@ void WriteKra(const FormatServices& formats, const Document& doc, std::span<cons
 
 void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
     engine_.History().CommitPendingStrokeHistory();
-    std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
     Document& doc = engine_.MutableDocument();
-    bool keepsComposite = true;
-    if (!ExportThroughPlugin(formats_.Plugins(), composite, doc.Width, doc.Height, path)) {
-        keepsComposite = KeepsComposite(composite, format, options);
-        std::vector<uint8_t> bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), format, options);
+    std::optional<ImageCodecs::EncodedFile> file;
+    {
+        // Let go once encoded: a composite made for the save is not held
+        // while the file is written.
+        const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
+        if (!ExportThroughPlugin(formats_.Plugins(), composite.Pixels, doc.Width, doc.Height, path))
+            file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, options);
+    }
+    // A file without alpha (JPEG, a 24-bit TGA) loses the transparent and
+    // half-transparent pixels of a canvas that has them, and a GIF its
+    // partial transparency and the colours beyond its palette.
+    const bool keepsComposite = !file || file->Losses.empty();
+    if (file) {
         // A photo keeps its camera data through the edit. The pixels written
         // are upright as shown, so the orientation carried is "as stored".
         if (openedFlatFile_)
-            bytes = ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format,
-                                                  {doc.Width, doc.Height, true});
-        AtomicWriteFile(path, bytes);
+            file->Bytes = ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(file->Bytes), format,
+                                                        {doc.Width, doc.Height, true});
+        AtomicWriteFile(path, file->Bytes);
     }
     // The document stays unsaved while the file lacks something it shows.
     if (keepsComposite && GetFlatSaveLosses().empty())
@@ -209,11 +203,11 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
             break;
         }
         case FileCodec::Raster: {
-            std::vector<uint8_t> composite = engine_.Rendering().GetCompositePixels();
-            keepsEverything =
-                KeepsComposite(composite, std::string_view(ext).substr(1), options) && GetFlatSaveLosses().empty();
-            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
-                                          options);
+            const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
+            ImageCodecs::EncodedFile file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height,
+                                                                          std::string_view(ext).substr(1), options);
+            keepsEverything = file.Losses.empty() && GetFlatSaveLosses().empty();
+            bytes = std::move(file.Bytes);
             break;
         }
     }

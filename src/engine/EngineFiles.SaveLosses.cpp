@@ -1,6 +1,8 @@
 #include "engine/EngineFiles.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
@@ -105,8 +107,13 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses(const std::filesystem::p
                                                         const ImageSaveOptions* options) {
     std::vector<std::string> losses = GetFlatSaveLosses();
     const std::string_view extension = TrimLeadingDots(PathExtension(path.native()));
-    for (std::string& loss : ImageCodecs::SaveLosses(engine_.Rendering().GetCompositePixels(), extension, options))
-        losses.push_back(std::move(loss));
+    // The document is flattened only for a check that reads the pixels.
+    EngineRendering::FlattenedPixels composite;
+    const auto pixels = [&] {
+        composite = engine_.Rendering().GetFlattenedPixels();
+        return composite.ToSave();
+    };
+    for (std::string& loss : ImageCodecs::SaveLosses(pixels, extension, options)) losses.push_back(std::move(loss));
     if (const std::optional<FilePictures> replaced = PicturesReplacedAt(path); replaced && replaced->Count > 1)
         losses.push_back(ReplacedPicturesLine(*replaced));
     return losses;

@@ -1,15 +1,13 @@
 #include "engine/EngineRendering.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <set>
 #include <variant>
 
 #include "composite/CanvasRegionOps.h"
 #include "composite/CompositeOps.h"
-#include "core/Parallel.h"
 #include "engine/Engine.h"
+#include "io/OpaqueAlpha.h"
 
 // The document composited whole or by region, from the tile mirror.
 namespace zamo {
@@ -47,26 +45,6 @@ std::shared_ptr<Layer> NeutralGroup(const Layer& group) {
     return copy;
 }
 
-bool EveryPixelOpaque(std::span<const uint8_t> rgba) {
-    std::atomic<bool> opaque{true};
-    ParallelFor(
-        0, static_cast<int64_t>(rgba.size() / 4),
-        [&](int64_t first, int64_t last) {
-            if (!opaque.load(std::memory_order_relaxed)) return;
-            // Whole pixels as words (alpha the high byte), a loop the
-            // compiler vectorises.
-            uint32_t all = 0xFFFFFFFFu;
-            for (int64_t i = first; i < last; ++i) {
-                uint32_t pixel;
-                std::memcpy(&pixel, rgba.data() + i * 4, 4);
-                all &= pixel;
-            }
-            if ((all >> 24) != 255u) opaque.store(false, std::memory_order_relaxed);
-        },
-        int64_t{1} << 18);
-    return opaque.load();
-}
-
 }  // namespace
 
 std::optional<PixelBuffer> EngineRendering::CompositeSharedWithLayer() {
@@ -75,9 +53,14 @@ std::optional<PixelBuffer> EngineRendering::CompositeSharedWithLayer() {
     if (document.Layers.size() != 1) return std::nullopt;
     const Layer& layer = *document.Layers.front();
     if (!CompositesAsItsPixels(layer, document.Width, document.Height) || !layer.Pixels.HeldVector() ||
-        !EveryPixelOpaque(layer.Pixels))
+        HasTransparency(layer.Pixels))
         return std::nullopt;
     return layer.Pixels;
+}
+
+EngineRendering::FlattenedPixels EngineRendering::GetFlattenedPixels() {
+    if (std::optional<PixelBuffer> shared = CompositeSharedWithLayer()) return {std::move(*shared), true};
+    return {GetCompositePixels(), false};
 }
 
 std::vector<uint8_t> EngineRendering::GetCompositePixels() {

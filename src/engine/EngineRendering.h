@@ -14,6 +14,7 @@
 #include "engine/RegionCompositeCache.h"
 #include "engine/TileMirror.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/ImageCodecs.h"
 
 namespace zamo {
 
@@ -113,6 +114,18 @@ public:
     // to either then copies them first); none for any other document. The
     // mirror is synced first, as for a composite.
     std::optional<PixelBuffer> CompositeSharedWithLayer();
+    // The whole-document composite for a reader that only reads it (a flat
+    // save and its checks): CompositeSharedWithLayer where there is one, so
+    // an opened picture is written from its own bytes and known to be
+    // opaque, else a new composite.
+    struct FlattenedPixels {
+        PixelBuffer Pixels;
+        bool KnownOpaque = false;
+
+        // As the image codecs take them.
+        ImageCodecs::SavedPixels ToSave() const { return {Pixels, KnownOpaque}; }
+    };
+    FlattenedPixels GetFlattenedPixels();
     // Drops the region composites kept for a brush stroke.
     void ForgetStrokeComposite() { strokeComposite_.Clear(); }
 

@@ -123,19 +123,31 @@ RgbaImage LoadRgbaToFitFromPath(const std::filesystem::path& path, int32_t boxWi
     return LoadRgba(bytes, extension);
 }
 
-std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
-                                       std::string_view extension, const ImageSaveOptions* options) {
+namespace {
+
+const CodecRow& EncoderOf(std::string_view extension) {
     const CodecRow* row = FindCodec(extension);
     if (!row) throw ZamoException("Unsupported output format: " + std::string(extension));
-    // A file without alpha shows its transparent areas on white, as the
-    // canvas's checkerboard stands for, rather than in whatever colour
-    // (mostly black) the transparent pixels happen to hold.
-    if (!ImageSaveOptions::KeepsTransparency(extension, options) && HasTransparency(rgba))
-        return row->Encode(FlattenOntoWhite(rgba), width, height, options);
-    return row->Encode(rgba, width, height, options);
+    return *row;
 }
 
-namespace {
+using PixelSource = std::function<SavedPixels()>;
+
+// A file without alpha shows its transparent areas on white, as the
+// canvas's checkerboard stands for, rather than in whatever colour (mostly
+// black) the transparent pixels happen to hold. The pixels are asked for
+// only for such a file.
+bool FilledWithWhite(const PixelSource& pixels, std::string_view extension, const ImageSaveOptions* options) {
+    if (ImageSaveOptions::KeepsTransparency(extension, options)) return false;
+    const SavedPixels saved = pixels();
+    return !saved.KnownOpaque && HasTransparency(saved.Rgba);
+}
+
+std::vector<uint8_t> Encode(const CodecRow& row, std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                            const ImageSaveOptions* options, bool filledWithWhite) {
+    if (filledWithWhite) return row.Encode(FlattenOntoWhite(rgba), width, height, options);
+    return row.Encode(rgba, width, height, options);
+}
 
 // True when every pixel is opaque black or white, or clear (which a file
 // without alpha makes white).
@@ -148,12 +160,19 @@ bool AllBlackOrWhite(std::span<const uint8_t> rgba) {
     return true;
 }
 
-}  // namespace
-
-std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
-                                    const ImageSaveOptions* options) {
+// The checks of SaveLosses over pixels asked for once, by the first check
+// that reads them; filledWithWhite answers the white fill's check when the
+// caller has looked already.
+std::vector<std::string> LossesOf(const PixelSource& pixels, std::string_view extension,
+                                  const ImageSaveOptions* options, std::optional<bool> filledWithWhite) {
+    std::optional<SavedPixels> made;
+    const PixelSource saved = [&] {
+        if (!made) made = pixels();
+        return *made;
+    };
+    const auto rgba = [&] { return saved().Rgba; };
     std::vector<std::string> losses;
-    if (!ImageSaveOptions::KeepsTransparency(extension, options) && HasTransparency(rgba))
+    if (filledWithWhite ? *filledWithWhite : FilledWithWhite(saved, extension, options))
         losses.emplace_back("Transparent areas are filled with white: this format stores no transparency.");
     // The grey and the black-and-white variants the save options choose.
     const bool png = EqualsIgnoreCase(extension, "png");
@@ -161,12 +180,12 @@ std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_v
                      EqualsIgnoreCase(extension, "pgm") || EqualsIgnoreCase(extension, "ppm");
     const int32_t pngType = options ? options->PngColorType.value_or(0) : 0;
     const int32_t pnmKind = options ? options->PnmKind.value_or(0) : 0;
-    if (((png && (pngType == 2 || pngType == 3)) || (pnm && pnmKind == 1)) && ShowsColour(rgba))
+    if (((png && (pngType == 2 || pngType == 3)) || (pnm && pnmKind == 1)) && ShowsColour(rgba()))
         losses.emplace_back("Colours are stored as greys: these save options write one grey channel.");
-    if (pnm && pnmKind == 2 && !AllBlackOrWhite(rgba))
+    if (pnm && pnmKind == 2 && !AllBlackOrWhite(rgba()))
         losses.emplace_back("Colours and greys become black or white: these save options write one bit a pixel.");
     if (EqualsIgnoreCase(extension, "gif")) {
-        const GifCodec::PaletteLosses gif = GifCodec::LossesOf(rgba);
+        const GifCodec::PaletteLosses gif = GifCodec::LossesOf(rgba());
         if (gif.PartialAlpha)
             losses.emplace_back(
                 "Partly transparent pixels become fully transparent or opaque: this format stores transparency only "
@@ -175,6 +194,36 @@ std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_v
             losses.emplace_back("Colours are reduced to a palette of at most 256: this format stores no more.");
     }
     return losses;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                       std::string_view extension, const ImageSaveOptions* options) {
+    const CodecRow& row = EncoderOf(extension);
+    return Encode(row, rgba, width, height, options,
+                  FilledWithWhite([rgba] { return SavedPixels{rgba}; }, extension, options));
+}
+
+std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
+                                    const ImageSaveOptions* options) {
+    return LossesOf([rgba] { return SavedPixels{rgba}; }, extension, options, std::nullopt);
+}
+
+std::vector<std::string> SaveLosses(const PixelSource& pixels, std::string_view extension,
+                                    const ImageSaveOptions* options) {
+    return LossesOf(pixels, extension, options, std::nullopt);
+}
+
+EncodedFile EncodeWithLosses(SavedPixels pixels, int32_t width, int32_t height, std::string_view extension,
+                             const ImageSaveOptions* options) {
+    const CodecRow& row = EncoderOf(extension);
+    const PixelSource source = [pixels] { return pixels; };
+    const bool filledWithWhite = FilledWithWhite(source, extension, options);
+    EncodedFile file;
+    file.Losses = LossesOf(source, extension, options, filledWithWhite);
+    file.Bytes = Encode(row, pixels.Rgba, width, height, options, filledWithWhite);
+    return file;
 }
 
 std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height) {

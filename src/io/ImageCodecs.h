@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,27 @@ std::vector<uint8_t> EncodeByExtension(std::span<const uint8_t> rgba, int32_t wi
 // pixels as they are (lossy compression aside).
 std::vector<std::string> SaveLosses(std::span<const uint8_t> rgba, std::string_view extension,
                                     const ImageSaveOptions* options);
+// Pixels a flat save writes, and whether every one of them is known to be
+// opaque already (which spares the look for transparency).
+struct SavedPixels {
+    std::span<const uint8_t> Rgba;
+    bool KnownOpaque = false;
+};
+
+// SaveLosses for pixels made only when a check reads them (an RGBA PNG, a
+// TIFF or a WebP file keeps every pixel, and nothing is made): pixels() is
+// called at most once, and what it returns is read before the call ends.
+std::vector<std::string> SaveLosses(const std::function<SavedPixels()>& pixels, std::string_view extension,
+                                    const ImageSaveOptions* options);
+
+// What a flat save writes and loses: EncodeByExtension's bytes and
+// SaveLosses' warnings, from one look at the pixels' transparency.
+struct EncodedFile {
+    std::vector<uint8_t> Bytes;
+    std::vector<std::string> Losses;
+};
+EncodedFile EncodeWithLosses(SavedPixels pixels, int32_t width, int32_t height, std::string_view extension,
+                             const ImageSaveOptions* options);
 
 // 8-bit RGBA PNG.
 std::vector<uint8_t> EncodePng(std::span<const uint8_t> rgba, int32_t width, int32_t height);

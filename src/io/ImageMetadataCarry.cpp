@@ -99,13 +99,14 @@ Exiv2::XmpData CarriedXmp(const Exiv2::XmpData& source, const PixelChange& chang
     return xmp;
 }
 
+// The file exiv2 wrote, copied once out of its memory (a photo's file is
+// not zero-filled first, then read into).
 std::vector<uint8_t> Contents(Exiv2::BasicIo& io) {
     if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, io.path());
-    std::vector<uint8_t> bytes(io.size());
-    io.seek(0, Exiv2::BasicIo::beg);
-    const long read = io.read(bytes.data(), static_cast<long>(bytes.size()));
+    const Exiv2::byte* data = io.mmap();
+    std::vector<uint8_t> bytes(data, data + io.size());
+    io.munmap();
     io.close();
-    if (read != static_cast<long>(bytes.size())) throw Exiv2::Error(Exiv2::kerInputDataReadFailed);
     return bytes;
 }
 

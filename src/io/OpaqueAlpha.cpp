@@ -1,6 +1,10 @@
 #include "io/OpaqueAlpha.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/Parallel.h"
 
 namespace zamo {
 
@@ -12,27 +16,53 @@ bool MakeOpaqueIfAlphaAllZero(std::span<uint8_t> rgba) {
     return true;
 }
 
-bool HasTransparency(std::span<const uint8_t> rgba) {
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        if (rgba[i] != 255) return true;
-    return false;
+namespace {
+
+// Whether found(first, last) holds for a run of whole pixels: a
+// photograph's pixels are shared among the cores a block at a time, and
+// every share stops at the block after the one where it held.
+template <typename Found>
+bool AnyBlock(std::span<const uint8_t> rgba, Found found) {
+    constexpr int64_t Block = 4096;
+    std::atomic<bool> seen{false};
+    ParallelFor(
+        0, static_cast<int64_t>(rgba.size() / 4),
+        [&](int64_t first, int64_t last) {
+            for (int64_t from = first; from < last && !seen.load(std::memory_order_relaxed); from += Block)
+                if (found(rgba.data() + from * 4, rgba.data() + std::min(last, from + Block) * 4))
+                    seen.store(true, std::memory_order_relaxed);
+        },
+        int64_t{1} << 18);
+    return seen.load(std::memory_order_relaxed);
 }
 
-// A block at a time, which the compiler vectorises, so a grey picture costs
-// one quick pass.
+}  // namespace
+
+// Whole pixels as words (alpha the high byte), a loop the compiler
+// vectorises.
+bool HasTransparency(std::span<const uint8_t> rgba) {
+    return AnyBlock(rgba, [](const uint8_t* p, const uint8_t* end) {
+        uint32_t all = 0xFFFFFFFFu;
+        for (; p < end; p += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, p, 4);
+            all &= pixel;
+        }
+        return (all >> 24) != 255u;
+    });
+}
+
+// Without a branch per pixel, which the compiler vectorises, so a grey
+// picture costs one quick pass.
 bool ShowsColour(std::span<const uint8_t> rgba) {
-    constexpr size_t Block = 4096;
-    const size_t end = rgba.size() / 4 * 4;
-    for (size_t from = 0; from < end; from += Block) {
-        const size_t to = std::min(end, from + Block);
+    return AnyBlock(rgba, [](const uint8_t* p, const uint8_t* end) {
         uint32_t coloured = 0;
-        for (size_t i = from; i < to; i += 4) {
-            const uint32_t r = rgba[i], g = rgba[i + 1], b = rgba[i + 2], a = rgba[i + 3];
+        for (; p < end; p += 4) {
+            const uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
             coloured |= ((r ^ g) | (g ^ b)) & (a != 0 ? 0xFFu : 0u);
         }
-        if (coloured != 0) return true;
-    }
-    return false;
+        return coloured != 0;
+    });
 }
 
 std::vector<uint8_t> FlattenOntoWhite(std::span<const uint8_t> rgba) {

@@ -386,5 +386,35 @@ TEST(EngineSaveTest, SetColorModeDeclaresTheModeOnce) {
     EXPECT_EQ(doc.TopDeclaredMetadata->ColorMode, ColorMode::Lab);
 }
 
+// The files a flat save writes, byte for byte: a camera photo opened from
+// its file (its camera data and colour profile carried into the new file)
+// and a canvas of two layers with clear and half-clear parts (filled with
+// white in a JPEG). The work the save does around its encoder leaves them
+// as they were; encoding the document in memory gives the same bytes where
+// nothing is carried over.
+TEST(EngineSaveTest, FlatSavesWriteTheSameBytes) {
+    ScratchFolder folder;
+    const std::filesystem::path data(ZAMO_TEST_DATA_DIR);
+    Engine photo("Photo", 1, 1, false);
+    photo.Files().OpenImage(data / "io/metadata/camera.jpg");
+    Engine layered("Layered", 24, 16, true);
+    layered.Painting().DrawRect(2, 2, 20, 12, {200, 40, 90, 255}, true, 1);
+    layered.LayerList().AddLayer("Upper");
+    layered.Painting().DrawRect(8, 5, 24, 16, {30, 150, 220, 128}, true, 1);
+    for (const auto& [engine, name] : {std::pair{&photo, "photo"}, std::pair{&layered, "layered"}}) {
+        for (const char* format : {"png", "tif", "jpg"}) {
+            const std::string file = std::string(name) + "." + format;
+            SCOPED_TRACE(file);
+            const Bytes expected = ReadFile(data / "io/flat-save" / file);
+            engine->Files().SaveAs(folder / file, format, nullptr);
+            EXPECT_EQ(ReadFile(folder / file), expected);
+            if (engine == &layered) {
+                EXPECT_EQ(engine->Files().EncodeDocumentAsBytes(format, file, SvgExportProfile::Editable, nullptr),
+                          expected);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo

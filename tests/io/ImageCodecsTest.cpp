@@ -2,6 +2,8 @@
 
 #include <array>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/Errors.h"
@@ -22,6 +24,14 @@ namespace zamo {
 namespace {
 
 using test::MessageOf;
+
+// Save options holding what set sets.
+template <typename Set>
+ImageSaveOptions With(Set set) {
+    ImageSaveOptions options;
+    set(options);
+    return options;
+}
 
 void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     std::ofstream(path, std::ios::binary)
@@ -185,21 +195,16 @@ TEST(ImageCodecs, FilesWithoutAlphaShowTransparencyOverWhite) {
     const std::vector<uint8_t> input = {0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 128, 0, 0, 255, 255};
     const std::vector<uint8_t> onWhite = {255, 255, 255, 255, 255, 255, 255, 255, 255, 127, 127, 255, 0, 0, 255, 255};
     EXPECT_EQ(FlattenOntoWhite(input), onWhite);
-    const auto with = [](auto set) {
-        ImageSaveOptions options;
-        set(options);
-        return options;
-    };
     const struct {
         const char* Extension;
         std::optional<ImageSaveOptions> Options;
         std::vector<uint8_t> Expected;
     } cases[] = {
         {"ppm", std::nullopt, onWhite},
-        {"bmp", with([](ImageSaveOptions& o) { o.BmpBitsPerPixel = 24; }), onWhite},
-        {"tga", with([](ImageSaveOptions& o) { o.TgaBitsPerPixel = 24; }), onWhite},
-        {"tif", with([](ImageSaveOptions& o) { o.TiffBitsPerPixel = 24; }), onWhite},
-        {"png", with([](ImageSaveOptions& o) { o.PngColorType = 1; }), onWhite},
+        {"bmp", With([](ImageSaveOptions& o) { o.BmpBitsPerPixel = 24; }), onWhite},
+        {"tga", With([](ImageSaveOptions& o) { o.TgaBitsPerPixel = 24; }), onWhite},
+        {"tif", With([](ImageSaveOptions& o) { o.TiffBitsPerPixel = 24; }), onWhite},
+        {"png", With([](ImageSaveOptions& o) { o.PngColorType = 1; }), onWhite},
         {"png", std::nullopt, input},
         {"bmp", std::nullopt, input},
         {"tga", std::nullopt, input},
@@ -224,7 +229,7 @@ TEST(ImageCodecs, FilesWithoutAlphaShowTransparencyOverWhite) {
         for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(image.Rgba[c], expected[c], 3) << "channel " << c;
     }
     for (const int32_t kind : {1, 2}) {
-        const ImageSaveOptions options = with([kind](ImageSaveOptions& o) { o.PnmKind = kind; });
+        const ImageSaveOptions options = With([kind](ImageSaveOptions& o) { o.PnmKind = kind; });
         const RgbaImage image =
             ImageCodecs::LoadRgba(ImageCodecs::EncodeByExtension(input, 4, 1, "pnm", &options), "pnm");
         EXPECT_EQ(std::vector<uint8_t>(image.Rgba.begin(), image.Rgba.begin() + 8), std::vector<uint8_t>(8, 255))
@@ -233,6 +238,54 @@ TEST(ImageCodecs, FilesWithoutAlphaShowTransparencyOverWhite) {
     EXPECT_EQ(
         LibraryRasterCodec::Decode(LibraryRasterCodec::EncodeJpeg(std::vector<uint8_t>(64, 0), 4, 4, 100)).Rgba[0], 0)
         << "the JPEG encoder itself drops the alpha";
+}
+
+// A flat save's file and what it loses come from one look at the pixels,
+// and give what encoding and the check give apart. The check alone has the
+// pixels made only for a file that can lose some of them (it made a
+// photograph's composite for an RGBA PNG too), and once.
+TEST(ImageCodecs, SaveChecksMakeThePixelsOnlyWhereAFileCanLoseThem) {
+    const std::vector<uint8_t> translucent = test::NoiseImage(12, 8, 1);
+    const struct {
+        const char* Extension;
+        std::optional<ImageSaveOptions> Options;
+        bool Reads;
+    } cases[] = {
+        {"png", std::nullopt, false},
+        {"png", With([](ImageSaveOptions& o) { o.PngColorType = 2; }), true},
+        {"png", With([](ImageSaveOptions& o) { o.PngColorType = 1; }), true},
+        {"tif", std::nullopt, false},
+        {"tif", With([](ImageSaveOptions& o) { o.TiffBitsPerPixel = 24; }), true},
+        {"webp", std::nullopt, false},
+        {"bmp", std::nullopt, false},
+        {"qoi", std::nullopt, false},
+        {"jpg", std::nullopt, true},
+        {"gif", std::nullopt, true},
+        {"pnm", With([](ImageSaveOptions& o) { o.PnmKind = 2; }), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        const ImageSaveOptions* options = c.Options ? &*c.Options : nullptr;
+        const std::vector<std::string> losses = ImageCodecs::SaveLosses(translucent, c.Extension, options);
+        int made = 0;
+        EXPECT_EQ(ImageCodecs::SaveLosses(
+                      [&] {
+                          ++made;
+                          return ImageCodecs::SavedPixels{translucent};
+                      },
+                      c.Extension, options),
+                  losses);
+        EXPECT_EQ(made, c.Reads ? 1 : 0);
+        const ImageCodecs::EncodedFile file = ImageCodecs::EncodeWithLosses({translucent}, 12, 8, c.Extension, options);
+        EXPECT_EQ(file.Bytes, ImageCodecs::EncodeByExtension(translucent, 12, 8, c.Extension, options));
+        EXPECT_EQ(file.Losses, losses);
+    }
+    // Pixels known to be opaque are taken as such.
+    std::vector<uint8_t> opaque = translucent;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    const ImageCodecs::EncodedFile jpeg = ImageCodecs::EncodeWithLosses({opaque, true}, 12, 8, "jpg", nullptr);
+    EXPECT_EQ(jpeg.Bytes, ImageCodecs::EncodeByExtension(opaque, 12, 8, "jpg", nullptr));
+    EXPECT_TRUE(jpeg.Losses.empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "document/PsdContentSignature.h"
+#include "io/OpaqueAlpha.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdArtboards.h"
 #include "io/psd/PsdEffectsWriter.h"
@@ -926,13 +927,6 @@ struct EncodedRecord {
     std::vector<LayerChannel> Channels;
     std::optional<MaskedAlpha> Masked;
 };
-
-// Whether any pixel of the composite is less than opaque.
-bool HasTransparency(std::span<const uint8_t> rgba) {
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        if (rgba[i] != 255) return true;
-    return false;
-}
 
 std::vector<uint8_t> Export(const Inputs& in, int version) {
     const int rowWidth = version == 2 ? 4 : 2;
