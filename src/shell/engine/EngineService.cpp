@@ -177,9 +177,29 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeByte
     const uint32_t h = Side(document.Height);
     size_t bytes = 0;
     if (w == 0 || h == 0 || !CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) return nullptr;
+    const int64_t generation = current ? state->PresentationGeneration : -1;
+    // Only the frames drawn since the last full composite changed it: those
+    // frames' region is recomposited over it (in place when no reader holds
+    // it any more, into a copy otherwise).
+    if (current && documentComposite_.Pixels && documentComposite_.Pixels->size() == bytes &&
+        documentComposite_.Generation >= 0 && boundedFrames_.From == documentComposite_.Generation &&
+        boundedFrames_.To == generation) {
+        std::shared_ptr<std::vector<uint8_t>> pixels =
+            documentComposite_.Pixels.use_count() == 1
+                ? std::const_pointer_cast<std::vector<uint8_t>>(std::move(documentComposite_.Pixels))
+                : std::make_shared<std::vector<uint8_t>>(*documentComposite_.Pixels);
+        const PreviewDirtyRegion& r = boundedFrames_.Region;
+        if (r.X0 < r.X1 && r.Y0 < r.Y1)
+            engine_->Rendering().CompositeRegionInto(*pixels, static_cast<int32_t>(r.X0), static_cast<int32_t>(r.Y0),
+                                                     static_cast<int32_t>(r.X1), static_cast<int32_t>(r.Y1));
+        documentComposite_ = {state, document.ChangeCounter, generation, std::move(pixels)};
+        boundedFrames_ = {generation, generation, {}};
+        return documentComposite_.Pixels;
+    }
     auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
     engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
-    documentComposite_ = {state, document.ChangeCounter, std::move(pixels)};
+    documentComposite_ = {state, document.ChangeCounter, generation, std::move(pixels)};
+    boundedFrames_ = {generation, generation, {}};
     return documentComposite_.Pixels;
 }
 
@@ -333,9 +353,28 @@ bool EngineService::RefreshOnUiThread() {
 
     engine_->MutableDocument().ClearDirty();
     publishedGeneration_.store(++presentationGeneration_);
+    boundedFrames_.Note(publishedGeneration_.load(), invalidation.Kind == PreviewInvalidationKind::Bounded
+                                                         ? std::optional(invalidation.Region)
+                                                         : std::nullopt);
     PublishPresentationState();
     Changed();
     return true;
+}
+
+void EngineService::BoundedFrames::Note(int64_t generation, const std::optional<PreviewDirtyRegion>& region) {
+    // A frame of the whole canvas, or one after a frame published another
+    // way, starts over: the next full composite is made anew.
+    if (!region || From < 0 || To != generation - 1) {
+        *this = {};
+        return;
+    }
+    PreviewDirtyRegion& r = Region;
+    if (r.X0 < r.X1 && r.Y0 < r.Y1)
+        r = {std::min(r.X0, region->X0), std::min(r.Y0, region->Y0), std::max(r.X1, region->X1),
+             std::max(r.Y1, region->Y1)};
+    else
+        r = *region;
+    To = generation;
 }
 
 void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,

@@ -286,12 +286,28 @@ private:
     // The layers the current composite leaves out.
     LayerIdSetPtr excludedLayerIds_;
     // The full composite of DocumentCompositeBytes and what it was made for.
+    // Generation is the presentation it matches, or -1 when it was made
+    // for an edit no frame had drawn yet.
     struct DocumentComposite {
         std::shared_ptr<const PublishedPresentationState> State;
         uint64_t Revision = 0;
+        int64_t Generation = -1;
         std::shared_ptr<const std::vector<uint8_t>> Pixels;
     };
     mutable DocumentComposite documentComposite_;
+    // The frames after presentation From up to To were all drawn within
+    // Region: the full composite of From is brought to To by recompositing
+    // that region alone (a keystroke into a text the canvas draws apart
+    // then costs its own bounds, not the whole document).
+    struct BoundedFrames {
+        int64_t From = -1;
+        int64_t To = -1;
+        PreviewDirtyRegion Region;
+        // Counts in the frame of the generation drawn within the region, or
+        // (for none) a frame of the whole canvas.
+        void Note(int64_t generation, const std::optional<PreviewDirtyRegion>& region);
+    };
+    mutable BoundedFrames boundedFrames_;
     std::optional<PreviewView> shownView_;
     // What the compose callback of the frame under way reports.
     struct BoundedDelta {

@@ -94,6 +94,46 @@ TEST(EngineServiceDisplayLayersTest, TheDocumentCompositeIsReadFreshAfterAnEdit)
     }
 }
 
+// Typing into the text the canvas draws apart: the whole-document composite
+// the navigator and the panels read after each keystroke is brought up to
+// date over the keystroke's region alone (in its own bytes once no reader
+// holds them), never composited whole again, and ends as the text written at
+// once.
+TEST(EngineServiceDisplayLayersTest, TypedTextUpdatesTheDocumentCompositeWithinItsBounds) {
+    const auto typed = [](const std::string& text) {
+        TextData data = BlocksText(text);
+        data.ParagraphRuns.emplace_back();
+        data.X = 10;
+        data.Y = 10;
+        data.Color = {0, 0, 0, 255};
+        return data;
+    };
+    DisplayFixture f;
+    const uint8_t* bytes = f.Service->DocumentCompositeBytes()->data();
+    ASSERT_EQ(f.Service->WriteTextEdit(f.Text, typed("AAAB")), f.Text);
+    ASSERT_EQ(*f.Service->PublishedPresentation()->DisplayTextLayerIds, (std::unordered_set<uint64_t>{f.Text}));
+    const auto region = *f.Service->LastPresentationUploadRegion;
+    EXPECT_LT((region.X1 - region.X0) * (region.Y1 - region.Y0), 80u * 60u / 2) << "the keystroke's bounds";
+    auto afterOne = f.Service->DocumentCompositeBytes();
+    EXPECT_EQ(afterOne->data(), bytes) << "updated in place, not composited whole";
+    EXPECT_EQ(*afterOne, f.FreshComposite());
+
+    // A reader still holding the bytes keeps them as they were.
+    const std::vector<uint8_t> held = *afterOne;
+    ASSERT_EQ(f.Service->WriteTextEdit(f.Text, typed("AAABA")), f.Text);
+    ASSERT_EQ(f.Service->WriteTextEdit(f.Text, typed("AAABAB")), f.Text);
+    const auto afterThree = f.Service->DocumentCompositeBytes();
+    EXPECT_EQ(*afterOne, held);
+    EXPECT_NE(*afterThree, held);
+    EXPECT_EQ(*afterThree, f.FreshComposite());
+
+    // The same as the text written at once.
+    DisplayFixture once;
+    ASSERT_EQ(once.Service->WriteTextEdit(once.Text, typed("AAABAB")), once.Text);
+    EXPECT_EQ(*afterThree, once.FreshComposite());
+    EXPECT_EQ(f.Shown(), once.Shown());
+}
+
 TEST(EngineServiceDisplayLayersTest, ALayerJoiningOrLeavingTheDisplaySetIsRecompositedWhereverItLies) {
     DisplayFixture f;
     // A lock makes nothing dirty, yet the locked text is composited again.
