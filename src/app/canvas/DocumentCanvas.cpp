@@ -105,18 +105,15 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "FlickPanningEnabled",
                     [this] { Controller().Camera().Flick().SetEnabled(features_.View.FlickPanningEnabled()); });
     // The view menu turns and mirrors every canvas's view; the pixels stay.
-    Binding::Follow(this, viewModel_, "CanvasViewRotation", [this] {
-        Controller().Camera().SetViewRotationDeg(features_.View.CanvasViewRotation());
+    const auto orient = [this] {
+        CanvasCamera& camera = Controller().Camera();
+        camera.SetViewRotationDeg(features_.View.CanvasViewRotation());
+        camera.SetViewFlipHorizontal(features_.View.Aids().ViewFlipHorizontal());
+        camera.SetViewFlipVertical(features_.View.Aids().ViewFlipVertical());
         update();
-    });
-    Binding::Follow(this, viewModel_, "ViewFlipHorizontal", [this] {
-        Controller().Camera().SetViewFlipHorizontal(features_.View.Aids().ViewFlipHorizontal());
-        update();
-    });
-    Binding::Follow(this, viewModel_, "ViewFlipVertical", [this] {
-        Controller().Camera().SetViewFlipVertical(features_.View.Aids().ViewFlipVertical());
-        update();
-    });
+    };
+    for (const char* property : {"CanvasViewRotation", "ViewFlipHorizontal", "ViewFlipVertical"})
+        Binding::Follow(this, viewModel_, property, orient);
     // The zoom box, the zoom commands and the status bar show the active
     // document's camera; each other tab keeps its own until it is brought
     // forward. (While the tabs switch, the canvas left is still visible.)
