@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "io/IoTestSupport.h"
 #include "io/png/PngCodec.h"
 
@@ -153,8 +154,17 @@ uint8_t ReferenceFilter(const std::vector<uint8_t>& cur, const std::vector<uint8
     return bestType;
 }
 
-TEST(PngCodec, RowsTakeTheCheapestFilterAndOneZlibStream) {
-    // Large enough to be filtered and compressed in several bands.
+// What zlib writes for the whole stream at once at its defaults.
+std::vector<uint8_t> OneShot(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(raw.size());
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), raw.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TEST(PngCodec, RowsTakeTheCheapestFilter) {
+    // Large enough to be filtered and compressed in several blocks.
     const int width = 1500, height = 1500;
     std::vector<uint8_t> input = test::NoiseImage(width, height, 3);
     // Flat rows tie every filter at zero cost: they must use type 0.
@@ -178,17 +188,54 @@ TEST(PngCodec, RowsTakeTheCheapestFilterAndOneZlibStream) {
     EXPECT_EQ(raw[600 * (rowBytes + 1)], 0);
     EXPECT_EQ(raw[601 * (rowBytes + 1)], 0);
 
-    // Exactly what zlib writes for the whole stream at once at its defaults.
-    uLongf size = compressBound(raw.size());
-    std::vector<uint8_t> oneShot(size);
-    ASSERT_EQ(compress2(oneShot.data(), &size, raw.data(), raw.size(), Z_DEFAULT_COMPRESSION), Z_OK);
-    oneShot.resize(size);
-    EXPECT_EQ(chunks[1].Data, oneShot);
-
     uint32_t w = 0, h = 0;
     const std::vector<uint8_t> decoded = test::DecodeWithLibpng16(file, w, h);
     for (size_t i = 0; i < input.size(); ++i) {
         if (decoded[2 * i] != input[i]) FAIL() << "sample " << i;
+    }
+}
+
+// The rows are compressed as blocks on all cores and joined into one zlib
+// stream: the same bytes on one thread as on many, what zlib writes at once
+// for an image of one block, and within a few bytes a block of that for a
+// large one, which libpng reads back exactly.
+TEST(PngCodec, BlocksJoinIntoOneZlibStreamAsSmallAsOneShot) {
+    const struct {
+        int Width, Height;
+        bool OneBlock;
+    } cases[] = {{300, 200, true}, {2000, 1500, false}, {7, 60000, false}, {1500, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        // Smooth with some noise, so that it compresses as photographs do.
+        std::vector<uint8_t> input = test::NoiseImage(c.Width, c.Height, 9);
+        for (size_t i = 0; i < input.size(); ++i) {
+            const auto pixel = static_cast<int64_t>(i / 4);
+            const int64_t x = pixel % c.Width, y = pixel / c.Width;
+            input[i] = static_cast<uint8_t>((x + 2 * y + static_cast<int64_t>(i % 4) * 40 + (input[i] & 7)) & 0xFF);
+        }
+        const std::vector<uint8_t> file = PngCodec::EncodeWithOptions(input, c.Width, c.Height, nullptr);
+        std::vector<uint8_t> serial;
+        {
+            const ScopedForceSerial force;
+            serial = PngCodec::EncodeWithOptions(input, c.Width, c.Height, nullptr);
+        }
+        EXPECT_EQ(file, serial);
+
+        const auto chunks = test::PngChunks(file);
+        ASSERT_EQ(chunks.size(), 3u);
+        const std::vector<uint8_t> oneShot = OneShot(test::PngRawStream(file));
+        if (c.OneBlock) {
+            EXPECT_EQ(chunks[1].Data, oneShot);
+        } else {
+            EXPECT_NE(chunks[1].Data, oneShot);
+            EXPECT_LE(chunks[1].Data.size(), oneShot.size() + oneShot.size() / 500 + 64);
+        }
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> decoded = test::DecodeWithLibpng16(file, w, h);
+        ASSERT_EQ(decoded.size(), input.size() * 2);
+        size_t wrong = 0;
+        for (size_t i = 0; i < input.size(); ++i) wrong += decoded[2 * i] != input[i];
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -19,10 +19,6 @@ namespace {
 constexpr uint32_t MaxSide = 1'000'000;
 // PNG limits a chunk's length to 2^31 - 1; only a larger stream is split.
 constexpr size_t MaxChunkLength = 0x7FFFFFFF;
-// Roughly how much filtered data is produced before it is handed to zlib.
-constexpr size_t BandBytes = size_t{4} << 20;
-// The smallest run of rows worth a task when filtering in parallel.
-constexpr size_t TaskBytes = size_t{128} << 10;
 
 inline uint8_t Grey(const uint8_t* p) {
     return static_cast<uint8_t>((299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u);
@@ -178,67 +174,105 @@ struct Layout {
 };
 
 // Writes rows [y0, y1) as filter byte plus filtered samples into out. Each
-// row depends only on its own pixels and the row above, so rows are filtered
-// in parallel.
+// row depends only on its own pixels and the row above.
 void FilterRows(const uint8_t* rgba, const Layout& layout, int64_t y0, int64_t y1, uint8_t* out) {
     const size_t stride = layout.Width * 4;
-    const auto grain = static_cast<int64_t>(std::max<size_t>(4, TaskBytes / layout.RowBytes));
-    ParallelFor(
-        y0, y1,
-        [&](int64_t begin, int64_t end) {
-            std::vector<uint8_t> previous(layout.RowBytes, 0), current(layout.RowBytes);
-            if (begin > 0) layout.Fill(rgba + static_cast<size_t>(begin - 1) * stride, layout.Width, previous.data());
-            for (int64_t y = begin; y < end; ++y) {
-                layout.Fill(rgba + static_cast<size_t>(y) * stride, layout.Width, current.data());
-                uint8_t* row = out + static_cast<size_t>(y - y0) * (layout.RowBytes + 1);
-                row[0] = layout.Choose(current.data(), previous.data(), layout.RowBytes, row + 1);
-                std::swap(previous, current);
-            }
-        },
-        grain);
+    std::vector<uint8_t> previous(layout.RowBytes, 0), current(layout.RowBytes);
+    if (y0 > 0) layout.Fill(rgba + static_cast<size_t>(y0 - 1) * stride, layout.Width, previous.data());
+    for (int64_t y = y0; y < y1; ++y) {
+        layout.Fill(rgba + static_cast<size_t>(y) * stride, layout.Width, current.data());
+        uint8_t* row = out + static_cast<size_t>(y - y0) * (layout.RowBytes + 1);
+        row[0] = layout.Choose(current.data(), previous.data(), layout.RowBytes, row + 1);
+        std::swap(previous, current);
+    }
 }
 
-// One zlib stream (default level and strategy, 15 window bits, default
-// memory level) compressed into a buffer of zlib's worst-case size.
-class Deflater {
-public:
-    explicit Deflater(size_t inputSize) {
-        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw InvalidOperationError("The PNG compressor could not be initialised.");
-        capacity_ = deflateBound(&z_, inputSize);
-        // Left uninitialised: only the pages zlib writes are touched.
-        out_.reset(new uint8_t[capacity_]);
-    }
-    ~Deflater() { deflateEnd(&z_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    // Compresses the bytes; the last call finishes the stream.
-    void Add(const uint8_t* data, size_t size, bool last) {
-        for (;;) {
-            const size_t in = std::min<size_t>(size, 1u << 30);
-            z_.next_in = const_cast<Bytef*>(data);
-            z_.avail_in = static_cast<uInt>(in);
-            z_.next_out = out_.get() + written_;
-            z_.avail_out = static_cast<uInt>(std::min<size_t>(capacity_ - written_, 1u << 30));
-            const int result = deflate(&z_, last && in == size ? Z_FINISH : Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END) throw InvalidOperationError("The PNG compressor failed.");
-            const size_t consumed = in - z_.avail_in;
-            data += consumed;
-            size -= consumed;
-            written_ = static_cast<size_t>(z_.next_out - out_.get());
-            if (result == Z_STREAM_END || (!last && size == 0)) return;
-        }
-    }
-
-    std::span<const uint8_t> Output() const { return {out_.get(), written_}; }
-
-private:
-    z_stream z_{};
-    std::unique_ptr<uint8_t[]> out_;
-    size_t capacity_ = 0;
-    size_t written_ = 0;
+// One piece of the image's deflate stream: the rows of one block filtered
+// and compressed, and the Adler-32 of their filtered bytes.
+struct DeflatedBlock {
+    std::vector<uint8_t> Bytes;
+    uint32_t Adler = 0;
+    size_t Size = 0;
 };
+
+// Compresses size bytes at data as one piece of a raw deflate stream (zlib's
+// default level, strategy and memory level, a 32 KB window) that the window
+// bytes before data prime, as zlib's window would hold them had it compressed
+// them first; a last piece finishes the stream, any other ends on a byte
+// boundary (a sync flush) so that the next one joins it.
+void DeflateBlock(const uint8_t* data, size_t size, size_t window, bool last, DeflatedBlock& block) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw InvalidOperationError("The PNG compressor could not be initialised.");
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, deflateEnd);
+    if (window > 0 && deflateSetDictionary(&z, data - window, static_cast<uInt>(window)) != Z_OK)
+        throw InvalidOperationError("The PNG compressor failed.");
+    // The bound holds a finished stream; a sync flush adds at most a few
+    // bytes, and the loop grows the buffer should it ever need more.
+    block.Bytes.resize(deflateBound(&z, size) + 16);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    size_t written = 0;
+    for (;;) {
+        z.next_out = block.Bytes.data() + written;
+        z.avail_out = static_cast<uInt>(block.Bytes.size() - written);
+        const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            throw InvalidOperationError("The PNG compressor failed.");
+        written = static_cast<size_t>(z.next_out - block.Bytes.data());
+        if (last ? result == Z_STREAM_END : z.avail_out > 0 && z.avail_in == 0) break;
+        block.Bytes.resize(block.Bytes.size() * 2);
+    }
+    block.Bytes.resize(written);
+    block.Adler = static_cast<uint32_t>(adler32(1, data, static_cast<uInt>(size)));
+    block.Size = size;
+}
+
+// The rows of one block come to about this many filtered bytes.
+constexpr size_t BlockBytes = size_t{1} << 20;
+// What a deflate window holds of the stream before each block.
+constexpr size_t WindowBytes = size_t{32} << 10;
+
+// The zlib stream of the filtered rows of the image. The rows are cut into
+// blocks of whole rows that do not depend on the processor count, so neither
+// do the bytes; each block is filtered and compressed on the thread pool,
+// together with the rows before it that fill its window (filtering costs
+// little beside compression), and the pieces are joined in order. An image
+// of one block is compressed as zlib compresses the stream at once; larger
+// ones come within a few bytes a block of that.
+std::vector<uint8_t> DeflateRows(const uint8_t* rgba, const Layout& layout, int64_t height) {
+    const size_t filteredRow = layout.RowBytes + 1;
+    const auto blockRows = static_cast<int64_t>(std::max<size_t>(1, BlockBytes / filteredRow));
+    const auto primeRows = static_cast<int64_t>((WindowBytes + filteredRow - 1) / filteredRow);
+    const int64_t blocks = (height + blockRows - 1) / blockRows;
+    const int64_t inFlight = std::min<int64_t>(blocks, 2 * static_cast<int64_t>(PoolThreads()));
+    std::vector<DeflatedBlock> ring(static_cast<size_t>(std::max<int64_t>(1, inFlight)));
+    // The zlib header of a 32 KB window at the default level.
+    std::vector<uint8_t> stream{0x78, 0x9C};
+    uLong adler = adler32(0, nullptr, 0);
+    ParallelOrdered(
+        blocks, inFlight,
+        [&](int64_t i) {
+            const int64_t y0 = i * blockRows;
+            const int64_t y1 = std::min(height, y0 + blockRows);
+            const int64_t from = std::max<int64_t>(0, y0 - primeRows);
+            std::vector<uint8_t> filtered(static_cast<size_t>(y1 - from) * filteredRow);
+            FilterRows(rgba, layout, from, y1, filtered.data());
+            const size_t prime = static_cast<size_t>(y0 - from) * filteredRow;
+            DeflateBlock(filtered.data() + prime, filtered.size() - prime, std::min(prime, WindowBytes), y1 == height,
+                         ring[static_cast<size_t>(i % inFlight)]);
+        },
+        [&](int64_t i) {
+            DeflatedBlock& block = ring[static_cast<size_t>(i % inFlight)];
+            stream.insert(stream.end(), block.Bytes.begin(), block.Bytes.end());
+            adler = adler32_combine(adler, block.Adler, static_cast<z_off_t>(block.Size));
+            block.Bytes = {};
+        });
+    uint8_t trailer[4];
+    StoreU32BE(trailer, static_cast<uint32_t>(adler));
+    stream.insert(stream.end(), trailer, trailer + 4);
+    return stream;
+}
 
 void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t bytes[4];
@@ -283,21 +317,8 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     const size_t bpp = static_cast<size_t>(channels * bytesPerSample);
     const Layout layout{SelectFill(channels, bytesPerSample), SelectChoose(bpp), static_cast<size_t>(width),
                         static_cast<size_t>(width) * bpp};
-    const size_t filteredRow = layout.RowBytes + 1;
-    const size_t rawSize = filteredRow * static_cast<size_t>(height);
-
-    // The filtered stream is produced and compressed a band of rows at a time.
-    // Filtering runs in parallel and costs little beside zlib, which is the
-    // only serial step.
-    const auto bandRows = static_cast<int64_t>(std::max<size_t>(1, BandBytes / filteredRow));
-    std::vector<uint8_t> band(static_cast<size_t>(std::min<int64_t>(bandRows, height)) * filteredRow);
-    Deflater deflater(rawSize);
-    for (int64_t y0 = 0; y0 < height; y0 += bandRows) {
-        const int64_t y1 = std::min<int64_t>(height, y0 + bandRows);
-        FilterRows(rgba.data(), layout, y0, y1, band.data());
-        deflater.Add(band.data(), static_cast<size_t>(y1 - y0) * filteredRow, y1 == height);
-    }
-    const std::span<const uint8_t> idat = deflater.Output();
+    const std::vector<uint8_t> deflated = DeflateRows(rgba.data(), layout, height);
+    const std::span<const uint8_t> idat(deflated);
 
     std::vector<uint8_t> file(Signature.begin(), Signature.end());
     const size_t idatChunks = (idat.size() + MaxChunkLength - 1) / MaxChunkLength;
