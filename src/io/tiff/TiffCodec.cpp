@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "io/EncoderArguments.h"
 #include "io/RgbaImageOps.h"
 #include "io/tiff/TiffDirectoryProbe.h"
@@ -291,35 +292,64 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     const bool withAlpha = !(options && options->TiffBitsPerPixel == 24);
     const uint16_t samples = withAlpha ? 4 : 3;
     const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-
-    TiffMemoryFile file("TIFF encode failed");
-    TIFF* tiff = file.Tiff();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, CompressionOf(options));
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip);
-    if (withAlpha) {
-        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-    }
-
-    // libtiff may encode a strip in place, so each goes through a scratch copy.
-    std::vector<uint8_t> strip(size_t{w} * samples * std::min(h, RowsPerStrip));
-    for (uint32_t first = 0, index = 0; first < h; first += RowsPerStrip, ++index) {
-        const size_t pixels = size_t{w} * std::min(RowsPerStrip, h - first);
-        const uint8_t* in = rgba.data() + size_t{first} * w * 4;
+    const uint16_t compression = CompressionOf(options);
+    const auto describe = [&](TIFF* tiff, uint32_t rows) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip);
         if (withAlpha) {
-            std::memcpy(strip.data(), in, pixels * 4);
-        } else {
-            for (size_t p = 0; p < pixels; ++p) std::memcpy(strip.data() + p * 3, in + p * 4, 3);
+            const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
         }
-        if (TIFFWriteEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(pixels * samples)) < 0) file.Fail();
-    }
+    };
+    TiffMemoryFile file("TIFF encode failed");
+    describe(file.Tiff(), h);
+
+    // Each strip is compressed on the thread pool by a file of its own that
+    // holds only that strip (libtiff's codecs start every strip afresh, so its
+    // bytes are those the file would compress), and the compressed strips are
+    // written to the file in order.
+    const uint32_t strips = (h + RowsPerStrip - 1) / RowsPerStrip;
+    const int64_t inFlight = std::min<int64_t>(strips, 2 * static_cast<int64_t>(PoolThreads()));
+    std::vector<std::vector<uint8_t>> ring(static_cast<size_t>(std::max<int64_t>(1, inFlight)));
+    ParallelOrdered(
+        strips, inFlight,
+        [&](int64_t index) {
+            const auto first = static_cast<uint32_t>(index) * RowsPerStrip;
+            const uint32_t rows = std::min(RowsPerStrip, h - first);
+            const size_t pixels = size_t{w} * rows;
+            const uint8_t* in = rgba.data() + size_t{first} * w * 4;
+            // libtiff may encode a strip in place, so it goes through a copy.
+            std::vector<uint8_t> strip(pixels * samples);
+            if (withAlpha) {
+                std::memcpy(strip.data(), in, pixels * 4);
+            } else {
+                for (size_t p = 0; p < pixels; ++p) std::memcpy(strip.data() + p * 3, in + p * 4, 3);
+            }
+            TiffMemoryFile piece("TIFF encode failed");
+            describe(piece.Tiff(), rows);
+            if (TIFFWriteEncodedStrip(piece.Tiff(), 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+                piece.Fail();
+            const uint64_t at = TIFFGetStrileOffset(piece.Tiff(), 0);
+            const uint64_t count = TIFFGetStrileByteCount(piece.Tiff(), 0);
+            const std::vector<uint8_t> bytes = piece.Finish();
+            if (at > bytes.size() || count > bytes.size() - at) throw InvalidOperationError("TIFF encode failed");
+            ring[static_cast<size_t>(index % inFlight)].assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                               bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+        },
+        [&](int64_t index) {
+            std::vector<uint8_t>& strip = ring[static_cast<size_t>(index % inFlight)];
+            if (TIFFWriteRawStrip(file.Tiff(), static_cast<uint32_t>(index), strip.data(),
+                                  static_cast<tmsize_t>(strip.size())) < 0)
+                file.Fail();
+            strip = {};
+        });
     return file.Finish();
 }
 

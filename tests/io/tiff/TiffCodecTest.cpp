@@ -141,6 +141,59 @@ TEST(TiffCodec, OpaqueImagesRoundTripExactlyForEveryCompression) {
     }
 }
 
+// The file libtiff writes when it compresses the strips one after another
+// itself, with the writer's tags.
+std::vector<uint8_t> WrittenStripByStrip(const std::vector<uint8_t>& rgba, uint32_t w, uint32_t h, uint16_t compression,
+                                         bool alpha) {
+    const uint16_t samples = alpha ? 4 : 3;
+    TiffMemoryFile file("test");
+    TIFF* t = file.Tiff();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64u);
+    if (alpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    for (uint32_t first = 0, index = 0; first < h; first += 64, ++index) {
+        const size_t pixels = size_t{w} * std::min(64u, h - first);
+        std::vector<uint8_t> strip;
+        for (size_t p = 0; p < pixels; ++p) {
+            const uint8_t* px = &rgba[(size_t{first} * w + p) * 4];
+            strip.insert(strip.end(), px, px + samples);
+        }
+        EXPECT_GE(TIFFWriteEncodedStrip(t, index, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    }
+    return file.Finish();
+}
+
+// The strips are compressed apart on the thread pool and joined: the same
+// file, byte for byte, as libtiff compressing them in turn.
+TEST(TiffCodec, StripsCompressedApartGiveLibtiffsOwnFile) {
+    const std::vector<uint8_t> rgba = test::NoiseImage(301, 700, 5);
+    const struct {
+        int32_t Option;
+        uint16_t Compression;
+    } cases[] = {
+        {0, COMPRESSION_NONE}, {1, COMPRESSION_LZW}, {2, COMPRESSION_ADOBE_DEFLATE}, {3, COMPRESSION_PACKBITS}};
+    for (const auto& c : cases) {
+        for (const bool alpha : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Compression << (alpha ? " with alpha" : " without"));
+            ImageSaveOptions options;
+            options.TiffCompression = c.Option;
+            options.TiffBitsPerPixel = alpha ? 32 : 24;
+            EXPECT_EQ(TiffCodec::Encode(rgba, 301, 700, &options),
+                      WrittenStripByStrip(rgba, 301, 700, c.Compression, alpha));
+        }
+    }
+}
+
 TEST(TiffCodec, AlphaIsKeptStraightOrDroppedWithoutCompositing) {
     const std::vector<uint8_t> translucent = {200, 100, 50, 60, 7, 8, 9, 0, 255, 255, 255, 1, 10, 20, 30, 255};
     EXPECT_EQ(TiffCodec::Decode(TiffCodec::Encode(translucent, 2, 2, nullptr)).Rgba, translucent);
