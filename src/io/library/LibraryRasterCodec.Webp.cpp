@@ -201,6 +201,8 @@ std::vector<uint8_t> EncodeWebp(std::span<const uint8_t> rgba, int32_t width, in
     config.quality = static_cast<float>(ClampQuality(quality));
     // Lossless output keeps the colour under fully transparent pixels.
     config.exact = lossless ? 1 : 0;
+    // A second thread for the passes libwebp can overlap; the bytes are the same.
+    config.thread_level = 1;
     picture.use_argb = lossless ? 1 : 0;
     picture.width = width;
     picture.height = height;
