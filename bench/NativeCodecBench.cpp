@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BenchPhotograph.h"
 #include "PeerBench.h"
 #include "io/native/ZamoNativeCodec.h"
 
@@ -39,30 +40,8 @@ double PeakRssMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-uint32_t Next(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// Smooth shading with sensor-like noise: deflate finds little to repeat.
 std::vector<uint8_t> Photographic(int seed, uint32_t Width = PhotoWidth, uint32_t Height = PhotoHeight) {
-    std::vector<uint8_t> pixels(size_t{Width} * Height * 4);
-    uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(seed * 7919 + 1);
-    for (uint32_t y = 0; y < Height; ++y) {
-        uint8_t* row = pixels.data() + size_t{y} * Width * 4;
-        for (uint32_t x = 0; x < Width; ++x) {
-            const uint32_t noise = Next(state);
-            const double shade = 0.5 + 0.5 * std::sin((x + seed * 97) * 0.004) * std::cos(y * 0.003);
-            for (int c = 0; c < 3; ++c) {
-                const int v = static_cast<int>(shade * (180 + 25 * c)) + static_cast<int>((noise >> (8 * c)) & 15) - 8;
-                row[x * 4 + c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-            }
-            row[x * 4 + 3] = 255;
-        }
-    }
-    return pixels;
+    return bench::Photographic(seed, Width, Height);
 }
 
 // Transparent but for a painted band.

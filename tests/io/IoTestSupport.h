@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +43,18 @@ std::vector<uint8_t> PngRawStream(std::span<const uint8_t> file);
 std::vector<uint8_t> DecodeWithLibpng16(std::span<const uint8_t> file, uint32_t& width, uint32_t& height);
 // A PNG with its IHDR size replaced and its CRC fixed.
 std::vector<uint8_t> WithPngSize(std::vector<uint8_t> file, uint32_t width, uint32_t height);
+
+// The standard output of a shell command, or none when it fails. Inline, so
+// that test binaries other than the codecs' can use it through the oracles.
+inline std::optional<std::string> CommandOutput(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    return output;
+}
 
 // A folder removed at the end of the test.
 class TempDir {

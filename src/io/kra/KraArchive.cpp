@@ -1,10 +1,14 @@
 #include "io/kra/KraArchive.h"
 
 #include <zip.h>
+#include <zlib.h>
 
-#include <deque>
+#include <algorithm>
+#include <ctime>
+#include <utility>
 
 #include "core/Errors.h"
+#include "io/DeflateBlocks.h"
 
 namespace zamo::kra {
 namespace {
@@ -95,43 +99,71 @@ std::vector<uint8_t> KraArchiveReader::Read(std::string_view name, uint64_t maxB
 }
 
 struct KraArchiveWriter::State {
-    zip_source_t* Source = nullptr;
-    zip_t* Archive = nullptr;
-    // libzip reads the entry buffers only when the archive is closed.
-    std::deque<std::vector<uint8_t>> Buffers;
+    struct Entry {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+        bool Deflate = false;
+        bool Directory = false;
+    };
+    std::vector<Entry> Entries;
+    uint64_t Large = 0xFFFFFFFFu;
 };
 
-KraArchiveWriter::KraArchiveWriter() : state_(std::make_unique<State>()) {
-    zip_error_t error;
-    zip_error_init(&error);
-    state_->Source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!state_->Source) throw IoError("Cannot create the KRA archive: " + ZipErrorText(&error));
-    zip_source_keep(state_->Source);
-    state_->Archive = zip_open_from_source(state_->Source, ZIP_TRUNCATE, &error);
-    if (!state_->Archive) {
-        zip_source_free(state_->Source);
-        throw IoError("Cannot create the KRA archive: " + ZipErrorText(&error));
-    }
-    zip_error_fini(&error);
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+void Put64(std::vector<uint8_t>& out, uint64_t v) {
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
-KraArchiveWriter::~KraArchiveWriter() {
-    if (state_->Archive) zip_discard(state_->Archive);
-    if (state_->Source) zip_source_free(state_->Source);
+// An entry as the archive stores it.
+struct Stored {
+    std::vector<uint8_t> Data;
+    // Points at Data, or at the data of an earlier entry of the same bytes.
+    const std::vector<uint8_t>* Shared = nullptr;
+    uint32_t Crc = 0;
+    uint64_t Size = 0;
+    uint16_t Method = 0;
+    uint64_t Offset = 0;
+    const std::vector<uint8_t>& Bytes() const { return Shared ? *Shared : Data; }
+};
+
+// The MS-DOS time and date of now, as the headers keep them.
+std::pair<uint16_t, uint16_t> DosNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+    return {static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2),
+            static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday)};
 }
+
+}  // namespace
+
+KraArchiveWriter::KraArchiveWriter(uint64_t large) : state_(std::make_unique<State>()) {
+    state_->Large = std::min<uint64_t>(large, 0xFFFFFFFFu);
+}
+
+KraArchiveWriter::~KraArchiveWriter() = default;
 
 void KraArchiveWriter::Add(std::string_view name, std::vector<uint8_t> bytes, bool deflate) {
-    std::vector<uint8_t>& held = state_->Buffers.emplace_back(std::move(bytes));
-    zip_source_t* source = zip_source_buffer(state_->Archive, held.data(), held.size(), 0);
-    if (!source) throw IoError("Cannot add " + std::string(name) + " to the KRA archive");
-    const zip_int64_t index =
-        zip_file_add(state_->Archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        throw IoError("Cannot add " + std::string(name) + " to the KRA archive");
+    State::Entry entry{std::string(name), std::move(bytes), deflate, false};
+    // A name added again replaces the entry where it stands.
+    for (State::Entry& e : state_->Entries) {
+        if (e.Name == entry.Name) {
+            e = std::move(entry);
+            return;
+        }
     }
-    zip_set_file_compression(state_->Archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                             deflate ? 6 : 0);
+    state_->Entries.push_back(std::move(entry));
 }
 
 void KraArchiveWriter::Add(std::string_view name, std::string_view text, bool deflate) {
@@ -139,25 +171,143 @@ void KraArchiveWriter::Add(std::string_view name, std::string_view text, bool de
 }
 
 void KraArchiveWriter::AddDirectory(std::string_view name) {
-    if (zip_dir_add(state_->Archive, std::string(name).c_str(), ZIP_FL_ENC_UTF_8) < 0)
-        throw IoError("Cannot add " + std::string(name) + " to the KRA archive");
+    std::string directory(name);
+    if (directory.empty()) throw IoError("Cannot add an unnamed folder to the KRA archive");
+    if (directory.back() != '/') directory += '/';
+    state_->Entries.push_back({std::move(directory), {}, false, true});
 }
 
+// The entries in the order they were added, each with a local header before
+// its data, then the central directory and its end record, with zip64
+// records where a size or offset passes 32 bits. The deflated entries are
+// compressed in blocks on the thread pool (an entry whose bytes an earlier
+// one already has shares its data).
 std::vector<uint8_t> KraArchiveWriter::Finish() {
-    if (zip_close(state_->Archive) != 0)
-        throw IoError(std::string("Cannot write the KRA archive: ") + zip_strerror(state_->Archive));
-    state_->Archive = nullptr;
-    zip_source_t* source = state_->Source;
-    std::vector<uint8_t> bytes;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) != 0 || zip_source_open(source) != 0)
-        throw IoError("Cannot read back the KRA archive");
-    bytes.resize(static_cast<size_t>(stat.size));
-    const zip_int64_t got = zip_source_read(source, bytes.data(), bytes.size());
-    zip_source_close(source);
-    if (got < 0 || static_cast<uint64_t>(got) != bytes.size()) throw IoError("Cannot read back the KRA archive");
-    return bytes;
+    const std::vector<State::Entry>& entries = state_->Entries;
+    std::vector<Stored> stored(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const State::Entry& entry = entries[i];
+        Stored& out = stored[i];
+        out.Size = entry.Bytes.size();
+        for (size_t j = 0; j < i && entry.Deflate; ++j) {
+            if (entries[j].Deflate && entries[j].Bytes == entry.Bytes) {
+                out.Shared = &stored[j].Bytes();
+                out.Crc = stored[j].Crc;
+                out.Method = stored[j].Method;
+                break;
+            }
+        }
+        if (out.Shared) continue;
+        if (entry.Deflate) {
+            DeflateBlocks::Stream deflated = DeflateBlocks::Contiguous(entry.Bytes);
+            out.Data = std::move(deflated.Bytes);
+            out.Crc = deflated.Crc;
+            out.Method = 8;
+        } else {
+            out.Data = entry.Bytes;
+            out.Crc = static_cast<uint32_t>(crc32(0, entry.Bytes.data(), static_cast<uInt>(entry.Bytes.size())));
+        }
+    }
+
+    // What a 32-bit field of the headers holds: the value, or the mark that
+    // the zip64 extra field holds it.
+    const uint64_t large32 = state_->Large;
+    const auto field32 = [&](uint64_t v) { return v >= large32 ? 0xFFFFFFFFu : static_cast<uint32_t>(v); };
+    const auto [time, date] = DosNow();
+    std::vector<uint8_t> file;
+    uint64_t total = 0;
+    for (const Stored& s : stored) total += s.Bytes().size();
+    file.reserve(total + entries.size() * 160 + 100);
+    // The fields both headers of an entry begin with after their signature
+    // (the central one after its maker): the version needed, the flags (bit
+    // 11: names in UTF-8), the method, the time and date and the checksum.
+    const auto common = [&](const Stored& s, bool large) {
+        Put16(file, large ? 45 : 20);
+        Put16(file, 0x0800);
+        Put16(file, s.Method);
+        Put16(file, time);
+        Put16(file, date);
+        Put32(file, s.Crc);
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Stored& s = stored[i];
+        s.Offset = file.size();
+        const uint64_t compressed = s.Bytes().size();
+        const bool large = s.Size >= large32 || compressed >= large32;
+        Put32(file, 0x04034b50);
+        common(s, large);
+        Put32(file, large ? 0xFFFFFFFFu : static_cast<uint32_t>(compressed));
+        Put32(file, large ? 0xFFFFFFFFu : static_cast<uint32_t>(s.Size));
+        Put16(file, static_cast<uint32_t>(entries[i].Name.size()));
+        Put16(file, large ? 20 : 0);
+        file.insert(file.end(), entries[i].Name.begin(), entries[i].Name.end());
+        if (large) {
+            Put16(file, 0x0001);
+            Put16(file, 16);
+            Put64(file, s.Size);
+            Put64(file, compressed);
+        }
+        file.insert(file.end(), s.Bytes().begin(), s.Bytes().end());
+    }
+
+    const uint64_t directoryAt = file.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Stored& s = stored[i];
+        const uint64_t compressed = s.Bytes().size();
+        std::vector<uint8_t> extra;
+        if (s.Size >= large32) Put64(extra, s.Size);
+        if (compressed >= large32) Put64(extra, compressed);
+        if (s.Offset >= large32) Put64(extra, s.Offset);
+        const bool large = !extra.empty();
+        Put32(file, 0x02014b50);
+        // Made on Unix by an implementation of zip 4.5.
+        Put16(file, 3 << 8 | 45);
+        common(s, large);
+        Put32(file, field32(compressed));
+        Put32(file, field32(s.Size));
+        Put16(file, static_cast<uint32_t>(entries[i].Name.size()));
+        Put16(file, large ? static_cast<uint32_t>(extra.size() + 4) : 0);
+        Put16(file, 0);  // comment
+        Put16(file, 0);  // disk
+        Put16(file, 0);  // internal attributes
+        // Unix permissions in the high half; MS-DOS's folder bit for folders.
+        Put32(file, entries[i].Directory ? (040755u << 16 | 0x10) : 0100644u << 16);
+        Put32(file, field32(s.Offset));
+        file.insert(file.end(), entries[i].Name.begin(), entries[i].Name.end());
+        if (large) {
+            Put16(file, 0x0001);
+            Put16(file, static_cast<uint32_t>(extra.size()));
+            file.insert(file.end(), extra.begin(), extra.end());
+        }
+    }
+    const uint64_t directorySize = file.size() - directoryAt;
+    const uint64_t count = entries.size();
+    if (count >= 0xFFFF || directoryAt >= large32 || directorySize >= large32) {
+        const uint64_t recordAt = file.size();
+        Put32(file, 0x06064b50);
+        Put64(file, 44);
+        Put16(file, 3 << 8 | 45);
+        Put16(file, 45);
+        Put32(file, 0);
+        Put32(file, 0);
+        Put64(file, count);
+        Put64(file, count);
+        Put64(file, directorySize);
+        Put64(file, directoryAt);
+        Put32(file, 0x07064b50);
+        Put32(file, 0);
+        Put64(file, recordAt);
+        Put32(file, 1);
+    }
+    Put32(file, 0x06054b50);
+    Put16(file, 0);
+    Put16(file, 0);
+    Put16(file, static_cast<uint32_t>(std::min<uint64_t>(count, 0xFFFF)));
+    Put16(file, static_cast<uint32_t>(std::min<uint64_t>(count, 0xFFFF)));
+    Put32(file, field32(directorySize));
+    Put32(file, field32(directoryAt));
+    Put16(file, 0);
+    return file;
 }
 
 }  // namespace zamo::kra

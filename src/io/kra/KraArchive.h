@@ -42,7 +42,9 @@ private:
 // Builds a zip archive in memory, entries in the order they are added.
 class KraArchiveWriter {
 public:
-    KraArchiveWriter();
+    // Sizes and offsets from large on (at most 2^32 - 1, where zip's 32-bit
+    // fields end) are written to the zip64 records; tests lower it.
+    explicit KraArchiveWriter(uint64_t large = 0xFFFFFFFFu);
     ~KraArchiveWriter();
     KraArchiveWriter(const KraArchiveWriter&) = delete;
     KraArchiveWriter& operator=(const KraArchiveWriter&) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Parallel.h"
 #include "core/Unicode.h"
 #include "io/LzfCodec.h"
 #include "io/kra/KraText.h"
@@ -169,38 +170,59 @@ std::vector<uint8_t> EncodeTiles(int32_t pixelSize, int64_t left, int64_t top, i
     constexpr int64_t Edge = 64;
     constexpr size_t Plane = Edge * Edge;
     const auto floorTile = [](int64_t v) { return (v >= 0 ? v / Edge : -((-v + Edge - 1) / Edge)) * Edge; };
-    std::string records;
-    size_t count = 0;
-    std::vector<uint8_t> tile(Plane * static_cast<size_t>(pixelSize));
-    std::vector<uint8_t> value(static_cast<size_t>(pixelSize));
-    for (int64_t ty = floorTile(top); ty < bottom; ty += Edge)
-        for (int64_t tx = floorTile(left); tx < right; tx += Edge) {
-            std::fill(tile.begin(), tile.end(), 0);
-            bool content = false;
-            for (int64_t r = 0; r < Edge; ++r) {
-                const int64_t cy = ty + r;
-                if (cy < top || cy >= bottom) continue;
-                for (int64_t c = 0; c < Edge; ++c) {
-                    const int64_t cx = tx + c;
-                    if (cx < left || cx >= right) continue;
-                    cell(cx, cy, value.data());
-                    const size_t at = static_cast<size_t>(r * Edge + c);
-                    for (int32_t p = 0; p < pixelSize; ++p) tile[static_cast<size_t>(p) * Plane + at] = value[p];
-                    if (!std::equal(value.begin(), value.end(), omitted.begin(), omitted.end())) content = true;
+    const bool comparable = omitted.size() == static_cast<size_t>(pixelSize);
+    // Each row of tiles is encoded on the thread pool into records of its
+    // own, which are joined in order.
+    const int64_t firstRow = floorTile(top);
+    const int64_t rows = bottom > firstRow ? (bottom - firstRow + Edge - 1) / Edge : 0;
+    std::vector<std::string> records(static_cast<size_t>(rows));
+    std::vector<size_t> counts(static_cast<size_t>(rows), 0);
+    ParallelFor(0, rows, [&](int64_t begin, int64_t end) {
+        std::vector<uint8_t> tile(Plane * static_cast<size_t>(pixelSize));
+        std::vector<uint8_t> value(static_cast<size_t>(pixelSize));
+        for (int64_t row = begin; row < end; ++row) {
+            const int64_t ty = firstRow + row * Edge;
+            std::string& out = records[static_cast<size_t>(row)];
+            for (int64_t tx = floorTile(left); tx < right; tx += Edge) {
+                std::fill(tile.begin(), tile.end(), 0);
+                bool content = false;
+                for (int64_t r = 0; r < Edge; ++r) {
+                    const int64_t cy = ty + r;
+                    if (cy < top || cy >= bottom) continue;
+                    for (int64_t c = 0; c < Edge; ++c) {
+                        const int64_t cx = tx + c;
+                        if (cx < left || cx >= right) continue;
+                        cell(cx, cy, value.data());
+                        const size_t at = static_cast<size_t>(r * Edge + c);
+                        bool same = comparable;
+                        for (int32_t p = 0; p < pixelSize; ++p) {
+                            tile[static_cast<size_t>(p) * Plane + at] = value[p];
+                            same = same && value[p] == omitted[static_cast<size_t>(p)];
+                        }
+                        content = content || !same;
+                    }
                 }
+                if (!content) continue;
+                const std::vector<uint8_t> packed = LzfCodec::Compress(tile);
+                out +=
+                    std::to_string(tx) + "," + std::to_string(ty) + ",LZF," + std::to_string(packed.size() + 1) + "\n";
+                out += '\1';
+                out.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+                ++counts[static_cast<size_t>(row)];
             }
-            if (!content) continue;
-            const std::vector<uint8_t> packed = LzfCodec::Compress(tile);
-            records +=
-                std::to_string(tx) + "," + std::to_string(ty) + ",LZF," + std::to_string(packed.size() + 1) + "\n";
-            records += '\1';
-            records.append(reinterpret_cast<const char*>(packed.data()), packed.size());
-            ++count;
         }
+    });
+    size_t count = 0;
+    size_t bytes = 0;
+    for (size_t row = 0; row < records.size(); ++row) {
+        count += counts[row];
+        bytes += records[row].size();
+    }
     const std::string head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE " + std::to_string(pixelSize) +
                              "\nDATA " + std::to_string(count) + "\n";
     std::vector<uint8_t> file(head.begin(), head.end());
-    file.insert(file.end(), records.begin(), records.end());
+    file.reserve(head.size() + bytes);
+    for (const std::string& row : records) file.insert(file.end(), row.begin(), row.end());
     return file;
 }
 

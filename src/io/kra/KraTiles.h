@@ -51,7 +51,8 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
 // A tile file of 64 x 64 tiles over the canvas-coordinate rectangle
 // [left, right) x [top, bottom), with pixelSize planar bytes per cell.
 // cell(x, y, out) fills one cell's bytes (in plane order) at canvas position
-// (x, y); a tile is written only when some cell differs from `omitted`.
+// (x, y), called from several threads at once; a tile is written only when
+// some cell differs from `omitted`.
 std::vector<uint8_t> EncodeTiles(int32_t pixelSize, int64_t left, int64_t top, int64_t right, int64_t bottom,
                                  const std::function<void(int64_t, int64_t, uint8_t*)>& cell,
                                  std::span<const uint8_t> omitted);

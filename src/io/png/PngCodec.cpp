@@ -1,15 +1,12 @@
 #include "io/png/PngCodec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
-#include "core/Parallel.h"
+#include "io/DeflateBlocks.h"
 #include "io/EncoderArguments.h"
 #include "io/png/Crc32.h"
 
@@ -187,51 +184,8 @@ void FilterRows(const uint8_t* rgba, const Layout& layout, int64_t y0, int64_t y
     }
 }
 
-// One piece of the image's deflate stream: the rows of one block filtered
-// and compressed, and the Adler-32 of their filtered bytes.
-struct DeflatedBlock {
-    std::vector<uint8_t> Bytes;
-    uint32_t Adler = 0;
-    size_t Size = 0;
-};
-
-// Compresses size bytes at data as one piece of a raw deflate stream (zlib's
-// default level, strategy and memory level, a 32 KB window) that the window
-// bytes before data prime, as zlib's window would hold them had it compressed
-// them first; a last piece finishes the stream, any other ends on a byte
-// boundary (a sync flush) so that the next one joins it.
-void DeflateBlock(const uint8_t* data, size_t size, size_t window, bool last, DeflatedBlock& block) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw InvalidOperationError("The PNG compressor could not be initialised.");
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, deflateEnd);
-    if (window > 0 && deflateSetDictionary(&z, data - window, static_cast<uInt>(window)) != Z_OK)
-        throw InvalidOperationError("The PNG compressor failed.");
-    // The bound holds a finished stream; a sync flush adds at most a few
-    // bytes, and the loop grows the buffer should it ever need more.
-    block.Bytes.resize(deflateBound(&z, size) + 16);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(size);
-    size_t written = 0;
-    for (;;) {
-        z.next_out = block.Bytes.data() + written;
-        z.avail_out = static_cast<uInt>(block.Bytes.size() - written);
-        const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-            throw InvalidOperationError("The PNG compressor failed.");
-        written = static_cast<size_t>(z.next_out - block.Bytes.data());
-        if (last ? result == Z_STREAM_END : z.avail_out > 0 && z.avail_in == 0) break;
-        block.Bytes.resize(block.Bytes.size() * 2);
-    }
-    block.Bytes.resize(written);
-    block.Adler = static_cast<uint32_t>(adler32(1, data, static_cast<uInt>(size)));
-    block.Size = size;
-}
-
 // The rows of one block come to about this many filtered bytes.
 constexpr size_t BlockBytes = size_t{1} << 20;
-// What a deflate window holds of the stream before each block.
-constexpr size_t WindowBytes = size_t{32} << 10;
 
 // The zlib stream of the filtered rows of the image. The rows are cut into
 // blocks of whole rows that do not depend on the processor count, so neither
@@ -243,33 +197,25 @@ constexpr size_t WindowBytes = size_t{32} << 10;
 std::vector<uint8_t> DeflateRows(const uint8_t* rgba, const Layout& layout, int64_t height) {
     const size_t filteredRow = layout.RowBytes + 1;
     const auto blockRows = static_cast<int64_t>(std::max<size_t>(1, BlockBytes / filteredRow));
-    const auto primeRows = static_cast<int64_t>((WindowBytes + filteredRow - 1) / filteredRow);
+    const auto primeRows = static_cast<int64_t>((DeflateBlocks::WindowBytes + filteredRow - 1) / filteredRow);
     const int64_t blocks = (height + blockRows - 1) / blockRows;
-    const int64_t inFlight = std::min<int64_t>(blocks, 2 * static_cast<int64_t>(PoolThreads()));
-    std::vector<DeflatedBlock> ring(static_cast<size_t>(std::max<int64_t>(1, inFlight)));
-    // The zlib header of a 32 KB window at the default level.
+    DeflateBlocks::Stream deflated = DeflateBlocks::Join(blocks, [&](int64_t i, DeflateBlocks::Block& block) {
+        const int64_t y0 = i * blockRows;
+        const int64_t y1 = std::min(height, y0 + blockRows);
+        const int64_t from = std::max<int64_t>(0, y0 - primeRows);
+        std::vector<uint8_t> filtered(static_cast<size_t>(y1 - from) * filteredRow);
+        FilterRows(rgba, layout, from, y1, filtered.data());
+        const size_t prime = static_cast<size_t>(y0 - from) * filteredRow;
+        DeflateBlocks::Deflate(filtered.data() + prime, filtered.size() - prime,
+                               std::min(prime, DeflateBlocks::WindowBytes), y1 == height, block);
+    });
+    // The zlib header of a 32 KB window at the default level, and the
+    // Adler-32 of the filtered rows after the data.
     std::vector<uint8_t> stream{0x78, 0x9C};
-    uLong adler = adler32(0, nullptr, 0);
-    ParallelOrdered(
-        blocks, inFlight,
-        [&](int64_t i) {
-            const int64_t y0 = i * blockRows;
-            const int64_t y1 = std::min(height, y0 + blockRows);
-            const int64_t from = std::max<int64_t>(0, y0 - primeRows);
-            std::vector<uint8_t> filtered(static_cast<size_t>(y1 - from) * filteredRow);
-            FilterRows(rgba, layout, from, y1, filtered.data());
-            const size_t prime = static_cast<size_t>(y0 - from) * filteredRow;
-            DeflateBlock(filtered.data() + prime, filtered.size() - prime, std::min(prime, WindowBytes), y1 == height,
-                         ring[static_cast<size_t>(i % inFlight)]);
-        },
-        [&](int64_t i) {
-            DeflatedBlock& block = ring[static_cast<size_t>(i % inFlight)];
-            stream.insert(stream.end(), block.Bytes.begin(), block.Bytes.end());
-            adler = adler32_combine(adler, block.Adler, static_cast<z_off_t>(block.Size));
-            block.Bytes = {};
-        });
+    stream.reserve(deflated.Bytes.size() + 6);
+    stream.insert(stream.end(), deflated.Bytes.begin(), deflated.Bytes.end());
     uint8_t trailer[4];
-    StoreU32BE(trailer, static_cast<uint32_t>(adler));
+    StoreU32BE(trailer, deflated.Adler);
     stream.insert(stream.end(), trailer, trailer + 4);
     return stream;
 }

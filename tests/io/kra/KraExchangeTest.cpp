@@ -150,13 +150,9 @@ std::string RunReference(const Bytes& file) {
     AtomicWriteFile(path, file);
     const std::string command =
         "/usr/bin/python3 " ZAMO_TEST_SOURCE_DIR "/io/kra/kra_reference.py '" + path.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    EXPECT_EQ(pclose(pipe), 0);
-    return out;
+    const std::optional<std::string> out = test::CommandOutput(command);
+    EXPECT_TRUE(out) << command;
+    return out.value_or("");
 }
 
 TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "io/IoTestSupport.h"
 
 namespace zamo::test {
 
@@ -43,13 +44,7 @@ inline std::optional<std::string> RunPsdToolsScript(const char* script, const st
         "/usr/bin/python3 '" + std::string(ZAMO_TEST_SOURCE_DIR) + "/io/psd/" + script + "' '" + file.string() + "'";
     if (!extra.empty()) command += " '" + extra.string() + "'";
     command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
+    return CommandOutput(command);
 }
 
 }  // namespace zamo::test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "io/IoTestSupport.h"
+
 #include "core/Files.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImportResult.h"
@@ -34,13 +36,7 @@ inline std::string BlendKey(BlendMode mode) {
 
 // Standard output of a command, or none when it fails.
 inline std::optional<std::string> CommandOutput(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return output;
+    return zamo::test::CommandOutput(command);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

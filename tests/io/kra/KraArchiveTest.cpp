@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Files.h"
+#include "io/IoTestSupport.h"
+#include "io/kra/KraArchive.h"
+
+namespace zamo::kra {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Python's zipfile over the archive: every entry's checksum tested, then one
+// line per entry (name, method, size).
+std::string ZipfileListing(const Bytes& archive) {
+    test::TempDir dir;
+    const auto path = dir.Path() / "archive.kra";
+    AtomicWriteFile(path, archive);
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\" '" +
+        path.string() + "'";
+    const std::optional<std::string> out = test::CommandOutput(command);
+    EXPECT_TRUE(out);
+    return out.value_or("");
+}
+
+// The archive the exporter writes: entries in the order added, the
+// mimetype stored first where ODF-style readers look for it (byte 38), large
+// entries deflated in several blocks, an entry of the same bytes as an
+// earlier one, a folder, a name in UTF-8, an empty entry and a name added
+// twice (the second replaces the first where it stood). Read back by libzip
+// and by Python's zipfile alike, once as written and once with every size
+// and offset moved to the zip64 records, as an archive past 4 GB has them.
+TEST(KraArchiveTest, WrittenArchivesReadBackThroughTwoReaders) {
+    Bytes big(3'500'000);
+    uint32_t state = 7;
+    for (size_t i = 0; i < big.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        big[i] = static_cast<uint8_t>((i / 3000) + ((state >> 29) & 3));
+    }
+    const std::string utf8 = "layers/\xc3\xbcber/\xe5\x90\x8d.txt";
+    const std::string mimetype = "application/x-krita";
+    for (const uint64_t large : {uint64_t{0xFFFFFFFFu}, uint64_t{100}}) {
+        SCOPED_TRACE(large);
+        KraArchiveWriter zip(large);
+        zip.Add("mimetype", std::string_view(mimetype), false);
+        zip.Add("again", std::string_view("first"));
+        zip.Add("big.bin", big);
+        zip.Add("copy.bin", big);
+        zip.AddDirectory("layers");
+        zip.Add(utf8, std::string_view("text in a folder"));
+        zip.Add("empty", Bytes{});
+        zip.Add("again", std::string_view("second"));
+        const Bytes archive = zip.Finish();
+
+        if (large == 0xFFFFFFFFu) {
+            ASSERT_GT(archive.size(), 38 + mimetype.size());
+            EXPECT_EQ(std::string(archive.begin() + 30, archive.begin() + 38), "mimetype");
+            EXPECT_EQ(std::string(archive.begin() + 38, archive.begin() + 38 + static_cast<long>(mimetype.size())),
+                      mimetype);
+            // Both large entries deflated.
+            EXPECT_LT(archive.size(), big.size() * 3 / 4);
+        }
+        const KraArchiveReader reader(archive);
+        EXPECT_EQ(reader.Names(),
+                  (std::vector<std::string>{"mimetype", "again", "big.bin", "copy.bin", "layers/", utf8, "empty"}));
+        EXPECT_EQ(reader.Read("big.bin", 1 << 30), big);
+        EXPECT_EQ(reader.Read("copy.bin", 1 << 30), big);
+        const Bytes again = reader.Read("again", 100);
+        EXPECT_EQ(std::string(again.begin(), again.end()), "second");
+        const Bytes text = reader.Read(utf8, 100);
+        EXPECT_EQ(std::string(text.begin(), text.end()), "text in a folder");
+        EXPECT_TRUE(reader.Read("empty", 100).empty());
+
+        EXPECT_EQ(ZipfileListing(archive),
+                  "mimetype 0 19\nagain 8 6\nbig.bin 8 3500000\ncopy.bin 8 3500000\n"
+                  "layers/ 0 0\n" +
+                      utf8 + " 8 16\nempty 8 0\n");
+    }
+}
+
+}  // namespace
+}  // namespace zamo::kra
