@@ -205,7 +205,7 @@ std::vector<uint8_t> KraArchiveWriter::Finish() {
             out.Method = 8;
         } else {
             out.Data = entry.Bytes;
-            out.Crc = static_cast<uint32_t>(crc32(0, entry.Bytes.data(), static_cast<uInt>(entry.Bytes.size())));
+            out.Crc = static_cast<uint32_t>(crc32_z(0, entry.Bytes.data(), entry.Bytes.size()));
         }
     }
 
