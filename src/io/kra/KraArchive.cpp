@@ -213,7 +213,8 @@ std::vector<uint8_t> KraArchiveWriter::Finish() {
     // the zip64 extra field holds it.
     const uint64_t large32 = state_->Large;
     const auto field32 = [&](uint64_t v) { return v >= large32 ? 0xFFFFFFFFu : static_cast<uint32_t>(v); };
-    const auto [time, date] = DosNow();
+    const std::pair<uint16_t, uint16_t> now = DosNow();
+    const uint16_t time = now.first, date = now.second;
     std::vector<uint8_t> file;
     uint64_t total = 0;
     for (const Stored& s : stored) total += s.Bytes().size();
