@@ -1,7 +1,8 @@
 // KRA save of ten photographic 4000 x 3000 paint layers (480 MB of raw
 // pixels) into memory, as the editor streams it to its file: the layers'
-// tiles, the merged image and the archive around them. Counters: the file
-// size in MB and the raw pixel bytes per second.
+// tiles, the merged image and the archive around them (BM_KraSave), and the
+// saved file opened again (BM_KraOpen). Counters: the file size in MB, the
+// layers read back and the raw pixel bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "document/Layer.h"
 #include "io/ExchangeFormats.h"
 #include "io/kra/IKraExchange.h"
+#include "io/kra/KraImportResult.h"
 
 namespace zamo {
 namespace {
@@ -21,25 +23,48 @@ constexpr uint32_t Width = 4000;
 constexpr uint32_t Height = 3000;
 constexpr int LayerCount = 10;
 
-void BM_KraSave(benchmark::State& state) {
+LayerList PaintLayers() {
     LayerList layers;
     for (int i = 0; i < LayerCount; ++i) {
         layers.push_back(Layer::WithPixels("Layer " + std::to_string(i + 1), Width, Height,
                                            bench::Photographic(i, Width, Height), LayerType::Raster));
         layers.back()->Id = static_cast<uint64_t>(i + 1);
     }
-    const std::vector<uint8_t> composite = layers.back()->Pixels;
+    return layers;
+}
+
+std::vector<uint8_t> Saved(const LayerList& layers) {
+    MemorySink sink;
+    ExchangeFormats::Kra()->SaveKraToStream(layers, Width, Height, layers.back()->Pixels, "bench", sink, std::nullopt);
+    return sink.Take();
+}
+
+void BM_KraSave(benchmark::State& state) {
+    const LayerList layers = PaintLayers();
     size_t size = 0;
     for (auto _ : state) {
-        MemorySink sink;
-        ExchangeFormats::Kra()->SaveKraToStream(layers, Width, Height, composite, "bench", sink, std::nullopt);
-        size = sink.Bytes().size();
-        benchmark::DoNotOptimize(sink.Bytes().data());
+        const std::vector<uint8_t> file = Saved(layers);
+        size = file.size();
+        benchmark::DoNotOptimize(file.data());
     }
     state.counters["file_mb"] = static_cast<double>(size) / (1 << 20);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LayerCount * Width * Height * 4);
 }
 BENCHMARK(BM_KraSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same file opened from memory into layers, as the editor opens it.
+void BM_KraOpen(benchmark::State& state) {
+    const std::vector<uint8_t> file = Saved(PaintLayers());
+    size_t layers = 0;
+    for (auto _ : state) {
+        const KraImportResult result = ExchangeFormats::Kra()->ImportKraDocumentFromBytes(file);
+        layers = result.Layers.size();
+        benchmark::DoNotOptimize(result.Layers.data());
+    }
+    state.counters["layers"] = static_cast<double>(layers);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LayerCount * Width * Height * 4);
+}
+BENCHMARK(BM_KraOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 }  // namespace zamo

@@ -1,9 +1,12 @@
 #include "io/kra/KraArchive.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
@@ -25,7 +28,7 @@ std::string ZipErrorText(zip_error_t* error) {
 
 }  // namespace
 
-KraArchiveReader::KraArchiveReader(std::span<const uint8_t> bytes) {
+KraArchiveReader::KraArchiveReader(std::span<const uint8_t> bytes) : archiveBytes_(bytes.size()) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -73,6 +76,11 @@ std::vector<uint8_t> KraArchiveReader::Read(std::string_view name, uint64_t maxB
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
         stat.size > maxBytes)
         ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
+    constexpr zip_uint64_t Known =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & Known) == Known && stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE &&
+        stat.comp_size <= archiveBytes_)
+        return Inflate(name, static_cast<zip_uint64_t>(index), stat, maxBytes);
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) ThrowEntryError(name, std::string("cannot be read: ") + zip_strerror(archive_));
     // The declared size is only a hint: the data is inflated in chunks and
@@ -95,6 +103,55 @@ std::vector<uint8_t> KraArchiveReader::Read(std::string_view name, uint64_t maxB
         if (got == 0) break;
     }
     zip_fclose(file);
+    return bytes;
+}
+
+// A deflated entry inflated by ISA-L from its stored bytes, several times as
+// fast as zlib through libzip: counted against maxBytes as it comes, and
+// checked against its declared size and checksum at the end. The declared
+// size only sizes the buffer, no larger than the stored bytes could inflate
+// to.
+std::vector<uint8_t> KraArchiveReader::Inflate(std::string_view name, uint64_t index, const struct zip_stat& stat,
+                                               uint64_t maxBytes) const {
+    std::vector<uint8_t> stored(static_cast<size_t>(stat.comp_size));
+    zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
+    if (!file) ThrowEntryError(name, std::string("cannot be read: ") + zip_strerror(archive_));
+    const zip_int64_t got = stored.empty() ? 0 : zip_fread(file, stored.data(), stored.size());
+    const std::string why = got < 0 ? zip_file_strerror(file) : "";
+    zip_fclose(file);
+    if (got < 0) ThrowEntryError(name, "cannot be read: " + why);
+    if (static_cast<uint64_t>(got) != stored.size()) ThrowEntryError(name, "cannot be read: Premature end of file");
+
+    // Deflate inflates a byte to at most 1032.
+    const uint64_t most = std::min<uint64_t>(maxBytes, stored.size() * uint64_t{1032} + 64);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(stat.size, 1 << 16), most)));
+    inflate_state stream;
+    isal_inflate_init(&stream);
+    stream.next_in = stored.data();
+    stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size(), UINT32_MAX));
+    size_t inflated = 0;
+    for (;;) {
+        stream.next_out = bytes.data() + inflated;
+        stream.avail_out = static_cast<uint32_t>(std::min<size_t>(bytes.size() - inflated, UINT32_MAX));
+        const int result = isal_inflate(&stream);
+        inflated = static_cast<size_t>(stream.next_out - bytes.data());
+        if (result < 0 || result == ISAL_NEED_DICT) ThrowEntryError(name, "cannot be read: Zlib error: data error");
+        if (stream.block_state == ISAL_BLOCK_FINISH) break;
+        const size_t consumed = static_cast<size_t>(stream.next_in - stored.data());
+        if (stream.avail_in == 0 && consumed < stored.size())
+            stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size() - consumed, UINT32_MAX));
+        if (stream.avail_out > 0 && stream.avail_in == 0)
+            ThrowEntryError(name, "cannot be read: Premature end of file");
+        if (inflated == bytes.size()) {
+            if (bytes.size() >= maxBytes)
+                ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes + 1, uint64_t{bytes.size()} * 2)));
+        }
+    }
+    if (inflated > maxBytes) ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
+    bytes.resize(inflated);
+    if (inflated != stat.size || crc32_gzip_refl(0, bytes.data(), bytes.size()) != stat.crc)
+        ThrowEntryError(name, "cannot be read: CRC error");
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct zip;
+struct zip_stat;
 
 namespace zamo::kra {
 
@@ -35,7 +36,11 @@ public:
     std::vector<uint8_t> Read(std::string_view name, uint64_t maxBytes) const;
 
 private:
+    std::vector<uint8_t> Inflate(std::string_view name, uint64_t index, const struct zip_stat& stat,
+                                 uint64_t maxBytes) const;
+
     zip* archive_ = nullptr;
+    uint64_t archiveBytes_ = 0;
     std::vector<std::string> names_;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
@@ -82,6 +83,48 @@ TEST(KraArchiveTest, WrittenArchivesReadBackThroughTwoReaders) {
                   "layers/ 0 0\n" +
                       utf8 + " 8 16\nempty 8 0\n");
     }
+}
+
+// A deflated entry is inflated as it comes and checked at its end: one
+// that inflates past what the caller allows fails before more is allocated,
+// whatever its header says, and one whose stream or checksum was damaged
+// fails rather than hand back wrong bytes.
+TEST(KraArchiveTest, DeflatedEntriesAreBoundedAndChecked) {
+    const Bytes zeros(4'000'000, 0);
+    KraArchiveWriter zip;
+    zip.Add("z", zeros);
+    const Bytes archive = zip.Finish();
+    // One entry: its local header (30 bytes and the name), then its data.
+    const size_t dataAt = 31;
+    const uint32_t compressed = archive[18] | archive[19] << 8 | archive[20] << 16 | uint32_t{archive[21]} << 24;
+    ASSERT_LT(compressed, 10'000u);
+
+    EXPECT_EQ(KraArchiveReader(archive).Read("z", 4'000'000), zeros);
+    const auto failure = [](const Bytes& bytes, uint64_t most) {
+        try {
+            (void)KraArchiveReader(bytes).Read("z", most);
+        } catch (const ZamoException& e) {
+            return std::string(e.what());
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(failure(archive, 1'000'000), "KRA member 'z' is larger than 1000000 bytes");
+    EXPECT_EQ(failure(archive, 3'999'999), "KRA member 'z' is larger than 3999999 bytes");
+
+    Bytes flipped = archive;
+    flipped[dataAt + compressed / 2] ^= 0x5A;
+    EXPECT_NE(failure(flipped, 4'000'000), "read");
+    // The checksum in the central directory, which libzip reads.
+    Bytes wrongSum = archive;
+    const size_t central = dataAt + compressed;
+    wrongSum[central + 16] ^= 1;
+    EXPECT_EQ(failure(wrongSum, 4'000'000), "KRA member 'z' cannot be read: CRC error");
+    // A header that understates the size does not let it past the bound.
+    Bytes understated = archive;
+    understated[central + 24] = 100;
+    understated[central + 25] = understated[central + 26] = understated[central + 27] = 0;
+    EXPECT_EQ(failure(understated, 1'000'000), "KRA member 'z' is larger than 1000000 bytes");
+    EXPECT_NE(failure(understated, 4'000'000), "read");
 }
 
 }  // namespace
