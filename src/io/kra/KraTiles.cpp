@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Parallel.h"
 #include "core/Unicode.h"
@@ -99,7 +102,15 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
 
     const size_t plane = static_cast<size_t>(header.TileWidth) * static_cast<size_t>(header.TileHeight);
     const size_t tileBytes = plane * static_cast<size_t>(header.PixelSize);
-    std::vector<uint8_t> tile(tileBytes);
+    // The records are read in order first, which decides what is damaged and
+    // what the budget lets through; their tiles are then unpacked on the
+    // thread pool, in order where two records fall on the same tile.
+    struct Record {
+        int64_t X, Y;
+        std::span<const uint8_t> Body;
+        bool Lzf;
+    };
+    std::vector<Record> records;
     // Every record costs a clear of the scratch tile; a file of many tiny
     // records may not buy more of that than the canvas could ever need.
     uint64_t budget = static_cast<uint64_t>(image.Pixels.size()) * 8 + (uint64_t{64} << 20);
@@ -138,17 +149,23 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
             break;
         }
         budget -= tileBytes;
+        records.push_back({tileX, tileY, body, compression == "LZF"});
+    }
+
+    // Unpacks one record's tile into the scratch and lays the part of it that
+    // falls on the canvas; false when its data came out short.
+    const auto unpack = [&](const Record& record, std::vector<uint8_t>& tile) {
         std::fill(tile.begin(), tile.end(), 0);
-        if (compression == "LZF" && body[0] == 1) {
-            if (LzfCodec::Decompress(body.subspan(1), tile) < tileBytes) image.Damaged = true;
+        bool whole = true;
+        if (record.Lzf && record.Body[0] == 1) {
+            whole = LzfCodec::Decompress(record.Body.subspan(1), tile) >= tileBytes;
         } else {
-            const std::span<const uint8_t> raw = compression == "LZF" ? body.subspan(1) : body;
+            const std::span<const uint8_t> raw = record.Lzf ? record.Body.subspan(1) : record.Body;
             std::copy_n(raw.begin(), std::min(raw.size(), tileBytes), tile.begin());
         }
-        if (layout == KraTileLayout::Unsupported) continue;
-        // Only the rows and columns of the tile that fall on the canvas.
-        const int64_t originX = int64_t{x} + tileX;
-        const int64_t originY = int64_t{y} + tileY;
+        if (layout == KraTileLayout::Unsupported) return whole;
+        const int64_t originX = int64_t{x} + record.X;
+        const int64_t originY = int64_t{y} + record.Y;
         const int64_t firstColumn = std::max<int64_t>(0, -originX);
         const int64_t endColumn = std::min<int64_t>(header.TileWidth, int64_t{canvasWidth} - originX);
         const int64_t firstRow = std::max<int64_t>(0, -originY);
@@ -160,7 +177,27 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
                     static_cast<size_t>((originY + j) * canvasWidth + originX + k) * static_cast<size_t>(channels);
                 ConvertCell(layout, tile.data(), plane, cell, image.Pixels.data() + pixel);
             }
+        return whole;
+    };
+    // Tiles on the grid of their own size never share a pixel unless two
+    // records name the same place; such files are unpacked in order.
+    std::set<std::pair<int64_t, int64_t>> places;
+    bool apart = true;
+    for (const Record& record : records) {
+        apart = apart && record.X % header.TileWidth == 0 && record.Y % header.TileHeight == 0 &&
+                places.insert({record.X, record.Y}).second;
+        if (!apart) break;
     }
+    std::atomic<bool> short_{false};
+    ParallelFor(
+        0, static_cast<int64_t>(records.size()),
+        [&](int64_t begin, int64_t end) {
+            std::vector<uint8_t> tile(tileBytes);
+            for (int64_t i = begin; i < end; ++i)
+                if (!unpack(records[static_cast<size_t>(i)], tile)) short_.store(true, std::memory_order_relaxed);
+        },
+        apart ? 8 : std::max<int64_t>(1, static_cast<int64_t>(records.size())));
+    if (short_.load()) image.Damaged = true;
     return image;
 }
 

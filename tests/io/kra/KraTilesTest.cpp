@@ -73,6 +73,42 @@ TEST(KraTilesTest, TilesOfOtherSizesAndEncodingsLandWhereTheySay) {
     EXPECT_EQ(at(40, 40), (Bytes{0, 0, 0, 0}));
 }
 
+// Tiles are unpacked on the thread pool, yet a file that names a place
+// twice, or tiles off the grid that overlap, reads as written in order: the
+// later record's cells win. A canvas of many tiles keeps every one.
+TEST(KraTilesTest, LaterRecordsWinWhereTilesMeetAndManyTilesAllLand) {
+    const auto pixelAt = [](const Bytes& pixels, int w, int x, int y) {
+        return Bytes(pixels.begin() + (y * w + x) * 4, pixels.begin() + (y * w + x) * 4 + 4);
+    };
+    TileFile twice(32);
+    twice.Tile(0, 0, "LZF", Lzf(Planar(32, {1, 1, 1, 255})));
+    twice.Tile(32, 0, "LZF", Lzf(Planar(32, {2, 2, 2, 255})));
+    twice.Tile(0, 0, "LZF", Lzf(Planar(32, {3, 3, 3, 255})));
+    // Off the grid: over both tiles above.
+    twice.Tile(16, 16, "LZF", Lzf(Planar(32, {4, 4, 4, 255})));
+    // Enough records on one place for the pool to split them, were it let.
+    for (uint8_t v = 10; v < 60; ++v) twice.Tile(32, 32, "LZF", Lzf(Planar(32, {v, v, v, 255})));
+    const Bytes pixels = Read(twice.Data(), KraTileLayout::Bgra8, 64, 64);
+    EXPECT_EQ(pixelAt(pixels, 64, 2, 2), (Bytes{3, 3, 3, 255}));
+    EXPECT_EQ(pixelAt(pixels, 64, 40, 2), (Bytes{2, 2, 2, 255}));
+    EXPECT_EQ(pixelAt(pixels, 64, 20, 20), (Bytes{4, 4, 4, 255}));
+    EXPECT_EQ(pixelAt(pixels, 64, 20, 40), (Bytes{4, 4, 4, 255}));
+    EXPECT_EQ(pixelAt(pixels, 64, 40, 40), (Bytes{59, 59, 59, 255}));
+
+    TileFile grid(16);
+    for (int ty = 0; ty < 20; ++ty)
+        for (int tx = 0; tx < 20; ++tx)
+            grid.Tile(tx * 16, ty * 16, "LZF",
+                      Lzf(Planar(16, {static_cast<uint8_t>(tx), static_cast<uint8_t>(ty), 9, 255})));
+    const Bytes many = Read(grid.Data(), KraTileLayout::Bgra8, 320, 320);
+    int wrong = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            wrong +=
+                pixelAt(many, 320, x, y) != Bytes{9, static_cast<uint8_t>(y / 16), static_cast<uint8_t>(x / 16), 255};
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(KraTilesTest, LayoutsConvertToStraightRgba) {
     struct Case {
         const char* what;
