@@ -1,5 +1,6 @@
 #include "io/avif/AvifNative.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <avif/avif.h>
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "io/library/LibraryRasterCodecLimits.h"
 
 namespace zamo::AvifNative {
@@ -144,7 +146,9 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
 
     const std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) Fail("AVIF encode failed: avifEncoderCreate returned null (out of memory)");
-    encoder->maxThreads = 1;
+    // The encoder's threads: one writes other bytes than two or more, which
+    // all write the same, so never fewer than two whatever the machine has.
+    encoder->maxThreads = std::max(2, PoolThreads());
     encoder->speed = EncoderSpeed;
     encoder->minQuantizer = encoder->maxQuantizer = ColorQuantizer;
     encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AlphaQuantizer;
