@@ -181,16 +181,13 @@ void Put64(std::vector<uint8_t>& out, uint64_t v) {
     Put32(out, static_cast<uint32_t>(v >> 32));
 }
 
-// An entry as the archive stores it.
+// What the central directory needs of an entry once its data is written.
 struct Stored {
-    std::vector<uint8_t> Data;
-    // Points at Data, or at the data of an earlier entry of the same bytes.
-    const std::vector<uint8_t>* Shared = nullptr;
     uint32_t Crc = 0;
     uint64_t Size = 0;
+    uint64_t Compressed = 0;
     uint16_t Method = 0;
     uint64_t Offset = 0;
-    const std::vector<uint8_t>& Bytes() const { return Shared ? *Shared : Data; }
 };
 
 // The MS-DOS time and date of now, as the headers keep them.
@@ -236,35 +233,26 @@ void KraArchiveWriter::AddDirectory(std::string_view name) {
 
 // The entries in the order they were added, each with a local header before
 // its data, then the central directory and its end record, with zip64
-// records where a size or offset passes 32 bits. The deflated entries are
-// compressed in blocks on the thread pool (an entry whose bytes an earlier
-// one already has shares its data).
+// records where a size or offset passes 32 bits.
 std::vector<uint8_t> KraArchiveWriter::Finish() {
     const std::vector<State::Entry>& entries = state_->Entries;
-    std::vector<Stored> stored(entries.size());
+    // The earlier entry of the same bytes that a deflated entry takes its
+    // data from, and whether a later one takes an entry's.
+    std::vector<size_t> sameAs(entries.size(), SIZE_MAX);
+    std::vector<bool> taken(entries.size(), false);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const State::Entry& entry = entries[i];
-        Stored& out = stored[i];
-        out.Size = entry.Bytes.size();
-        for (size_t j = 0; j < i && entry.Deflate; ++j) {
-            if (entries[j].Deflate && entries[j].Bytes == entry.Bytes) {
-                out.Shared = &stored[j].Bytes();
-                out.Crc = stored[j].Crc;
-                out.Method = stored[j].Method;
+        for (size_t j = 0; j < i && entries[i].Deflate; ++j) {
+            if (entries[j].Deflate && sameAs[j] == SIZE_MAX && entries[j].Bytes == entries[i].Bytes) {
+                sameAs[i] = j;
+                taken[j] = true;
                 break;
             }
         }
-        if (out.Shared) continue;
-        if (entry.Deflate) {
-            DeflateBlocks::Stream deflated = DeflateBlocks::Contiguous(entry.Bytes);
-            out.Data = std::move(deflated.Bytes);
-            out.Crc = deflated.Crc;
-            out.Method = 8;
-        } else {
-            out.Data = entry.Bytes;
-            out.Crc = static_cast<uint32_t>(crc32_z(0, entry.Bytes.data(), entry.Bytes.size()));
-        }
     }
+    std::vector<Stored> stored(entries.size());
+    std::vector<std::vector<uint8_t>> deflated(entries.size());
+    uint64_t total = 0;
+    for (const State::Entry& entry : entries) total += entry.Bytes.size();
 
     // What a 32-bit field of the headers holds: the value, or the mark that
     // the zip64 extra field holds it.
@@ -273,8 +261,8 @@ std::vector<uint8_t> KraArchiveWriter::Finish() {
     const std::pair<uint16_t, uint16_t> now = DosNow();
     const uint16_t time = now.first, date = now.second;
     std::vector<uint8_t> file;
-    uint64_t total = 0;
-    for (const Stored& s : stored) total += s.Bytes().size();
+    // No more than the entries' own bytes, of which only what is written
+    // is ever touched.
     file.reserve(total + entries.size() * 160 + 100);
     // The fields both headers of an entry begin with after their signature
     // (the central one after its maker): the version needed, the flags (bit
@@ -287,31 +275,53 @@ std::vector<uint8_t> KraArchiveWriter::Finish() {
         Put16(file, date);
         Put32(file, s.Crc);
     };
+    // Each entry is deflated (in blocks on the thread pool) just before it is
+    // written, and its deflated bytes let go of after it unless a later entry
+    // of the same bytes takes them.
     for (size_t i = 0; i < entries.size(); ++i) {
+        const State::Entry& entry = entries[i];
         Stored& s = stored[i];
+        const std::vector<uint8_t>* data = &entry.Bytes;
+        s.Size = entry.Bytes.size();
+        if (sameAs[i] != SIZE_MAX) {
+            const Stored& same = stored[sameAs[i]];
+            s.Crc = same.Crc;
+            s.Method = same.Method;
+            data = &deflated[sameAs[i]];
+        } else if (entry.Deflate) {
+            DeflateBlocks::Stream stream = DeflateBlocks::Contiguous(entry.Bytes);
+            deflated[i] = std::move(stream.Bytes);
+            s.Crc = stream.Crc;
+            s.Method = 8;
+            data = &deflated[i];
+        } else {
+            s.Crc = static_cast<uint32_t>(crc32_z(0, entry.Bytes.data(), entry.Bytes.size()));
+        }
+        s.Compressed = data->size();
         s.Offset = file.size();
-        const uint64_t compressed = s.Bytes().size();
+        const uint64_t compressed = s.Compressed;
         const bool large = s.Size >= large32 || compressed >= large32;
         Put32(file, 0x04034b50);
         common(s, large);
         Put32(file, large ? 0xFFFFFFFFu : static_cast<uint32_t>(compressed));
         Put32(file, large ? 0xFFFFFFFFu : static_cast<uint32_t>(s.Size));
-        Put16(file, static_cast<uint32_t>(entries[i].Name.size()));
+        Put16(file, static_cast<uint32_t>(entry.Name.size()));
         Put16(file, large ? 20 : 0);
-        file.insert(file.end(), entries[i].Name.begin(), entries[i].Name.end());
+        file.insert(file.end(), entry.Name.begin(), entry.Name.end());
         if (large) {
             Put16(file, 0x0001);
             Put16(file, 16);
             Put64(file, s.Size);
             Put64(file, compressed);
         }
-        file.insert(file.end(), s.Bytes().begin(), s.Bytes().end());
+        file.insert(file.end(), data->begin(), data->end());
+        if (!taken[i]) deflated[i] = {};
     }
 
     const uint64_t directoryAt = file.size();
     for (size_t i = 0; i < entries.size(); ++i) {
         const Stored& s = stored[i];
-        const uint64_t compressed = s.Bytes().size();
+        const uint64_t compressed = s.Compressed;
         std::vector<uint8_t> extra;
         if (s.Size >= large32) Put64(extra, s.Size);
         if (compressed >= large32) Put64(extra, compressed);
