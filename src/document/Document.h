@@ -76,6 +76,11 @@ public:
     // The active layer as history entries remember it; the index is derived
     // from it after every undo, redo or history jump.
     std::optional<uint64_t> SavedActiveLayerId;
+    // The layers chosen together in the layers panel, the active one among
+    // them. An edit of the stack gives back the choice on either side of it
+    // (PushLayerStackAction): its undo the layers chosen before it, its redo
+    // those after it.
+    std::vector<uint64_t> ChosenLayerIds;
 
     // Document-level records. Artboards is never empty; its first element is
     // the default artboard.

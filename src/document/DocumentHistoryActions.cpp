@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/DocumentEntries.h"
+#include "document/LayerStackAction.h"
 
 namespace zamo {
 namespace {
@@ -295,15 +296,28 @@ void Document::PushTextCreationSnapshot(uint64_t layerId, const Layer& created, 
 
 void Document::CommitStructureSnapshot(const LayerList& beforeLayers, bool hadActive, uint64_t activeId,
                                        std::string description) {
+    // The edits that commit a snapshot leave the active layer to it: the one
+    // recorded is still the one before them, unless the history left it
+    // naming a layer that was gone; then the index tells it.
+    std::optional<uint64_t> previousActive = SavedActiveLayerId;
+    const auto recorded = [&](uint64_t id) {
+        return std::any_of(beforeLayers.begin(), beforeLayers.end(),
+                           [id](const auto& layer) { return layer->Id == id; });
+    };
+    if (!previousActive || !recorded(*previousActive))
+        previousActive = ActiveLayerIndex >= 0 && static_cast<size_t>(ActiveLayerIndex) < beforeLayers.size()
+                             ? std::optional<uint64_t>(beforeLayers[static_cast<size_t>(ActiveLayerIndex)]->Id)
+                             : std::nullopt;
     auto before = std::make_shared<const LayerList>(LayerOps::CloneLayers(beforeLayers));
     auto after = std::make_shared<const LayerList>(LayerOps::CloneLayers(Layers));
     SetActiveLayerById(hadActive, activeId);
     MarkStructuralChange();
     const int64_t bytes =
         LayerOps::EstimateLayerListSnapshotBytes(*before) + LayerOps::EstimateLayerListSnapshotBytes(*after);
-    PushAction([before](LayerList& layers) { layers = LayerOps::CloneLayers(*before); },
-               [after](LayerList& layers) { layers = LayerOps::CloneLayers(*after); }, std::move(description), bytes);
-    SavedActiveLayerId = hadActive ? std::optional<uint64_t>(activeId) : std::nullopt;
+    PushLayerStackAction(
+        *this, [before](LayerList& layers) { layers = LayerOps::CloneLayers(*before); },
+        [after](LayerList& layers) { layers = LayerOps::CloneLayers(*after); }, std::move(description), bytes,
+        previousActive);
 }
 
 }  // namespace zamo

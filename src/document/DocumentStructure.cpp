@@ -2,6 +2,7 @@
 #include <set>
 
 #include "document/Document.h"
+#include "document/LayerStackAction.h"
 
 // Structural layer edits: adding, deleting, flattening, merging and
 // reparenting layers, and visibility. Each records one history entry.
@@ -98,9 +99,8 @@ bool HoldsCanvas(const Document& doc, const std::vector<uint8_t>& pixels) {
 }
 
 // Records the swap between two whole lists and makes the new one current,
-// with the layer newActive active.
-void CommitListReplacement(Document& doc, LayerList replacement, uint64_t newActive, int32_t activeIndex,
-                           std::string description) {
+// with its layer at activeIndex active.
+void CommitListReplacement(Document& doc, LayerList replacement, int32_t activeIndex, std::string description) {
     const std::optional<uint64_t> previousActive = doc.ActiveLayerId();
     auto before = std::make_shared<const LayerList>(LayerOps::CloneLayers(doc.Layers));
     auto after = std::make_shared<const LayerList>(LayerOps::CloneLayers(replacement));
@@ -109,19 +109,12 @@ void CommitListReplacement(Document& doc, LayerList replacement, uint64_t newAct
 
     doc.Layers = std::move(replacement);
     doc.ActiveLayerIndex = activeIndex;
-    doc.SavedActiveLayerId = newActive;
     doc.MarkStructuralChange();
 
-    Document* target = &doc;
-    auto undo = [target, before, previousActive](LayerList& layers) {
-        layers = LayerOps::CloneLayers(*before);
-        target->SavedActiveLayerId = previousActive;
-    };
-    auto redo = [target, after, newActive](LayerList& layers) {
-        layers = LayerOps::CloneLayers(*after);
-        target->SavedActiveLayerId = newActive;
-    };
-    doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
+    PushLayerStackAction(
+        doc, [before](LayerList& layers) { layers = LayerOps::CloneLayers(*before); },
+        [after](LayerList& layers) { layers = LayerOps::CloneLayers(*after); }, std::move(description), bytes,
+        previousActive);
 }
 
 }  // namespace
@@ -198,18 +191,16 @@ bool Document::DeleteLayerById(uint64_t id) {
     MarkStructuralChange();
 
     const size_t at = static_cast<size_t>(start);
-    auto undo = [this, at, removed, previousActive](LayerList& layers) {
+    auto undo = [at, removed](LayerList& layers) {
         const size_t position = std::min(at, layers.size());
         LayerList copies = LayerOps::CloneLayers(*removed);
         layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), copies.begin(), copies.end());
-        SavedActiveLayerId = previousActive;
     };
-    auto redo = [this, removed, newActive](LayerList& layers) {
+    auto redo = [removed](LayerList& layers) {
         std::erase_if(layers, [&](const auto& layer) { return ContainsId(*removed, layer->Id); });
-        SavedActiveLayerId = newActive;
     };
-    PushAction(std::move(undo), std::move(redo), description, LayerOps::EstimateLayerListSnapshotBytes(*removed));
-    SavedActiveLayerId = newActive;
+    PushLayerStackAction(*this, std::move(undo), std::move(redo), description,
+                         LayerOps::EstimateLayerListSnapshotBytes(*removed), previousActive);
     return true;
 }
 
@@ -218,8 +209,7 @@ bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
     std::shared_ptr<Layer> flat = CompositeLayer(*this, std::move(pixels), std::move(name));
     TakeOverLightAngle(
         *this, [](const auto&) { return true; }, *flat);
-    const uint64_t id = flat->Id;
-    CommitListReplacement(*this, LayerList{std::move(flat)}, id, 0, "Flatten Image");
+    CommitListReplacement(*this, LayerList{std::move(flat)}, 0, "Flatten Image");
     return true;
 }
 
@@ -253,7 +243,6 @@ Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::
     layer->ParentId = *commonParent;
     layer->ClippingMask = clipped;
     TakeOverLightAngle(*this, isMerged, *layer);
-    const uint64_t id = layer->Id;
 
     LayerList remaining;
     remaining.reserve(Layers.size());
@@ -264,7 +253,7 @@ Document::MergeResult Document::MergeLayers(std::span<const uint64_t> ids, std::
         if (i < first) ++position;
     }
     remaining.insert(remaining.begin() + position, std::move(layer));
-    CommitListReplacement(*this, std::move(remaining), id, position, std::move(description));
+    CommitListReplacement(*this, std::move(remaining), position, std::move(description));
     return {true, {}};
 }
 

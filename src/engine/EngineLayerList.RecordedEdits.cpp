@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "document/LayerOps.h"
+#include "document/LayerStackAction.h"
 #include "engine/Engine.h"
 #include "engine/EngineLayerList.h"
 
@@ -23,6 +24,7 @@ void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
 uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
     Document& document = engine_.RecordingDocument();
     const size_t before = document.Layers.size();
+    const std::optional<uint64_t> previousActive = document.ActiveLayerId();
     DuplicateLayer(id);
     const int32_t added = static_cast<int32_t>(document.Layers.size() - before);
     const int32_t index = document.LayerIndexById(ActiveLayerId());
@@ -35,7 +37,8 @@ uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
     // the top of its subtree); the recorded position serves when the source
     // is gone.
     const int32_t at = index + 1 - added;
-    document.PushAction(
+    PushLayerStackAction(
+        document,
         [copies](LayerList& layers) {
             std::erase_if(layers, [&](const auto& l) { return LayerOps::FindLayerIn(*copies, l->Id) != nullptr; });
         },
@@ -46,7 +49,7 @@ uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
             const LayerList back = LayerOps::CloneLayers(*copies);
             layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), back.begin(), back.end());
         },
-        "Duplicate Layer: " + copies->back()->Name, 0);
+        "Duplicate Layer: " + copies->back()->Name, 0, previousActive);
     return copyId;
 }
 
@@ -88,8 +91,9 @@ bool EngineLayerList::ArrangeLayers(std::span<const uint64_t> topFirst, std::str
     if (before == after) return false;
     // The order by id, so undo puts every layer back whatever happened to
     // the indexes in between.
-    Doc().PushAction([before](LayerList& layers) { Reorder(layers, before); },
-                     [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
+    PushLayerStackAction(
+        Doc(), [before](LayerList& layers) { Reorder(layers, before); },
+        [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0, Doc().ActiveLayerId());
     return true;
 }
 

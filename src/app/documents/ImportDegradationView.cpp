@@ -52,6 +52,7 @@ QWidget* Row(QWidget* parent, const ImportNoteRow& row) {
     expand->setObjectName(QStringLiteral("ExpandButton"));
     expand->setArrowType(Qt::RightArrow);
     expand->setCheckable(true);
+    expand->setProperty("zamoRole", QStringLiteral("disclosure"));
     expand->setAutoRaise(true);
     auto* heading = new QVBoxLayout;
     heading->addWidget(where);

@@ -178,6 +178,7 @@ void PropertiesPanel::buildShapeFields(QWidget* section) {
     auto* header = new QToolButton(coordinates);
     header->setObjectName(QStringLiteral("ShapeCoordinatesHeader"));
     header->setCheckable(true);
+    header->setProperty("zamoRole", QStringLiteral("disclosure"));
     header->setChecked(false);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(Qt::RightArrow);

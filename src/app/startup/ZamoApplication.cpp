@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include <QLibraryInfo>
-
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/platform/FullscreenDiagnostics.h"
@@ -18,11 +16,6 @@ ZamoApplication::ZamoApplication(int& argc, char** argv) : QApplication(argc, ar
 
 void ZamoApplication::followLanguage() {
     removeTranslator(&qtTexts_);
-    const std::string& language = I18nService::Instance().CurrentLanguage();
-    // English is Qt's own; a language Qt has no translation for stays English.
-    if (language == "en" || !qtTexts_.load(QStringLiteral("qtbase_") + QString::fromStdString(language),
-                                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return;
     installTranslator(&qtTexts_);
 }
 

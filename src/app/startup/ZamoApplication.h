@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QApplication>
-#include <QTranslator>
-
+#include "app/startup/QtTextTranslator.h"
 #include "core/Event.h"
 
 namespace zamo {
@@ -23,10 +22,11 @@ public:
 
 private:
     // Qt's own texts (the colour and file dialogs, a text box's menu) in the
-    // interface language, from Qt's translation of them.
+    // interface language: installed again on every switch, which has Qt's
+    // widgets read their texts anew.
     void followLanguage();
 
-    QTranslator qtTexts_;
+    QtTextTranslator qtTexts_;
     ScopedSubscription language_;
 };
 

@@ -1,5 +1,9 @@
 #include "app/theme/ThemeStyler.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include <QApplication>
 #include <QFont>
 #include <QTimer>
@@ -31,6 +35,11 @@ QString Padding(const Thickness& t) { return Px(t.Top) + ' ' + Px(t.Right) + ' '
 QColor HalfOver(const QColor& c, const QColor& background) {
     return QColor((c.red() + background.red()) / 2, (c.green() + background.green()) / 2,
                   (c.blue() + background.blue()) / 2);
+}
+
+// How far apart two colours read: the sum of their channels' differences.
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 }  // namespace
@@ -147,6 +156,21 @@ QString ThemeStyler::StyleSheet(const ApplicationResources& r) {
     s += QStringLiteral(".QCheckBox:disabled { color: %1; }\n")
              .arg(HalfOver(Token(r, "text_primary"), Token(r, "bg_panel")).name());
     s += QStringLiteral("QToolButton { padding: %1; }\n").arg(Padding(r.DensityButtonPadding()));
+    // A checked toggle (Bold, a tool's mode) stands out from the unchecked
+    // ones beside it, flat or framed, in every theme: it takes the accent, as
+    // a chosen item does, or its hover shade where the accent lies too close
+    // to the panel or the face of a button; hovered, it takes the other.
+    QColor checked = Token(r, "accent"), hovered = Token(r, "accent_hover");
+    const auto apart = [&](const QColor& c) {
+        return std::min(Distance(c, Token(r, "bg_panel")), Distance(c, Token(r, "style_button")));
+    };
+    if (apart(hovered) > apart(checked)) std::swap(checked, hovered);
+    s +=
+        QStringLiteral("QToolButton:checked { background: %1; color: %2; border: 1px solid %1; border-radius: 3px; }\n")
+            .arg(checked.name(), Palette(r).color(QPalette::HighlightedText).name());
+    s += QStringLiteral("QToolButton:checked:hover { background: %1; border-color: %1; }\n").arg(hovered.name());
+    // A disclosure's checked state is its arrow, open or closed.
+    s += QStringLiteral("QToolButton[zamoRole=\"disclosure\"]:checked { background: transparent; border: none; }\n");
     s += QStringLiteral("QStatusBar { background: %1; color: %2; }\n")
              .arg(Name(r, "bg_panel"), Name(r, "text_secondary"));
     return s;

@@ -333,6 +333,7 @@ void ToolboxPanel::buildSections(QWidget* stack) {
         auto* header = new QToolButton(normal_);
         header->setObjectName(QString::fromLatin1(entry.Flag));
         header->setCheckable(true);
+        header->setProperty("zamoRole", QStringLiteral("disclosure"));
         header->setAutoRaise(true);
         header->setToolButtonStyle(Qt::ToolButtonTextOnly);
         header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -41,6 +41,9 @@ constexpr std::array Table{
     Entry{PatternNotInFile,
           "Fill layer \"{0}\" draws the pattern \"{1}\", which is not in the file; it was imported empty.", "Pixels",
           C},
+    Entry{AdjustmentUnsupported,
+          "Unsupported KRA adjustment filter '{0}' (version {1}); imported as a pass-through layer.", "Adjustment", C},
+    Entry{AdjustmentUnparsed, "KRA adjustment layer '{0}': {1}; imported as a pass-through layer.", "Adjustment", C},
     Entry{StylesDamaged,
           "The layer styles in \"{0}\" are damaged; the layers whose styles could not be read were imported without "
           "them.",
@@ -79,7 +82,8 @@ std::optional<ImportNoteVocabulary::Wording> Word(std::string_view note) {
         }
         wording.Arguments = {std::move(op), std::move(target), std::move(suffix)};
     } else if (entry->Prefix == BlendUnrecognized || entry->Prefix == PixelsUnsupported ||
-               entry->Prefix == GeneratorUnsupported || entry->Prefix == PatternNotInFile) {
+               entry->Prefix == GeneratorUnsupported || entry->Prefix == PatternNotInFile ||
+               entry->Prefix == AdjustmentUnsupported || entry->Prefix == AdjustmentUnparsed) {
         auto [first, second] = SplitArrow(rest);
         wording.Arguments = {std::move(first), std::move(second)};
     } else {

@@ -39,6 +39,14 @@ inline constexpr std::string_view GeneratorUnsupported = "kra.generator.unsuppor
 // the layer name, "->" and the pattern's name. The layer is imported empty.
 inline constexpr std::string_view PatternNotInFile = "kra.generator.pattern-missing:";
 
+// An adjustment layer whose filter this system cannot represent: the
+// filter's name, "->" and its version. The layer is imported as a
+// pass-through layer.
+inline constexpr std::string_view AdjustmentUnsupported = "kra.adjustment.unsupported:";
+// An adjustment layer whose filter settings could not be read or modelled:
+// the layer name, "->" and why. The layer is imported as a pass-through layer.
+inline constexpr std::string_view AdjustmentUnparsed = "kra.adjustment.unparsed:";
+
 // A layer-style library that could not be read, wholly or in part (a
 // document note): the archive entry's name.
 inline constexpr std::string_view StylesDamaged = "kra.styles.damaged:";

@@ -672,8 +672,8 @@ private:
     // note, so that the rest of the file still opens.
     void ApplyAdjustment(Layer& layer, const KritaLayerInfo& info) const {
         if (KraAdjustments::ExpectedVersion(info.FilterName) < 0) {
-            AddNote(layer, "Unsupported KRA adjustment filter '" + info.FilterName + "' (version " +
-                               std::to_string(info.FilterVersion) + "); imported as a pass-through layer.");
+            AddNote(layer, std::string(KraImportNotes::AdjustmentUnsupported) + info.FilterName + "->" +
+                               std::to_string(info.FilterVersion));
             return;
         }
         const std::optional<std::string> entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/");
@@ -688,8 +688,7 @@ private:
             layer.Adjustment = KraAdjustments::ParseAdjustment(
                 info.FilterName, std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
         } catch (const ZamoException& error) {
-            AddNote(layer, "KRA adjustment layer '" + info.Name + "': " + error.what() +
-                               "; imported as a pass-through layer.");
+            AddNote(layer, std::string(KraImportNotes::AdjustmentUnparsed) + info.Name + "->" + error.what());
         }
     }
 

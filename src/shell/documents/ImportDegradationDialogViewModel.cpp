@@ -1,9 +1,11 @@
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "core/Unicode.h"
@@ -43,6 +45,18 @@ std::string CategoryText(std::string_view category) {
     return Localized(key, category);
 }
 
+// A note in the importers' keyed form ("psd.mask.lost:detail"): a dotted key
+// of lower-case words before the first colon.
+bool IsKeyed(std::string_view note) {
+    const size_t colon = note.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    const std::string_view key = note.substr(0, colon);
+    const bool words = std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+    return words && key.find('.') != std::string_view::npos && key.front() != '.' && key.back() != '.';
+}
+
 }  // namespace
 
 DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
@@ -57,8 +71,17 @@ DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
 // "ImportNotes.<key>".
 std::string Describe(DocumentFormatKind format, std::string_view note) {
     if (Trim(note).empty()) return std::string();
-    const std::optional<ImportNoteVocabulary::Wording> wording =
-        format == DocumentFormatKind::Psd ? PsdImportNotes::Word(note) : kra::KraImportNotes::Word(note);
+    // A note of the other importer (a PSD layer's, kept in a file saved in
+    // another format) still reads as its own sentence.
+    const auto word = [note](bool psd) { return psd ? PsdImportNotes::Word(note) : kra::KraImportNotes::Word(note); };
+    std::optional<ImportNoteVocabulary::Wording> wording = word(format == DocumentFormatKind::Psd);
+    if (!wording) wording = word(format != DocumentFormatKind::Psd);
+    // A key no table knows (a newer importer's, kept in a file) is never
+    // shown raw: its detail goes into a sentence of the user's language.
+    if (!wording && IsKeyed(note)) {
+        const std::string detail(Trim(note.substr(note.find(':') + 1)));
+        return ImportNoteVocabulary::Fill(I18n::Get("Code.ImportNotice.UnknownNote0"), std::span(&detail, 1));
+    }
     if (!wording) return std::string(note);
     const std::string_view key = wording->Prefix.substr(0, wording->Prefix.find_last_not_of(':') + 1);
     return ImportNoteVocabulary::Fill(Localized("ImportNotes." + std::string(key), wording->Sentence),

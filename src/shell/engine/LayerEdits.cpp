@@ -54,6 +54,12 @@ void LayerEdits::SetActiveLayer(uint64_t id) {
 
 void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().LayerList().SetActiveLayer(id); }
 
+void LayerEdits::ChooseLayers(std::span<const uint64_t> ids) {
+    Core().MutableDocument().ChosenLayerIds.assign(ids.begin(), ids.end());
+}
+
+const std::vector<uint64_t>& LayerEdits::ChosenLayerIds() const { return Core().GetDocument().ChosenLayerIds; }
+
 bool LayerEdits::LinkLayers(std::span<const uint64_t> ids) {
     const bool linked = Core().LayerList().LinkLayers(ids);
     RefreshAndNotifyOnce();

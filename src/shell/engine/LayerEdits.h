@@ -45,6 +45,11 @@ public:
     // The layers panel's own choice of the active layer, which it shows
     // itself: no refresh, no Changed.
     void ChooseActiveLayer(uint64_t id);
+    // The layers chosen with the active one (it among them), which the
+    // history gives back around each edit of the stack; no refresh, no
+    // Changed.
+    void ChooseLayers(std::span<const uint64_t> ids);
+    const std::vector<uint64_t>& ChosenLayerIds() const;
     // True when any layer's link group changed. Once.
     bool LinkLayers(std::span<const uint64_t> ids);
     bool UnlinkLayers(std::span<const uint64_t> ids);

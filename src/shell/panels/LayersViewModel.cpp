@@ -12,6 +12,15 @@
 #include "shell/tools/IShapeSelection.h"
 
 namespace zamo {
+namespace {
+
+// The panel's choice of layers, handed to the document, whose history keeps
+// it around the edits of the stack.
+void HandOverChoice(const std::shared_ptr<EngineService>& engine, const std::vector<uint64_t>& ids) {
+    if (engine) engine->ChooseLayers(ids);
+}
+
+}  // namespace
 
 #define ZAMO_COMMAND_OWNER LayersViewModel
 ZAMO_DEFINE_COMMANDS(ZAMO_LAYERS_COMMANDS)
@@ -108,13 +117,19 @@ void LayersViewModel::RefreshLayers() {
     // The hook stays out of it while the rows are rebuilt.
     SetSelectedLayerIndex(selected);
     const std::vector<uint64_t> previousIds = selectedLayerIds_;
+    // The document's choice is the panel's own, but for an edit of the stack
+    // or a move through the history, which leave the choice that fits them.
+    const auto isActive = [active](uint64_t id) { return id == active; };
+    if (engine && std::any_of(engine->ChosenLayerIds().begin(), engine->ChosenLayerIds().end(), isActive))
+        selectedLayerIds_ = engine->ChosenLayerIds();
     std::erase_if(selectedLayerIds_, [&](uint64_t id) {
         return std::none_of(layers_.begin(), layers_.end(), [id](const auto& row) { return row->Id() == id; });
     });
-    if (active && std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), active) == selectedLayerIds_.end())
+    if (active && std::none_of(selectedLayerIds_.begin(), selectedLayerIds_.end(), isActive))
         selectedLayerIds_ = {active};
     // The panels highlight these rows: a new, removed or re-activated layer moves the highlight.
     if (selectedLayerIds_ != previousIds) OnPropertyChanged("SelectedLayerIds");
+    HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
     UpdateLayerPanelVisibility();
     filter_.ApplyLayerFilters();
     RaiseSelectedLayerProperties();
@@ -221,6 +236,7 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
         selectedLayerIds_.push_back(id);
         if (engine && engine->ActiveLayerId() != id) engine->ChooseActiveLayer(id);
     }
+    HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
     // After the switch, so the shape rows are the new layer's.
     if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ClearVectorShapeSelection();
     OnPropertyChanged("SelectedLayerIds");
@@ -241,6 +257,7 @@ void LayersViewModel::ToggleLayerInSelection(int32_t index) {
     } else if (selectedLayerIds_.size() > 1) {
         selectedLayerIds_.erase(it);
     }
+    HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
     OnPropertyChanged("SelectedLayerIds");
 }
 
@@ -253,6 +270,7 @@ void LayersViewModel::ExtendLayerSelectionTo(int32_t index) {
     for (int32_t i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
         if (layers_[static_cast<size_t>(i)]->IsRowVisible())
             selectedLayerIds_.push_back(layers_[static_cast<size_t>(i)]->Id());
+    HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
     OnPropertyChanged("SelectedLayerIds");
 }
 

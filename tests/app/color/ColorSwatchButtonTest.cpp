@@ -1,12 +1,20 @@
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
 #include "app/color/ColorSwatchButton.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -26,6 +34,53 @@ TEST(ColorSwatchButtonTest, ADisabledSwatchShowsItsColourFaint) {
     const QColor disabled = centre();
     // Mostly what lies behind it shows through.
     EXPECT_GT(std::abs(disabled.red() - enabled.red()), 60) << disabled.name().toStdString();
+}
+
+// The colour dialog a swatch opens is Qt's: its title, labels and buttons,
+// and a text field's menu, read the locale tables' texts in every language.
+TEST(ColorSwatchButtonTest, TheColourDialogAndATextFieldsMenuSpeakTheInterfaceLanguage) {
+    QtTestApplication::Ensure();
+    I18nService::Instance().Initialize("en");
+    const auto text = [](const char* key) { return QString::fromStdString(I18n::Get(key)); };
+    for (const char* language : {"de", "es", "fr", "it", "tr", "en"}) {
+        SCOPED_TRACE(language);
+        I18nService::Instance().SetLanguage(language);
+        QCoreApplication::processEvents();
+        ColorSwatchButton swatch([] { return 0xFFC83214u; }, [](uint32_t) {});
+        swatch.show();
+        QTest::mouseClick(&swatch, Qt::LeftButton);
+        auto* dialog = swatch.findChild<QColorDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), text("Qt.ColorDialog.SelectColor"));
+        QStringList shown;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) shown << label->text();
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) shown << button->text();
+        for (const char* key :
+             {"Qt.ColorDialog.Hue", "Qt.ColorDialog.Saturation", "Qt.ColorDialog.Value", "Qt.ColorDialog.Red",
+              "Qt.ColorDialog.Green", "Qt.ColorDialog.Blue", "Qt.ColorDialog.AlphaChannel", "Qt.ColorDialog.Html",
+              "Qt.ColorDialog.BasicColors", "Qt.ColorDialog.CustomColors", "Qt.ColorDialog.AddToCustomColors",
+              "Qt.ColorDialog.PickScreenColor", "Qt.Buttons.Ok", "Qt.Buttons.Cancel"})
+            EXPECT_TRUE(shown.contains(text(key))) << key << " in " << shown.join(" | ").toStdString();
+        dialog->close();
+
+        QLineEdit field;
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) entries << action->text().section(QLatin1Char('\t'), 0, 0);
+        for (const char* key : {"Qt.EditMenu.Undo", "Qt.EditMenu.Copy", "Qt.EditMenu.Paste", "Qt.EditMenu.SelectAll"})
+            EXPECT_TRUE(entries.contains(text(key))) << key << " in " << entries.join(" | ").toStdString();
+    }
+    // Spelled out once, so that a lookup that fell back to Qt's English shows.
+    I18nService::Instance().SetLanguage("de");
+    QCoreApplication::processEvents();
+    QColorDialog german;
+    QStringList labels;
+    for (const QLabel* label : german.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("&Farbton:"))) << labels.join(" | ").toStdString();
+    EXPECT_EQ(german.windowTitle(), QString::fromUtf8("Farbe ausw\xC3\xA4hlen"));
+    I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -85,6 +87,16 @@ protected:
             if (row && row->isSelected()) ids.push_back(row->row()->Id());
         return ids;
     }
+    // A click on the row's free space, as a user chooses a layer.
+    void Click(const std::string& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (const auto& row : layers_->rowWidgets())
+            if (row && row->row()->Name() == name) {
+                QTest::mouseClick(row, Qt::LeftButton, modifiers, QPoint(row->width() - 6, 8));
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no row " << name;
+    }
     // The History panel's current step as it reads.
     QString CurrentStep() const {
         QListWidget* steps = history_->steps();
@@ -166,6 +178,61 @@ TEST_F(LayerMenuUiTest, AfterAMergeThePanelsAndFadeShowWhatHappened) {
         EXPECT_EQ(Canvas(), canvas);
         EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
         EXPECT_FALSE(fade->isEnabled()) << "undone, there is nothing to fade";
+        Trigger("UndoCommand");
+    }
+}
+
+// Undo of an edit of the stack gives the layers panel back the layers chosen
+// before it, the active one among them, and redo those the edit left chosen:
+// the document's history keeps both with the edit.
+TEST_F(LayerMenuUiTest, UndoAndRedoOfAStackEditChooseTheLayersOnEitherSideOfIt) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    // "D" over "C", for Merge Down to merge into "C".
+    const uint64_t d = Core().LayerList().AddLayer("D");
+    Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
+    Service().NotifyDocumentChanged();
+    QApplication::processEvents();
+    struct Case {
+        const char* Command;
+        // The first is clicked, the others added with Ctrl.
+        std::vector<std::string> Chosen;
+    };
+    const auto sorted = [](std::vector<uint64_t> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (const Case& c : {Case{"GroupLayersCommand", {"C", "A"}}, Case{"UngroupLayersCommand", {"G"}},
+                          Case{"MergeDownCommand", {"D"}}, Case{"DeleteLayerCommand", {"C", "A"}},
+                          Case{"DuplicateLayerCommand", {"A"}}, Case{"MoveLayerDownCommand", {"C", "A"}}}) {
+        SCOPED_TRACE(c.Command);
+        Click(c.Chosen.front());
+        for (size_t i = 1; i < c.Chosen.size(); ++i) Click(c.Chosen[i], Qt::ControlModifier);
+        std::vector<uint64_t> before;
+        for (const std::string& name : c.Chosen)
+            for (const auto& layer : Doc().Layers)
+                if (layer->Name == name) before.push_back(layer->Id);
+        const uint64_t activeBefore = Service().ActiveLayerId();
+        ASSERT_EQ(sorted(Highlighted()), sorted(before));
+        const std::vector<std::string> names = Names();
+
+        Trigger(c.Command);
+        ASSERT_NE(Names(), names);
+        const uint64_t activeAfter = Service().ActiveLayerId();
+        const std::vector<uint64_t> after = sorted(Highlighted());
+        EXPECT_EQ(sorted(Doc().ChosenLayerIds), after);
+        EXPECT_NE(std::find(after.begin(), after.end(), activeAfter), after.end());
+
+        Trigger("UndoCommand");
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(Service().ActiveLayerId(), activeBefore);
+        EXPECT_EQ(sorted(Doc().ChosenLayerIds), sorted(before));
+        EXPECT_EQ(sorted(Highlighted()), sorted(before));
+
+        Trigger("RedoCommand");
+        EXPECT_EQ(Service().ActiveLayerId(), activeAfter);
+        EXPECT_EQ(sorted(Doc().ChosenLayerIds), after);
+        EXPECT_EQ(sorted(Highlighted()), after);
         Trigger("UndoCommand");
     }
 }

@@ -369,6 +369,28 @@ TEST_F(LayersPanelTest, TheHighlightFollowsTheActiveLayerAfterStackEdits) {
     }
 }
 
+// A row's import notes read in the interface's language: a KRA adjustment
+// layer's note by its sentence, a key no table knows without the key.
+TEST_F(LayersPanelTest, ImportNotesReadInTheInterfacesLanguageAndNeverShowAKey) {
+    doc().SourceFormat = DocumentFormatKind::Kra;
+    doc().GetLayerByIdMut(Id("A"))->ImportNotes =
+        std::vector<std::string>{"kra.adjustment.unsupported:blur->0", "kra.someday.lost:Sky"};
+    MutableEngine(service).Files().RebuildImportNotes({});
+    I18nService::Instance().SetLanguage("de");
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    const QString tip = RowWidget("A")->importNotesBadge()->toolTip();
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_TRUE(
+        tip.contains(QString::fromUtf8("Der KRA-Korrekturfilter \"blur\" (Version 0) wird nicht unterst\xC3\xBCtzt")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Ein Teil der Datei konnte nicht genau importiert werden (Sky).")))
+        << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("kra."))) << tip.toStdString();
+    // The document keeps the notes as the importer wrote them.
+    EXPECT_EQ(LayerNamed("A")->ImportNotes->front(), "kra.adjustment.unsupported:blur->0");
+}
+
 TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
     QTest::keyClicks(panel->searchBox(), "b");
     EXPECT_TRUE(RowWidget("B")->isVisible());

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 
 #include "app/RuntimeCanvasTestSupport.h"
@@ -18,6 +19,7 @@
 #include "engine/Engine.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/text/TextEditViewModel.h"
+#include "shell/theme/ThemeManager.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "text/TextRenderer.h"
@@ -244,6 +246,39 @@ TEST_F(TextEditBoxTest, TheOptionsBarSizeSizesTheEditedTextOrItsSelection) {
     EXPECT_EQ(data.Size, 60);
     ASSERT_EQ(data.StyleRuns.size(), 1u);
     EXPECT_EQ(data.StyleRuns[0].Size, 24);
+}
+
+// A checked style toggle reads apart from an unchecked one beside it in
+// every theme, light and dark: the theme's style tints it.
+TEST_F(TextEditBoxTest, ACheckedStyleToggleStandsOutInEveryTheme) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(canvas, "ab");
+    box->boldButton()->click();
+    Settle();
+    ASSERT_TRUE(box->boldButton()->isChecked());
+    ASSERT_FALSE(box->italicButton()->isChecked());
+    EXPECT_EQ(LayerText().FontStyle, TextFontStyle::Bold);
+    const ThemePreset& initial = ThemeManager::Current();
+    // Left of the letter, inside the frame.
+    const auto background = [](QToolButton* button) {
+        return button->grab().toImage().pixelColor(3, button->height() / 2);
+    };
+    for (const ThemePreset* preset : ThemePresets::All()) {
+        ThemeManager::Apply(*preset);
+        Settle();
+        const QColor on = background(box->boldButton()), off = background(box->italicButton());
+        const int distance =
+            std::abs(on.red() - off.red()) + std::abs(on.green() - off.green()) + std::abs(on.blue() - off.blue());
+        EXPECT_GT(distance, 60) << preset->Key << ": " << on.name().toStdString() << " beside "
+                                << off.name().toStdString();
+        if (preset == &ThemePresets::ClassicLight || preset == &ThemePresets::StudioDark)
+            test::SaveScreenshot(box, QString::fromStdString("text-style-toggles-" + std::string(preset->Key)));
+    }
+    ThemeManager::Apply(initial);
+    Settle();
 }
 
 }  // namespace

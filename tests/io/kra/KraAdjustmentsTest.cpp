@@ -6,6 +6,7 @@
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
+#include "io/kra/KraImportNotes.h"
 #include "io/kra/KraImporter.h"
 
 namespace zamo::kra {
@@ -370,8 +371,11 @@ TEST(KraAdjustmentsTest, AdjustmentLayersRoundTripAndUnrepresentableOnesStillOpe
     ASSERT_EQ(tinted.Layers.size(), 1u);
     EXPECT_FALSE(tinted.Layers[0]->Adjustment);
     EXPECT_EQ(tinted.Layers[0]->ImportNotes,
-              (std::vector<std::string>{"KRA adjustment layer 'Tint': Only non-colorized Krita HSL adjustment mode is "
-                                        "supported; imported as a pass-through layer."}));
+              (std::vector<std::string>{
+                  "kra.adjustment.unparsed:Tint->Only non-colorized Krita HSL adjustment mode is supported"}));
+    EXPECT_EQ(KraImportNotes::Describe(tinted.Layers[0]->ImportNotes->front()),
+              "KRA adjustment layer 'Tint': Only non-colorized Krita HSL adjustment mode is supported; imported as a "
+              "pass-through layer.");
     KraArchiveWriter missing;
     missing.Add("maindoc.xml",
                 std::string_view("<DOC><IMAGE width=\"2\" height=\"1\"><layers><layer name=\"Tint\" filename=\"f\" "

@@ -15,6 +15,7 @@
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraExporter.h"
+#include "io/kra/KraImportNotes.h"
 #include "io/kra/KraImporter.h"
 #include "io/psd/PsdFillLayers.h"
 #include "text/TextRenderer.h"
@@ -1091,9 +1092,9 @@ TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {
         Archive(Maindoc("<layer name=\"Blur\" filename=\"f\" nodetype=\"adjustmentlayer\" filtername=\"blur\"/>"));
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     ASSERT_EQ(result.Layers.size(), 1u);
-    EXPECT_EQ(result.Layers[0]->ImportNotes,
-              (std::vector<std::string>{
-                  "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer."}));
+    EXPECT_EQ(result.Layers[0]->ImportNotes, (std::vector<std::string>{"kra.adjustment.unsupported:blur->0"}));
+    EXPECT_EQ(KraImportNotes::Describe(result.Layers[0]->ImportNotes->front()),
+              "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer.");
     EXPECT_EQ(result.Layers[0]->Pixels, Bytes(32, 0));
     EXPECT_EQ(test::MessageOf([] {
                   KraImporter::ImportKraDocumentFromBytes(

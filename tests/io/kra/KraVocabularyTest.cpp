@@ -63,8 +63,7 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
         ImportLossImpact impact;
         std::optional<std::string> label;
     };
-    const std::string filter =
-        "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer.";
+    const std::string untouched = "An importer's note that has no key.";
     const Case cases[] = {
         {"kra.blend.substituted:pass through->Normal (pass-through is group-only)",
          "Blend mode \"pass through\" is not supported; using Normal. (pass-through is group-only)",
@@ -106,7 +105,13 @@ TEST(KraVocabularyTest, NotesReadAsSentences) {
          "Fill layer \"Canvas\" draws the pattern \"01_canvas.png\", which is not in the file; it was imported "
          "empty.",
          ImportLossImpact::Content, "Pixels"},
-        {filter, filter, ImportLossImpact::Content, std::nullopt},
+        {"kra.adjustment.unsupported:blur->0",
+         "Unsupported KRA adjustment filter 'blur' (version 0); imported as a pass-through layer.",
+         ImportLossImpact::Content, "Adjustment"},
+        {"kra.adjustment.unparsed:Tint->Bad curve",
+         "KRA adjustment layer 'Tint': Bad curve; imported as a pass-through layer.", ImportLossImpact::Content,
+         "Adjustment"},
+        {untouched, untouched, ImportLossImpact::Content, std::nullopt},
         {"KRA.BLEND.SUBSTITUTED:x->y", "KRA.BLEND.SUBSTITUTED:x->y", ImportLossImpact::Content, std::nullopt},
         {"  ", "", ImportLossImpact::Content, std::nullopt},
     };

@@ -82,18 +82,45 @@ TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
         EXPECT_EQ(ImportNotePresenter::FormatLabelForPath(c.Path), c.Label);
         EXPECT_EQ(ImportNotePresenter::ResolveFormat(c.Label), c.Format) << c.Label;
     }
-    // A PSD note under the KRA vocabulary shows its raw text, without a category.
-    const ImportDegradationDialogViewModel raw(
+    // A PSD note under the KRA vocabulary reads as its sentence, without a
+    // category.
+    const ImportDegradationDialogViewModel other(
         "Krita (KRA)", {OnLayer(1, "A", "psd.blend.substituted:x"), OnLayer(2, "B", "psd.blend.substituted:x"),
                         OnLayer(3, "C", "psd.blend.substituted:x")});
-    EXPECT_EQ(raw.Notes.size(), 3u);
-    EXPECT_EQ(raw.Notes.front().What, "psd.blend.substituted:x");
+    EXPECT_EQ(other.Notes.size(), 3u);
+    EXPECT_EQ(other.Notes.front().What, PsdImportNotes::Describe("psd.blend.substituted:x"));
     EXPECT_EQ(ImportNotePresenter::Describe("psd", "  "), "");
     EXPECT_EQ(PsdImportNotes::Impact(""), ImportLossImpact::Content);
     EXPECT_EQ(kra::KraImportNotes::ShortLabel("kra.selection.inactive:"), "Selection");
     EXPECT_EQ(kra::KraImportNotes::Impact("kra.selection.missing-payload:x"), ImportLossImpact::Information);
     EXPECT_FALSE(PsdImportNotes::ShortLabel("psd.unknown.key:x"));
     EXPECT_EQ(PsdImportNotes::Describe("psd.unknown.key:x"), "psd.unknown.key:x");
+}
+
+// A keyed note that neither importer's table knows (a newer version's, kept
+// in a file) never shows its key: its detail is put in a sentence of the
+// interface's language. A note that is no key (an older file's English) is
+// shown as it was written.
+TEST(ImportDegradationNotice, AnUnknownKeyReadsAsASentenceOfTheInterfacesLanguage) {
+    I18nService& i18n = I18nService::Instance();
+    for (const char* language : {"en", "de", "es", "fr", "it", "tr"}) {
+        SCOPED_TRACE(language);
+        i18n.SetLanguage(language);
+        const std::string sentence = I18n::Get("Code.ImportNotice.UnknownNote0");
+        for (const DocumentFormatKind format : {DocumentFormatKind::Psd, DocumentFormatKind::Kra}) {
+            const std::string shown = ImportNotePresenter::Describe(format, "psd.future-thing.lost:Sky -> 3");
+            EXPECT_EQ(shown.find("psd.future-thing"), std::string::npos) << shown;
+            EXPECT_EQ(shown, ImportNoteVocabulary::Fill(sentence, std::vector<std::string>{"Sky -> 3"}));
+            const std::string bare = ImportNotePresenter::Describe(format, "kra.future.lost:");
+            EXPECT_EQ(bare.find("kra.future"), std::string::npos) << bare;
+            EXPECT_EQ(bare.find(" ("), std::string::npos) << bare;
+            EXPECT_EQ(ImportNotePresenter::Describe(format, "Layer: an old note."), "Layer: an old note.");
+        }
+    }
+    i18n.SetLanguage("de");
+    EXPECT_EQ(ImportNotePresenter::Describe(DocumentFormatKind::Kra, "x.y:z"),
+              "Ein Teil der Datei konnte nicht genau importiert werden (z).");
+    i18n.SetLanguage("en");
 }
 
 // The notice reads in the interface's language: its head, summary and rows,

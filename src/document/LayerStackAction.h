@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/Document.h"
+
+namespace zamo {
+
+// Document::PushAction for an edit of the layer stack, which also records
+// the choice of layers on either side of it (Document::ChosenLayerIds):
+// before it previousActive, with the layers chosen along with it; after it
+// the active layer alone, as the layers panel leaves it after every edit of
+// the stack. Undo and redo give the choice back with the layers.
+void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive);
+
+}  // namespace zamo
