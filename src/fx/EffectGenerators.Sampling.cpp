@@ -22,13 +22,18 @@ float MidpointFraction(const std::vector<int32_t>& midpoints, size_t i) {
     return std::clamp(static_cast<float>(midpoints[i]) / 100.0f, 0.01f, 0.99f);
 }
 
-// The segment of sorted locations holding p, or none.
+// The first segment of sorted locations holding p, or none: the one that
+// ends at the first stop at or past p, found by halving (a gradient that a
+// file or a smoothing pass gives thousands of stops is sampled often).
 template <typename Stops>
 std::optional<size_t> FindSegment(const Stops& stops, float p) {
-    for (size_t i = 0; i + 1 < stops.size(); ++i) {
-        if (static_cast<float>(stops[i].Location) <= p && p <= static_cast<float>(stops[i + 1].Location)) return i;
-    }
-    return std::nullopt;
+    if (stops.size() < 2) return std::nullopt;
+    const auto first = std::partition_point(stops.begin(), stops.end(),
+                                            [&](const auto& stop) { return static_cast<float>(stop.Location) < p; });
+    const auto at = static_cast<size_t>(first - stops.begin());
+    if (at == stops.size()) return std::nullopt;
+    if (at > 0) return at - 1;
+    return static_cast<float>(stops.front().Location) <= p ? std::optional<size_t>(0) : std::nullopt;
 }
 
 template <typename Stops>

@@ -619,17 +619,28 @@ uint32_t OnScale(uint32_t location, float length) {
     return static_cast<uint32_t>(std::lround(location * static_cast<double>(End) / length));
 }
 
-// The value Krita draws at a place on the 0..4096 scale: straight from stop
-// to stop, the first before them and the last past them.
-template <typename Stops, typename Value>
-float StraightAt(const Stops& stops, uint32_t at, const Value& value) {
+// The places of sorted stops on the 0..4096 scale.
+template <typename Stops>
+std::vector<uint32_t> PlacesOnScale(const Stops& stops) {
     const float length = Length(stops);
-    size_t i = 0;
-    while (i + 1 < stops.size() && OnScale(stops[i + 1].Location, length) < at) ++i;
+    std::vector<uint32_t> places;
+    places.reserve(stops.size());
+    for (const auto& stop : stops) places.push_back(OnScale(stop.Location, length));
+    return places;
+}
+
+// The value Krita draws at a place on the 0..4096 scale: straight from stop
+// to stop (their places on the scale given, in order), the first before them
+// and the last past them.
+template <typename Stops, typename Value>
+float StraightAt(const Stops& stops, const std::vector<uint32_t>& places, uint32_t at, const Value& value) {
+    // The last stop i whose next one lies at or past at, or the last stop.
+    const auto next = std::lower_bound(places.begin() + std::min<size_t>(1, places.size()), places.end(), at);
+    const size_t i = next == places.end() ? places.size() - 1 : static_cast<size_t>(next - places.begin()) - 1;
     const auto lo = static_cast<float>(value(stops[i]));
     if (i + 1 == stops.size()) return lo;
-    const auto a = static_cast<float>(OnScale(stops[i].Location, length));
-    const auto b = static_cast<float>(OnScale(stops[i + 1].Location, length));
+    const auto a = static_cast<float>(places[i]);
+    const auto b = static_cast<float>(places[i + 1]);
     const float f = b > a ? std::clamp((static_cast<float>(at) - a) / (b - a), 0.0f, 1.0f) : 1.0f;
     return lo + f * (static_cast<float>(value(stops[i + 1])) - lo);
 }
@@ -721,15 +732,19 @@ std::optional<GradientDef> AsKritaDraws(const GradientDef& gradient) {
 GradientDef AsDrawnHere(const GradientDef& gradient) {
     if (gradient.Noise || gradient.ColorStops.empty()) return gradient;
     const GradientPtr sorted = GradientStopOrder::SortedForSampling(std::make_shared<const GradientDef>(gradient));
+    const std::vector<uint32_t> colorPlaces = PlacesOnScale(sorted->ColorStops);
+    const std::vector<uint32_t> opacityPlaces = PlacesOnScale(sorted->TransparencyStops);
     const auto colorAt = [&](uint32_t at) {
         Rgba c{};
         for (size_t ch = 0; ch < 4; ++ch)
-            c[ch] = RoundToByte(StraightAt(sorted->ColorStops, at, [ch](const auto& s) { return s.Color[ch]; }));
+            c[ch] = RoundToByte(
+                StraightAt(sorted->ColorStops, colorPlaces, at, [ch](const auto& s) { return s.Color[ch]; }));
         return c;
     };
     const auto opacityAt = [&](uint32_t at) {
         if (sorted->TransparencyStops.empty()) return uint8_t{255};
-        return RoundToByte(StraightAt(sorted->TransparencyStops, at, [](const auto& s) { return s.Opacity; }));
+        return RoundToByte(
+            StraightAt(sorted->TransparencyStops, opacityPlaces, at, [](const auto& s) { return s.Opacity; }));
     };
     const auto along = [&](uint32_t at) { return Stop{at, colorAt(at), opacityAt(at)}; };
     std::vector<Stop> out = Merged(*sorted, true, colorAt, opacityAt);
