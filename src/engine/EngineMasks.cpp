@@ -8,6 +8,7 @@
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "engine/EngineSelection.h"
 #include "engine/MaskDabs.h"
 
 namespace zamo {
@@ -108,6 +109,19 @@ MaskDabs::Brush BrushOf(const BrushTip& tip, float size, float hardness, float o
     return brush;
 }
 
+// The list position of a layer whose mask can be painted; -1 for an unknown
+// id, a layer without a mask or whose pixels are locked, and an empty canvas.
+int32_t PaintableMaskPosition(const Document& document, uint64_t id) {
+    const Layer* layer = document.GetLayerById(id);
+    const int32_t position = document.LayerIndexById(id);
+    if (!layer || !layer->Mask || position < 0 || EngineMasks::HasLock(layer, LayerLockFlags::Paint) ||
+        document.Width <= 0 || document.Height <= 0)
+        return -1;
+    if (int64_t{document.Width} * document.Height > INT32_MAX)
+        throw OverflowError("The canvas has too many pixels for a layer mask.");
+    return position;
+}
+
 }  // namespace
 
 std::optional<uint64_t> EngineMasks::EditingMask() const {
@@ -135,13 +149,10 @@ std::optional<uint64_t> EngineMasks::ShownMask() const { return WhileItHasAMask(
 bool EngineMasks::BeginMaskStroke(uint64_t id) {
     CancelMaskStroke();
     Document& document = engine_.MutableDocument();
+    const int32_t position = PaintableMaskPosition(document, id);
+    if (position < 0) return false;
     Layer* layer = document.GetLayerByIdMut(id);
-    const int32_t position = document.LayerIndexById(id);
-    if (!layer || !layer->Mask || position < 0 || HasLock(layer, LayerLockFlags::Paint) || document.Width <= 0 ||
-        document.Height <= 0)
-        return false;
     const int64_t count = int64_t{document.Width} * document.Height;
-    if (count > INT32_MAX) throw OverflowError("The canvas has too many pixels for a layer mask.");
     stroke_ = std::make_unique<MaskStroke>();
     stroke_->Id = id;
     stroke_->Position = position;
@@ -200,6 +211,34 @@ void EngineMasks::CancelMaskStroke() {
     if (Layer* layer = document.GetLayerByIdMut(stroke->Id)) document.MarkLayerPixelsChanged(*layer);
     document.ExpandDirtyRect(0, 0, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height), 0);
     engine_.Rendering().BumpLayerPropertyGeneration(stroke->Id);
+}
+
+bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {
+    CancelMaskStroke();
+    Document& document = engine_.RecordingDocument();
+    const int32_t position = PaintableMaskPosition(document, id);
+    if (position < 0) return false;
+    const Layer* layer = document.GetLayerById(id);
+    const int64_t count = int64_t{document.Width} * document.Height;
+    const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
+    std::vector<uint8_t> mask = OverCanvas(*layer, document.Width, document.Height);
+    // The mask as an opaque grey picture, so that its bytes take the
+    // gradient exactly as a layer's pixels do.
+    std::vector<uint8_t> grey(static_cast<size_t>(count) * 4, 255);
+    for (size_t i = 0; i < mask.size(); ++i) std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i * 4), 3, mask[i]);
+    const auto shade = [](const Rgba& colour) { return Rgba{colour[0], colour[0], colour[0], 255}; };
+    const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask();
+    GradientTool::ApplyGradient(grey, w, h, params.Kind == 1, shade(params.StartColor), shade(params.EndColor),
+                                params.StartX, params.StartY, params.EndX, params.EndY, params.Opacity,
+                                selection ? std::optional<std::span<const uint8_t>>(*selection) : std::nullopt);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = grey[i * 4];
+    const LayerMaskBounds canvas{0, 0, document.Height, document.Width};
+    if (layer->MaskBounds == canvas && *layer->Mask == mask) return false;
+    auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
+    auto after = std::make_shared<const MaskState>(
+        MaskState{std::move(mask), canvas, layer->MaskDefaultColor, layer->MaskDisabled});
+    ReplaceMask(document, id, position, std::move(before), std::move(after), "Paint Layer Mask");
+    return true;
 }
 
 void EngineMasks::PutBack(Document& document, const MaskStroke& stroke) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/Layer.h"
+#include "engine/GradientTool.h"
 
 namespace zamo {
 
@@ -57,6 +58,14 @@ public:
     void EndMaskStroke();
     void CancelMaskStroke();
     bool MaskStrokeActive() const { return stroke_ != nullptr; }
+    // The gradient tool on a layer's mask: the gradient of the tool's own
+    // arithmetic, from the grey of StartColor to that of EndColor (each
+    // colour's red channel: the canvas hands over greys), at the params'
+    // opacity and inside the selection when there is one. A mask of other
+    // bounds is first laid over the canvas, as for a stroke. One step,
+    // "Paint Layer Mask"; false when the mask did not change, for a layer
+    // without a mask, one whose pixels are locked and an unknown id.
+    bool ApplyMaskGradient(uint64_t id, const GradientParams& params);
     // The layer whose mask the brush paints instead of its pixels; none once
     // that layer or its mask is gone.
     void SetEditingMask(std::optional<uint64_t> id) { editingMask_ = id; }

@@ -199,9 +199,11 @@ bool CanvasController::IsToolCompatibleWithActiveLayer() const {
         return false;
     if (!raster) return true;
     // An adjustment layer's pixels are not shown: a stroke on them would
-    // change nothing the image shows and still be recorded.
+    // change nothing the image shows and still be recorded. A gradient goes
+    // to its mask.
     const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
-    return *type == LayerType::Raster && !(active && active->Adjustment);
+    return *type == LayerType::Raster &&
+           !(active && active->Adjustment && !(tool == ToolKind::Gradient && active->Mask));
 }
 
 void CanvasController::RefreshCursor() {

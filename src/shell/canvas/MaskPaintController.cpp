@@ -10,29 +10,26 @@
 
 namespace zamo {
 
-namespace {
-
-// The grey a colour paints into a mask: its luminance.
-uint8_t Grey(const Rgba& colour) {
-    return static_cast<uint8_t>(std::lround(0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]));
+Rgba MaskPaintController::Grey(const Rgba& colour) {
+    const auto grey = static_cast<uint8_t>(std::lround(0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]));
+    return {grey, grey, grey, 255};
 }
 
-}  // namespace
+std::optional<uint64_t> MaskPaintController::MaskTarget(EngineService& engine) {
+    const uint64_t activeId = engine.ActiveLayerId();
+    if (engine.EditingMask() == activeId) return activeId;
+    // An adjustment layer's pixels are never shown: the tools paint where it
+    // acts, its mask, as soon as it has one.
+    const Layer* active = engine.Document().GetLayerById(activeId);
+    if (!active || !active->Adjustment || !active->Mask) return std::nullopt;
+    engine.SetEditingMask(activeId);
+    if (engine.EditingMask() != activeId) return std::nullopt;
+    return activeId;
+}
 
 bool MaskPaintController::Press(PointF point, float pressure) {
     EngineService* engine = context_.Engine();
-    if (!engine || !ToolKinds::IsDrawTool(context_.Tool())) return false;
-    const uint64_t activeId = engine->ActiveLayerId();
-    std::optional<uint64_t> editing = engine->EditingMask();
-    if (!editing || *editing != activeId) {
-        // An adjustment layer's pixels are never shown: the brush paints
-        // where it acts, its mask, as soon as it has one.
-        const Layer* active = engine->Document().GetLayerById(activeId);
-        if (!active || !active->Adjustment || !active->Mask) return false;
-        engine->SetEditingMask(activeId);
-        editing = engine->EditingMask();
-        if (!editing || *editing != activeId) return false;
-    }
+    if (!engine || !ToolKinds::IsDrawTool(context_.Tool()) || !MaskTarget(*engine)) return false;
     if (!engine->BeginMaskStroke()) {
         context_.Pointer.Drawing = false;
         context_.ShowStatus("Code.Status.TheLayerIsLockedItsMaskCannotBePainted");
@@ -70,7 +67,7 @@ void MaskPaintController::PaintAt(PointF point, float pressure) {
     if (!engine) return;
     const ICanvasWorkspace* workspace = context_.Workspace();
     const double hardness = workspace ? workspace->BrushHardness() / 100 : 0;
-    const uint8_t grey = context_.Tool() == ToolKind::Eraser ? 255 : Grey(context_.StrokeColor);
+    const uint8_t grey = context_.Tool() == ToolKind::Eraser ? 255 : Grey(context_.StrokeColor)[0];
     engine->MaskStrokeTo(point.X, point.Y, grey, context_.StrokeSize, static_cast<float>(hardness), 1.0f, pressure);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "document/Point2.h"
+#include "document/Rgba.h"
 
 namespace zamo {
 
 class CanvasContext;
+class EngineService;
 
 // Painting the active layer's mask while it is the mask that is edited (the
 // mask thumbnail of the layers panel, Layer > Layer Mask > Edit Layer Mask):
@@ -26,6 +29,15 @@ public:
     bool Release();
     bool IsPainting() const { return painting_; }
     bool Cancel();
+
+    // The layer whose mask the tools paint in place of its pixels: the
+    // active layer while its mask is the one edited, or an adjustment layer
+    // with a mask, whose pixels are never shown (its mask becomes the one
+    // edited). None otherwise.
+    static std::optional<uint64_t> MaskTarget(EngineService& engine);
+    // The grey a colour paints into a mask: its luminance, as an opaque
+    // grey colour.
+    static Rgba Grey(const Rgba& colour);
 
 private:
     // Keeps or puts back what the stroke painted.

@@ -9,6 +9,7 @@
 #include "shell/canvas/CanvasViewMath.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/MaskPaintController.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
 
@@ -256,10 +257,14 @@ void PaintingController::ApplyGradient() {
     const CanvasPointerState& pointer = context_.Pointer;
     std::optional<PointF> end =
         pointer.Position ? context_.Camera().ToCanvas(pointer.Position->X, pointer.Position->Y) : std::nullopt;
-    if (!end || !pointer.DragStart || !engine->CanEditActiveRaster()) return;
+    if (!end || !pointer.DragStart) return;
+    // While the mask is the one edited, the gradient lays its greys there,
+    // as the brush does, and leaves the pixels as they are.
+    const bool onMask = MaskPaintController::MaskTarget(*engine).has_value();
+    if (!onMask && !engine->CanEditActiveRaster()) return;
     GradientParams params;
-    params.StartColor = context_.StrokeColor;
-    params.EndColor = context_.SecondaryColor;
+    params.StartColor = onMask ? MaskPaintController::Grey(context_.StrokeColor) : context_.StrokeColor;
+    params.EndColor = onMask ? MaskPaintController::Grey(context_.SecondaryColor) : context_.SecondaryColor;
     params.StartX = pointer.DragStart->X;
     params.StartY = pointer.DragStart->Y;
     params.EndX = end->X;
@@ -267,7 +272,10 @@ void PaintingController::ApplyGradient() {
     const CanvasToolOptions options = context_.ToolOptions();
     params.Kind = options.GradientKind;
     params.Opacity = options.GradientOpacity;
-    engine->ApplyGradient(params);
+    if (onMask)
+        engine->ApplyMaskGradient(params);
+    else
+        engine->ApplyGradient(params);
 }
 
 void PaintingController::PickColor(float x, float y, bool isSecondary) {

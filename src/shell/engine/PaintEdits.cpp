@@ -158,6 +158,11 @@ void PaintEdits::CancelMaskStroke() {
     RefreshAndNotify();
 }
 
+void PaintEdits::ApplyMaskGradient(const GradientParams& params) {
+    const std::optional<uint64_t> id = Core().Masks().EditingMask();
+    if (id && Core().Masks().ApplyMaskGradient(*id, params)) RefreshAndNotify();
+}
+
 bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().Painting().BeginRedEyeStroke(); }
 
 void PaintEdits::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {

@@ -74,6 +74,9 @@ public:
     void MaskStrokeTo(float x, float y, uint8_t grey, float size, float hardness, float opacity, float pressure = 1);
     void EndMaskStroke();
     void CancelMaskStroke();
+    // The gradient on that mask (EngineMasks::ApplyMaskGradient), its ends'
+    // colours greys; a refresh and one Changed when the mask changed.
+    void ApplyMaskGradient(const GradientParams& params);
     // ---- Red-eye and spot removal ----
     bool BeginRedEyeStroke();
     void RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance);

@@ -1,8 +1,9 @@
 // A layer's mask painted in the running window: a click on the mask's
 // picture in the layers panel has the brush paint the mask (black hides, the
-// eraser wipes it away), one step a stroke; a click on the layer's own
-// picture, or Edit Layer Mask again, has it paint the pixels. Alt and a
-// click on the mask's picture show the mask alone on the canvas.
+// eraser wipes it away), one step a stroke, and the gradient tool lay its
+// greys over it; a click on the layer's own picture, or Edit Layer Mask
+// again, has them paint the pixels. Alt and a click on the mask's picture
+// show the mask alone on the canvas.
 #include <QLabel>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -12,10 +13,12 @@
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/LayeredDocument.h"
+#include "engine/SelectionOps.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -45,6 +48,19 @@ protected:
         layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
         Command("AddLayerMaskCommand");
     }
+    // A drag of the gradient tool from one document point to another, from
+    // the brush colour to the secondary colour.
+    void DragGradient(int32_t kind, float x0, float y0, float x1, float y1, Rgba from = {0, 0, 0, 255},
+                      Rgba to = {255, 255, 255, 255}) {
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
+        vm().Features().ToolSettingsFeature().SetGradientKind(kind);
+        canvas->Controller().Context().StrokeColor = from;
+        canvas->Controller().Context().SecondaryColor = to;
+        FocusCanvas();
+        Drag(OnScreen(x0, y0), OnScreen(x1, y1));
+        Settle();
+    }
+    static int At(const std::vector<uint8_t>& mask, int x, int y) { return mask[static_cast<size_t>(y) * 120 + x]; }
     LayerRowWidget* Row(uint64_t id) {
         for (const auto& row : runtime->Window()->findChild<LayersPanel*>()->rowWidgets())
             if (row && row->row()->Id() == id) return row;
@@ -303,6 +319,87 @@ TEST_F(CanvasMaskPaintTest, AnAdjustmentLayerIsPaintedOnItsMask) {
     EXPECT_EQ(shown[outside], shown[outside + 1]) << "grey where it acts";
     EXPECT_EQ(shown[outside], shown[outside + 2]);
     (void)made;
+}
+
+// While the mask is the one edited, the gradient tool lays the grey of the
+// brush colour to that of the secondary colour over the mask, one step, and
+// leaves the pixels as they are; it laid its colours over the pixels.
+TEST_F(CanvasMaskPaintTest, TheEditedMaskTakesTheGradient) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    Engine& e = MutableEngine(document->Engine());
+    Command("EditLayerMaskCommand");
+    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
+    const Document& doc = e.GetDocument();
+    const std::vector<uint8_t> pixels = doc.GetLayerById(made.Paint)->Pixels;
+    const std::vector<uint8_t> white(120 * 80, 255);
+    const int32_t at = doc.History.Current();
+
+    DragGradient(0, 20, 40, 100, 40);
+    EXPECT_EQ(doc.History.Current(), at + 1);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+    EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels) << "the pixels stay";
+    const std::vector<uint8_t> laid = *doc.GetLayerById(made.Paint)->Mask;
+    EXPECT_EQ(At(laid, 10, 40), 0) << "black hides before the start";
+    EXPECT_EQ(At(laid, 10, 5), 0) << "across the whole height";
+    EXPECT_NEAR(At(laid, 60, 40), 128, 2);
+    EXPECT_EQ(At(laid, 110, 70), 255) << "white shows past the end";
+    Command("UndoCommand");
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, white);
+    Command("RedoCommand");
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, laid);
+
+    // Colours lay their greys; the selection bounds the gradient.
+    e.Selection().CreateSelectionRect(0, 0, 60, 80, SelectionMode::Replace);
+    DragGradient(0, 2, 40, 118, 40, {255, 0, 0, 255}, {0, 0, 255, 255});
+    const std::vector<uint8_t>& coloured = *doc.GetLayerById(made.Paint)->Mask;
+    EXPECT_NEAR(At(coloured, 1, 40), 76, 1) << "the grey of red";
+    EXPECT_EQ(At(coloured, 100, 40), At(laid, 100, 40)) << "outside the selection";
+    EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels);
+
+    // Editing the pixels again, the gradient paints them.
+    Command("EditLayerMaskCommand");
+    ASSERT_FALSE(e.Masks().EditingMask());
+    const std::vector<uint8_t> mask = *doc.GetLayerById(made.Paint)->Mask;
+    e.Selection().ClearSelection();
+    DragGradient(0, 20, 40, 100, 40);
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, mask);
+    EXPECT_NE(doc.GetLayerById(made.Paint)->Pixels, pixels);
+}
+
+// A graduated adjustment: a radial gradient on an adjustment layer's mask
+// hides the adjustment at its centre and lets it act past its rim. The
+// gradient tool refused an adjustment layer, mask or none.
+TEST_F(CanvasMaskPaintTest, AnAdjustmentLayersMaskTakesTheGradient) {
+    Engine& e = MutableEngine(tab->Engine());
+    test::LayeredDocument::Make(e);
+    const uint64_t grey = e.LayerList().AddAdjustmentLayer(
+        "Black & White 1", EngineLayerList::NeutralAdjustment(AdjustmentKind::BlackWhite));
+    tab->Engine()->RefreshComposite();
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.RefreshLayers();
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(grey));
+    const Document& doc = e.GetDocument();
+    const int32_t before = doc.History.Current();
+    DragGradient(1, 60, 40, 90, 40);
+    EXPECT_EQ(doc.History.Current(), before) << "without a mask there is nowhere to lay it";
+
+    Command("AddLayerMaskCommand");
+    ASSERT_TRUE(doc.GetLayerById(grey)->Mask);
+    const std::vector<uint8_t> pixels = doc.GetLayerById(grey)->Pixels;
+    DragGradient(1, 60, 40, 90, 40);
+    EXPECT_EQ(e.Masks().EditingMask(), grey);
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Paint Layer Mask");
+    const std::vector<uint8_t>& mask = *doc.GetLayerById(grey)->Mask;
+    EXPECT_LT(At(mask, 60, 40), 8) << "hidden at the centre";
+    EXPECT_NEAR(At(mask, 75, 40), 128, 8) << "half way out";
+    EXPECT_EQ(At(mask, 48, 70), 255) << "acting past the rim";
+    EXPECT_EQ(doc.GetLayerById(grey)->Pixels, pixels);
+    const std::vector<uint8_t> shown = e.Rendering().GetCompositePixels();
+    const size_t rim = (70 * 120 + 48) * 4;
+    EXPECT_EQ(shown[rim], shown[rim + 1]) << "grey where the adjustment acts";
+    EXPECT_EQ(shown[rim], shown[rim + 2]);
 }
 
 }  // namespace

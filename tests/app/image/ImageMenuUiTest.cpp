@@ -30,6 +30,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -105,6 +106,48 @@ TEST_F(ImageMenuUiTest, TrimPreviewsItsResultAndCancelKeepsTheCanvas) {
     ASSERT_TRUE(DialogGone("TrimOptionsView"));
     EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
     EXPECT_EQ(Entries(), entries);
+}
+
+// The preview reads in the user's language whatever the canvas holds; every
+// sentence but the status after a trim stayed in English.
+TEST_F(ImageMenuUiTest, TrimPreviewReadsInTheUsersLanguage) {
+    ASSERT_TRUE(homeIsSet);
+    struct Case {
+        const char* Name;
+        std::function<void(Layer&)> Paint;
+        bool TopLeftColour;
+        QString Shown;
+    };
+    const auto fill = [](Rgba colour) {
+        return [colour](Layer& layer) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) layer.SetPixel(x, y, colour);
+        };
+    };
+    const std::vector<Case> cases{
+        {"a block", [](Layer&) {}, false, QStringLiteral("W\u00FCrde auf 20\u00D715 bei (10, 5) zuschneiden")},
+        {"edge to edge", fill({9, 9, 9, 255}), false,
+         QStringLiteral("Bereits knapp beschnitten \u2014 nichts zuzuschneiden")},
+        {"nothing", fill({0, 0, 0, 0}), false, QStringLiteral("Kein Inhalt zum Zuschneiden")},
+        {"one colour", fill({9, 9, 9, 255}), true,
+         QStringLiteral("Nichts zuzuschneiden \u2014 die ganze Arbeitsfl\u00E4che gleicht dem Pixel oben links")},
+    };
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } english;
+    I18nService::Instance().SetLanguage("de");
+    for (const Case& c : cases) {
+        c.Paint(Active());
+        Active().MarkContentChanged();
+        tab_->Engine()->RefreshComposite();
+        Trigger("OpenTrimDialogCommand");
+        auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+        ASSERT_NE(view, nullptr) << c.Name;
+        if (c.TopLeftColour) view->topLeftColourRadio()->click();
+        EXPECT_EQ(view->previewLabel()->text(), c.Shown) << c.Name;
+        Click(view, "CancelButton");
+        ASSERT_TRUE(DialogGone("TrimOptionsView")) << c.Name;
+    }
 }
 
 TEST_F(ImageMenuUiTest, TrimOkTrimsToTheContentByTheChosenOptionAsOneEntry) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ViewerTestFolder.h"
 #include "shell/i18n/I18nService.h"
@@ -209,6 +210,66 @@ TEST_F(BatchDialog, AReadOnlyImageFailsInTheUsersLanguageAndTheRestGoOn) {
     EXPECT_FALSE(fs::exists(folder.Path() / "_backup" / "IMG_0001.png"));
     EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "IMG_0002.png"));
     EXPECT_NE(folder.Read("IMG_0002.png"), folder.Read("_backup/IMG_0002.png"));
+}
+
+// Every reason a batch gives for a file it could not do reads in the user's
+// language, as the read-only one does; these were left in English.
+TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
+    auto files = Images(2);
+    const fs::path out = folder.Path() / "out";
+    fs::create_directories(out);
+    const std::string taken = folder.Image("out/IMG_0001.png", 4, 4);
+    folder.Image("x_IMG_0001.png", 4, 4);
+    const std::string gone = (folder.Path() / "gone.png").string();
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Files;
+        std::function<void(BatchDialogViewModel&)> Run;
+        std::string Line;
+    };
+    const auto edit = [&](int32_t format) {
+        return [&, format](BatchDialogViewModel& vm) {
+            BatchEditInputs inputs;
+            inputs.OutputFormat = format;
+            vm.SetOutputDirectory(out.string());
+            vm.StartBatchEditAsync(inputs);
+        };
+    };
+    const auto rename = [](std::string prefix) {
+        return [prefix](BatchDialogViewModel& vm) {
+            RenameInputs inputs;
+            inputs.Prefix = prefix;
+            inputs.Numbering = false;
+            vm.StartBatchRenameAsync(inputs, false);
+        };
+    };
+    const std::vector<Case> cases{
+        {"an output already there", {files[0]}, edit(1), "IMG_0001.png: Die Ausgabedatei existiert bereits: " + taken},
+        {"an image gone", {gone}, edit(1), "gone.png: Datei nicht gefunden."},
+        {"no password",
+         {files[1]},
+         edit(11),
+         "IMG_0002.png: Für die verschlüsselte ZAMO-Ausgabe ist ein Verschlüsselungspasswort erforderlich."},
+        {"a new name taken",
+         {files[0]},
+         rename("x_"),
+         "IMG_0001.png: Der Zieldateiname 'x_IMG_0001.png' existiert bereits."},
+        {"a renamed image gone", {gone}, rename("x_"), "gone.png: Die Datei existiert nicht."},
+        {"a name with a folder",
+         {files[1]},
+         rename("a/"),
+         "IMG_0002.png: Umbenennungsmuster müssen einen Dateinamen ohne Ordnertrennzeichen ergeben."},
+    };
+    I18nService::Instance().SetLanguage("de");
+    for (const Case& c : cases) {
+        notices.clear();
+        auto vm = Make(c.Files);
+        c.Run(*vm);
+        ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); })) << c.Name;
+        ASSERT_EQ(notices.size(), 1u) << c.Name;
+        EXPECT_EQ(notices[0].substr(notices[0].rfind("\n\n") + 2), c.Line) << c.Name;
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 // A folder typed by name is the viewer's subfolder: the program's own
