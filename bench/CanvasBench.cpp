@@ -1,7 +1,8 @@
 // The canvas widget's cycle on a 4096 x 4096 document of ten layers with a
 // size-100 brush, offscreen: from one pointer sample to its pixels painted
 // by the widget (the sample, the 16 ms flush through the engine service and
-// the paint), and frames per second while panning at zoom 0.5, 1 and 4.
+// the paint), and frames per second while panning at zoom 0.22, 0.5, 1 and
+// 4 (below 1 drawn from the picture's averaged copies).
 // The counters give the median and 95th percentile in milliseconds; the
 // latency benchmark also splits the time into its two stages.
 #include <benchmark/benchmark.h>
@@ -130,7 +131,14 @@ void BM_PanFrame(benchmark::State& state) {
     state.counters["p95_ms"] = Percentile(frames, 0.95);
     state.counters["fps"] = 1000.0 / Percentile(frames, 0.5);
 }
-BENCHMARK(BM_PanFrame)->ArgName("zoom%")->Arg(50)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrame)
+    ->ArgName("zoom%")
+    ->Arg(22)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #include "composite/PreviewFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Errors.h"
@@ -10,6 +11,12 @@ namespace zamo {
 int64_t PreviewDirtyRegion::PixelCount() const {
     if (X0 >= X1 || Y0 >= Y1) return 0;
     return static_cast<int64_t>(X1 - X0) * static_cast<int64_t>(Y1 - Y0);
+}
+
+PreviewDirtyRegion PreviewDirtyRegion::Joined(const PreviewDirtyRegion& other) const {
+    if (PixelCount() == 0) return other;
+    if (other.PixelCount() == 0) return *this;
+    return {std::min(X0, other.X0), std::min(Y0, other.Y0), std::max(X1, other.X1), std::max(Y1, other.Y1)};
 }
 
 PreviewInvalidation PreviewInvalidation::Bounded(PreviewDirtyRegion region) {

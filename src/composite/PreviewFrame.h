@@ -41,6 +41,8 @@ struct PreviewDirtyRegion {
 
     // (X1 - X0) x (Y1 - Y0), or 0 when the rectangle is empty.
     int64_t PixelCount() const;
+    // The rectangle around both; an empty one adds nothing.
+    PreviewDirtyRegion Joined(const PreviewDirtyRegion& other) const;
 
     friend bool operator==(const PreviewDirtyRegion&, const PreviewDirtyRegion&) = default;
 };

@@ -211,6 +211,7 @@ CanvasView* CanvasView::Shown(const QWidget& within, const EngineService* active
 
 void CanvasView::SetEngine(EngineService* engine) {
     displayPreviews_.Dispose();
+    levels_.Clear();
     controller_->SetEngine(engine);
 }
 
@@ -255,6 +256,30 @@ void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double
         p.setOpacity(d.Opacity);
         p.drawImage(QRectF(d.X, d.Y, d.DrawWidth, d.DrawHeight), *static_cast<const QImage*>(d.Bitmap.get()));
     }
+}
+
+void CanvasView::PaintPresentation(QPainter& p, EngineService& engine, const PresentationBitmap& bitmap,
+                                   const QRectF& target, const QRectF& source) {
+    // Below 100 % the picture is drawn from its averaged copy nearest the
+    // zoom: sampled whole, it would lose the lines thinner than a screen pixel.
+    const std::shared_ptr<const PublishedPresentationState> published = engine.PublishedPresentation();
+    const int level = PresentationLevels::LevelFor(controller_->Camera().Zoom());
+    if (level > 0 && published && published->Bitmap.get() == &bitmap) {
+        const PresentationLevels::Level reduced =
+            levels_.Get(bitmap, published->PresentationGeneration, level,
+                        [&engine](int64_t since) { return engine.PresentationChanges.Since(since); });
+        if (!reduced.Pixels.empty()) {
+            const QImage image(reduced.Pixels.data(), static_cast<int>(reduced.Width), static_cast<int>(reduced.Height),
+                               static_cast<qsizetype>(reduced.Width) * 4, QImage::Format_RGBA8888_Premultiplied);
+            const double f = 1.0 / static_cast<double>(1 << level);
+            p.drawImage(target, image, QRectF(source.x() * f, source.y() * f, source.width() * f, source.height() * f));
+            return;
+        }
+    }
+    // Wraps the presentation's straight-alpha rows without copying.
+    const QImage image(bitmap.Pixels.data(), static_cast<int>(bitmap.Width), static_cast<int>(bitmap.Height),
+                       static_cast<qsizetype>(bitmap.Stride()), QImage::Format_RGBA8888);
+    p.drawImage(target, image, source);
 }
 
 void CanvasView::ApplyCursor() { setCursor(CanvasCursors::For(controller_->Cursor())); }
@@ -331,10 +356,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
                                true);
             }
             p.setRenderHint(QPainter::SmoothPixmapTransform, !frame.NearestNeighbour);
-            // Wraps the presentation's straight-alpha rows without copying.
-            QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
-                         static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
-            p.drawImage(V, image, ToQt(frame.Source));
+            PaintPresentation(p, *engine, *bitmap, V, ToQt(frame.Source));
             maskAlone_.Paint(p, *engine, ToQt(frame.Source), V);
             selectionOverlay_.PaintMasks(p, c.Selection(), *engine, ToQt(frame.Source), V);
         }
@@ -663,6 +685,7 @@ void CanvasView::hideEvent(QHideEvent* e) {
     controller_->SetViewVisible(false);
     selectionOverlay_.Invalidate();
     displayPreviews_.Dispose();
+    levels_.Clear();
 }
 
 }  // namespace zamo

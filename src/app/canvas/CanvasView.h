@@ -14,6 +14,7 @@
 #include "shell/canvas/CanvasBackdrop.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/DisplayScalePreviews.h"
+#include "shell/canvas/PresentationLevels.h"
 
 class QPainter;
 
@@ -93,6 +94,8 @@ private:
     void HandleMouse(QMouseEvent* e, int clickCount);
     void HandleTouch(QTouchEvent* e);
     void PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest);
+    void PaintPresentation(QPainter& p, EngineService& engine, const PresentationBitmap& bitmap, const QRectF& target,
+                           const QRectF& source);
 
     std::unique_ptr<ICanvasClock> ownClock_;
     std::unique_ptr<CanvasController> controller_;
@@ -100,6 +103,8 @@ private:
     MaskAloneOverlay maskAlone_;
     // Text layers drawn at the display's resolution.
     DisplayScalePreviews displayPreviews_;
+    // The presentation averaged down for the zooms below 100 %.
+    PresentationLevels levels_;
     // The last double click, which a quick third press makes a triple click.
     QElapsedTimer lastDoubleClick_;
     QPointF lastDoubleClickAt_;

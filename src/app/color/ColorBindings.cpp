@@ -34,16 +34,22 @@ void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius) {
     swatch->setProperty("colorSwatch", true);
     // Disabled, the colour shows faint behind a dashed border, so a swatch
     // that cannot be clicked does not look as if it could.
-    swatch->setStyleSheet(QStringLiteral("*[colorSwatch=\"true\"] { background-color: rgba(%1,%2,%3,%4); "
-                                         "border: 1px solid palette(mid); border-radius: %5px; padding: 0; } "
-                                         "*[colorSwatch=\"true\"]:disabled { background-color: rgba(%1,%2,%3,%6); "
-                                         "border: 1px dashed palette(mid); }")
+    const QString style = QStringLiteral(
+                              "*[colorSwatch=\"true\"] { background-color: rgba(%1,%2,%3,%4); "
+                              "border: 1px solid palette(mid); border-radius: %5px; padding: 0; } "
+                              "*[colorSwatch=\"true\"]:disabled { background-color: rgba(%1,%2,%3,%6); "
+                              "border: 1px dashed palette(mid); }")
                               .arg(c.red())
                               .arg(c.green())
                               .arg(c.blue())
                               .arg(c.alpha())
                               .arg(cornerRadius)
-                              .arg(c.alpha() * 3 / 10));
+                              .arg(c.alpha() * 3 / 10);
+    // Setting a style sheet restyles the swatch and its children even when
+    // it is the same text, and the panels refresh their swatches after
+    // every change of the document (each key typed into a text): the same
+    // colour keeps its style.
+    if (swatch->styleSheet() != style) swatch->setStyleSheet(style);
 }
 
 QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,

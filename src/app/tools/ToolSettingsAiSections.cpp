@@ -46,8 +46,13 @@ void ShowItems(QComboBox* combo, const std::vector<std::string>& items, const st
         combo->clear();
         combo->addItems(wanted);
     }
-    combo->setCurrentIndex(combo->findText(Q(selected), Qt::MatchExactly));
-    if (combo->isEditable() && combo->currentIndex() < 0) combo->setEditText(Q(selected));
+    // The panel pulls after every change of the document (each key typed
+    // into a text): what is shown already is left alone, where setting the
+    // index (which empties an editable box's text for no item) and the text
+    // again laid the line edit out twice.
+    const int index = combo->findText(Q(selected), Qt::MatchExactly);
+    if (combo->currentIndex() != index) combo->setCurrentIndex(index);
+    if (combo->isEditable() && index < 0 && combo->currentText() != Q(selected)) combo->setEditText(Q(selected));
 }
 
 }  // namespace

@@ -340,7 +340,8 @@ bool EngineService::RefreshOnUiThread() {
         });
     if (result.Status != PreviewFrameStatus::Rendered) return false;
 
-    if (previewHost_->ActiveBackend() == PreviewBackendKind::Cpu)
+    const bool cpu = previewHost_->ActiveBackend() == PreviewBackendKind::Cpu;
+    if (cpu)
         UpdateBitmap(result.UpdatedRegion.Y0, result.UpdatedRegion.X0, result.UpdatedRegion.Y1,
                      result.UpdatedRegion.X1);
 
@@ -356,7 +357,7 @@ bool EngineService::RefreshOnUiThread() {
     boundedFrames_.Note(publishedGeneration_.load(), invalidation.Kind == PreviewInvalidationKind::Bounded
                                                          ? std::optional(invalidation.Region)
                                                          : std::nullopt);
-    PublishPresentationState();
+    PublishPresentationState(cpu && !newBitmap ? std::optional(result.UpdatedRegion) : std::nullopt);
     Changed();
     return true;
 }
@@ -368,12 +369,7 @@ void EngineService::BoundedFrames::Note(int64_t generation, const std::optional<
         *this = {};
         return;
     }
-    PreviewDirtyRegion& r = Region;
-    if (r.X0 < r.X1 && r.Y0 < r.Y1)
-        r = {std::min(r.X0, region->X0), std::min(r.Y0, region->Y0), std::max(r.X1, region->X1),
-             std::max(r.Y1, region->Y1)};
-    else
-        r = *region;
+    Region = Region.Joined(*region);
     To = generation;
 }
 
@@ -442,7 +438,7 @@ bool EngineService::PresentSharedLayer(PixelBuffer pixels, uint32_t width, uint3
     LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, width, height};
     engine_->MutableDocument().ClearDirty();
     publishedGeneration_.store(generation);
-    PublishPresentationState();
+    PublishPresentationState(std::nullopt);
     Changed();
     return true;
 }
@@ -485,7 +481,8 @@ void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t
     LastPresentationUploadRegion = PreviewDirtyRegion{x0, y0, x1, y1};
 }
 
-void EngineService::PublishPresentationState() {
+void EngineService::PublishPresentationState(std::optional<PreviewDirtyRegion> changed) {
+    PresentationChanges.Note(publishedGeneration_.load(), changed);
     auto state = std::make_shared<PublishedPresentationState>();
     state->Bitmap = bitmap_;
     if (!Composite().empty()) state->Composite = BytesOf(bitmap_);
@@ -584,7 +581,7 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
     publishedGeneration_.store(prepared.Generation);
     LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, w, h};
     engine_->MutableDocument().ClearDirty();
-    PublishPresentationState();
+    PublishPresentationState(std::nullopt);
     Changed();
     return true;
 }
@@ -650,7 +647,7 @@ std::optional<std::shared_ptr<PresentationBitmap>> EngineService::PresentComposi
     document.Dirty = false;
     document.DirtyRect.reset();
     document.EffectDirtyRect.reset();
-    PublishPresentationState();
+    PublishPresentationState(whole ? std::nullopt : std::optional(region));
     Changed();
     if (reusable && reusable.use_count() > 1) reusable.reset();
     regionSpare_ = {};
@@ -773,7 +770,7 @@ void EngineService::ReleaseBitmapOnUiThread() {
     documentComposite_ = {};
     transparentPixelCount_ = 0;
     hasTransparency_ = false;
-    PublishPresentationState();
+    PublishPresentationState(std::nullopt);
 }
 
 void EngineService::ReleaseDocumentResources() {

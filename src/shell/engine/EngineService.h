@@ -28,6 +28,7 @@
 #include "shell/engine/PixelToolEdits.h"
 #include "shell/engine/PlacedGraphicEdits.h"
 #include "shell/engine/PluginToolEdits.h"
+#include "shell/engine/PresentationChangeLog.h"
 #include "shell/engine/PresentationRecords.h"
 #include "shell/engine/PreviewView.h"
 #include "shell/engine/SelectionEdits.h"
@@ -129,6 +130,9 @@ public:
     void SetBackendMode(PreviewBackendMode mode) { previewHost_->SelectBackend(mode); }
     // The region last copied into the bitmap.
     std::optional<PreviewDirtyRegion> LastPresentationUploadRegion;
+    // Where each of the last publishes changed the presentation's pixels:
+    // what the canvas's averaged copies of the picture redraw after a change.
+    PresentationChangeLog PresentationChanges;
     // The composite's pixel, or the rounded mean of the sampleSize square
     // around it clipped to the canvas; none off the canvas or before a
     // composite exists.
@@ -234,7 +238,9 @@ private:
     // to the readers holding it, and a copy of its pixels is shown instead.
     void OwnBitmapPixels();
     void UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1);
-    void PublishPresentationState();
+    // Publishes the presentation as it is now; `changed` is where its pixels
+    // differ from the last published ones (none: anywhere).
+    void PublishPresentationState(std::optional<PreviewDirtyRegion> changed);
     // The document's composite bytes: the host's retained frame, or the
     // bitmap's pixels after an adopted presentation.
     std::span<const uint8_t> Composite() const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,42 @@ TEST_F(CanvasViewTest, MagnifiedPixelsStaySharpAndReducedOnesAreFiltered) {
         blended = c.red() > 0 && c.blue() > 0;
     }
     EXPECT_TRUE(blended);
+}
+
+// A one-pixel line on a large document, zoomed out: it stays on the canvas,
+// faint, at every zoom and offset, where sampling the picture stepped over
+// it at some of them; the paper around it stays white.
+TEST_F(CanvasViewTest, AHairlineStaysVisibleWhenZoomedOut) {
+    QImage paper(2400, 1800, QImage::Format_RGBA8888);
+    paper.fill(Qt::white);
+    for (int y = 0; y < paper.height(); ++y) paper.setPixelColor(1203, y, Qt::black);
+    for (int x = 0; x < paper.width(); ++x) paper.setPixelColor(x, 901, Qt::black);
+    service = ServiceWith(ui, paper);
+    view->SetEngine(service.get());
+    const struct {
+        double Zoom;
+        PointD Anchor;
+    } cases[] = {{0.22, {200, 150}},     {0.22, {201.3, 148.6}}, {0.22, {197.5, 153.2}}, {0.19, {200, 150}},
+                 {0.16, {203.7, 151.1}}, {0.3, {199.2, 147.9}},  {0.12, {200, 150}},     {0.08, {202.4, 149.3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Zoom << " at " << c.Anchor.X << ", " << c.Anchor.Y);
+        view->grab();
+        view->Controller().Camera().SetPhysicalZoomAt(c.Anchor, c.Zoom, CanvasCameraMode::Manual);
+        const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const CanvasCamera& camera = view->Controller().Camera();
+        const PointD line = *camera.ToScreen(1203.5f, 901.5f);
+        ASSERT_TRUE(line.X > 20 && line.X < 380 && line.Y > 20 && line.Y < 280);
+        // Across each line 12 units off the other.
+        int darkestAcross = 255, darkestDown = 255;
+        for (int d = -2; d <= 2; ++d) {
+            darkestAcross = std::min(darkestAcross, At(g, line.X + d, line.Y - 12).red());
+            darkestDown = std::min(darkestDown, At(g, line.X - 12, line.Y + d).red());
+        }
+        EXPECT_LT(darkestAcross, 250) << "the vertical line";
+        EXPECT_LT(darkestDown, 250) << "the horizontal line";
+        EXPECT_EQ(At(g, line.X + 8, line.Y - 12), QColor(255, 255, 255));
+        EXPECT_EQ(At(g, line.X - 12, line.Y - 8), QColor(255, 255, 255));
+    }
 }
 
 TEST_F(CanvasViewTest, TransparencyShowsTwelveUnitCheckerCellsAtAnyZoom) {

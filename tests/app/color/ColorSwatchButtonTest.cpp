@@ -1,5 +1,6 @@
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,32 @@ TEST(ColorSwatchButtonTest, TheColourDialogAndATextFieldsMenuSpeakTheInterfaceLa
     EXPECT_EQ(german.windowTitle(), QString::fromUtf8("Farbe ausw\xC3\xA4hlen"));
     I18nService::Instance().SetLanguage("en");
     QCoreApplication::processEvents();
+}
+
+// The panels refresh their swatches after every change of the document (each
+// key typed into a text): a swatch whose colour stayed keeps its style, where
+// each refresh restyled it and its children anew.
+TEST(ColorSwatchButtonTest, ARefreshRestylesOnlyForANewColour) {
+    QtTestApplication::Ensure();
+    uint32_t colour = 0xFFC83214u;
+    ColorSwatchButton swatch([&colour] { return colour; }, [](uint32_t) {});
+    swatch.resize(60, 24);
+    swatch.show();
+    QCoreApplication::processEvents();
+    struct StyleChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::StyleChange) ++count;
+            return false;
+        }
+    } changes;
+    swatch.installEventFilter(&changes);
+    for (int i = 0; i < 3; ++i) swatch.refresh();
+    EXPECT_EQ(changes.count, 0);
+    colour = 0xFF1450C8u;
+    swatch.refresh();
+    EXPECT_GT(changes.count, 0);
+    EXPECT_EQ(swatch.grab().toImage().pixelColor(30, 12), QColor(0x14, 0x50, 0xC8));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -623,6 +625,22 @@ TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelli
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(vm_->Features().ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
     EXPECT_EQ(vm_->Features().ToolsFeature().TextToolSize(), 32.0f);
+}
+
+// The panel pulls every control after each change (each key typed into a
+// text raises several): a model box showing a typed name keeps its line as
+// it is, where each pull emptied it and wrote the name back.
+TEST_F(ToolSettingsPanelTest, AModelBoxKeepsItsTypedNameThroughPulls) {
+    AiSettingsViewModel& ai = vm_->Features().AiSettings();
+    ai.SetOpenAiModel("my-own-model");
+    auto* model = Control<QComboBox>("OpenAiModel");
+    ASSERT_TRUE(model && model->lineEdit());
+    EXPECT_EQ(model->currentText(), QStringLiteral("my-own-model"));
+    QSignalSpy rewritten(model->lineEdit(), &QLineEdit::textChanged);
+    for (int i = 1; i <= 3; ++i) ai.SetComfyDenoise(ai.ComfyDenoise() - i);
+    EXPECT_EQ(rewritten.count(), 0);
+    ai.SetOpenAiModel("another-model");
+    EXPECT_EQ(model->currentText(), QStringLiteral("another-model"));
 }
 
 TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {

@@ -496,5 +496,40 @@ TEST(EngineServicePresentationTest, ALayerDraggedRedrawsWhereItWasAndWhereItIs) 
     EXPECT_EQ(f.Shown(), f.FreshComposite());
 }
 
+// The canvas's averaged copies of the picture redraw where it changed since
+// the frame they were made from: the bounded refreshes' regions joined, an
+// empty region for the frame shown, and none once a frame redrew everything
+// or the frame is older than the service remembers.
+TEST(EngineServicePresentationTest, ChangedSinceJoinsTheBoundedFramesAfterAGeneration) {
+    ServiceFixture f(64, 48);
+    f.Service->RefreshComposite();
+    const int64_t first = f.Service->PublishedPresentationGeneration();
+    EXPECT_EQ(f.Service->PresentationChanges.Since(first), PreviewDirtyRegion{});
+    EXPECT_EQ(f.Service->PresentationChanges.Since(first - 1), std::nullopt) << "the first frame drew everything";
+
+    f.E().Painting().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
+    f.Service->RefreshComposite();
+    const PreviewDirtyRegion a = *f.Service->LastPresentationUploadRegion;
+    const int64_t second = f.Service->PublishedPresentationGeneration();
+    f.E().Painting().DrawRect(40, 5, 44, 9, kOpaqueRed, true, 1);
+    f.Service->RefreshComposite();
+    const PreviewDirtyRegion b = *f.Service->LastPresentationUploadRegion;
+    ASSERT_LT(a.PixelCount() + b.PixelCount(), 64 * 48);
+    EXPECT_EQ(f.Service->PresentationChanges.Since(second), b);
+    EXPECT_EQ(f.Service->PresentationChanges.Since(first), a.Joined(b));
+    EXPECT_EQ(f.Service->PresentationChanges.Since(f.Service->PublishedPresentationGeneration()), PreviewDirtyRegion{});
+
+    const int64_t beforeRelease = f.Service->PublishedPresentationGeneration();
+    f.Service->ReleaseBitmap();
+    f.Service->RefreshComposite();
+    EXPECT_EQ(f.Service->PresentationChanges.Since(beforeRelease), std::nullopt);
+    const int64_t last = f.Service->PublishedPresentationGeneration();
+    for (int i = 0; i < 70; ++i) {
+        f.E().Painting().DrawRect(1, 1, 3, 3, i % 2 ? kOpaqueRed : Rgba{0, 0, 255, 255}, true, 1);
+        f.Service->RefreshComposite();
+    }
+    EXPECT_EQ(f.Service->PresentationChanges.Since(last), std::nullopt) << "older than the frames remembered";
+}
+
 }  // namespace
 }  // namespace zamo::test
