@@ -214,14 +214,17 @@ void LayerItemViewModel::SynchronizeLockFromModel(bool locked) {
 }
 
 bool LayerItemViewModel::MatchesStructure(const LayerInfo& info, int32_t depth) const {
-    return info.Id == id_ && info.Kind == kind_ && info.Width == width_ && info.Height == height_ &&
-           info.IsVector == hasVectorShapes_ && info.HasAdjustment == hasAdjustment_ && info.ParentId == parentId_ &&
-           depth == depth_;
+    // The pixel size is not part of it: a text layer's grows with each key
+    // typed into it, and the row takes the new size in place.
+    return info.Id == id_ && info.Kind == kind_ && info.IsVector == hasVectorShapes_ &&
+           info.HasAdjustment == hasAdjustment_ && info.ParentId == parentId_ && depth == depth_;
 }
 
 void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active, bool tilesSynchronized) {
     if (info.Id != id_) throw std::invalid_argument("Layer metadata ID does not match the reusable row.");
     Guarded([&] {
+        width_ = info.Width;
+        height_ = info.Height;
         SetName(info.Name);
         SetVisible(info.Visible);
         SetOpacity(info.Opacity);

@@ -130,6 +130,17 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     EXPECT_EQ(layers.Layers(), before);
     EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
     EXPECT_FLOAT_EQ(layers.Layers()[1]->Opacity(), 0.5f);
+    // A layer whose buffer grows, as a text's does with each key typed into
+    // it, keeps its row, which takes the new size.
+    Layer& grown = *MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "B"));
+    grown.Width += 7;
+    grown.Height += 3;
+    grown.Pixels.assign(static_cast<size_t>(grown.Width) * grown.Height * 4, 0);
+    s->NotifyDocumentChanged();
+    EXPECT_EQ(layers.Layers(), before);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
+    EXPECT_EQ(layers.Layers()[1]->Width(), grown.Width);
+    EXPECT_EQ(layers.Layers()[1]->Height(), grown.Height);
 
     s->AddLayer("D");
     s->NotifyDocumentChanged();
