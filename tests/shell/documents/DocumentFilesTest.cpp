@@ -509,7 +509,9 @@ TEST_F(DocumentFilesTest, ALayeredSaveOntoAnotherFileAsksBeforeReplacingIt) {
                 EXPECT_NE(test::ReadText(c.Target), before);
             }
         }
-        if (viaFlat) EXPECT_FALSE(fs::exists(PathOf("pic.png")));
+        if (viaFlat) {
+            EXPECT_FALSE(fs::exists(PathOf("pic.png")));
+        }
         // Put the tab back on its own file for the next case.
         tab->SetFilePath(PathOf("mine.zamo"));
         MutableEngine(*tab->Engine()).MutableDocument().Modified = true;

@@ -50,7 +50,9 @@ TEST(EngineServiceSave, AnOpenedPictureIsSavedWithoutACopyOfItsPixels) {
         }
         const RgbaImage written = ImageCodecs::LoadRgbaFromPath(target);
         EXPECT_EQ(written.Width, Width);
-        if (std::string_view(format) == "tif") EXPECT_EQ(written.Rgba, pixels);
+        if (std::string_view(format) == "tif") {
+            EXPECT_EQ(written.Rgba, pixels);
+        }
     }
 }
 
