@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Parallel.h"
@@ -15,7 +16,7 @@ constexpr size_t BlockBytes = size_t{1} << 20;
 
 }  // namespace
 
-void Deflate(const uint8_t* data, size_t size, size_t window, bool last, Block& block) {
+void Deflate(const uint8_t* data, size_t size, size_t window, bool last, Check check, Block& block) {
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw InvalidOperationError("The compressor could not be initialised.");
@@ -39,15 +40,19 @@ void Deflate(const uint8_t* data, size_t size, size_t window, bool last, Block& 
         block.Bytes.resize(block.Bytes.size() * 2);
     }
     block.Bytes.resize(written);
-    block.Adler = static_cast<uint32_t>(adler32(1, data, static_cast<uInt>(size)));
-    block.Crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+    if (check == Check::Adler) {
+        block.Adler = static_cast<uint32_t>(adler32(1, data, static_cast<uInt>(size)));
+    } else {
+        block.Crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(size)));
+    }
     block.Size = size;
 }
 
-Stream Join(int64_t count, const std::function<void(int64_t, Block&)>& make) {
+Stream Join(int64_t count, const std::function<void(int64_t, Block&)>& make, std::vector<uint8_t> prefix) {
     const int64_t inFlight = std::max<int64_t>(1, std::min<int64_t>(count, 2 * static_cast<int64_t>(PoolThreads())));
     std::vector<Block> ring(static_cast<size_t>(inFlight));
     Stream stream;
+    stream.Bytes = std::move(prefix);
     uLong adler = 1, crc = 0;
     ParallelOrdered(
         count, inFlight, [&](int64_t i) { make(i, ring[static_cast<size_t>(i % inFlight)]); },
@@ -64,12 +69,12 @@ Stream Join(int64_t count, const std::function<void(int64_t, Block&)>& make) {
     return stream;
 }
 
-Stream Contiguous(std::span<const uint8_t> bytes) {
+Stream Contiguous(std::span<const uint8_t> bytes, Check check) {
     const auto count = static_cast<int64_t>(std::max<size_t>(1, (bytes.size() + BlockBytes - 1) / BlockBytes));
     return Join(count, [&](int64_t i, Block& block) {
         const size_t at = static_cast<size_t>(i) * BlockBytes;
         const size_t size = std::min(BlockBytes, bytes.size() - at);
-        Deflate(bytes.data() + at, size, std::min(at, WindowBytes), i + 1 == count, block);
+        Deflate(bytes.data() + at, size, std::min(at, WindowBytes), i + 1 == count, check, block);
     });
 }
 

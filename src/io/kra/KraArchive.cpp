@@ -289,7 +289,7 @@ std::vector<uint8_t> KraArchiveWriter::Finish() {
             s.Method = same.Method;
             data = &deflated[sameAs[i]];
         } else if (entry.Deflate) {
-            DeflateBlocks::Stream stream = DeflateBlocks::Contiguous(entry.Bytes);
+            DeflateBlocks::Stream stream = DeflateBlocks::Contiguous(entry.Bytes, DeflateBlocks::Check::Crc);
             deflated[i] = std::move(stream.Bytes);
             s.Crc = stream.Crc;
             s.Method = 8;

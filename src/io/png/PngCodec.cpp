@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -199,21 +200,23 @@ std::vector<uint8_t> DeflateRows(const uint8_t* rgba, const Layout& layout, int6
     const auto blockRows = static_cast<int64_t>(std::max<size_t>(1, BlockBytes / filteredRow));
     const auto primeRows = static_cast<int64_t>((DeflateBlocks::WindowBytes + filteredRow - 1) / filteredRow);
     const int64_t blocks = (height + blockRows - 1) / blockRows;
-    DeflateBlocks::Stream deflated = DeflateBlocks::Join(blocks, [&](int64_t i, DeflateBlocks::Block& block) {
-        const int64_t y0 = i * blockRows;
-        const int64_t y1 = std::min(height, y0 + blockRows);
-        const int64_t from = std::max<int64_t>(0, y0 - primeRows);
-        std::vector<uint8_t> filtered(static_cast<size_t>(y1 - from) * filteredRow);
-        FilterRows(rgba, layout, from, y1, filtered.data());
-        const size_t prime = static_cast<size_t>(y0 - from) * filteredRow;
-        DeflateBlocks::Deflate(filtered.data() + prime, filtered.size() - prime,
-                               std::min(prime, DeflateBlocks::WindowBytes), y1 == height, block);
-    });
-    // The zlib header of a 32 KB window at the default level, and the
-    // Adler-32 of the filtered rows after the data.
-    std::vector<uint8_t> stream{0x78, 0x9C};
-    stream.reserve(deflated.Bytes.size() + 6);
-    stream.insert(stream.end(), deflated.Bytes.begin(), deflated.Bytes.end());
+    // The zlib header of a 32 KB window at the default level before the
+    // data, and the Adler-32 of the filtered rows after it.
+    DeflateBlocks::Stream deflated =
+        DeflateBlocks::Join(blocks,
+                            [&](int64_t i, DeflateBlocks::Block& block) {
+                                const int64_t y0 = i * blockRows;
+                                const int64_t y1 = std::min(height, y0 + blockRows);
+                                const int64_t from = std::max<int64_t>(0, y0 - primeRows);
+                                std::vector<uint8_t> filtered(static_cast<size_t>(y1 - from) * filteredRow);
+                                FilterRows(rgba, layout, from, y1, filtered.data());
+                                const size_t prime = static_cast<size_t>(y0 - from) * filteredRow;
+                                DeflateBlocks::Deflate(filtered.data() + prime, filtered.size() - prime,
+                                                       std::min(prime, DeflateBlocks::WindowBytes), y1 == height,
+                                                       DeflateBlocks::Check::Adler, block);
+                            },
+                            {0x78, 0x9C});
+    std::vector<uint8_t> stream = std::move(deflated.Bytes);
     uint8_t trailer[4];
     StoreU32BE(trailer, deflated.Adler);
     stream.insert(stream.end(), trailer, trailer + 4);
