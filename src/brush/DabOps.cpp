@@ -391,7 +391,9 @@ struct CoverageLanes {
 // full coverage without a distance; with FindCore, so do eight whose
 // distances all lie within it (the rims of rows that split off their core
 // groups seldom hold such a group, and work out its coverage as any other).
-template <bool Sectioned, bool FindCore = true>
+// Unchecked, for a caller whose alpha of 0 paints nothing, leaves lanes of
+// zero coverage Inside rather than test for them.
+template <bool Sectioned, bool FindCore = true, bool Unchecked = false>
 [[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
                                                        float dy, Lanes dy2, Ints lanes, bool inCore) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -418,7 +420,7 @@ template <bool Sectioned, bool FindCore = true>
         Lanes e = (distance - k.Start) / k.Width;
         e = e < one ? e : one;
         out.C = distance <= k.Start ? one : one - e * e * (3.0f - 2.0f * e);
-        out.Inside &= out.C > zero;
+        if (!Unchecked) out.Inside &= out.C > zero;
         // The sections need to know which pixels are left; painting a group
         // none of whose lanes are is only wasted work.
         if (Sectioned) out.Any = AnyLane(out.Inside);
@@ -545,7 +547,9 @@ template <typename Row>
 }
 
 // A group of eight pixels whose coverage is worked out: the buffer index of
-// its first pixel, the lanes it paints and one value for each lane.
+// its first pixel, the lanes it paints and one value for each lane. The
+// round rows' paint reads no lanes: their value is an alpha of 0 in the
+// lanes left out, which paints nothing.
 struct CoveredGroup {
     Lanes Value;
     Ints Inside;
@@ -656,7 +660,8 @@ template <bool Sectioned, bool CheapCore, typename Value, typename Paint, typena
             });
     } else {
         const auto cover = [&](int32_t j, Ints lanes, bool inCore) __attribute__((always_inline)) {
-            const CoverageLanes covered = CoverLanes<false, !CheapCore>(k, mask, j, i, dy, dy2, lanes, inCore);
+            const CoverageLanes covered =
+                CoverLanes<false, !CheapCore, CheapCore>(k, mask, j, i, dy, dy2, lanes, inCore);
             if (!covered.Any) return;
             CoveredGroup& group = batch.Groups[batch.Count];
             group.Value = value(covered);
@@ -764,7 +769,8 @@ template <bool Sectioned>
     const auto value = [&](const CoverageLanes& cover) __attribute__((always_inline)) {
         const Lanes share = k.ColourAlpha * (cover.C * opacity);
         const Lanes v = (mask ? cover.M * share : share) * 255.0f;
-        return ((v < 255.0f ? v : Splat(255.0f)) + 8388608.0f) - 8388608.0f;
+        const Lanes rounded = ((v < 255.0f ? v : Splat(255.0f)) + 8388608.0f) - 8388608.0f;
+        return cover.Inside ? rounded : Splat(0.0f);
     };
     const auto makePaint = [&](auto erase) {
         return [&](const CoveredGroup& group) __attribute__((always_inline)) {
@@ -777,9 +783,9 @@ template <bool Sectioned>
             if constexpr (decltype(erase)::value) {
                 painted = EraseLanes(old, old, ByteUnits(alpha));
             } else {
-                painted = BlendLanes(k, old, a, alpha, group.Inside);
+                painted = BlendLanes(k, old, a, alpha, Ints{} - 1);
             }
-            const Words result = group.Inside ? painted : old;
+            const Words result = painted;
             std::memcpy(at, &result, sizeof result);
         };
     };
@@ -791,7 +797,8 @@ template <bool Sectioned>
     const auto makeCore = [&](auto erase, const auto& paint) {
         return [&](size_t index, Ints lanes) __attribute__((always_inline)) {
             if constexpr (decltype(erase)::value) {
-                paint(CoveredGroup{coreAlpha, lanes, index});
+                // The paint takes no alpha as no paint.
+                paint(CoveredGroup{lanes ? coreAlpha : Splat(0.0f), lanes, index});
             } else {
                 uint8_t* at = pixels + index * 4;
                 Words old;
