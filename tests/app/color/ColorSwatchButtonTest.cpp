@@ -22,19 +22,28 @@ namespace {
 
 // A swatch shows its colour; disabled (a tint colour while the tint is off,
 // say) it shows the colour faint, where it looked as clickable as ever.
+// It lies on a black panel of its own, so that what shows through it does
+// not depend on the theme an earlier test left (a light window's grey lies
+// close to this red).
 TEST(ColorSwatchButtonTest, ADisabledSwatchShowsItsColourFaint) {
     QtTestApplication::Ensure();
-    ColorSwatchButton swatch([] { return 0xFFC83214u; }, [](uint32_t) {});
-    swatch.resize(60, 24);
-    swatch.show();
-    const auto centre = [&] { return swatch.grab().toImage().pixelColor(30, 12); };
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("swatchPanel"));
+    panel.setAttribute(Qt::WA_StyledBackground);
+    panel.setStyleSheet(QStringLiteral("#swatchPanel { background-color: black; }"));
+    panel.resize(60, 24);
+    ColorSwatchButton swatch([] { return 0xFFC83214u; }, [](uint32_t) {}, &panel);
+    swatch.setGeometry(0, 0, 60, 24);
+    panel.show();
+    const auto centre = [&] { return panel.grab().toImage().pixelColor(30, 12); };
     const QColor enabled = centre();
     EXPECT_EQ(enabled, QColor(0xC8, 0x32, 0x14));
     swatch.setEnabled(false);
     QCoreApplication::processEvents();
     const QColor disabled = centre();
-    // Mostly what lies behind it shows through.
-    EXPECT_GT(std::abs(disabled.red() - enabled.red()), 60) << disabled.name().toStdString();
+    // Mostly the black behind it shows through: 30 % of the colour.
+    EXPECT_NEAR(disabled.red(), 0xC8 * 3 / 10, 4) << disabled.name().toStdString();
+    EXPECT_NEAR(disabled.green(), 0x32 * 3 / 10, 4) << disabled.name().toStdString();
 }
 
 // The colour dialog a swatch opens is Qt's: its title, labels and buttons,
