@@ -24,6 +24,7 @@
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/settings/SettingsRecovery.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -114,6 +115,14 @@ TEST(ApplicationRuntimeTest, StartsWithTheFileFromTheCommandLineAndEndsOnClose) 
 TEST(ApplicationRuntimeTest, ADamagedRecentFilesListIsKeptAsideAndReported) {
     ASSERT_FALSE(test::AppTestHome().empty());
     QtTestApplication::Ensure();
+    // The list in the configuration folder, as a start finds it, whatever
+    // store the tests before this one in the process left in use.
+    const std::shared_ptr<ISettingsStore> before = SettingsStoreHost::Current();
+    SettingsStoreHost::SetCurrent(SettingsStoreHost::FileStore());
+    const struct Restore {
+        std::shared_ptr<ISettingsStore> Store;
+        ~Restore() { SettingsStoreHost::SetCurrent(Store); }
+    } restore{before};
     const std::optional<std::filesystem::path> list = AppPaths::Process().GetConfigFile("recent-files.json");
     ASSERT_TRUE(list);
     std::ofstream(*list) << "[{\"Path\": ";
