@@ -233,32 +233,39 @@ TEST_F(CropOptionsTest, ShiftInFreeKeepsTheRectanglesShape) {
     EXPECT_EQ(Rect()[3] - Rect()[1], 30.0f) << "free again: only the width changed";
 }
 
-// A horizon drawn in straighten mode turns the photograph level as one
-// entry; the crop left pending is the largest rectangle of the ratio that
-// the turned image fills, so the cropped result has no empty corner.
+// A horizon drawn in straighten mode turns the photograph level (a steep
+// line, upright) as one entry; the crop left pending is the largest
+// rectangle of the ratio (free: the photograph's) that the turned image
+// fills, so the cropped result has no empty corner.
 TEST_F(CropOptionsTest, AStraightenedHorizonComesOutLevelWithNoEmptyCorners) {
-    // A dark band three pixels high from (10, 30) to (110, 50) on white.
-    const auto tilted = [](int32_t x, int32_t y) {
-        const float centre = 30 + (x - 10) * 0.2f;
-        return std::fabs(y - centre) <= 1.5f ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255};
-    };
     const struct {
         const char* Choice;
         float Expected;
-    } cases[] = {{"Free", 1.5f}, {"1:1", 1.0f}};
+        bool Upright;
+        // A dark band three pixels wide from (x0, y0) to (x1, y1) on white.
+        float X0, Y0, X1, Y1;
+    } cases[] = {
+        {"Free", 1.5f, false, 10, 30, 110, 50},
+        {"1:1", 1.0f, false, 10, 30, 110, 50},
+        {"Free", 1.5f, true, 60, 5, 67, 75},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Choice);
+        SCOPED_TRACE(std::string(c.Choice) + (c.Upright ? " upright" : " level"));
         ChooseRatio(c.Choice);
-        Paint(tilted);
+        Paint([&](int32_t x, int32_t y) {
+            const float off = c.Upright ? x - (c.X0 + (y - c.Y0) * (c.X1 - c.X0) / (c.Y1 - c.Y0))
+                                        : y - (c.Y0 + (x - c.X0) * (c.Y1 - c.Y0) / (c.X1 - c.X0));
+            return std::fabs(off) <= 1.5f ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255};
+        });
         const int32_t at = engine().HistoryCurrent();
         auto* straighten = Control<QToolButton>("OptionsBarCropStraighten");
         QTest::mouseClick(straighten, Qt::LeftButton);
         ASSERT_TRUE(vm().Features().ToolSettingsFeature().Crop().CropStraighten());
-        DragDoc(10, 30, 110, 50);
+        DragDoc(c.X0, c.Y0, c.X1, c.Y1);
         EXPECT_EQ(engine().HistoryCurrent(), at + 1) << "the straighten is one entry";
         EXPECT_EQ(engine().HistoryDescription(at + 1), "Straighten");
         EXPECT_FALSE(straighten->isChecked()) << "the mode ends with the straighten";
-        const double turn = std::atan(0.2);
+        const double turn = c.Upright ? std::atan2(c.X1 - c.X0, c.Y1 - c.Y0) : std::atan2(c.Y1 - c.Y0, c.X1 - c.X0);
         EXPECT_EQ(CanvasSize(),
                   (std::pair<int32_t, int32_t>{int32_t(std::ceil(120 * std::cos(turn) + 80 * std::sin(turn))),
                                                int32_t(std::ceil(120 * std::sin(turn) + 80 * std::cos(turn)))}));
@@ -276,17 +283,21 @@ TEST_F(CropOptionsTest, AStraightenedHorizonComesOutLevelWithNoEmptyCorners) {
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) transparent += layer.GetPixel(x, y)[3] != 255;
         EXPECT_EQ(transparent, 0);
-        // The darkest row of every column: the band's, the same all along.
-        std::vector<int32_t> rows;
-        for (int32_t x = 0; x < w; ++x) {
+        // Across the band, its darkest pixel lies at the same place all along.
+        const int32_t along = c.Upright ? h : w, across = c.Upright ? w : h;
+        const auto red = [&](int32_t a, int32_t b) {
+            return c.Upright ? layer.GetPixel(b, a)[0] : layer.GetPixel(a, b)[0];
+        };
+        std::vector<int32_t> places;
+        for (int32_t a = 0; a < along; ++a) {
             int32_t darkest = 0;
-            for (int32_t y = 1; y < h; ++y)
-                if (layer.GetPixel(x, y)[0] < layer.GetPixel(x, darkest)[0]) darkest = y;
-            if (layer.GetPixel(x, darkest)[0] < 100) rows.push_back(darkest);
+            for (int32_t b = 1; b < across; ++b)
+                if (red(a, b) < red(a, darkest)) darkest = b;
+            if (red(a, darkest) < 100) places.push_back(darkest);
         }
-        ASSERT_GT(rows.size(), size_t(w) * 3 / 4) << "the band crosses the crop";
-        const auto [low, high] = std::ranges::minmax(rows);
-        EXPECT_LE(high - low, 1) << "level";
+        ASSERT_GT(places.size(), size_t(along) * 3 / 4) << "the band crosses the crop";
+        const auto [low, high] = std::ranges::minmax(places);
+        EXPECT_LE(high - low, 1) << (c.Upright ? "upright" : "level");
 
         engine().Undo();
         engine().Undo();
