@@ -1,9 +1,12 @@
-// The perspective crop: a skewed quad of the canvas straightened into an
-// upright canvas of its own, every layer at once.
+// The perspective crop (a skewed quad of the canvas straightened into an
+// upright canvas of its own) and the straighten (the whole canvas turned by
+// an angle onto a canvas that holds all of it), every layer at once through
+// the same projective map.
 #include "engine/EngineGeometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <variant>
 
@@ -19,17 +22,21 @@ namespace {
 using PerspectiveCropOps::Homography;
 
 // Output pixel (x, y) of the new canvas and where it lay on the old one.
+// The maps take canvas points; PixelShift is where a pixel's sample lies in
+// its square (0 at its corner, 0.5 at its centre, which a turn needs so that
+// the pixels turn about the same point as the shapes and guides).
 struct Rectifier {
     Homography ToNew;
     Homography ToOld;
     int32_t Width = 0;
     int32_t Height = 0;
+    double PixelShift = 0;
 
     bool Source(float x, float y, float& sx, float& sy) const {
-        const PointD p = PerspectiveCropOps::Apply(ToOld, {x, y});
+        const PointD p = PerspectiveCropOps::Apply(ToOld, {x + PixelShift, y + PixelShift});
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
-        sx = static_cast<float>(p.X);
-        sy = static_cast<float>(p.Y);
+        sx = static_cast<float>(p.X - PixelShift);
+        sy = static_cast<float>(p.Y - PixelShift);
         return true;
     }
     PointF Target(PointF p) const {
@@ -139,9 +146,36 @@ void StraightenText(const Layer& layer, TextData& text, int64_t left, int64_t to
 
 bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
     const std::optional<Homography> toNew = PerspectiveCropOps::RectifyingHomography(corners, width, height);
-    const std::optional<Homography> toOld = toNew ? PerspectiveCropOps::Invert(*toNew) : std::nullopt;
+    return toNew && MapDocument(*toNew, width, height, 0.0, "Perspective Crop");
+}
+
+bool EngineGeometry::Straighten(double degrees) {
+    const Document& doc = Doc();
+    if (!std::isfinite(degrees) || doc.Width <= 0 || doc.Height <= 0) return false;
+    const double turn = std::remainder(degrees, 360.0);
+    if (std::fabs(turn) < 1e-6) return false;
+    const double radians = turn * std::numbers::pi / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double w = doc.Width, h = doc.Height;
+    // The box around the turned canvas; a sine or cosine left over from a
+    // quarter turn adds no pixel.
+    constexpr double slack = 1e-6;
+    const double boxWidth = std::ceil(w * std::fabs(c) + h * std::fabs(s) - slack);
+    const double boxHeight = std::ceil(w * std::fabs(s) + h * std::fabs(c) - slack);
+    if (!DocumentTransforms::FitsPixelLimit(static_cast<uint64_t>(boxWidth), static_cast<uint64_t>(boxHeight)))
+        return false;
+    // Clockwise on the canvas (y down) about the centre, which lands on the
+    // centre of the box.
+    const double cx = w / 2, cy = h / 2, nx = boxWidth / 2, ny = boxHeight / 2;
+    const Homography toNew{c, -s, nx - (c * cx - s * cy), s, c, ny - (s * cx + c * cy), 0, 0, 1};
+    return MapDocument(toNew, static_cast<int32_t>(boxWidth), static_cast<int32_t>(boxHeight), 0.5, "Straighten");
+}
+
+bool EngineGeometry::MapDocument(const std::array<double, 9>& toNew, int32_t width, int32_t height, double pixelShift,
+                                 const std::string& label) {
+    const std::optional<Homography> toOld = PerspectiveCropOps::Invert(toNew);
     if (!toOld) return false;
-    const Rectifier rectify{*toNew, *toOld, width, height};
+    const Rectifier rectify{toNew, *toOld, width, height, pixelShift};
     const int32_t oldWidth = Doc().Width, oldHeight = Doc().Height;
     const LayerResample::OutputRect canvas{0, 0, width, height};
 
@@ -223,10 +257,10 @@ bool EngineGeometry::PerspectiveCrop(std::span<const PointD> corners, int32_t wi
         const DocumentTransforms::CanvasPlacement place{
             [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
             [&](double x, double y) {
-                const PointD p = PerspectiveCropOps::Apply(*toNew, {x, y});
+                const PointD p = PerspectiveCropOps::Apply(toNew, {x, y});
                 return std::pair{p.X, p.Y};
             }};
-        return DocumentTransforms::ReplaceCanvas(document, width, height, change, place, "Perspective Crop");
+        return DocumentTransforms::ReplaceCanvas(document, width, height, change, place, label);
     });
     if (changed && engine_.vectorRasterizer_)
         for (const auto& layer : Doc().Layers)

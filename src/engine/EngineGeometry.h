@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ public:
     // (EngineGeometry.PerspectiveCrop.cpp). False, with nothing changed, for
     // an unusable quad or size.
     bool PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
+    // Turns the whole document clockwise by the angle about the canvas's
+    // centre onto a canvas just large enough to hold all of it (its corners
+    // left transparent), through the same map as the perspective crop, as
+    // one entry ("Straighten"). False, with nothing changed, for no turn, an
+    // angle that is not finite or a canvas too large.
+    bool Straighten(double degrees);
     // An anchor's sign chooses the side that stays: negative the start,
     // zero the centre, positive the end. False, with nothing changed, for a
     // size refused or the canvas's own.
@@ -72,6 +79,12 @@ private:
     void AfterDocumentGeometry(bool changed);
     // A rotation or flip of the whole document.
     void TransformDocument(DocumentTransform kind);
+    // Every layer, mask, shape, guide and the selection carried through the
+    // projective map toNew (a row-major 3 x 3 of canvas points) onto a width x
+    // height canvas as one entry; pixels are sampled pixelShift into their
+    // squares (EngineGeometry.PerspectiveCrop.cpp).
+    bool MapDocument(const std::array<double, 9>& toNew, int32_t width, int32_t height, double pixelShift,
+                     const std::string& label);
     // Every vector layer drawn again from its shapes, once they were moved
     // with the canvas: what a later redraw (an undo or redo) gives too.
     void RedrawVectorLayers();

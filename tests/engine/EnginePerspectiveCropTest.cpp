@@ -1,9 +1,14 @@
 // The perspective crop straightens every layer through one map and records
-// one entry, so the layers stay aligned and one undo brings all back.
+// one entry, so the layers stay aligned and one undo brings all back; the
+// straighten turns every layer through the same kind of map onto a canvas
+// grown to hold the turned image.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -241,6 +246,69 @@ TEST(EnginePerspectiveCropTest, AnUnusableQuadChangesNothing) {
     EXPECT_EQ(f.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
     EXPECT_EQ(f.Pixels(), before);
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+}
+
+// ---- The straighten: the whole canvas turned through the same map ----
+
+// A quarter or half turn samples every pixel at another pixel's centre, so it
+// gives the exact turns' bytes: pixels turned about a corner instead of the
+// centre would come out shifted by one.
+TEST(EngineStraightenTest, QuarterAndHalfTurnsGiveTheExactRotationsBytes) {
+    const struct {
+        double Degrees;
+        std::function<void(EngineGeometry&)> Exact;
+    } cases[] = {
+        {90, [](EngineGeometry& g) { g.RotateDocument90Cw(); }},
+        {-90, [](EngineGeometry& g) { g.RotateDocument90Ccw(); }},
+        {180, [](EngineGeometry& g) { g.RotateDocument180(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Degrees);
+        TwoLayers straightened, rotated;
+        const std::vector<Bytes> before = straightened.Pixels();
+        ASSERT_TRUE(straightened.E.Geometry().Straighten(c.Degrees));
+        c.Exact(rotated.E.Geometry());
+        EXPECT_EQ(straightened.E.GetCanvasSize(), rotated.E.GetCanvasSize());
+        EXPECT_EQ(straightened.Pixels(), rotated.Pixels());
+        EXPECT_EQ(straightened.Doc().History.EntryCount(), 1);
+        straightened.E.History().Undo();
+        EXPECT_EQ(straightened.E.GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+        EXPECT_EQ(straightened.Pixels(), before);
+    }
+}
+
+// A slight turn grows the canvas to the box around the turned image, keeps
+// the centre where it was and leaves the new corners transparent.
+TEST(EngineStraightenTest, ASlightTurnGrowsTheCanvasAroundTheTurnedImage) {
+    Engine e{"Untitled", 100, 60, true};
+    Document& doc = EngineTestAccess::Doc(e);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 100; ++x) doc.Layers[0]->SetPixel(x, y, Rgba{200, 100, 50, 255});
+    doc.Layers[0]->SetPixel(49, 29, Rgba{0, 0, 255, 255});
+    doc.Layers[0]->SetPixel(50, 30, Rgba{0, 0, 255, 255});
+    doc.ClearHistory();
+    ASSERT_TRUE(e.Geometry().Straighten(10));
+    const double r = 10 * std::numbers::pi / 180;
+    EXPECT_EQ(e.GetCanvasSize(),
+              (std::pair<int32_t, int32_t>{int32_t(std::ceil(100 * std::cos(r) + 60 * std::sin(r))),
+                                           int32_t(std::ceil(100 * std::sin(r) + 60 * std::cos(r)))}));
+    const Layer& layer = *doc.Layers[0];
+    const auto [w, h] = e.GetCanvasSize();
+    for (const auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+        EXPECT_EQ(layer.GetPixel(x, y)[3], 0) << x << "," << y;
+    EXPECT_GT(layer.GetPixel(w / 2, h / 2)[2], 100) << "the blue centre stays in the middle";
+    EXPECT_EQ(layer.GetPixel(w / 2, 12), (Rgba{200, 100, 50, 255}));
+}
+
+TEST(EngineStraightenTest, NoTurnOrAnAngleThatIsNoNumberChangesNothing) {
+    for (const double degrees :
+         {0.0, 360.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        TwoLayers f;
+        const std::vector<Bytes> before = f.Pixels();
+        EXPECT_FALSE(f.E.Geometry().Straighten(degrees)) << degrees;
+        EXPECT_EQ(f.Pixels(), before);
+        EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+    }
 }
 
 }  // namespace

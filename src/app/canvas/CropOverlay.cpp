@@ -10,7 +10,26 @@
 
 namespace zamo {
 
+// The horizon being drawn in straighten mode: a dark line under a light one,
+// so it shows on any photograph.
+void PaintStraightenLine(QPainter& p, const CropController& crop) {
+    const auto line = crop.StraightenLine();
+    if (!line) return;
+    const CanvasCamera& camera = crop.Context().Camera();
+    const std::optional<PointD> a = camera.FromCanvas(line->first.X, line->first.Y);
+    const std::optional<PointD> b = camera.FromCanvas(line->second.X, line->second.Y);
+    if (!a || !b) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 160), 3));
+    p.drawLine(QPointF(a->X, a->Y), QPointF(b->X, b->Y));
+    p.setPen(QPen(QColor(0x00, 0x78, 0xD4), 1.5));
+    p.drawLine(QPointF(a->X, a->Y), QPointF(b->X, b->Y));
+    p.restore();
+}
+
 void PaintCropOverlay(QPainter& p, const CropController& crop, const QSizeF& control) {
+    PaintStraightenLine(p, crop);
     const std::optional<CropPreview> preview = crop.CropPreviewGeometry();
     if (!preview) return;
     const QRectF r(preview->Rect.X, preview->Rect.Y, preview->Rect.Width, preview->Rect.Height);

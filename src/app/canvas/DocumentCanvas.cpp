@@ -165,6 +165,9 @@ void DocumentCanvas::FollowViewModel() {
     cropCancel_ = ScopedSubscription(features_.ToolSettings.CropCancelRequested, [this, mine] {
         if (mine()) Controller().Crop().CancelCrop();
     });
+    cropRatio_ = ScopedSubscription(features_.ToolSettings.Crop().CropRatioChanged, [this, mine] {
+        if (mine()) Controller().Crop().RatioChanged();
+    });
     // A layer deleted, hidden or locked under its text edit commits the edit first.
     textEditEnd_ =
         ScopedSubscription(features_.Layers.TextEditEndRequested, [this, mine](const std::vector<uint64_t>& ids) {

@@ -70,7 +70,8 @@ private:
     std::shared_ptr<EngineService> engine_;
     std::unique_ptr<ICanvasWorkspace> workspace_;
     // The tool settings' confirm and cancel of the transform session.
-    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
+    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, cropRatio_, activeDocument_,
+        textEditEnd_;
     // The layers panel's Alt+click on a thumbnail fits that layer.
     ScopedSubscription zoomToLayer_;
     // The text commands reach the canvas that holds the edit.

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -250,6 +251,66 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, IBindingSource& viewModel
     }
 }
 
+// A whole-number box bound two-way to a number of the view model.
+QSpinBox* NumberBox(QWidget* parent, IBindingSource& viewModel, const std::string& property, const char* id) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(id));
+    box->setRange(1, 9999);
+    box->setFixedWidth(52);
+    box->setFocusPolicy(Qt::ClickFocus);
+    Binding::Follow(box, viewModel, property, [box, property, &viewModel] {
+        QSignalBlocker block(box);
+        if (const std::optional<double> value = Binding::ReadNumber(viewModel, property))
+            box->setValue(static_cast<int>(std::lround(*value)));
+    });
+    QObject::connect(box, &QSpinBox::valueChanged, box, [property, &viewModel](int value) {
+        Binding::Guarded(viewModel, [&] { Binding::WriteNumber(viewModel, property, value); });
+    });
+    return box;
+}
+
+// The crop tool's ratio (with the custom pair while chosen), the portrait
+// swap and the straighten mode.
+void AddCropOptions(QHBoxLayout* row, QWidget* parent, IBindingSource& viewModel) {
+    if (!viewModel.FindProperty<std::string>("CropRatio")) return;
+    auto* group = new QWidget(parent);
+    group->setObjectName(QStringLiteral("OptionsBarCropGroup"));
+    auto* groupRow = new QHBoxLayout(group);
+    groupRow->setContentsMargins(2, 0, 2, 0);
+    groupRow->setSpacing(4);
+    groupRow->addWidget(Chrome::KeyLabel(group, "Ui.CropRatio"));
+    auto* ratio = new QComboBox(group);
+    ratio->setObjectName(QStringLiteral("OptionsBarCropRatio"));
+    // As wide as the longest choice in the language shown.
+    ratio->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ratio->setFocusPolicy(Qt::NoFocus);
+    BindChoice(ratio, viewModel, {}, "CropRatio", Binding::ReadList(viewModel, "CropRatioOptions"), "CropRatios");
+    Chrome::BindTip(ratio, "Ui.CropRatioTip");
+    groupRow->addWidget(ratio);
+
+    auto* custom = new QWidget(group);
+    custom->setObjectName(QStringLiteral("OptionsBarCropCustomRatio"));
+    auto* customRow = new QHBoxLayout(custom);
+    customRow->setContentsMargins(0, 0, 0, 0);
+    customRow->setSpacing(2);
+    customRow->addWidget(NumberBox(custom, viewModel, "CropRatioWidth", "OptionsBarCropRatioWidth"));
+    customRow->addWidget(new QLabel(QStringLiteral(":"), custom));
+    customRow->addWidget(NumberBox(custom, viewModel, "CropRatioHeight", "OptionsBarCropRatioHeight"));
+    Chrome::BindVisible(custom, viewModel, "IsCropCustomRatioVisible");
+    groupRow->addWidget(custom);
+
+    QToolButton* swap = Toggle(group, viewModel, QStringLiteral("crop-swap.svg"), "CropRatioSwapped");
+    swap->setObjectName(QStringLiteral("OptionsBarCropSwapRatio"));
+    Chrome::BindTip(swap, "Ui.CropRatioSwapTip");
+    groupRow->addWidget(swap);
+    QToolButton* straighten = Toggle(group, viewModel, QStringLiteral("straighten.svg"), "CropStraighten");
+    straighten->setObjectName(QStringLiteral("OptionsBarCropStraighten"));
+    Chrome::BindTip(straighten, "Ui.CropStraightenTip");
+    groupRow->addWidget(straighten);
+    Chrome::BindVisible(group, viewModel, "IsCropTool");
+    row->addWidget(group);
+}
+
 // The flyout that explains the four stroke preview modes; a click outside
 // closes it (a popup window passes that click on).
 QFrame* StrokePreviewHelp(QWidget* anchor) {
@@ -406,6 +467,7 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
     row->addWidget(preview);
 
     AddToolOptions(row, this, viewModel);
+    AddCropOptions(row, this, viewModel);
 
     row->addWidget(Chrome::ToolbarSeparator(this));
     QToolButton* mirror = Toggle(this, viewModel, QStringLiteral("mirror.svg"), "MirrorEnabled");

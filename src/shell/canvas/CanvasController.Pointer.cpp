@@ -341,7 +341,7 @@ void CanvasController::OnPointerCaptureLost() {
     maskPaint_->Cancel();
     vector_->CancelVectorDrag();
     // A crop drag ends where it stood; nothing is cropped before Enter.
-    crop_->Release();
+    crop_->PointerCaptureLost();
     // A clone or recolor stroke that lost its grab puts its pixels back; a
     // shape drag is dropped before anything is drawn.
     CancelToolStroke();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/canvas/CropAspect.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
@@ -43,6 +44,10 @@ struct CanvasToolOptions {
     // is installed.
     float TextSize = 48;
     std::string TextFont;
+    // The shape a crop rectangle keeps, and whether a drag with the crop
+    // tool draws a horizon to straighten along instead of a rectangle.
+    CropAspect CropRatio;
+    bool CropStraighten = false;
 };
 
 }  // namespace zamo

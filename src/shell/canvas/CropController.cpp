@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "filter/PerspectiveCropOps.h"
 #include "shell/canvas/CanvasContext.h"
+#include "shell/canvas/CropRatioOps.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
 
@@ -53,7 +56,14 @@ CropHandle CropController::HitTestCropHandle(float x, float y) const {
 }
 
 void CropController::Press(PointF point) {
+    if (context_.ToolOptions().CropStraighten) {
+        straightening_ = true;
+        lineFrom_ = lineTo_ = point;
+        context_.Repaint();
+        return;
+    }
     const CropHandle handle = HitTestCropHandle(point.X, point.Y);
+    dragRatio_ = ChosenRatio();
     cropDragging_ = true;
     cropDragStartX_ = point.X;
     cropDragStartY_ = point.Y;
@@ -71,16 +81,41 @@ void CropController::Press(PointF point) {
 }
 
 bool CropController::DragMove(const PointerInput& e, std::optional<PointF> point) {
-    if (!cropDragging_) return false;
+    if (!cropDragging_ && !straightening_) return false;
     // A crop drag goes on beside the canvas.
     const PointF at = point ? *point : context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y);
-    ApplyCropDrag(at.X, at.Y);
+    if (straightening_) {
+        lineTo_ = at;
+        context_.Repaint();
+        return true;
+    }
+    ApplyCropDrag(at.X, at.Y, HasAny(e.Modifiers, KeyModifiers::Shift));
     return true;
 }
 
-void CropController::ApplyCropDrag(float x, float y) {
+void CropController::ApplyCropDrag(float x, float y, bool shift) {
     const float dx = x - cropDragStartX_, dy = y - cropDragStartY_;
     const auto [left, top, right, bottom] = cropDragOrig_;
+    // Shift in free mode keeps a square for a new rectangle and the
+    // rectangle's own shape for a resize.
+    std::optional<double> ratio = dragRatio_;
+    if (!ratio && shift && cropDragMode_ == CropDragMode::New) ratio = 1.0;
+    if (!ratio && shift && cropDragMode_ == CropDragMode::Resize && right > left && bottom > top)
+        ratio = double(right - left) / double(bottom - top);
+    EngineService* engine = context_.Engine();
+    if (ratio && engine && cropDragMode_ != CropDragMode::None) {
+        const auto w = static_cast<float>(engine->CanvasWidth()), h = static_cast<float>(engine->CanvasHeight());
+        const CropRatioOps::Frame frame =
+            cropDragMode_ == CropDragMode::New
+                ? CropRatioOps::Span({cropDragStartX_, cropDragStartY_}, {x, y}, *ratio, w, h)
+                : CropRatioOps::Resize(cropDragOrig_,
+                                       cropDragMode_ == CropDragMode::Move ? CropHandle::Inside : cropResizeHandle_, dx,
+                                       dy, *ratio, w, h);
+        std::tie(cropX0_, cropY0_, cropX1_, cropY1_) = std::tuple{frame[0], frame[1], frame[2], frame[3]};
+        SetCropPending(true);
+        context_.Repaint();
+        return;
+    }
     switch (cropDragMode_) {
         case CropDragMode::New:
             cropX1_ = x;
@@ -106,6 +141,10 @@ void CropController::ApplyCropDrag(float x, float y) {
 }
 
 bool CropController::Release() {
+    if (straightening_) {
+        FinishStraighten();
+        return true;
+    }
     if (!cropDragging_) return false;
     const CropDragMode mode = cropDragMode_;
     cropDragging_ = false;
@@ -118,8 +157,20 @@ bool CropController::Release() {
     return true;
 }
 
+void CropController::PointerCaptureLost() {
+    if (straightening_) {
+        straightening_ = false;
+        context_.Pointer.Drawing = false;
+        context_.Repaint();
+        return;
+    }
+    Release();
+}
+
 void CropController::ClearCropPending() {
     cropDragging_ = false;
+    straightening_ = false;
+    straightenedFrom_.reset();
     SetCropPending(false);
     cropDragMode_ = CropDragMode::None;
     context_.Repaint();
@@ -185,7 +236,7 @@ bool CropController::ConfirmCrop() {
 }
 
 bool CropController::CancelCrop() {
-    if (context_.Tool() != ToolKind::Crop || !(cropDragging_ || cropPending_)) return false;
+    if (context_.Tool() != ToolKind::Crop || !(cropDragging_ || cropPending_ || straightening_)) return false;
     context_.Pointer.Drawing = false;
     ClearCropPending();
     return true;
@@ -240,6 +291,8 @@ void CropController::ToolChanged() {
 
 void CropController::EngineSwapped() {
     cropDragging_ = false;
+    straightening_ = false;
+    straightenedFrom_.reset();
     SetCropPending(false);
     cropDragMode_ = CropDragMode::None;
     // The corners start afresh on the new canvas.
@@ -247,6 +300,64 @@ void CropController::EngineSwapped() {
         InitializePerspectiveCrop();
     else
         ClearPerspectiveCrop();
+}
+
+// ---- Ratio and straighten ----
+
+std::optional<double> CropController::ChosenRatio() const {
+    EngineService* engine = context_.Engine();
+    if (!engine) return std::nullopt;
+    const auto [w, h] =
+        straightenedFrom_.value_or(std::pair<double, double>(engine->CanvasWidth(), engine->CanvasHeight()));
+    return context_.ToolOptions().CropRatio.Ratio(w, h);
+}
+
+void CropController::RatioChanged() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !cropPending_ || cropDragging_) return;
+    const std::optional<double> ratio = ChosenRatio();
+    if (!ratio) return;
+    const CropRatioOps::Frame frame = CropRatioOps::Refit(
+        CropRectangle(), *ratio, static_cast<float>(engine->CanvasWidth()), static_cast<float>(engine->CanvasHeight()));
+    std::tie(cropX0_, cropY0_, cropX1_, cropY1_) = std::tuple{frame[0], frame[1], frame[2], frame[3]};
+    context_.Repaint();
+}
+
+std::optional<std::pair<PointF, PointF>> CropController::StraightenLine() const {
+    if (!straightening_) return std::nullopt;
+    return std::pair{lineFrom_, lineTo_};
+}
+
+double CropController::LevellingTurn(double dx, double dy) {
+    double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+    if (angle > 90) angle -= 180;
+    if (angle <= -90) angle += 180;
+    if (std::fabs(angle) <= 45) return -angle;
+    return angle > 0 ? 90 - angle : -90 - angle;
+}
+
+void CropController::FinishStraighten() {
+    straightening_ = false;
+    context_.Pointer.Drawing = false;
+    context_.Repaint();
+    EngineService* engine = context_.Engine();
+    const double dx = lineTo_.X - lineFrom_.X, dy = lineTo_.Y - lineFrom_.Y;
+    // A click or a short stroke is no horizon.
+    if (!engine || !(std::hypot(dx, dy) > MinimumCropSize)) return;
+    const double w = engine->CanvasWidth(), h = engine->CanvasHeight();
+    if (!(w > 0 && h > 0)) return;
+    // Free keeps the photograph's own shape.
+    const double ratio = context_.ToolOptions().CropRatio.Ratio(w, h).value_or(w / h);
+    const double turn = LevellingTurn(dx, dy);
+    const bool turned = engine->Straighten(turn);
+    const CropRatioOps::Frame frame =
+        CropRatioOps::LargestInTurned(w, h, turned ? turn : 0.0, ratio, static_cast<int32_t>(engine->CanvasWidth()),
+                                      static_cast<int32_t>(engine->CanvasHeight()));
+    std::tie(cropX0_, cropY0_, cropX1_, cropY1_) = std::tuple{frame[0], frame[1], frame[2], frame[3]};
+    straightenedFrom_ = std::pair{w, h};
+    SetCropPending(true);
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->CropStraightened();
+    context_.Repaint();
 }
 
 // ---- The perspective crop ----

@@ -3,29 +3,17 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "document/Point2.h"
 #include "shell/canvas/CanvasCursor.h"
 #include "shell/canvas/CanvasGeometry.h"
 #include "shell/canvas/CanvasInput.h"
+#include "shell/canvas/CropHandle.h"
 
 namespace zamo {
 
 class CanvasContext;
-
-// Which part of the pending crop rectangle lies under a point.
-enum class CropHandle : int32_t {
-    Outside = 0,
-    Inside = 1,
-    TopLeft = 2,
-    Top = 3,
-    TopRight = 4,
-    Right = 5,
-    BottomRight = 6,
-    Bottom = 7,
-    BottomLeft = 8,
-    Left = 9
-};
 
 enum class CropDragMode : int32_t { None = 0, New = 1, Move = 2, Resize = 3 };
 
@@ -40,7 +28,12 @@ struct CropPreview {
 // The crop tools on the canvas. The crop tool drags a rectangle, moves it
 // from inside and resizes it by its eight handles (5 screen pixels of
 // tolerance); Enter crops the document to it and Escape forgets it without
-// touching the document. The perspective crop's four corners (top-left,
+// touching the document. With a ratio chosen (or Shift held: a square for a
+// new rectangle, the rectangle's own shape for a resize) the rectangle
+// keeps it and stays on the canvas. In straighten mode a drag draws a
+// line along a horizon (or an upright): the document turns to make it level
+// (upright) and the crop becomes the largest rectangle of the ratio (free:
+// the canvas's own) that the turned image fills. The perspective crop's four corners (top-left,
 // top-right, bottom-right, bottom-left, document pixels) start 10 % inside
 // the canvas and are dragged onto a skewed object; Enter straightens the quad
 // into an upright rectangle and crops to it, Escape puts the corners back.
@@ -71,6 +64,14 @@ public:
     bool TryInitializeCropFromSelection();
     // None while no rectangle is dragged or pending, or it lies off the canvas.
     std::optional<CropPreview> CropPreviewGeometry() const;
+    // A new ratio reshapes the pending rectangle about its centre, keeping
+    // its area as far as the canvas allows.
+    void RatioChanged();
+    // The straighten line being drawn (document pixels), or none.
+    std::optional<std::pair<PointF, PointF>> StraightenLine() const;
+    // The clockwise turn (degrees) that makes a line of this direction level,
+    // or upright when it is steeper than 45 degrees.
+    static double LevellingTurn(double dx, double dy);
 
     bool IsPerspectiveCropInitialized() const { return perspectiveInitialized_; }
     const std::array<PointD, 4>& PerspectiveCropCorners() const { return perspectiveCorners_; }
@@ -88,6 +89,9 @@ public:
     void Press(PointF point);
     bool DragMove(const PointerInput& e, std::optional<PointF> point);
     bool Release();
+    // A lost pointer grab: a rectangle stays where it was dragged to, a
+    // straighten line is dropped without turning anything.
+    void PointerCaptureLost();
     // The perspective crop's press on a corner, its drag and release.
     void PressPerspective(PointF point);
     bool PerspectiveDragMove(PointD screen);
@@ -104,7 +108,13 @@ public:
 private:
     // Every change of cropPending_ goes through here, so the workspace hears it.
     void SetCropPending(bool pending);
-    void ApplyCropDrag(float x, float y);
+    void ApplyCropDrag(float x, float y, bool shift);
+    // The ratio the chosen option gives on this canvas (the canvas before a
+    // straighten for Original), or none when free.
+    std::optional<double> ChosenRatio() const;
+    // Turns the document along the drawn line and leaves the largest crop
+    // the turned image fills pending.
+    void FinishStraighten();
 
     CanvasContext& context_;
     // Two opposite corners in any order, and the gesture's start.
@@ -115,6 +125,12 @@ private:
     CropHandle cropResizeHandle_ = CropHandle::Outside;
     float cropDragStartX_ = 0, cropDragStartY_ = 0;
     std::array<float, 4> cropDragOrig_{};
+    // The chosen ratio when the drag began.
+    std::optional<double> dragRatio_;
+    // The canvas size before the straighten that left the pending crop.
+    std::optional<std::pair<double, double>> straightenedFrom_;
+    bool straightening_ = false;
+    PointF lineFrom_{}, lineTo_{};
     std::array<PointD, 4> perspectiveCorners_{};
     bool perspectiveInitialized_ = false;
     int32_t perspectiveDragIndex_ = -1;

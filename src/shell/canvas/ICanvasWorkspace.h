@@ -60,6 +60,9 @@ public:
     virtual void SetTransformSessionActive(bool active) { (void)active; }
     // Told when a crop rectangle starts or stops waiting for confirmation.
     virtual void SetCropPending(bool pending) { (void)pending; }
+    // Told when a straighten has turned the document and left its crop
+    // pending: the straighten mode has done its part.
+    virtual void CropStraightened() {}
     // Whether the Transform tool moves the selection's outline rather than
     // pixels; the canvas turns it off when such a session ends.
     virtual bool TransformSelectionMode() const { return false; }

@@ -45,6 +45,12 @@ bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_
     return cropped;
 }
 
+bool DocumentEdits::Straighten(double degrees) {
+    const bool turned = Core().Geometry().Straighten(degrees);
+    if (turned) RefreshAndNotify();
+    return turned;
+}
+
 void DocumentEdits::RotateDocument90Cw() {
     Core().Geometry().RotateDocument90Cw();
     RefreshAndNotifyOnce();

@@ -41,6 +41,9 @@ public:
     // Straightens the quad onto an upright width x height canvas, every
     // layer at once, as one history entry; false when it was refused.
     bool ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
+    // Turns the whole document clockwise by the angle onto a canvas that
+    // holds all of it, as one history entry; false when nothing turned.
+    bool Straighten(double degrees);
     // The whole document turned or mirrored: one history entry, a refresh and
     // one Changed.
     void RotateDocument90Cw();

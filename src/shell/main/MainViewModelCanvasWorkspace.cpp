@@ -137,6 +137,10 @@ void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
     if (ServesActiveDocument()) viewModel_.Features().ToolsFeature().SetIsCropPending(pending);
 }
 
+void MainViewModelCanvasWorkspace::CropStraightened() {
+    if (ServesActiveDocument()) viewModel_.Features().ToolSettingsFeature().Crop().SetCropStraighten(false);
+}
+
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
     return viewModel_.Features().ToolSettingsFeature().Clone().BuildCloneConfig();
 }

@@ -42,6 +42,7 @@ public:
     void SetTransformSelectionMode(bool on) override;
     void SetTransformSessionActive(bool active) override;
     void SetCropPending(bool pending) override;
+    void CropStraightened() override;
     std::optional<CloneConfig> CloneSettings() const override;
     bool CloneSourceArmed() const override;
     void CloneSourceChosen(std::optional<int32_t> refusal) override;

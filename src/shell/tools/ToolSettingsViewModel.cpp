@@ -31,7 +31,8 @@ ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context)
       tools_(context.Get<ToolsViewModel>()),
       clone_(context, tools_),
       recolor_(context, tools_),
-      parts_{&clone_, &recolor_} {
+      crop_(context, tools_),
+      parts_{&clone_, &recolor_, &crop_} {
     // The parts' notices reach the views as this feature's own.
     for (FeatureViewModel* part : parts_) {
         Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
@@ -196,6 +197,8 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     if (std::optional<vector::CustomShapeTemplate> shape =
             Context().Get<ICustomShapeLibrary>().CustomShapeAt(tools_.SelectedCustomShapeIndex()))
         options.CustomShape = std::move(*shape);
+    options.CropRatio = crop_.BuildCropAspect();
+    options.CropStraighten = crop_.CropStraighten();
     options.RecolorSize = tools_.RecolorSize();
     options.SpotRemovalSize = tools_.SpotRemovalSize();
     options.EyedropperSampleSize = tools_.Eyedropper().EyedropperSampleSize();

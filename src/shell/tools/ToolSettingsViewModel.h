@@ -18,6 +18,7 @@
 #include "shell/canvas/CanvasToolOptions.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/tools/CloneSettingsViewModel.h"
+#include "shell/tools/CropSettingsViewModel.h"
 #include "shell/tools/RecolorSettingsViewModel.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolSettingsText.h"
@@ -66,8 +67,8 @@ class ToolsViewModel;
     C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)
 
 // The tool settings of the tools that have their own (shapes, transform,
-// text, gradient, selection) and the symmetry settings; the clone stamp's
-// and the recolor tool's sections are parts of their own, whose notices it
+// text, gradient, selection) and the symmetry settings; the clone stamp's,
+// the recolor tool's and the crop tool's sections are parts of their own, whose notices it
 // re-sends as its own. The tools themselves, with their sizes and opacities, are the
 // tools feature's. They follow the active document (its fonts, symmetry and
 // clone source, and whether its layer can be transformed), read the shape
@@ -136,6 +137,9 @@ public:
     const CloneSettingsViewModel& Clone() const { return clone_; }
     RecolorSettingsViewModel& Recolor() { return recolor_; }
     const RecolorSettingsViewModel& Recolor() const { return recolor_; }
+    // The crop tool's ratio and straighten mode.
+    CropSettingsViewModel& Crop() { return crop_; }
+    const CropSettingsViewModel& Crop() const { return crop_; }
 
     // ---- Gradient ----
     bool IsGradientLinear() const { return GradientKind() == 0; }
@@ -185,7 +189,8 @@ private:
     ToolsViewModel& tools_;
     CloneSettingsViewModel clone_;
     RecolorSettingsViewModel recolor_;
-    const std::array<FeatureViewModel*, 2> parts_;
+    CropSettingsViewModel crop_;
+    const std::array<FeatureViewModel*, 3> parts_;
 };
 
 }  // namespace zamo

@@ -42,7 +42,8 @@ bool IsAiFamily(ToolKind t) {
 }
 bool IsSmartSelectKind(ToolKind t) { return t == ToolKind::SmartSelect || t == ToolKind::VisionSelect; }
 
-const std::array<std::pair<const char*, bool (*)(ToolKind)>, 17> kToolOptionFlags{{
+const std::array<std::pair<const char*, bool (*)(ToolKind)>, 18> kToolOptionFlags{{
+    {"IsCropTool", [](ToolKind t) { return t == ToolKind::Crop; }},
     {"IsSprayTool", [](ToolKind t) { return t == ToolKind::Spray; }},
     {"IsCloneTool", [](ToolKind t) { return t == ToolKind::CloneStamp; }},
     {"IsRecolorTool", [](ToolKind t) { return t == ToolKind::Recolor; }},

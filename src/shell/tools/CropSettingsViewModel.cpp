@@ -1,0 +1,53 @@
+#include "shell/tools/CropSettingsViewModel.h"
+
+#include <charconv>
+
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+
+void CropSettingsViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
+    RegisterProperties(registry);
+    registry.AddComputed("CropRatioOptions", [] { return V(CropRatioOptions()); });
+    registry.AddComputed("IsCropCustomRatioVisible", [this] { return V(IsCropCustomRatioVisible()); },
+                         {"CurrentTool", "CropRatio"});
+}
+
+const std::vector<std::string>& CropSettingsViewModel::CropRatioOptions() {
+    static const std::vector<std::string> options = {"Free", "Original", "1:1", "4:3", "3:2", "16:9", "5:4", "Custom"};
+    return options;
+}
+
+CropAspect CropSettingsViewModel::BuildCropAspect() const {
+    CropAspect aspect;
+    aspect.Swapped = CropRatioSwapped();
+    const std::string& choice = CropRatio();
+    if (choice == "Original") {
+        aspect.Mode = CropAspect::Kind::Original;
+    } else if (choice == "Custom") {
+        aspect.Mode = CropAspect::Kind::Fixed;
+        aspect.Width = CropRatioWidth();
+        aspect.Height = CropRatioHeight();
+    } else if (const size_t colon = choice.find(':'); colon != std::string::npos) {
+        // "W:H" with whole numbers on both sides.
+        int width = 0, height = 0;
+        const char* text = choice.data();
+        const auto [endWidth, widthError] = std::from_chars(text, text + colon, width);
+        const auto [endHeight, heightError] = std::from_chars(text + colon + 1, text + choice.size(), height);
+        if (widthError == std::errc() && heightError == std::errc() && endWidth == text + colon &&
+            endHeight == text + choice.size()) {
+            aspect.Mode = CropAspect::Kind::Fixed;
+            aspect.Width = width;
+            aspect.Height = height;
+        }
+    }
+    return aspect;
+}
+
+bool CropSettingsViewModel::IsCropCustomRatioVisible() const {
+    return tools_.CurrentTool() == ToolKind::Crop && CropRatio() == "Custom";
+}
+
+}  // namespace zamo
