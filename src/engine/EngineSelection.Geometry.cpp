@@ -55,7 +55,7 @@ bool EngineSelection::CarrySelectionThrough(const CanvasMaskMap& map, const std:
     // Mapped before the change, while the masks still match the old canvas.
     std::optional<SelectionMask> selection = mapped(selection_);
     std::optional<SelectionMask> quickMask = mapped(quickMask_);
-    Doc().NextEntrySelection = Document::SelectionStates{selection_, selection};
+    Doc().NextEntrySelection = Document::SelectionStates{selection_, selection, std::nullopt, std::nullopt};
     if (map && !namedSelections_.Empty()) {
         const auto width = static_cast<uint32_t>(std::max(Doc().Width, 0));
         const auto height = static_cast<uint32_t>(std::max(Doc().Height, 0));

@@ -142,7 +142,8 @@ std::optional<MoveErrorKind> MoveSelectionTool::EndMove() {
             SelectionOps::TranslateMask(*selectionBefore_, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
                                         static_cast<int32_t>(dx), static_cast<int32_t>(dy));
         engine_.Selection().SetSelectionMask(moved);
-        document.NextEntrySelection = Document::SelectionStates{*selectionBefore_, std::move(moved)};
+        document.NextEntrySelection =
+            Document::SelectionStates{*selectionBefore_, std::move(moved), std::nullopt, std::nullopt};
     }
     const int32_t node = document.History.NextNodeId();
     engine_.Painting().EndStrokeInternal(*layerId_, "Move Selection");

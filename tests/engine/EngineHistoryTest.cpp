@@ -278,7 +278,9 @@ TEST(EngineHistoryTest, WhatTheFirstStepReadsDependsOnWhereTheDocumentCameFrom) 
         SCOPED_TRACE(c.Name);
         std::unique_ptr<Engine> e = c.Begin();
         const Document& doc = e->GetDocument();
-        if (doc.History.Current() < 0) EXPECT_EQ(doc.Modified, c.Modified) << "as it began";
+        if (doc.History.Current() < 0) {
+            EXPECT_EQ(doc.Modified, c.Modified) << "as it began";
+        }
         e->LayerList().AddLayer("Edit");
         e->History().Undo();
         EXPECT_EQ(doc.Modified, c.Modified);

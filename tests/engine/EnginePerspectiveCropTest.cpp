@@ -294,7 +294,7 @@ TEST(EngineStraightenTest, ASlightTurnGrowsTheCanvasAroundTheTurnedImage) {
                                            int32_t(std::ceil(100 * std::sin(r) + 60 * std::cos(r)))}));
     const Layer& layer = *doc.Layers[0];
     const auto [w, h] = e.GetCanvasSize();
-    for (const auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
         EXPECT_EQ(layer.GetPixel(x, y)[3], 0) << x << "," << y;
     EXPECT_GT(layer.GetPixel(w / 2, h / 2)[2], 100) << "the blue centre stays in the middle";
     EXPECT_EQ(layer.GetPixel(w / 2, 12), (Rgba{200, 100, 50, 255}));

@@ -204,7 +204,9 @@ TEST(EngineSvgDocumentsTest, AStoredSvgFolderOutsideTheDocumentsFolderIsKeptOnly
         else
             engine.Files().LoadNative(elsewhere);
         EXPECT_EQ(asked.size(), answer ? 1u : 0u);
-        if (!asked.empty()) EXPECT_EQ(asked[0], svgFolder);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0], svgFolder);
+        }
         const auto shapes = engine.Vectors().GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
         return std::get<SvgShape>(shapes->front()).SourceFolder;
     };

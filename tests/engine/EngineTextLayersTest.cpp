@@ -593,14 +593,20 @@ TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {
         uint64_t id = existing;
         if (!c.Existing) id = f.E->Text().WriteTextEdit(0, TextFixture::At("A"));
         ASSERT_NE(id, 0u);
-        if (!c.Typed.empty()) ASSERT_EQ(f.E->Text().WriteTextEdit(id, TextFixture::At(c.Typed)), id);
+        if (!c.Typed.empty()) {
+            ASSERT_EQ(f.E->Text().WriteTextEdit(id, TextFixture::At(c.Typed)), id);
+        }
         EXPECT_EQ(doc.History.EntryCount(), 0) << "typing records nothing";
 
         EXPECT_EQ(f.E->Text().AcceptTextEdit(id, c.Typed.empty(), origin), c.Outcome);
         EXPECT_EQ(doc.History.EntryCount(), c.Entry ? 1 : 0);
-        if (c.Entry) EXPECT_EQ(doc.History.EntryDescription(0), c.Entry);
+        if (c.Entry) {
+            EXPECT_EQ(doc.History.EntryDescription(0), c.Entry);
+        }
         // A dropped new text leaves the unsaved mark as it was.
-        if (c.Entry || c.Outcome == TextEditOutcome::Discarded) EXPECT_EQ(doc.Modified, c.Entry.has_value());
+        if (c.Entry || c.Outcome == TextEditOutcome::Discarded) {
+            EXPECT_EQ(doc.Modified, c.Entry.has_value());
+        }
         if (c.Outcome == TextEditOutcome::Kept)
             EXPECT_EQ(f.E->Text().GetTextLayerData(id)->Text, c.Typed);
         else
