@@ -226,7 +226,6 @@ TEST_F(CanvasMaskPaintTest, AnAltClickOnTheMasksPictureShowsTheMaskAlone) {
     test::LayeredDocument made;
     ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    LayersViewModel& layers = vm().Features().LayersFeature();
     Layer& layer = *e.MutableDocument().GetLayerByIdMut(made.Paint);
     ASSERT_TRUE(layer.Mask);
     // Black over the left half: hidden there.

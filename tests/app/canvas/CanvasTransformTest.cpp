@@ -530,8 +530,11 @@ TEST_F(FreeTransformCommandTest, AFilterAppliesAnOpenTransformFirst) {
     EXPECT_EQ(layer.Pixels, inverted) << "Enter brings nothing back";
     vm().Features().HistoryFeature().UndoCommand().Execute({});
     const PixelBuffer moved = layer.Pixels;
-    for (size_t i = 0; i < moved.size(); ++i)
-        if (i % 4 != 3) ASSERT_EQ(inverted[i], 255 - moved[i]) << "the filter inverted the moved fill, at " << i;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        if (i % 4 != 3) {
+            ASSERT_EQ(inverted[i], 255 - moved[i]) << "the filter inverted the moved fill, at " << i;
+        }
+    }
 }
 
 // Transform Selection puts the document's canvas into the outline mode; the

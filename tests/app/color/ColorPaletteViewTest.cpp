@@ -229,8 +229,9 @@ TEST_F(ColorPaletteViewTest, TheColourCommandsOpenTheDialogsTheButtonsOpen) {
         QDialog* dialog = OpenDialog();
         ASSERT_NE(dialog, nullptr) << vm_->StatusMessage();
         EXPECT_EQ(dialog->windowTitle(), c.Title);
-        if (!c.Field.isEmpty())
+        if (!c.Field.isEmpty()) {
             EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("SwatchSetNameBox"))->text(), c.Field);
+        }
         EXPECT_EQ(vm_->StatusMessage(), "");
         dialog->close();
         QCoreApplication::processEvents();

@@ -26,7 +26,8 @@ namespace {
 // The shown top-level window of that name, once it has opened.
 QWidget* ShownWindow(const char* name) {
     QWidget* shown = nullptr;
-    QTest::qWaitFor(
+    // The caller checks what was found.
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (widget->objectName() == QLatin1String(name) && widget->isVisible()) shown = widget;
@@ -38,7 +39,7 @@ QWidget* ShownWindow(const char* name) {
 
 // The widget with the focus once the window has taken it.
 std::string FocusedName(QWidget* window) {
-    QTest::qWaitFor([&] { return window->isAncestorOf(QApplication::focusWidget()); }, 2000);
+    (void)QTest::qWaitFor([&] { return window->isAncestorOf(QApplication::focusWidget()); }, 2000);
     QWidget* focused = QApplication::focusWidget();
     return focused ? focused->objectName().toStdString() : "(nothing)";
 }

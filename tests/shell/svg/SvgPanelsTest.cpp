@@ -274,7 +274,7 @@ TEST_F(SvgPanelsTest, TheEyeHidesWhatAUseDrawsAndShowsWhatTheFileHid) {
         svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
         // The alpha at the three quarters the file draws into.
         std::string seen;
-        for (const auto [x, y] : {std::pair{25, 75}, std::pair{75, 25}, std::pair{75, 75}})
+        for (const auto& [x, y] : {std::pair{25, 75}, std::pair{75, 25}, std::pair{75, 75}})
             seen += layer->Pixels[(static_cast<size_t>(y) * 100 + x) * 4 + 3] ? '#' : '.';
         return seen;
     };
