@@ -26,7 +26,8 @@ uint32_t CanvasExtent(int32_t size) { return static_cast<uint32_t>(std::max(size
 struct AddedLayerRules {
     // A full-canvas change (MarkStructuralChange) rather than a bare change.
     bool Structural = false;
-    // Undo restores the previously active layer, redo activates the new one.
+    // Undo restores the previously active layer and the layers chosen with
+    // it, redo activates the new one alone.
     bool TracksActive = false;
 };
 
@@ -51,19 +52,21 @@ uint64_t InsertRecordedLayer(Document& doc, std::shared_ptr<Layer> layer, size_t
 
     std::shared_ptr<const Layer> stored = Layer::CloneLayer(*layer);
     const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*stored);
-    Document* target = &doc;
-    auto undo = [target, id, previousActive, rules](LayerList& layers) {
+    auto undo = [id](LayerList& layers) {
         const auto it =
             std::find_if(layers.begin(), layers.end(), [id](const auto& candidate) { return candidate->Id == id; });
         if (it != layers.end()) layers.erase(it);
-        if (rules.TracksActive) target->SavedActiveLayerId = previousActive;
     };
-    auto redo = [target, index, id, stored, rules](LayerList& layers) {
+    auto redo = [index, id, stored](LayerList& layers) {
         if (!ContainsId(layers, id)) InsertAt(layers, index, Layer::CloneLayer(*stored));
-        if (rules.TracksActive) target->SavedActiveLayerId = id;
     };
-    doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
     doc.SavedActiveLayerId = id;
+    if (rules.TracksActive) {
+        // Undo chooses again the layers chosen before, redo the new layer.
+        PushLayerStackAction(doc, std::move(undo), std::move(redo), std::move(description), bytes, previousActive);
+    } else {
+        doc.PushAction(std::move(undo), std::move(redo), std::move(description), bytes);
+    }
     return id;
 }
 
@@ -147,7 +150,7 @@ uint64_t Document::AddGroup(const std::string& name) {
     std::shared_ptr<Layer> group = Layer::NewTransparent(name, CanvasExtent(Width), CanvasExtent(Height));
     group->Type = LayerType::Group;
     group->IsGroup = true;
-    return AppendRecordedLayer(*this, std::move(group), "Add Group: " + name, {true, false});
+    return AppendRecordedLayer(*this, std::move(group), "Add Group: " + name, {true, true});
 }
 
 uint64_t Document::AddVectorLayerWithShapes(std::string name, std::vector<VectorShape> shapes, std::string description,

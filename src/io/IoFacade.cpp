@@ -5,13 +5,13 @@
 
 #include "core/Files.h"
 #include "io/FileExtension.h"
+#include "io/FileReadNotes.h"
 #include "io/ImageCodecs.h"
 
 namespace zamo::IoFacade {
 
 std::string TruncatedImageNote(int32_t rowsDecoded, int32_t height) {
-    return "The file ended early: " + std::to_string(rowsDecoded) + " of " + std::to_string(height) +
-           " rows were decoded in full; the rest is transparent or incomplete.";
+    return FileReadNotes::EndedEarlyNote(rowsDecoded, height);
 }
 
 std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image) {

@@ -10,6 +10,7 @@
 #include "core/Files.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "io/FileReadNotes.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/ImageMetadataCarry.h"
@@ -257,7 +258,8 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     // Nobody sees a batch's images: a file that ended early
                     // must not become a complete-looking output.
                     if (img.RowsDecoded)
-                        throw ZamoException(IoFacade::TruncatedImageNote(*img.RowsDecoded, img.Height));
+                        throw ZamoException(
+                            FileReadNotes::Describe(IoFacade::TruncatedImageNote(*img.RowsDecoded, img.Height)));
                     auto apply = [&](RgbaImage next) { img = std::move(next); };
                     switch (config.RotateFlip) {
                         case 1: apply(RgbaImageOps::Rotate90Cw(img.Rgba, img.Width, img.Height)); break;

@@ -134,10 +134,15 @@ TEST(DocumentStructureTest, AddedGroupsVectorsAndTemplates) {
     EXPECT_EQ(doc.SavedActiveLayerId, group);
     EXPECT_EQ(doc.DirtyRect, (PixelRect{0, 0, 4, 2}));
     EXPECT_EQ(doc.History.EntryDescription(0), "Add Group: Folder");
-    // A group's entry leaves the remembered active layer alone.
+    // Undo gives back the layer active before the group, redo the group.
     doc.Undo();
     EXPECT_EQ(doc.Layers.size(), 1u);
+    EXPECT_EQ(doc.SavedActiveLayerId, background);
+    EXPECT_EQ(doc.ChosenLayerIds, std::vector<uint64_t>{background});
+    doc.Redo();
     EXPECT_EQ(doc.SavedActiveLayerId, group);
+    EXPECT_EQ(doc.ChosenLayerIds, std::vector<uint64_t>{group});
+    doc.Undo();
 
     std::vector<VectorShape> shapes{RectShape{}, CircleShape{}};
     const uint64_t vector = doc.AddVectorLayerWithShapes("Shapes", shapes, "Draw Shapes");

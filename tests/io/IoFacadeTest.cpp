@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/Errors.h"
+#include "io/FileReadNotes.h"
 #include "io/ImageCodecs.h"
 #include "io/IoFacade.h"
 #include "io/IoTestSupport.h"
@@ -37,9 +38,12 @@ TEST(IoFacade, ACutFileOpensWithANoteOfTheRowsItKept) {
     ASSERT_TRUE(decoded.RowsDecoded);
     const std::shared_ptr<Layer> layer = IoFacade::LoadImage(cut, "cut.png");
     ASSERT_TRUE(layer->ImportNotes);
-    EXPECT_EQ(*layer->ImportNotes,
-              std::vector<std::string>{"The file ended early: " + std::to_string(*decoded.RowsDecoded) +
-                                       " of 24 rows were decoded in full; the rest is transparent or incomplete."});
+    ASSERT_EQ(layer->ImportNotes->size(), 1u);
+    const std::string& note = layer->ImportNotes->front();
+    EXPECT_EQ(note, "image.ended-early:" + std::to_string(*decoded.RowsDecoded) + "->24");
+    EXPECT_EQ(FileReadNotes::Describe(note), "The file ended early: " + std::to_string(*decoded.RowsDecoded) +
+                                                 " of 24 rows were decoded in full; the rest is transparent or "
+                                                 "incomplete.");
 }
 
 TEST(IoFacade, LoadsBytesByTheExtensionOfTheirName) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/menus/MenuBuilder.h"
 #include "app/mvvm/QtUiDispatcher.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/ICommand.h"
@@ -35,7 +36,7 @@ QMenu* OpenCanvasContextMenu(QWidget& canvas, std::vector<CanvasMenuItem> items,
             continue;
         }
         QString text = item.TextKey.empty() ? Binding::ToQt(item.Text) : Binding::Localised(item.TextKey);
-        if (!item.Gesture.empty()) text += QLatin1Char('\t') + Binding::ToQt(item.Gesture);
+        if (!item.Gesture.empty()) text += QLatin1Char('\t') + MenuBuilder::GestureDisplay(item.Gesture);
         QAction* action = menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (item.Type == CanvasMenuItem::Kind::Header) {
             QFont bold = action->font();

@@ -32,7 +32,7 @@ CommandSearchMenuNode ReadAction(const QAction* action) {
     // The entry's own gesture, not a custom one the menu shows in its place.
     const QString own = action->property(MenuBuilder::GestureProperty).toString();
     node.Gesture =
-        (own.isEmpty() ? action->text().section(QLatin1Char('\t'), 1) : MenuBuilder::GestureDisplay(own.toStdString()))
+        (own.isEmpty() ? action->text().section(QLatin1Char('\t'), 1) : MenuBuilder::PortableGesture(own.toStdString()))
             .toStdString();
     if (const QMenu* menu = action->menu()) {
         node.Generated = menu->property(MenuBuilder::GeneratedProperty).toBool();
@@ -96,7 +96,7 @@ void CommandSearchPopup::Sync() {
         title->setTextFormat(Qt::PlainText);
         grid->addWidget(title, 0, 0);
         if (!entry.Gesture.empty()) {
-            auto* badge = new QLabel(Binding::ToQt(entry.Gesture), row);
+            auto* badge = new QLabel(MenuBuilder::GestureDisplay(entry.Gesture), row);
             badge->setObjectName(QStringLiteral("SearchResultGesture"));
             grid->addWidget(badge, 0, 1);
         }

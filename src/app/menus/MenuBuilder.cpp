@@ -21,10 +21,10 @@ namespace zamo::MenuBuilder {
 namespace {
 
 void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewModel) {
-    const QString own = GestureDisplay(entry.Gesture);
-    auto compose = [action, own](const QString& header) {
+    // Named again at every change of language, as the header is.
+    auto compose = [action, own = entry.Gesture](const QString& header) {
         const QString custom = action->property(CustomGestureProperty).toString();
-        const QString gesture = custom.isEmpty() ? own : custom;
+        const QString gesture = GestureDisplay(custom.isEmpty() ? own : custom.toStdString());
         return gesture.isEmpty() ? header : header + '\t' + gesture;
     };
     if (!entry.HeaderKey.empty()) {
@@ -300,12 +300,12 @@ void ShowCustomShortcuts(QMenu* menu, const CustomGestureLookup& findCustom) {
         CommandSearchEntry entry;
         entry.Command = command.toStdString();
         entry.Parameter = action->property("zamoParameter").toString().toStdString();
-        const std::optional<std::string> custom = findCustom(CustomShortcutTable::EntryKey(entry));
-        const QString shown = custom ? GestureDisplay(*custom) : QString();
-        if (shown == action->property(CustomGestureProperty).toString()) continue;
-        action->setProperty(CustomGestureProperty, shown);
-        const QString own = GestureDisplay(action->property(GestureProperty).toString().toStdString());
-        const QString gesture = shown.isEmpty() ? own : shown;
+        const std::optional<std::string> found = findCustom(CustomShortcutTable::EntryKey(entry));
+        const QString custom = found ? Binding::ToQt(*found) : QString();
+        if (custom == action->property(CustomGestureProperty).toString()) continue;
+        action->setProperty(CustomGestureProperty, custom);
+        const QString gesture =
+            GestureDisplay((custom.isEmpty() ? action->property(GestureProperty).toString() : custom).toStdString());
         const QString header = action->text().section('\t', 0, 0);
         action->setText(gesture.isEmpty() ? header : header + '\t' + gesture);
     }
@@ -313,14 +313,24 @@ void ShowCustomShortcuts(QMenu* menu, const CustomGestureLookup& findCustom) {
 
 }  // namespace
 
-QString GestureDisplay(const std::string& gesture) {
+namespace {
+
+QString GestureText(const std::string& gesture, QKeySequence::SequenceFormat format) {
     if (gesture.empty()) return {};
-    QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
-    // The keys are named as the tables and the shortcut editor name them, in
-    // every language (Qt's native text would say "Strg" in German).
-    QString text = sequence.toString(QKeySequence::PortableText);
+    const QKeySequence sequence = QKeySequence::fromString(Binding::ToQt(GestureToPortableText(gesture)));
+    const QString text = sequence.toString(format);
     return text.isEmpty() ? Binding::ToQt(gesture) : text;
 }
+
+}  // namespace
+
+QString GestureDisplay(const std::string& gesture) {
+    // Qt names the keys through its translator, which answers from the
+    // tables' "Qt.Keys" texts ("Strg+Umschalt+S" in German).
+    return GestureText(gesture, QKeySequence::NativeText);
+}
+
+QString PortableGesture(const std::string& gesture) { return GestureText(gesture, QKeySequence::PortableText); }
 
 void ShowCustomShortcuts(QMenuBar* bar, const CustomGestureLookup& findCustom) {
     if (!bar) return;

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "app/menus/MenuBuilder.h"
 #include "app/menus/QtKeyChord.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
@@ -39,7 +40,7 @@ QWidget* RowWidget(const ShortcutRow& row, KeyboardShortcutsViewModel& model, QW
     names->addWidget(title);
     names->addWidget(category);
     line->addLayout(names, 1);
-    auto* shortcut = dialog::PlainLabel(widget, Binding::ToQt(row.ShortcutDisplay));
+    auto* shortcut = dialog::PlainLabel(widget, MenuBuilder::GestureDisplay(row.ShortcutDisplay));
     shortcut->setObjectName(QStringLiteral("ShortcutDisplay"));
     panel::SetPixelSize(shortcut, 11, true);
     shortcut->setContentsMargins(10, 0, 10, 0);

@@ -5,9 +5,10 @@
 namespace zamo {
 
 // Qt's own texts (the colour and file dialogs, the standard buttons, a text
-// box's menu) in the interface language, read from the locale tables under
-// "Qt." rather than from Qt's translations, so that they follow the app's
-// languages and wording. A text the tables do not name stays Qt's English.
+// box's menu, the key names of shortcuts) in the interface language, read
+// from the locale tables under "Qt." rather than from Qt's translations, so
+// that they follow the app's languages and wording. A text the tables do not
+// name stays Qt's English.
 class QtTextTranslator final : public QTranslator {
 public:
     using QTranslator::QTranslator;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,6 +53,21 @@ QImage ToImage(const std::shared_ptr<const RgbaImage>& image) {
 QPixmap FittedPixmap(const QImage& image, QSize room) {
     if (image.isNull()) return {};
     return QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// A thumbnail fitted into the icon room and centred on a clear pixmap of the
+// whole room. The list gives every item the size of one of them, and an item
+// measures its caption below its icon: icons of their own shapes would make a
+// portrait item taller than a landscape one, and cut the caption of one or
+// the other.
+QIcon ThumbnailIcon(const QImage& image, QSize room) {
+    const QPixmap fitted = FittedPixmap(image, room);
+    if (fitted.isNull()) return {};
+    QPixmap framed(room);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    painter.drawPixmap((room.width() - fitted.width()) / 2, (room.height() - fitted.height()) / 2, fitted);
+    return QIcon(framed);
 }
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, const char* tooltipKey = nullptr) {
@@ -502,7 +518,7 @@ void ViewerView::BindModel() {
         const ViewerItem& item = model_->Items()[index];
         auto* row = new QListWidgetItem(Binding::ToQt(item.FileName + "\n" + item.InfoSummary));
         row->setToolTip(Binding::ToQt(item.FilePath));
-        if (item.Thumbnail) row->setIcon(QIcon(FittedPixmap(ToImage(item.Thumbnail), thumbnails_->iconSize())));
+        if (item.Thumbnail) row->setIcon(ThumbnailIcon(ToImage(item.Thumbnail), thumbnails_->iconSize()));
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         thumbnails_->addItem(row);
     })));

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
+#include "io/FileReadNotes.h"
 #include "io/native/AdjustmentJson.h"
 #include "io/native/LayerEffectJson.h"
 #include "io/native/LayerStyleJson.h"
@@ -183,13 +184,9 @@ VectorData ReadVectorPayload(const JsonValue& record, const JsonPath& path) {
 // The notes this reader makes about what it could not read. They describe
 // one load of one file, so a save does not write them back: the next load
 // of that file would otherwise repeat each of them once more.
-constexpr std::string_view LostElementNote = " could not be read and was left out: ";
-constexpr std::string_view ResetTextNote = "The text data could not be read and was reset: ";
-
 bool IsLoadNote(std::string_view note) {
-    return note.starts_with(ResetTextNote) ||
-           ((note.starts_with("A layer effect") || note.starts_with("A layer style")) &&
-            note.find(LostElementNote) != std::string_view::npos);
+    return note.starts_with(FileReadNotes::TextReset) || note.starts_with(FileReadNotes::EffectLeftOut) ||
+           note.starts_with(FileReadNotes::StyleLeftOut);
 }
 
 void AddImportNote(Layer& layer, std::string note) {
@@ -198,15 +195,15 @@ void AddImportNote(Layer& layer, std::string note) {
 }
 
 // Reads each element with read; one that cannot be read is skipped with a
-// note naming what was lost.
+// note of the key lostNote saying why.
 template <typename Read>
 void ReadElements(Layer& layer, const JsonValue& record, const JsonPath& path, std::string_view key,
-                  std::string_view what, Read read) {
+                  std::string_view what, std::string_view lostNote, Read read) {
     const JsonValue* list = Given(record, key);
     if (list == nullptr) return;
     const JsonPath listPath = path.Member(key);
     if (!list->IsArray()) listPath.Fail(*list, "Expected an array of " + std::string(what) + "s");
-    const std::string lost = "A " + std::string(what) + std::string(LostElementNote);
+    const std::string lost(lostNote);
     ForEachItem(*list, listPath, [&](const JsonValue& item, const JsonPath& itemPath) {
         try {
             read(item, itemPath);
@@ -395,7 +392,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         if (auto parsed = ParseName(ColorLabelNames, *text, false))
             layer.ColorLabel = static_cast<LayerColorLabel>(*parsed);
     }
-    ReadElements(layer, v, path, "effects", "layer effect",
+    ReadElements(layer, v, path, "effects", "layer effect", FileReadNotes::EffectLeftOut,
                  [&](const JsonValue& e, const JsonPath& p) { layer.Effects.push_back(ReadEffect(e, p)); });
     if (const JsonValue* type = Given(v, "layer_type")) {
         if (auto parsed = ParseName(LayerTypeNames, *ReadString(*type, member("layer_type")), true))
@@ -415,7 +412,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
             try {
                 if (auto read = ReadTextData(*json, member("text_data"))) text = std::move(*read);
             } catch (const JsonError& e) {
-                AddImportNote(layer, std::string(ResetTextNote) + e.Message() + " (at " + e.Path() + ")");
+                AddImportNote(layer, std::string(FileReadNotes::TextReset) + e.Message() + " (at " + e.Path() + ")");
             }
         }
         layer.Data = std::move(text);
@@ -484,9 +481,10 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     }
     if (const JsonValue* styles = Find(v, "styles"); styles != nullptr && styles->IsNull())
         member("styles").Fail(*styles, "The layer's styles must not be null");
-    ReadElements(layer, v, path, "styles", "layer style", [&](const JsonValue& e, const JsonPath& p) {
-        if (auto style = ReadStyle(e, p)) layer.Styles.push_back(std::move(*style));
-    });
+    ReadElements(layer, v, path, "styles", "layer style", FileReadNotes::StyleLeftOut,
+                 [&](const JsonValue& e, const JsonPath& p) {
+                     if (auto style = ReadStyle(e, p)) layer.Styles.push_back(std::move(*style));
+                 });
 
     if (const JsonValue* offset = Given(v, "pixel_offset"))
         result.Places.Pixels.Offset = ReadInteger<uint64_t>(*offset, member("pixel_offset"));

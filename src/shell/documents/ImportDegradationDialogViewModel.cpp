@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Unicode.h"
+#include "io/FileReadNotes.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/psd/PsdImportNotes.h"
 #include "shell/i18n/I18nService.h"
@@ -76,6 +77,8 @@ std::string Describe(DocumentFormatKind format, std::string_view note) {
     const auto word = [note](bool psd) { return psd ? PsdImportNotes::Word(note) : kra::KraImportNotes::Word(note); };
     std::optional<ImportNoteVocabulary::Wording> wording = word(format == DocumentFormatKind::Psd);
     if (!wording) wording = word(format != DocumentFormatKind::Psd);
+    // The flat image and native readers' notes read alike in every format.
+    if (!wording) wording = FileReadNotes::Word(note);
     // A key no table knows (a newer importer's, kept in a file) is never
     // shown raw: its detail goes into a sentence of the user's language.
     if (!wording && IsKeyed(note)) {
@@ -94,12 +97,14 @@ std::string Describe(std::string_view formatLabel, std::string_view note) {
 }
 
 ImportLossImpact Impact(DocumentFormatKind format, std::string_view note) {
+    if (FileReadNotes::Word(note)) return FileReadNotes::Impact(note);
     return format == DocumentFormatKind::Psd ? PsdImportNotes::Impact(note) : kra::KraImportNotes::Impact(note);
 }
 
 std::optional<std::string> ShortLabel(DocumentFormatKind format, std::string_view note) {
-    const std::optional<std::string> category =
+    std::optional<std::string> category =
         format == DocumentFormatKind::Psd ? PsdImportNotes::ShortLabel(note) : kra::KraImportNotes::ShortLabel(note);
+    if (!category) category = FileReadNotes::ShortLabel(note);
     if (!category || category->empty()) return category;
     return CategoryText(*category);
 }

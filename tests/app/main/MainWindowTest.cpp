@@ -159,11 +159,16 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
-    // The gesture text stays as it was.
-    EXPECT_EQ(Entry(file, "Ui.SaveAs")->text(), QStringLiteral("Speichern unter…\tCtrl+Shift+S"));
+    // The gestures name their keys as German desktops do.
+    EXPECT_EQ(Entry(file, "Ui.SaveAs")->text(), QStringLiteral("Speichern unter…\tStrg+Umschalt+S"));
+    EXPECT_EQ(Entry(TopMenu(1), "Ui.ClearLayer")->text().section('\t', 1), QStringLiteral("Entf"));
     EXPECT_EQ(window->Chrome()->Title()->SearchBox()->placeholderText(), QStringLiteral("Befehle suchen… (Strg+K)"));
     // So does the Fade entry, whose header the view model makes.
-    EXPECT_EQ(TopMenu(1)->findChild<QAction*>("EditFade")->text(), QStringLiteral("Verblassen…\tCtrl+Shift+F"));
+    EXPECT_EQ(TopMenu(1)->findChild<QAction*>("EditFade")->text(), QStringLiteral("Verblassen…\tStrg+Umschalt+F"));
+    // The keys run their commands as before.
+    QCoreApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers);
 }
 
 TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
@@ -721,12 +726,12 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     EXPECT_EQ(viewModel->Features().ViewFeature().UiScale(), scale);
     I18nService::Instance().SetLanguage("de");
     window->RebuildCommandSearchIndex();
-    EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
+    EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Strg+Umschalt+F9"));
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_GT(viewModel->Features().ViewFeature().UiScale(), scale);
 
     EXPECT_TRUE(viewModel->Shortcuts().ResetCustomShortcut(key));
-    EXPECT_EQ(scaleUp->text().section('\t', 1), own);
+    EXPECT_EQ(scaleUp->text().section('\t', 1), QString(own).replace(QStringLiteral("Ctrl"), QStringLiteral("Strg")));
     scale = viewModel->Features().ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_GT(viewModel->Features().ViewFeature().UiScale(), scale);

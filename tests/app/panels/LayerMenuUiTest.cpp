@@ -204,7 +204,8 @@ TEST_F(LayerMenuUiTest, UndoAndRedoOfAStackEditChooseTheLayersOnEitherSideOfIt) 
     };
     for (const Case& c : {Case{"GroupLayersCommand", {"C", "A"}}, Case{"UngroupLayersCommand", {"G"}},
                           Case{"MergeDownCommand", {"D"}}, Case{"DeleteLayerCommand", {"C", "A"}},
-                          Case{"DuplicateLayerCommand", {"A"}}, Case{"MoveLayerDownCommand", {"C", "A"}}}) {
+                          Case{"DuplicateLayerCommand", {"A"}}, Case{"MoveLayerDownCommand", {"C", "A"}},
+                          Case{"NewGroupCommand", {"D"}}, Case{"NewLayerCommand", {"C", "A"}}}) {
         SCOPED_TRACE(c.Command);
         Click(c.Chosen.front());
         for (size_t i = 1; i < c.Chosen.size(); ++i) Click(c.Chosen[i], Qt::ControlModifier);

@@ -83,6 +83,31 @@ TEST_F(ViewerUiTest, TwoThousandImagesArriveWithoutStallingTheInterface) {
     EXPECT_GE(ticksWhileListing, 2) << "the UI thread did not get round to its timers while the folder was listed";
 }
 
+// The list gives every thumbnail the room of one of them: a portrait picture
+// beside landscape ones still has room for its picture and both lines of its
+// caption, the file name and what the picture is, and so has a landscape one.
+TEST_F(ViewerUiTest, EveryThumbnailHasRoomForItsWholeCaption) {
+    folder.Image("a-tall.png", 200, 300);
+    folder.Image("b-wide.png", 300, 200);
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return !window->view()->Model().IsListing(); }));
+    QCoreApplication::processEvents();
+    QListWidget* list = window->view()->ThumbnailList();
+    ASSERT_EQ(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        SCOPED_TRACE(item->text().toStdString());
+        ASSERT_FALSE(item->icon().isNull());
+        ASSERT_EQ(item->text().count(QLatin1Char('\n')), 1);
+        const QSize needed = list->sizeHintForIndex(list->model()->index(row, 0));
+        const QRect given = list->visualItemRect(item);
+        EXPECT_LE(needed.height(), given.height());
+        EXPECT_LE(needed.width(), given.width());
+    }
+    window->close();
+}
+
 TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     const std::string path = folder.Image("photo.png", 6, 4);
     const auto original = folder.Read("photo.png");

@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "io/FileReadNotes.h"
 #include "io/IoTestSupport.h"
 #include "io/native/ModelComparisons.h"
 #include "io/native/NativeBlobs.h"
@@ -558,9 +559,9 @@ TEST(ZamoNativeCodec, UnreadableStyleOrEffectElementsAreLeftOutWithANote) {
     ASSERT_TRUE(layer.ImportNotes);
     ASSERT_EQ(layer.ImportNotes->size(), 4u);
     EXPECT_EQ((*layer.ImportNotes)[0],
-              "A layer effect could not be read and was left out: Expected externally-tagged effect object "
-              "(at $.layers[0].effects[1])");
-    EXPECT_EQ((*layer.ImportNotes)[2],
+              "zamo.effect.left-out:Expected externally-tagged effect object (at $.layers[0].effects[1])");
+    EXPECT_EQ((*layer.ImportNotes)[2], "zamo.style.left-out:Unknown LayerStyle variant (at $.layers[0].styles[0])");
+    EXPECT_EQ(FileReadNotes::Describe((*layer.ImportNotes)[2]),
               "A layer style could not be read and was left out: Unknown LayerStyle variant "
               "(at $.layers[0].styles[0])");
 

@@ -15,12 +15,12 @@
 #include "engine/SvgExchange.h"
 #include "io/FileFormats.h"
 #include "io/ImageCodecs.h"
-#include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecoveryDrafts.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -74,12 +74,18 @@ protected:
         task.Result();
     }
     std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
+    // The import notice speaks the application's language; back to English
+    // when the test is done.
+    struct LanguageOfNotices {
+        void Set(const char* language) const { I18nService::Instance().SetLanguage(language); }
+        ~LanguageOfNotices() { I18nService::Instance().SetLanguage("en"); }
+    };
 
     test::TempFolder folder_;
 };
 
 // A file that ends early opens with the rows that arrived; the status line
-// (in the chosen language) and the import notice both say how many.
+// and the import notice both say how many, in the chosen language.
 TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
     std::vector<uint8_t> rgba(static_cast<size_t>(40) * 30 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7919 >> 3);
@@ -91,12 +97,21 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         const char* Language;
         const char* Before;
         const char* After;
+        const char* Where;
+        const char* NoteBefore;
+        const char* NoteAfter;
     };
-    for (const Case& c : {Case{"en", "Opened cut.png, but the file ended early: ", " of 30 rows were decoded in full."},
-                          Case{"de", "cut.png geöffnet, aber die Datei endet vorzeitig: ",
-                               " von 30 Zeilen wurden vollständig dekodiert."}}) {
+    const LanguageOfNotices notices;
+    for (const Case& c :
+         {Case{"en", "Opened cut.png, but the file ended early: ", " of 30 rows were decoded in full.",
+               "Layer \u201Ccut\u201D",
+               "The file ended early: ", " of 30 rows were decoded in full; the rest is transparent or incomplete."},
+          Case{"de", "cut.png geöffnet, aber die Datei endet vorzeitig: ",
+               " von 30 Zeilen wurden vollständig dekodiert.", "Ebene \u201Ecut\u201C", "Die Datei endet vorzeitig: ",
+               " von 30 Zeilen wurden vollständig dekodiert; der Rest ist transparent oder unvollständig."}}) {
         SCOPED_TRACE(c.Language);
         i18n_.SetLanguage(c.Language);
+        notices.Set(c.Language);
         host_.ImportNotices.clear();
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
         const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().Files().OpenedRowsDecoded();
@@ -106,9 +121,28 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         EXPECT_EQ(vm_->StatusMessage(), c.Before + std::to_string(*rows) + c.After);
         ASSERT_EQ(host_.ImportNotices.size(), 1u);
         ASSERT_EQ(host_.ImportNotices[0]->Notes.size(), 1u);
-        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].Where, "Layer \u201Ccut\u201D");
-        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].What, IoFacade::TruncatedImageNote(*rows, 30));
+        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].Where, c.Where);
+        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].What, c.NoteBefore + std::to_string(*rows) + c.NoteAfter);
     }
+}
+
+// A native file with a layer effect that cannot be read opens without it, and
+// the import notice says so in the chosen language, the reader's reason kept.
+TEST_F(DocumentFilesTest, ANativeFilesUnreadableEffectIsNotedInTheInterfacesLanguage) {
+    const std::string meta =
+        R"({"name":"t","canvas_width":4,"canvas_height":2,"layers":[{"effects":[[]]}],"pixel_compression":"zlib"})";
+    std::vector<uint8_t> file{'Z', 'A', 'M', 'O', 4, 0, 0, 0, static_cast<uint8_t>(meta.size()), 0, 0, 0};
+    file.insert(file.end(), meta.begin(), meta.end());
+    const std::string path = PathOf("broken.zamo");
+    AtomicWriteFile(path, file);
+    const LanguageOfNotices notices;
+    notices.Set("fr");
+    EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
+    ASSERT_EQ(host_.ImportNotices.size(), 1u);
+    ASSERT_EQ(host_.ImportNotices[0]->Notes.size(), 1u);
+    EXPECT_EQ(host_.ImportNotices[0]->Notes[0].What,
+              "Un effet de calque n\u2019a pas pu \u00EAtre lu et a \u00E9t\u00E9 omis : Expected externally-tagged "
+              "effect object (at $.layers[0].effects[0])");
 }
 
 TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyWhereItCanBeWritten) {

@@ -1,11 +1,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "io/IoFacade.h"
+#include "io/inspection/ImageMetadataReader.h"
 #include "shell/documents/ExportsViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
@@ -203,6 +205,40 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     vm_->SetStatusMessage("");
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "");
+}
+
+// A photo quick exported keeps its camera data, records and colour profile
+// as a PNG saved from it does; the export leaves nothing else in the folder
+// and the document's unsaved mark as it was.
+TEST_F(ExportsTest, QuickExportKeepsThePhotosMetadataAsSavingDoes) {
+    AppPreferencesData preferences = AppPreferencesStorage::Load();
+    preferences.LastExportDirectory = folder_.string();
+    AppPreferencesStorage::Save(preferences);
+    vm_->PreferencesFile().RestoreAppPreferences();
+    auto service = Open(1, 1, "camera");
+    MutableEngine(service).Files().OpenImage(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg");
+    MutableEngine(service).MutableDocument().Modified = true;
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
+    ASSERT_EQ(vm_->StatusMessage(), "Quick exported 4\u00d76 px PNG to camera.png.");
+    EXPECT_TRUE(service->Document().Modified);
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(folder_)) written.push_back(entry.path().filename());
+    EXPECT_EQ(written, std::vector<fs::path>{"camera.png"});
+    service->SaveDocument((folder_ / "saved.png").string(), "png", nullptr, SvgExportProfile::Editable);
+
+    // The EXIF, XMP, IPTC and profile records.
+    const auto records = [](const fs::path& file) {
+        std::map<std::string, std::string> tags;
+        for (const MetadataDirectory& directory : ImageMetadataReader::Read(ReadFileBytes(file, 1 << 20)))
+            if (!directory.Name.starts_with("PNG"))
+                for (const MetadataTag& tag : directory.Tags)
+                    tags[directory.Name + "|" + tag.Name] = tag.Description.value_or("");
+        return tags;
+    };
+    const auto exported = records(folder_ / "camera.png");
+    EXPECT_EQ(exported.at("Exif Image|Make"), "Zamo Test Camera");
+    EXPECT_EQ(exported.at("Exif Image|Orientation"), "top, left");
+    EXPECT_EQ(exported, records(folder_ / "saved.png"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "io/FileReadNotes.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/psd/PsdImportNotes.h"
 #include "shell/documents/FileCommandsTestSupport.h"
@@ -124,8 +125,8 @@ TEST(ImportDegradationNotice, AnUnknownKeyReadsAsASentenceOfTheInterfacesLanguag
 }
 
 // The notice reads in the interface's language: its head, summary and rows,
-// and every sentence of both importers, with the file's own names and
-// details kept as they are. The notes themselves keep their English keys.
+// and every sentence of both importers and of the image and native readers,
+// with the file's own names and details kept as they are. The notes themselves keep their English keys.
 TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterfacesLanguage) {
     struct Vocabulary {
         DocumentFormatKind Format;
@@ -135,6 +136,7 @@ TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterface
     const Vocabulary vocabularies[] = {
         {DocumentFormatKind::Psd, PsdImportNotes::Vocabulary(), PsdImportNotes::Describe},
         {DocumentFormatKind::Kra, kra::KraImportNotes::Vocabulary(), kra::KraImportNotes::Describe},
+        {DocumentFormatKind::Kra, FileReadNotes::Vocabulary(), FileReadNotes::Describe},
     };
     I18nService& i18n = I18nService::Instance();
     for (const Vocabulary& vocabulary : vocabularies) {
