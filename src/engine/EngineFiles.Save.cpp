@@ -125,11 +125,8 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
     // partial transparency and the colours beyond its palette.
     const bool keepsComposite = !file || file->Losses.empty();
     if (file) {
-        // A photo keeps its camera data through the edit. The pixels written
-        // are upright as shown, so the orientation carried is "as stored".
-        if (openedFlatFile_)
-            file->Bytes = ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(file->Bytes), format,
-                                                        {doc.Width, doc.Height, true});
+        // A photo keeps its camera data through the edit.
+        file->Bytes = WithOpenedFileMetadata(std::move(file->Bytes), format);
         AtomicWriteFile(path, file->Bytes);
     }
     // The document stays unsaved while the file lacks something it shows.
@@ -141,6 +138,24 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
     using namespace EngineEventPayload;
     engine_.PublishEngineEvent("document_saved",
                                Object({String("path", path.string()), String("format", std::string(format))}));
+}
+
+std::vector<uint8_t> EngineFiles::WithOpenedFileMetadata(std::vector<uint8_t> bytes, std::string_view format) const {
+    if (!openedFlatFile_) return bytes;
+    const Document& doc = engine_.GetDocument();
+    return ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format, {doc.Width, doc.Height, true});
+}
+
+std::vector<uint8_t> EngineFiles::EncodeFlatCopy(std::string_view format, const ImageSaveOptions* options) {
+    engine_.History().CommitPendingStrokeHistory();
+    const Document& doc = engine_.GetDocument();
+    std::vector<uint8_t> bytes;
+    {
+        // Let go once encoded, as a save does.
+        const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
+        bytes = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, options).Bytes;
+    }
+    return WithOpenedFileMetadata(std::move(bytes), format);
 }
 
 void EngineFiles::SaveNative(const std::filesystem::path& path) {
@@ -207,7 +222,7 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
             ImageCodecs::EncodedFile file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height,
                                                                           std::string_view(ext).substr(1), options);
             keepsEverything = file.Losses.empty() && GetFlatSaveLosses().empty();
-            bytes = std::move(file.Bytes);
+            bytes = WithOpenedFileMetadata(std::move(file.Bytes), std::string_view(ext).substr(1));
             break;
         }
     }

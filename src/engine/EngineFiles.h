@@ -96,6 +96,11 @@ public:
     // "document_saved".
     std::vector<uint8_t> EncodeDocumentAsBytes(std::string_view extension, std::optional<std::string> fileName,
                                                SvgExportProfile profile, const ImageSaveOptions* options);
+    // The flattened canvas in a flat format (format: the extension without
+    // its dot) by the built-in encoders, carrying what a save carries from
+    // the flat file the document was opened from: a copy, which leaves the
+    // unsaved mark alone and announces nothing.
+    std::vector<uint8_t> EncodeFlatCopy(std::string_view format, const ImageSaveOptions* options);
     // What a single-layer save loses, as English warnings: what the
     // document holds that a flat file has no place for.
     std::vector<std::string> GetFlatSaveLosses() const;
@@ -139,6 +144,10 @@ private:
     // After a flat save to the path: the file the document was opened from,
     // when that is the one written, now holds the one picture saved.
     void ForgetPicturesReplacedAt(const std::filesystem::path& path);
+    // A flat file's bytes with the camera data, records and colour profile
+    // of the flat file the document was opened from; the pixels written are
+    // upright as shown, so the orientation carried is "as stored".
+    std::vector<uint8_t> WithOpenedFileMetadata(std::vector<uint8_t> bytes, std::string_view format) const;
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
 

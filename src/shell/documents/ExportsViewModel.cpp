@@ -30,18 +30,6 @@ uint64_t RgbaBytes(uint32_t width, uint32_t height) {
     return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
 }
 
-// A folder removed with everything in it when the object goes.
-struct ScratchFolder {
-    fs::path Path;
-    explicit ScratchFolder(fs::path path) : Path(std::move(path)) {}
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
-};
-
 std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, size_t actual, uint64_t required) {
     return std::string("The ") + what + " buffer is smaller than " + std::to_string(width) + "x" +
            std::to_string(height) + " (" + std::to_string(actual) + " < " + std::to_string(required) + " bytes).";
@@ -220,24 +208,19 @@ Task<> ExportsViewModel::QuickExportPngAsync() {
     std::string path;
     try {
         fs::create_directories(folder);
-        // Written as a copy saved as PNG is, so that it keeps what the file
+        // Encoded as Save As encodes a PNG, so that it keeps what the file
         // the document came from carried (the camera data, the colour
-        // profile), into a private folder beside the target; the document's
-        // unsaved mark stays as it was.
-        const ScratchFolder scratch(CreateUniqueDirectory(folder, ".zamo-quick-export"));
-        const fs::path written = scratch.Path / "export.png";
-        const FileEdits::SavedMarks marks = service->CurrentSavedMarks();
-        service->SaveDocument(written.string(), "png", nullptr, SvgExportProfile::Editable);
-        service->RestoreSavedMarks(marks);
+        // profile); a copy, so the unsaved mark stays as it was.
+        const std::vector<uint8_t> png = service->EncodeFlatCopy("png");
         const auto exists = [](const std::string& candidate) {
             std::error_code ec;
             return fs::exists(candidate, ec);
         };
-        // The name is taken only when the file is moved into place: a file
-        // that appears meanwhile is never replaced, the next number is tried.
+        // The name is taken only when the file is created: a file that
+        // appears meanwhile is never replaced, the next number is tried.
         do {
             path = BuildUniquePngPath(folder, name, exists);
-        } while (MoveWithoutOverwrite(written, path) == MoveResult::TargetExists);
+        } while (AtomicWriteNewFile(path, png) == MoveResult::TargetExists);
     } catch (const std::exception& error) {
         SetStatusMessage(I18n::T("Code.Status.QuickExportFailed0", std::string(error.what())));
         co_return;

@@ -92,6 +92,10 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
     }
 }
 
+std::vector<uint8_t> FileEdits::EncodeFlatCopy(const std::string& format) {
+    return Core().Files().EncodeFlatCopy(format, nullptr);
+}
+
 FileEdits::SavedMarks FileEdits::CurrentSavedMarks() const {
     const Document& document = Core().GetDocument();
     return {document.Modified, document.ChangedOutsideHistory, document.History.SavedNode()};

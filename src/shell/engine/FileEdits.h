@@ -53,6 +53,9 @@ public:
     // The presentation does not change.
     void SaveDocument(const std::string& path, const std::string& extension, const ImageSaveOptions* options,
                       SvgExportProfile profile);
+    // The flattened picture in a flat format as a save writes it, camera
+    // data and all, for a copy: the unsaved mark stays as it is.
+    std::vector<uint8_t> EncodeFlatCopy(const std::string& format);
     // The unsaved mark and the step of the history the document's file
     // holds: a copy saved elsewhere puts them back as they were.
     struct SavedMarks {
