@@ -158,7 +158,7 @@ void ConvertLine(const uint8_t* line, const ScanlineLayout& layout, uint32_t wid
 // The RGBA bytes one target run of rows on the thread pool holds, and the
 // most runs an image is cut into (each opens a handle of its own).
 constexpr uint64_t RunBytes = uint64_t{256} << 10;
-constexpr int64_t RunsPerThread = 16;
+constexpr int64_t RunsPerThread = 4;
 
 // Whether libtiff decodes each strip or tile of the file from the directory
 // and its own bytes alone, so that handles of their own over the same bytes

@@ -130,8 +130,8 @@ TEST(KraArchiveTest, DeflatedEntriesAreBoundedAndChecked) {
 }
 
 // Layers' entries are read on several threads at once: each read gives the
-// bytes or the failure a read on its own gives, stored and deflated entries
-// alike.
+// bytes or the failure a read on its own gives (a wrong checksum, an entry
+// past its bound, one cut short), stored and deflated entries alike.
 TEST(KraArchiveTest, ReadsOnSeveralThreadsGiveWhatOneReadGives) {
     KraArchiveWriter zip;
     std::vector<std::pair<std::string, Bytes>> entries;
@@ -142,9 +142,14 @@ TEST(KraArchiveTest, ReadsOnSeveralThreadsGiveWhatOneReadGives) {
         zip.Add(entries.back().first, entries.back().second, i != 2);
     }
     Bytes archive = zip.Finish();
-    // A wrong checksum in the last central record (46 bytes and the name,
-    // before the 22 of the end record).
+    // Central records are 46 bytes and the name, six of them before the 22
+    // bytes of the end record: a wrong checksum in the last (16 bytes in),
+    // and the fourth's stored size (20 bytes in) a kilobyte short.
     archive[archive.size() - 22 - 48 + 16] ^= 1;
+    uint8_t* const size = &archive[archive.size() - 22 - 3 * 48 + 20];
+    const uint32_t stored = size[0] | size[1] << 8 | size[2] << 16 | uint32_t{size[3]} << 24;
+    ASSERT_GT(stored, 2000u);
+    for (int b = 0; b < 4; ++b) size[b] = static_cast<uint8_t>((stored - 1000) >> (8 * b));
     const KraArchiveReader reader(archive);
     const auto outcome = [&](int64_t i) {
         const auto& [name, bytes] = entries[static_cast<size_t>(i) % entries.size()];
@@ -169,6 +174,7 @@ TEST(KraArchiveTest, ReadsOnSeveralThreadsGiveWhatOneReadGives) {
     EXPECT_EQ(alone[0], "same");
     EXPECT_EQ(alone[1], "KRA member 'e1' is larger than 400999 bytes");
     EXPECT_EQ(alone[5], "KRA member 'e5' cannot be read: CRC error");
+    EXPECT_EQ(alone[3], "KRA member 'e3' cannot be read: Premature end of file");
 }
 
 }  // namespace
