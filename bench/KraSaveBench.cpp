@@ -2,13 +2,17 @@
 // pixels) into memory, as the editor streams it to its file: the layers'
 // tiles, the merged image and the archive around them (BM_KraSave), and the
 // saved file opened again (BM_KraOpen). Counters: the file size in MB, the
-// layers read back and the raw pixel bytes per second.
+// layers read back, what the open adds to the process's peak memory
+// (peak_mb, the layers' own pixels being 458 MB) and the raw pixel bytes
+// per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "BenchOwnPeak.h"
 #include "BenchPhotograph.h"
 #include "core/Files.h"
 #include "document/Layer.h"
@@ -56,12 +60,16 @@ BENCHMARK(BM_KraSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 void BM_KraOpen(benchmark::State& state) {
     const std::vector<uint8_t> file = Saved(PaintLayers());
     size_t layers = 0;
+    double peak = 0;
     for (auto _ : state) {
-        const KraImportResult result = ExchangeFormats::Kra()->ImportKraDocumentFromBytes(file);
-        layers = result.Layers.size();
-        benchmark::DoNotOptimize(result.Layers.data());
+        peak = std::max(peak, OwnPeakMb([&] {
+                            const KraImportResult result = ExchangeFormats::Kra()->ImportKraDocumentFromBytes(file);
+                            layers = result.Layers.size();
+                            benchmark::DoNotOptimize(result.Layers.data());
+                        }));
     }
     state.counters["layers"] = static_cast<double>(layers);
+    state.counters["peak_mb"] = peak;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * LayerCount * Width * Height * 4);
 }
 BENCHMARK(BM_KraOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -1,5 +1,8 @@
 // Decoding and encoding of the HDR, DDS, TIFF, EXR and AVIF codecs on one
-// 2048 x 2048 picture, in megapixels per second.
+// 2048 x 2048 picture, in megapixels per second; and a photographic
+// 4000 x 3000 TIFF decoded as the editor opens one (BM_TiffDecodePhotograph:
+// compression as the save option numbers it, then 1 to decode in turn on
+// one thread instead of in runs of strips on all cores).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,9 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchPhotograph.h"
+#include "core/Parallel.h"
 #include "io/ImageCodecs.h"
+#include "io/ImageSaveOptions.h"
 #include "io/avif/AvifNative.h"
 #include "io/exr/ExrNative.h"
+#include "io/tiff/TiffCodec.h"
 
 namespace {
 
@@ -74,8 +81,26 @@ void BM_DecodeBlocks(benchmark::State& state, const char* fourCc, size_t blockBy
     SetPixels(state);
 }
 
+void BM_TiffDecodePhotograph(benchmark::State& state) {
+    constexpr int32_t Width = 4000, Height = 3000;
+    zamo::ImageSaveOptions options;
+    options.TiffCompression = static_cast<int32_t>(state.range(0));
+    const std::vector<uint8_t> file =
+        zamo::TiffCodec::Encode(zamo::bench::Photograph(Width, Height), Width, Height, &options);
+    const zamo::ScopedForceSerial serial(state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(zamo::TiffCodec::Decode(file));
+    state.counters["file_mb"] = static_cast<double>(file.size()) / (1 << 20);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Width * Height / 1e6, benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TiffDecodePhotograph)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"compression", "one_core"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Decode, Hdr, "hdr")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Encode, Hdr, "hdr")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DecodeBlocks, Bc1, "DXT1", 8)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,46 @@ std::string ZipErrorText(zip_error_t* error) {
     throw ZamoException("KRA member '" + std::string(name) + "' " + std::string(what));
 }
 
+// A deflated entry inflated by ISA-L from its stored bytes, several times as
+// fast as zlib through libzip: counted against maxBytes as it comes, and
+// checked against its declared size and checksum at the end. The declared
+// size only sizes the buffer, no larger than the stored bytes could inflate
+// to.
+std::vector<uint8_t> Inflate(std::string_view name, const std::vector<uint8_t>& stored, uint64_t size, uint32_t crc,
+                             uint64_t maxBytes) {
+    // Deflate inflates a byte to at most 1032.
+    const uint64_t most = std::min<uint64_t>(maxBytes, stored.size() * uint64_t{1032} + 64);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(size, 1 << 16), most)));
+    inflate_state stream;
+    isal_inflate_init(&stream);
+    stream.next_in = const_cast<uint8_t*>(stored.data());
+    stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size(), UINT32_MAX));
+    size_t inflated = 0;
+    for (;;) {
+        stream.next_out = bytes.data() + inflated;
+        stream.avail_out = static_cast<uint32_t>(std::min<size_t>(bytes.size() - inflated, UINT32_MAX));
+        const int result = isal_inflate(&stream);
+        inflated = static_cast<size_t>(stream.next_out - bytes.data());
+        if (result < 0 || result == ISAL_NEED_DICT) ThrowEntryError(name, "cannot be read: Zlib error: data error");
+        if (stream.block_state == ISAL_BLOCK_FINISH) break;
+        const size_t consumed = static_cast<size_t>(stream.next_in - stored.data());
+        if (stream.avail_in == 0 && consumed < stored.size())
+            stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size() - consumed, UINT32_MAX));
+        if (stream.avail_out > 0 && stream.avail_in == 0)
+            ThrowEntryError(name, "cannot be read: Premature end of file");
+        if (inflated == bytes.size()) {
+            if (bytes.size() >= maxBytes)
+                ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes + 1, uint64_t{bytes.size()} * 2)));
+        }
+    }
+    if (inflated > maxBytes) ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
+    bytes.resize(inflated);
+    if (inflated != size || crc32_gzip_refl(0, bytes.data(), bytes.size()) != crc)
+        ThrowEntryError(name, "cannot be read: CRC error");
+    return bytes;
+}
+
 }  // namespace
 
 KraArchiveReader::KraArchiveReader(std::span<const uint8_t> bytes) : archiveBytes_(bytes.size()) {
@@ -63,29 +103,39 @@ std::optional<std::string> KraArchiveReader::FirstEndingWith(std::string_view su
 }
 
 std::vector<uint8_t> KraArchiveReader::Read(std::string_view name, uint64_t maxBytes) const {
-    std::vector<uint8_t> bytes;
     zip_int64_t index = -1;
     for (size_t i = 0; i < names_.size(); ++i)
         if (names_[i] == name) {
             index = static_cast<zip_int64_t>(i);
             break;
         }
-    if (index < 0) return bytes;
+    if (index < 0) return {};
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-        stat.size > maxBytes)
+    {
+        const std::lock_guard lock(zipLock_);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0) zip_stat_init(&stat);
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > maxBytes)
         ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
     constexpr zip_uint64_t Known =
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & Known) == Known && stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE &&
         stat.comp_size <= archiveBytes_)
-        return Inflate(name, static_cast<zip_uint64_t>(index), stat, maxBytes);
-    zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+        return Inflate(name, Stored(name, static_cast<zip_uint64_t>(index), stat), stat.size, stat.crc, maxBytes);
+    return ReadThroughLibzip(name, static_cast<zip_uint64_t>(index), maxBytes);
+}
+
+// Any other entry is read through libzip as a whole, one reader at a time.
+std::vector<uint8_t> KraArchiveReader::ReadThroughLibzip(std::string_view name, uint64_t index,
+                                                         uint64_t maxBytes) const {
+    const std::lock_guard lock(zipLock_);
+    zip_file_t* file = zip_fopen_index(archive_, index, 0);
     if (!file) ThrowEntryError(name, std::string("cannot be read: ") + zip_strerror(archive_));
     // The declared size is only a hint: the data is inflated in chunks and
     // counted as it comes.
     constexpr size_t Chunk = 1 << 16;
+    std::vector<uint8_t> bytes;
     for (;;) {
         const size_t at = bytes.size();
         bytes.resize(at + Chunk);
@@ -106,14 +156,11 @@ std::vector<uint8_t> KraArchiveReader::Read(std::string_view name, uint64_t maxB
     return bytes;
 }
 
-// A deflated entry inflated by ISA-L from its stored bytes, several times as
-// fast as zlib through libzip: counted against maxBytes as it comes, and
-// checked against its declared size and checksum at the end. The declared
-// size only sizes the buffer, no larger than the stored bytes could inflate
-// to.
-std::vector<uint8_t> KraArchiveReader::Inflate(std::string_view name, uint64_t index, const struct zip_stat& stat,
-                                               uint64_t maxBytes) const {
+// The deflated bytes of an entry as the archive stores them.
+std::vector<uint8_t> KraArchiveReader::Stored(std::string_view name, uint64_t index,
+                                              const struct zip_stat& stat) const {
     std::vector<uint8_t> stored(static_cast<size_t>(stat.comp_size));
+    const std::lock_guard lock(zipLock_);
     zip_file_t* file = zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED);
     if (!file) ThrowEntryError(name, std::string("cannot be read: ") + zip_strerror(archive_));
     const zip_int64_t got = stored.empty() ? 0 : zip_fread(file, stored.data(), stored.size());
@@ -121,38 +168,7 @@ std::vector<uint8_t> KraArchiveReader::Inflate(std::string_view name, uint64_t i
     zip_fclose(file);
     if (got < 0) ThrowEntryError(name, "cannot be read: " + why);
     if (static_cast<uint64_t>(got) != stored.size()) ThrowEntryError(name, "cannot be read: Premature end of file");
-
-    // Deflate inflates a byte to at most 1032.
-    const uint64_t most = std::min<uint64_t>(maxBytes, stored.size() * uint64_t{1032} + 64);
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(stat.size, 1 << 16), most)));
-    inflate_state stream;
-    isal_inflate_init(&stream);
-    stream.next_in = stored.data();
-    stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size(), UINT32_MAX));
-    size_t inflated = 0;
-    for (;;) {
-        stream.next_out = bytes.data() + inflated;
-        stream.avail_out = static_cast<uint32_t>(std::min<size_t>(bytes.size() - inflated, UINT32_MAX));
-        const int result = isal_inflate(&stream);
-        inflated = static_cast<size_t>(stream.next_out - bytes.data());
-        if (result < 0 || result == ISAL_NEED_DICT) ThrowEntryError(name, "cannot be read: Zlib error: data error");
-        if (stream.block_state == ISAL_BLOCK_FINISH) break;
-        const size_t consumed = static_cast<size_t>(stream.next_in - stored.data());
-        if (stream.avail_in == 0 && consumed < stored.size())
-            stream.avail_in = static_cast<uint32_t>(std::min<size_t>(stored.size() - consumed, UINT32_MAX));
-        if (stream.avail_out > 0 && stream.avail_in == 0)
-            ThrowEntryError(name, "cannot be read: Premature end of file");
-        if (inflated == bytes.size()) {
-            if (bytes.size() >= maxBytes)
-                ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
-            bytes.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes + 1, uint64_t{bytes.size()} * 2)));
-        }
-    }
-    if (inflated > maxBytes) ThrowEntryError(name, "is larger than " + std::to_string(maxBytes) + " bytes");
-    bytes.resize(inflated);
-    if (inflated != stat.size || crc32_gzip_refl(0, bytes.data(), bytes.size()) != stat.crc)
-        ThrowEntryError(name, "cannot be read: CRC error");
-    return bytes;
+    return stored;
 }
 
 struct KraArchiveWriter::State {

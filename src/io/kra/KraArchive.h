@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,14 +33,18 @@ public:
     // The whole entry, inflated in chunks that stop at maxBytes: an entry that
     // inflates past it fails with a ZamoException before more is allocated,
     // whatever size its header declares. A missing entry gives empty bytes;
-    // a damaged one (a bad checksum, truncated data) fails.
+    // a damaged one (a bad checksum, truncated data) fails. Several threads
+    // may read at once: a deflated entry's stored bytes are taken out of the
+    // archive one reader at a time and inflated apart.
     std::vector<uint8_t> Read(std::string_view name, uint64_t maxBytes) const;
 
 private:
-    std::vector<uint8_t> Inflate(std::string_view name, uint64_t index, const struct zip_stat& stat,
-                                 uint64_t maxBytes) const;
+    std::vector<uint8_t> Stored(std::string_view name, uint64_t index, const struct zip_stat& stat) const;
+    std::vector<uint8_t> ReadThroughLibzip(std::string_view name, uint64_t index, uint64_t maxBytes) const;
 
     zip* archive_ = nullptr;
+    // libzip's archive and its source keep a read position of their own.
+    mutable std::mutex zipLock_;
     uint64_t archiveBytes_ = 0;
     std::vector<std::string> names_;
 };

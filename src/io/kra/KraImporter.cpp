@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <set>
 
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/Parallel.h"
 #include "core/SystemRandom.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
@@ -44,6 +46,8 @@ constexpr int MaxNesting = 256;
 // A pattern resource larger than any Krita ships is not drawn.
 constexpr uint64_t MaxPatternBytes = uint64_t{64} << 20;
 constexpr int32_t MaxPatternSide = 8192;
+// How many paint layers' entries are inflated ahead of the layer being built.
+constexpr int64_t LayersAhead = 4;
 
 struct KritaLayerInfo {
     std::string Name;
@@ -354,31 +358,45 @@ private:
         // masks listed beneath it).
         std::map<std::string, std::vector<std::pair<std::string, std::shared_ptr<Layer>>>> filterMasks;
         std::vector<std::pair<std::string, std::shared_ptr<Layer>>> built;
-        for (auto it = infos.rbegin(); it != infos.rend(); ++it) {
-            if (it->NodeType == "transparencymask") continue;
-            std::shared_ptr<Layer> layer = Build(*it);
-            if (!layer) continue;
-            layer->Id = ids[it->FileName];
-            if (it->NodeType == "filtermask") {
-                if (it->ParentFileName) filterMasks[*it->ParentFileName].emplace_back(it->FileName, std::move(layer));
-                continue;
-            }
-            if (it->ParentFileName)
-                if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
-                    layer->ParentId = parent->second;
-            // Clipped to what lies beneath it: there must be something.
-            layer->ClippingMask = it->InheritsAlpha && std::any_of(built.begin(), built.end(), [&](const auto& below) {
-                                      return below.second->ParentId == layer->ParentId;
-                                  });
-            const std::optional<uint64_t> parentId = layer->ParentId;
-            built.emplace_back(it->FileName, std::move(layer));
-            if (const auto masks = filterMasks.find(it->FileName); masks != filterMasks.end())
-                for (auto& [fileName, mask] : masks->second) {
-                    mask->ParentId = parentId;
-                    mask->ClippingMask = true;
-                    built.emplace_back(fileName, std::move(mask));
+        std::vector<const KritaLayerInfo*> order;
+        for (auto it = infos.rbegin(); it != infos.rend(); ++it)
+            if (it->NodeType != "transparencymask") order.push_back(&*it);
+        // The layers are built one at a time from the bottom up, while the
+        // entries of the paint layers above are inflated on the thread pool:
+        // only those few are held beside the layer being built.
+        const int64_t ahead = std::min<int64_t>(LayersAhead, PoolThreads());
+        std::vector<LayerEntry> ring(static_cast<size_t>(ahead));
+        ParallelOrdered(
+            static_cast<int64_t>(order.size()), ahead,
+            [&](int64_t i) { ring[static_cast<size_t>(i % ahead)] = ReadLayerEntry(*order[static_cast<size_t>(i)]); },
+            [&](int64_t i) {
+                const KritaLayerInfo& info = *order[static_cast<size_t>(i)];
+                LayerEntry entry = std::move(ring[static_cast<size_t>(i % ahead)]);
+                std::shared_ptr<Layer> layer = Build(info, entry);
+                if (!layer) return;
+                layer->Id = ids[info.FileName];
+                if (info.NodeType == "filtermask") {
+                    if (info.ParentFileName)
+                        filterMasks[*info.ParentFileName].emplace_back(info.FileName, std::move(layer));
+                    return;
                 }
-        }
+                if (info.ParentFileName)
+                    if (const auto parent = ids.find(*info.ParentFileName); parent != ids.end())
+                        layer->ParentId = parent->second;
+                // Clipped to what lies beneath it: there must be something.
+                layer->ClippingMask =
+                    info.InheritsAlpha && std::any_of(built.begin(), built.end(), [&](const auto& below) {
+                        return below.second->ParentId == layer->ParentId;
+                    });
+                const std::optional<uint64_t> parentId = layer->ParentId;
+                built.emplace_back(info.FileName, std::move(layer));
+                if (const auto masks = filterMasks.find(info.FileName); masks != filterMasks.end())
+                    for (auto& [fileName, mask] : masks->second) {
+                        mask->ParentId = parentId;
+                        mask->ClippingMask = true;
+                        built.emplace_back(fileName, std::move(mask));
+                    }
+            });
         for (const KritaLayerInfo& info : infos) {
             if (info.NodeType != "transparencymask" || !info.ParentFileName) continue;
             for (auto& [fileName, layer] : built)
@@ -530,7 +548,38 @@ private:
         return std::move(image->Pixels);
     }
 
-    std::shared_ptr<Layer> Build(const KritaLayerInfo& info) {
+    // A paint layer's pixel entry, read before the layer is built: its
+    // bytes, or what reading them threw.
+    struct LayerEntry {
+        std::optional<std::string> Name;
+        std::vector<uint8_t> Bytes;
+        std::exception_ptr Failure;
+        bool Read = false;
+    };
+
+    static bool BuildsAsPaint(const KritaLayerInfo& info) {
+        for (const char* other : {"grouplayer", "adjustmentlayer", "filterlayer", "filtermask", "generatorlayer"})
+            if (info.NodeType == other) return false;
+        return true;
+    }
+
+    // Reads what BuildPaint would read for the layer; called on the thread
+    // pool, it touches nothing that building changes.
+    LayerEntry ReadLayerEntry(const KritaLayerInfo& info) const {
+        LayerEntry entry;
+        if (!BuildsAsPaint(info)) return entry;
+        entry.Read = true;
+        entry.Name = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+        if (!entry.Name) return entry;
+        try {
+            entry.Bytes = ReadEntry(*entry.Name);
+        } catch (...) {
+            entry.Failure = std::current_exception();
+        }
+        return entry;
+    }
+
+    std::shared_ptr<Layer> Build(const KritaLayerInfo& info, LayerEntry& entry) {
         if (info.NodeType == "grouplayer") {
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             layer->Type = LayerType::Group;
@@ -561,7 +610,7 @@ private:
             return layer;
         }
         if (info.NodeType == "generatorlayer") return BuildGenerator(info);
-        return BuildPaint(info);
+        return BuildPaint(info, &entry);
     }
 
     // The pattern a "pattern" fill draws, named by its configuration.
@@ -692,13 +741,21 @@ private:
         }
     }
 
-    std::shared_ptr<Layer> BuildPaint(const KritaLayerInfo& info) {
-        const std::optional<std::string> entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+    // The layer from its pixel entry, read here unless `read` holds it.
+    std::shared_ptr<Layer> BuildPaint(const KritaLayerInfo& info, LayerEntry* read = nullptr) {
+        const std::optional<std::string> entry =
+            read && read->Read ? read->Name : FindKritaLayerFile(archive_, info.FileName, info.NodeType);
         if (!entry) return nullptr;
         std::vector<std::string> notes;
         std::vector<uint8_t> bytes;
         try {
-            bytes = ReadEntry(*entry);
+            if (!read || !read->Read) {
+                bytes = ReadEntry(*entry);
+            } else if (read->Failure) {
+                std::rethrow_exception(read->Failure);
+            } else {
+                bytes = std::move(read->Bytes);
+            }
         } catch (const ZamoException& error) {
             // A member too large to inflate is refused; a damaged one
             // leaves its layer transparent.

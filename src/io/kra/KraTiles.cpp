@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/LargeBuffer.h"
 #include "core/Parallel.h"
 #include "core/Unicode.h"
 #include "io/LzfCodec.h"
@@ -97,7 +98,9 @@ std::optional<KraTileImage> ParseVersTiles(std::span<const uint8_t> bytes, const
                                            int32_t y, std::optional<std::span<const uint8_t>> defaultPixel) {
     KraTileImage image;
     const int32_t channels = OutputChannels(layout);
-    image.Pixels.assign(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * channels, 0);
+    // A canvas of layer size takes its pages on all cores (in huge pages
+    // where the system gives them) rather than a fault at a time.
+    image.Pixels = NewLargeBuffer(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * channels);
     if (defaultPixel) FillDefault(image.Pixels, header.PixelSize, layout, *defaultPixel);
 
     const size_t plane = static_cast<size_t>(header.TileWidth) * static_cast<size_t>(header.TileHeight);

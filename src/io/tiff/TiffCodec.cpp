@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Parallel.h"
 #include "io/EncoderArguments.h"
 #include "io/RgbaImageOps.h"
@@ -144,12 +147,149 @@ void ConvertScanline(const uint8_t* line, const ScanlineLayout& layout, uint32_t
     }
 }
 
-void DecodeScanlines(const TiffMemoryFile& file, const ScanlineLayout& layout, uint32_t width, uint32_t height,
-                     std::vector<uint8_t>& rgba) {
+void ConvertLine(const uint8_t* line, const ScanlineLayout& layout, uint32_t width, uint8_t* out) {
+    if (layout.Bits == 8) {
+        ConvertScanline<uint8_t>(line, layout, width, out);
+    } else {
+        ConvertScanline<uint16_t>(line, layout, width, out);
+    }
+}
+
+// The RGBA bytes one target run of rows on the thread pool holds, and the
+// most runs an image is cut into (each opens a handle of its own).
+constexpr uint64_t RunBytes = uint64_t{256} << 10;
+constexpr int64_t RunsPerThread = 4;
+
+// Whether libtiff decodes each strip or tile of the file from the directory
+// and its own bytes alone, so that handles of their own over the same bytes
+// decode them as one handle reading them in turn does: the compressions
+// this editor writes and new-style JPEG.
+bool DecodesApart(TIFF* tiff) {
+    if (IsForceSerial()) return false;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+        case COMPRESSION_NONE:
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_PACKBITS:
+        case COMPRESSION_JPEG: return true;
+        default: return false;
+    }
+}
+
+// How many of `units` (strips or bands of unitBytes RGBA bytes each) a run
+// decoded on the thread pool takes: about RunBytes of them, in no more than
+// RunsPerThread runs a thread.
+uint64_t UnitsPerRun(uint64_t units, uint64_t unitBytes) {
+    const uint64_t byBytes = (RunBytes + unitBytes - 1) / std::max<uint64_t>(unitBytes, 1);
+    const uint64_t runs = uint64_t{RunsPerThread} * static_cast<uint64_t>(PoolThreads());
+    return std::max<uint64_t>({1, byBytes, (units + runs - 1) / runs});
+}
+
+// A run of rows decoded on the thread pool: its RGBA bytes, the first error
+// libtiff reported while it decoded them and whether they all decoded.
+struct Run {
+    std::vector<uint8_t> Rgba;
+    std::string Error;
+    bool Failed = false;
+    std::exception_ptr Thrown;
+};
+
+// Decodes `runs` runs of rows on the thread pool, each by decode(i, handle,
+// run) through a handle of its own over the file's bytes, and joins their
+// RGBA into rgba once all have decoded. The first run that fails fails the
+// decode as one handle decoding the rows in turn would: with the first error
+// libtiff reported up to there. A run decoding needs about workBytes beside
+// its RGBA (its strip or tile and libtiff's raster); the runs in flight need
+// no more than the generic reader's one band.
+void DecodeRuns(TiffMemoryFile& file, std::span<const uint8_t> bytes, int64_t runs, uint64_t workBytes,
+                std::string_view fallback, const std::function<void(int64_t, TiffMemoryFile&, Run&)>& decode,
+                std::vector<uint8_t>& rgba) {
+    std::vector<Run> decoded(static_cast<size_t>(runs));
+    const int64_t inFlight = std::clamp<int64_t>(static_cast<int64_t>(MaxBandBytes / std::max<uint64_t>(workBytes, 1)),
+                                                 1, std::min<int64_t>(runs, 2 * int64_t{PoolThreads()}));
+    ParallelOrdered(
+        runs, inFlight,
+        [&](int64_t index) {
+            Run& run = decoded[static_cast<size_t>(index)];
+            try {
+                TiffMemoryFile piece(bytes, "TIFF decode failed");
+                // What opening it reported, the first handle reported too.
+                piece.ForgetErrors();
+                decode(index, piece, run);
+                run.Error = piece.FirstError();
+            } catch (...) {
+                run.Thrown = std::current_exception();
+            }
+        },
+        [&](int64_t index) {
+            const Run& run = decoded[static_cast<size_t>(index)];
+            if (run.Thrown) std::rethrow_exception(run.Thrown);
+            file.NoteError(run.Error);
+            if (run.Failed) file.Fail(fallback);
+        });
+    // Each run's bytes grew only as its rows decoded; the image's are
+    // allocated once they all have.
+    std::vector<size_t> at(decoded.size() + 1, 0);
+    for (size_t i = 0; i < decoded.size(); ++i) at[i + 1] = at[i] + decoded[i].Rgba.size();
+    rgba = NewLargeBuffer(at.back());
+    ParallelFor(0, runs, [&](int64_t begin, int64_t end) {
+        for (auto i = static_cast<size_t>(begin); i < static_cast<size_t>(end); ++i) {
+            std::copy(decoded[i].Rgba.begin(), decoded[i].Rgba.end(),
+                      rgba.begin() + static_cast<std::ptrdiff_t>(at[i]));
+            decoded[i].Rgba = {};
+        }
+    });
+}
+
+// The scanlines in runs of whole strips on the thread pool; false when the
+// file's strips do not decode apart or make a single run.
+bool DecodeScanlinesApart(TiffMemoryFile& file, std::span<const uint8_t> bytes, const ScanlineLayout& layout,
+                          uint32_t width, uint32_t height, tmsize_t lineBytes, std::vector<uint8_t>& rgba) {
+    TIFF* tiff = file.Tiff();
+    if (!DecodesApart(tiff)) return false;
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint64_t strips = (uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+    const uint64_t rowsPerRun = UnitsPerRun(strips, uint64_t{rowsPerStrip} * width * 4) * rowsPerStrip;
+    const int64_t runs = static_cast<int64_t>((height + rowsPerRun - 1) / rowsPerRun);
+    if (runs <= 1) return false;
+    const size_t rowBytes = size_t{width} * 4;
+    DecodeRuns(
+        file, bytes, runs, uint64_t{rowsPerStrip} * static_cast<uint64_t>(lineBytes) * 2,
+        "a scanline could not be read",
+        [&](int64_t index, TiffMemoryFile& piece, Run& run) {
+            const auto first = static_cast<uint32_t>(static_cast<uint64_t>(index) * rowsPerRun);
+            const auto rows = static_cast<uint32_t>(std::min<uint64_t>(rowsPerRun, height - first));
+            if (TIFFScanlineSize(piece.Tiff()) != lineBytes) {
+                run.Failed = true;
+                return;
+            }
+            std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
+            for (uint32_t y = 0; y < rows; ++y) {
+                if (TIFFReadScanline(piece.Tiff(), line.data(), first + y, 0) < 0) {
+                    run.Failed = true;
+                    return;
+                }
+                // Grown row by row, as the whole image is read in turn.
+                run.Rgba.resize(run.Rgba.size() + rowBytes);
+                ConvertLine(line.data(), layout, width, run.Rgba.data() + size_t{y} * rowBytes);
+            }
+        },
+        rgba);
+    return true;
+}
+
+void DecodeScanlines(TiffMemoryFile& file, std::span<const uint8_t> bytes, const ScanlineLayout& layout, uint32_t width,
+                     uint32_t height, std::vector<uint8_t>& rgba) {
     TIFF* tiff = file.Tiff();
     const tmsize_t lineBytes = TIFFScanlineSize(tiff);
     if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) < uint64_t{width} * layout.Samples * layout.Bits / 8)
         file.Fail("the scanline size does not match the image");
+    if (DecodeScanlinesApart(file, bytes, layout, width, height, lineBytes, rgba)) return;
     std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     const size_t rowBytes = size_t{width} * 4;
     for (uint32_t y = 0; y < height; ++y) {
@@ -157,12 +297,7 @@ void DecodeScanlines(const TiffMemoryFile& file, const ScanlineLayout& layout, u
         // The buffer grows with the rows that decode, so a file that
         // declares more than it holds fails before the whole image exists.
         rgba.resize(rgba.size() + rowBytes);
-        uint8_t* out = rgba.data() + size_t{y} * rowBytes;
-        if (layout.Bits == 8) {
-            ConvertScanline<uint8_t>(line.data(), layout, width, out);
-        } else {
-            ConvertScanline<uint16_t>(line.data(), layout, width, out);
-        }
+        ConvertLine(line.data(), layout, width, rgba.data() + size_t{y} * rowBytes);
     }
 }
 
@@ -177,7 +312,8 @@ struct RgbaImageReader {
 // libtiff's RGBA reader, band by band, and the picture turned upright as
 // the file's orientation says. It premultiplies every alpha it returns, so
 // alpha is divided out again. Returns whether width and height changed places.
-bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) {
+bool DecodeThroughRgbaReader(TiffMemoryFile& file, std::span<const uint8_t> bytes, uint32_t width, uint32_t height,
+                             std::vector<uint8_t>& rgba) {
     TIFF* tiff = file.Tiff();
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) file.Fail(message);
@@ -196,6 +332,8 @@ bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
     }
     const uint64_t capRows = std::max<uint64_t>(16, (MaxBandBytes / (uint64_t{width} * 4)) / 16 * 16);
+    // A band cut from a larger strip decodes the whole strip again.
+    const bool wholeStrips = band <= capRows;
     band = static_cast<uint32_t>(std::clamp<uint64_t>(band, 1, std::min<uint64_t>(capRows, height)));
 
     // Files stored bottom first come out of each band flipped; their bands
@@ -205,25 +343,59 @@ bool DecodeThroughRgbaReader(const TiffMemoryFile& file, uint32_t width, uint32_
     const bool bottomFirst = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
                              orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
 
-    std::vector<uint32_t> raster(size_t{width} * band);
     const uint32_t bands = (height + band - 1) / band;
-    for (uint32_t i = 0; i < bands; ++i) {
+    // Reads the i-th band (in the order above) through a reader onto the end
+    // of out; false when libtiff fails it.
+    std::vector<uint32_t> raster;
+    const auto readBand = [&](TIFFRGBAImage& image, uint32_t i, std::vector<uint32_t>& pixels,
+                              std::vector<uint8_t>& out) {
         const uint32_t first = (bottomFirst ? bands - 1 - i : i) * band;
         const uint32_t rows = std::min(band, height - first);
-        reader.Image.row_offset = static_cast<int>(first);
-        reader.Image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader.Image, raster.data(), width, rows)) file.Fail("the pixels could not be read");
-        const size_t start = rgba.size();
-        rgba.resize(start + size_t{rows} * width * 4);
-        uint8_t* out = rgba.data() + start;
-        for (size_t p = 0; p < size_t{rows} * width; ++p, out += 4) {
-            const uint32_t abgr = raster[p];
+        pixels.resize(size_t{width} * band);
+        image.row_offset = static_cast<int>(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, pixels.data(), width, rows)) return false;
+        const size_t start = out.size();
+        out.resize(start + size_t{rows} * width * 4);
+        uint8_t* to = out.data() + start;
+        for (size_t p = 0; p < size_t{rows} * width; ++p, to += 4) {
+            const uint32_t abgr = pixels[p];
             const uint32_t alpha = TIFFGetA(abgr);
             const uint32_t rgb[3] = {TIFFGetR(abgr), TIFFGetG(abgr), TIFFGetB(abgr)};
             for (size_t c = 0; c < 3; ++c)
-                out[c] = static_cast<uint8_t>(hasAlpha ? Unpremultiply(rgb[c], alpha, 255) : rgb[c]);
-            out[3] = static_cast<uint8_t>(alpha);
+                to[c] = static_cast<uint8_t>(hasAlpha ? Unpremultiply(rgb[c], alpha, 255) : rgb[c]);
+            to[3] = static_cast<uint8_t>(alpha);
         }
+        return true;
+    };
+    // Runs of whole bands decode on the thread pool, each through a reader
+    // of its own begun as this one was, where each band holds whole strips
+    // or tiles.
+    const uint64_t bandsPerRun = UnitsPerRun(bands, uint64_t{band} * width * 4);
+    const int64_t runs = static_cast<int64_t>((bands + bandsPerRun - 1) / bandsPerRun);
+    if (runs > 1 && wholeStrips && DecodesApart(tiff)) {
+        DecodeRuns(
+            file, bytes, runs, uint64_t{band} * width * 4 * 2, "the pixels could not be read",
+            [&](int64_t index, TiffMemoryFile& piece, Run& run) {
+                RgbaImageReader own;
+                char why[1024] = {};
+                if (!TIFFRGBAImageBegin(&own.Image, piece.Tiff(), 1, why)) {
+                    run.Failed = true;
+                    return;
+                }
+                own.Begun = true;
+                own.Image.req_orientation = ORIENTATION_TOPLEFT;
+                piece.ForgetErrors();
+                std::vector<uint32_t> pixels;
+                const auto from = static_cast<uint32_t>(static_cast<uint64_t>(index) * bandsPerRun);
+                const auto to = static_cast<uint32_t>(std::min<uint64_t>(bands, from + bandsPerRun));
+                for (uint32_t i = from; i < to && !run.Failed; ++i)
+                    run.Failed = !readBand(own.Image, i, pixels, run.Rgba);
+            },
+            rgba);
+    } else {
+        for (uint32_t i = 0; i < bands; ++i)
+            if (!readBand(reader.Image, i, raster, rgba)) file.Fail("the pixels could not be read");
     }
     // A file whose rows are the picture's columns (orientations 5 to 8)
     // comes out of the reader only flipped as the orientation that starts on
@@ -276,8 +448,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
 
     RgbaImage image;
     if (const std::optional<ScanlineLayout> layout = ScanlineLayoutOf(tiff)) {
-        DecodeScanlines(file, *layout, width, height, image.Rgba);
-    } else if (DecodeThroughRgbaReader(file, width, height, image.Rgba)) {
+        DecodeScanlines(file, bytes, *layout, width, height, image.Rgba);
+    } else if (DecodeThroughRgbaReader(file, bytes, width, height, image.Rgba)) {
         std::swap(width, height);
     }
     image.Width = static_cast<int32_t>(width);

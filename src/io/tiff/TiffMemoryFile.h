@@ -34,6 +34,15 @@ public:
     [[noreturn]] void Fail() const;
     [[noreturn]] void Fail(std::string_view fallback) const;
 
+    // The first error libtiff reported on this handle (empty for none).
+    const std::string& FirstError() const { return error_; }
+    void ForgetErrors() { error_.clear(); }
+    // Takes an error another handle over the same bytes reported, as though
+    // this one had: it becomes the first unless one came before.
+    void NoteError(std::string_view error) {
+        if (error_.empty()) error_ = error;
+    }
+
 private:
     static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size);
     static tmsize_t Write(thandle_t handle, void* buffer, tmsize_t size);

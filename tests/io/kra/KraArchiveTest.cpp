@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/Parallel.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
 
@@ -125,6 +127,54 @@ TEST(KraArchiveTest, DeflatedEntriesAreBoundedAndChecked) {
     understated[central + 25] = understated[central + 26] = understated[central + 27] = 0;
     EXPECT_EQ(failure(understated, 1'000'000), "KRA member 'z' is larger than 1000000 bytes");
     EXPECT_NE(failure(understated, 4'000'000), "read");
+}
+
+// Layers' entries are read on several threads at once: each read gives the
+// bytes or the failure a read on its own gives (a wrong checksum, an entry
+// past its bound, one cut short), stored and deflated entries alike.
+TEST(KraArchiveTest, ReadsOnSeveralThreadsGiveWhatOneReadGives) {
+    KraArchiveWriter zip;
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (uint32_t i = 0; i < 6; ++i) {
+        Bytes bytes(400'000 + i * 1000);
+        for (size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<uint8_t>((j * (i + 3)) >> 9 ^ j % 7);
+        entries.emplace_back("e" + std::to_string(i), std::move(bytes));
+        zip.Add(entries.back().first, entries.back().second, i != 2);
+    }
+    Bytes archive = zip.Finish();
+    // Central records are 46 bytes and the name, six of them before the 22
+    // bytes of the end record: a wrong checksum in the last (16 bytes in),
+    // and the fourth's stored size (20 bytes in) a kilobyte short.
+    archive[archive.size() - 22 - 48 + 16] ^= 1;
+    uint8_t* const size = &archive[archive.size() - 22 - 3 * 48 + 20];
+    const uint32_t stored = size[0] | size[1] << 8 | size[2] << 16 | uint32_t{size[3]} << 24;
+    ASSERT_GT(stored, 2000u);
+    for (int b = 0; b < 4; ++b) size[b] = static_cast<uint8_t>((stored - 1000) >> (8 * b));
+    const KraArchiveReader reader(archive);
+    const auto outcome = [&](int64_t i) {
+        const auto& [name, bytes] = entries[static_cast<size_t>(i) % entries.size()];
+        // Every third read bounded below the entry's size.
+        const uint64_t most = i % 3 == 1 ? bytes.size() - 1 : bytes.size();
+        try {
+            return reader.Read(name, most) == bytes ? std::string("same") : std::string("different");
+        } catch (const ZamoException& e) {
+            return std::string(e.what());
+        }
+    };
+    constexpr int64_t Reads = 96;
+    std::vector<std::string> alone(Reads), together(Reads);
+    for (int64_t i = 0; i < Reads; ++i) alone[static_cast<size_t>(i)] = outcome(i);
+    // Reads that overlap by chance: a few rounds of them.
+    for (int round = 0; round < 4; ++round) {
+        ParallelFor(0, Reads, [&](int64_t begin, int64_t end) {
+            for (int64_t i = begin; i < end; ++i) together[static_cast<size_t>(i)] = outcome(i);
+        });
+        ASSERT_EQ(together, alone);
+    }
+    EXPECT_EQ(alone[0], "same");
+    EXPECT_EQ(alone[1], "KRA member 'e1' is larger than 400999 bytes");
+    EXPECT_EQ(alone[5], "KRA member 'e5' cannot be read: CRC error");
+    EXPECT_EQ(alone[3], "KRA member 'e3' cannot be read: Premature end of file");
 }
 
 }  // namespace

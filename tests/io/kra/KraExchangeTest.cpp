@@ -10,6 +10,7 @@
 #include "composite/CompositeOps.h"
 #include "composite/IccProfile.h"
 #include "core/Files.h"
+#include "core/Parallel.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraArchive.h"
@@ -1085,6 +1086,75 @@ TEST(KraExchangeTest, DamagedAndHostileArchives) {
     const KraImportResult broken = KraImporter::ImportKraDocumentFromBytes(corrupt);
     ASSERT_EQ(broken.Layers.size(), 1u);
     EXPECT_EQ(broken.Layers[0]->ImportNotes, (std::vector<std::string>{"kra.pixels.damaged:C"}));
+}
+
+// The central directory record of an entry: its checksum lies 16 bytes in,
+// its stored size 20.
+size_t CentralRecord(const Bytes& archive, const std::string& name) {
+    for (size_t at = 0; at + 46 + name.size() <= archive.size(); ++at)
+        if (archive[at] == 'P' && archive[at + 1] == 'K' && archive[at + 2] == 1 && archive[at + 3] == 2 &&
+            std::string(archive.begin() + static_cast<long>(at) + 46,
+                        archive.begin() + static_cast<long>(at + 46 + name.size())) == name)
+            return at;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// What an import gives: each layer's name, notes and pixels, or its failure.
+std::string ImportedAs(const Bytes& file, bool serial) {
+    const ScopedForceSerial force(serial);
+    std::ostringstream out;
+    try {
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+        for (const auto& layer : result.Layers) {
+            out << layer->Name << ":";
+            for (const std::string& note : layer->ImportNotes.value_or(std::vector<std::string>{})) out << note << ",";
+            for (const uint8_t byte : layer->Pixels) out << int{byte} << " ";
+            out << "\n";
+        }
+    } catch (const ZamoException& e) {
+        out << "failed: " << e.what();
+    }
+    return out.str();
+}
+
+// Paint layers' entries are inflated on the thread pool a few layers ahead
+// of the one being built: an entry with a wrong checksum, one cut short and
+// one whose stream is damaged each leave their own layer transparent with a
+// note, the rest intact, and of two entries past the bound the first one
+// the import reaches (the lower layer) is the one it fails on, as when the
+// layers are read one at a time.
+TEST(KraExchangeTest, LayersReadAheadFailAsReadOneAtATime) {
+    std::string layers;
+    std::vector<std::pair<std::string, Bytes>> entries;
+    for (int i = 0; i < 10; ++i) {
+        const std::string file = "p" + std::to_string(i);
+        layers += "<layer name=\"L" + std::to_string(i) + "\" filename=\"" + file +
+                  "\" nodetype=\"paintlayer\" profile=\"sRGB built-in\"/>";
+        if (i == 5) layers += "<layer name=\"G\" filename=\"g\" nodetype=\"grouplayer\"/>";
+        entries.emplace_back("d/layers/" + file + ".png", Png(4, 2, static_cast<uint32_t>(i + 1)));
+    }
+    Bytes file = Archive(Maindoc(layers), entries);
+    // L7's checksum, L4's stored size and L2's stream.
+    file[CentralRecord(file, "d/layers/p7.png") + 16] ^= 1;
+    file[CentralRecord(file, "d/layers/p4.png") + 20] -= 9;
+    const size_t record = CentralRecord(file, "d/layers/p2.png");
+    const size_t local = file[record + 42] | file[record + 43] << 8 | file[record + 44] << 16;
+    file[local + 30 + 15 + 12] ^= 0xFF;
+    const std::string read = ImportedAs(file, false);
+    EXPECT_EQ(read, ImportedAs(file, true));
+    for (const int damaged : {2, 4, 7})
+        EXPECT_NE(read.find("L" + std::to_string(damaged) + ":kra.pixels.damaged:L" + std::to_string(damaged) + ",0 0"),
+                  std::string::npos)
+            << damaged;
+    EXPECT_EQ(std::count(read.begin(), read.end(), ','), 3);
+
+    entries[3].second = Bytes(40u << 20, 0);
+    entries[8].second = Bytes(40u << 20, 0);
+    Bytes large = Archive(Maindoc(layers), entries);
+    large[CentralRecord(large, "d/layers/p9.png") + 16] ^= 1;
+    EXPECT_EQ(ImportedAs(large, false), "failed: KRA member 'd/layers/p8.png' is larger than 16777344 bytes");
+    EXPECT_EQ(ImportedAs(large, true), ImportedAs(large, false));
 }
 
 TEST(KraExchangeTest, AdjustmentLayersTheEditorCannotModelKeepTheirPlace) {

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Files.h"
+#include "core/Parallel.h"
 #include "io/AllocationProbe.h"
+#include "io/CodecTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/tiff/TiffCodec.h"
@@ -333,6 +337,120 @@ TEST(TiffCodec, TheDispatchPassesTheSaveOptions) {
     const std::vector<uint8_t> file = ImageCodecs::EncodeByExtension(rgba, 3, 2, "TIF", &options);
     EXPECT_EQ(ReadTags(file).Compression, COMPRESSION_NONE);
     EXPECT_EQ(ImageCodecs::LoadRgba(file, "tiff").Rgba, rgba);
+}
+
+// The decode as one handle reads the file in turn, next to the decode on
+// the thread pool: the same image, or the same failure.
+void ExpectDecodedAlikeInTurn(const std::vector<uint8_t>& file) {
+    const auto decode = [&](bool serial) {
+        const ScopedForceSerial force(serial);
+        RgbaImage image;
+        const std::string failure = test::Failure([&] { image = TiffCodec::Decode(file); });
+        return std::make_tuple(failure, image.Width, image.Height, image.Rgba);
+    };
+    const auto inTurn = decode(true);
+    const auto apart = decode(false);
+    EXPECT_EQ(std::get<0>(apart), std::get<0>(inTurn));
+    EXPECT_EQ(std::get<1>(apart), std::get<1>(inTurn));
+    EXPECT_EQ(std::get<2>(apart), std::get<2>(inTurn));
+    EXPECT_TRUE(std::get<3>(apart) == std::get<3>(inTurn));
+}
+
+// ImageMagick's file of the pixels with the given options.
+std::vector<uint8_t> WrittenByImageMagick(const std::vector<uint8_t>& rgba, int width, int height,
+                                          const std::string& options) {
+    const test::TempDir dir;
+    AtomicWriteFile(dir.Path() / "in.rgba", rgba);
+    const std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                                " -depth 8 'rgba:" + (dir.Path() / "in.rgba").string() + "' " + options + " '" +
+                                (dir.Path() / "out.tif").string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << options;
+    return test::ReadBytes(dir.Path() / "out.tif");
+}
+
+// Strips and tiles are decoded in runs on the thread pool, each through a
+// handle of its own: the same bytes as one handle reading them in turn, for
+// every compression, predictor, depth, sample layout and orientation the
+// two readers take. The image is large enough for several runs.
+TEST(TiffCodec, StripsDecodedApartGiveTheImageReadInTurn) {
+    constexpr int W = 600, H = 590;
+    std::vector<uint8_t> rgba = test::NoiseImage(W, H, 9);
+    // Smooth rows too, so that the predictors and JPEG have structure.
+    for (size_t i = 0; i < rgba.size() / 2; ++i) rgba[i] = static_cast<uint8_t>(i / 4 % W / 3 + i / (4 * W) % 7);
+    for (const int32_t compression : {0, 1, 2, 3}) {
+        for (const int32_t bits : {24, 32}) {
+            SCOPED_TRACE(testing::Message() << "ours: " << compression << " " << bits);
+            ImageSaveOptions options;
+            options.TiffCompression = compression;
+            options.TiffBitsPerPixel = bits;
+            ExpectDecodedAlikeInTurn(TiffCodec::Encode(rgba, W, H, &options));
+        }
+    }
+    if (!test::ImageMagickAvailable()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    const char* const written[] = {
+        "-compress none -define tiff:rows-per-strip=600",
+        "-compress lzw -define tiff:predictor=2 -define tiff:rows-per-strip=7",
+        "-compress zip -define tiff:predictor=2 -depth 16 -define tiff:rows-per-strip=5",
+        "-compress zip -alpha off -depth 16 -define tiff:rows-per-strip=32",
+        "-compress rle -alpha off -define tiff:rows-per-strip=3",
+        "-compress jpeg -alpha off -quality 90 -define tiff:rows-per-strip=16",
+        "-compress lzw -colorspace gray -define tiff:rows-per-strip=9",
+        "-compress lzw -interlace plane -define tiff:rows-per-strip=8",
+        "-compress zip -define tiff:tile-geometry=64x48",
+        "-compress lzw -alpha off -define tiff:tile-geometry=128x128",
+        "-compress rle -orient bottomleft -define tiff:rows-per-strip=11",
+        "-compress lzw -orient lefttop -define tiff:tile-geometry=32x32",
+        "-compress lzw -type palette -alpha off -define tiff:rows-per-strip=20",
+    };
+    for (const char* options : written) {
+        SCOPED_TRACE(options);
+        ExpectDecodedAlikeInTurn(WrittenByImageMagick(rgba, W, H, options));
+    }
+}
+
+// The file with the stored bytes of the given strips or tiles overwritten.
+std::vector<uint8_t> WithStrilesSpoiled(std::vector<uint8_t> file, std::initializer_list<uint32_t> striles,
+                                        uint8_t value) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    {
+        TiffMemoryFile tiff(file, "test");
+        for (const uint32_t strile : striles)
+            spans.emplace_back(TIFFGetStrileOffset(tiff.Tiff(), strile), TIFFGetStrileByteCount(tiff.Tiff(), strile));
+    }
+    for (const auto& [at, count] : spans) {
+        EXPECT_LE(at + count, file.size());
+        std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(at), count / 2, value);
+    }
+    return file;
+}
+
+// A file with damaged strips or tiles fails on the thread pool as it does
+// read in turn: at the first damaged one in the order of the rows, with the
+// first error libtiff gave up to there (a later damaged strip, decoded
+// sooner, does not speak first).
+TEST(TiffCodec, DamagedStripsFailApartAsReadInTurn) {
+    constexpr int W = 600, H = 590;
+    const std::vector<uint8_t> rgba = test::NoiseImage(W, H, 4);
+    for (const int32_t compression : {1, 2}) {
+        SCOPED_TRACE(compression);
+        ImageSaveOptions options;
+        options.TiffCompression = compression;
+        const std::vector<uint8_t> file = TiffCodec::Encode(rgba, W, H, &options);
+        for (const uint8_t value : {uint8_t{0xFF}, uint8_t{0x00}}) {
+            const std::vector<uint8_t> spoiled = WithStrilesSpoiled(file, {8, 3}, value);
+            const std::string message = MessageOf([&] { TiffCodec::Decode(spoiled); });
+            EXPECT_EQ(message.rfind("TIFF decode failed: ", 0), 0u) << message;
+            ExpectDecodedAlikeInTurn(spoiled);
+        }
+    }
+    if (!test::ImageMagickAvailable()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    // Tiles, through libtiff's RGBA reader.
+    const std::vector<uint8_t> tiled =
+        WrittenByImageMagick(rgba, W, H, "-compress zip -define tiff:tile-geometry=64x64");
+    const std::vector<uint8_t> spoiled = WithStrilesSpoiled(tiled, {60, 25}, 0xFF);
+    const std::string message = MessageOf([&] { TiffCodec::Decode(spoiled); });
+    EXPECT_EQ(message.rfind("TIFF decode failed: ", 0), 0u) << message;
+    ExpectDecodedAlikeInTurn(spoiled);
 }
 
 }  // namespace
