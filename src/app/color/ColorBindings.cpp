@@ -29,6 +29,12 @@ void BindWheelToColors(ColorWheelControl* wheel, ColorsViewModel& colors, IBindi
 }
 
 void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius) {
+    // The panels refresh their swatches after every change of the document
+    // (each key typed into a text): the colour a swatch shows already keeps
+    // its style without its text being made again.
+    static constexpr const char* Shown = "colorSwatchShown";
+    const QVariant shown = QVariant::fromValue((quint64{argb} << 32) | static_cast<uint32_t>(cornerRadius));
+    if (swatch->property(Shown) == shown) return;
     const QColor c = QColor::fromRgba(argb);
     // A rule without a selector would reach every child of the swatch.
     swatch->setProperty("colorSwatch", true);
@@ -46,10 +52,9 @@ void ApplySwatchStyle(QWidget* swatch, uint32_t argb, int cornerRadius) {
                               .arg(cornerRadius)
                               .arg(c.alpha() * 3 / 10);
     // Setting a style sheet restyles the swatch and its children even when
-    // it is the same text, and the panels refresh their swatches after
-    // every change of the document (each key typed into a text): the same
-    // colour keeps its style.
+    // it is the same text.
     if (swatch->styleSheet() != style) swatch->setStyleSheet(style);
+    swatch->setProperty(Shown, shown);
 }
 
 QToolButton* MakeIconButton(QWidget* parent, const char* objectName, const char* icon, int iconSize,

@@ -81,6 +81,16 @@ HistogramPanel::HistogramPanel(HistogramViewModel& histogram, IBindingSource& na
     Binding::Follow(this, names_, "HistogramStatsText", stats);
 }
 
+void HistogramPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Binding::Guarded(names_, [this] { histogram_.SetHistogramPanelShown(true); });
+}
+
+void HistogramPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    Binding::Guarded(names_, [this] { histogram_.SetHistogramPanelShown(false); });
+}
+
 void HistogramPanel::SyncChannel() {
     const QSignalBlocker block(channel_);
     const int index = channel_->findData(Binding::ToQt(histogram_.HistogramChannel()));

@@ -19,6 +19,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/PanelControls.h"
+#include "app/widgets/TextItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -144,14 +145,8 @@ QComboBox* PropertiesPanel::addSvgChoice(const char* name, std::function<QString
         pulls_.pullAll();  // a refused choice shows the member's own again
     });
     pulls_.add([combo, items = std::move(items), index = std::move(index)] {
-        const QStringList wanted = items();
-        QStringList shown;
-        for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+        panel::SetComboItems(combo, items());
         const QSignalBlocker block(combo);
-        if (shown != wanted) {
-            combo->clear();
-            combo->addItems(wanted);
-        }
         combo->setCurrentIndex(index());
     });
     return combo;
@@ -201,7 +196,9 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     addSvgRow(box, "Ui.Run", "Ui.TheTspanRunsOfTheSelectedTextInAuthoredOrder", run);
 
     ToolSettingsViewModel& settings = settings_;
-    const auto fonts = [&settings] { return Texts(settings.TextFontOptions()); };
+    const auto fonts = [&settings, items = std::make_shared<TextItems>()] {
+        return items->Of(settings.TextFontOptions());
+    };
     QComboBox* font =
         addSvgChoice("SvgTextRunFont", fonts, IndexOf(fonts, [&in] { return in.SvgSelectedTextRunFont(); }),
                      WriteItem(fonts, [&in](const std::string& v) { in.SetSvgSelectedTextRunFont(v); }));

@@ -121,15 +121,25 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
         Edit([&](TextEditSession& session) { session.SetFont(family); });
     });
     pulls_.add([this] {
+        // Hidden without an edit: the list waits for the next one.
         const std::shared_ptr<TextEditSession> session = textEdit_.Session();
-        // Refilled only when the list changed: a desktop has thousands.
-        std::vector<std::string> fonts = textEdit_.TextFontOptions(settings_.TextFontOptions());
-        if (fonts != fonts_) {
-            fonts_ = std::move(fonts);
-            font_->clear();
-            for (const std::string& family : fonts_) font_->addItem(QString::fromStdString(family));
+        if (!session) return;
+        // Made again only when the installed families or the edit's own
+        // fonts changed: a desktop has thousands of families, and the box
+        // refreshes after each key typed.
+        const std::vector<std::string>& installed = settings_.TextFontOptions();
+        std::vector<std::string> own = textEdit_.TextFontOptions({});
+        if (!fontsMade_ || own != ownFonts_ || installed != installedFonts_) {
+            installedFonts_ = installed;
+            ownFonts_ = std::move(own);
+            fontItems_.clear();
+            for (const std::string& family : textEdit_.TextFontOptions(installedFonts_))
+                fontItems_ << QString::fromStdString(family);
+            fontsMade_ = true;
         }
-        if (session) font_->setCurrentIndex(font_->findText(QString::fromStdString(session->Font())));
+        panel::SetComboItems(font_, fontItems_);
+        const int chosen = static_cast<int>(fontItems_.indexOf(QString::fromStdString(session->Font())));
+        if (font_->currentIndex() != chosen) font_->setCurrentIndex(chosen);
     });
 
     script_ = AddCombo(this, "TextEditScript", "Ui.Script", nullptr,
@@ -285,6 +295,8 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
     });
     namesChanged_ = ScopedSubscription(names_.BindingChanged(), [this](std::string_view name) {
         if (name == "ActiveTextEdit") FollowSession();
+        // The families a document's fonts give (on a switch of document).
+        if (name == "TextFontOptions") pulls_.pullAll();
     });
     FollowSession();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -67,7 +68,10 @@ private:
     QToolButton *bold_ = nullptr, *italic_ = nullptr;
     QLabel* warning_ = nullptr;
     ColorSwatchButton *fill_ = nullptr, *outline_ = nullptr;
-    std::vector<std::string> fonts_;
+    // The font box's items and what they were made from.
+    std::vector<std::string> installedFonts_, ownFonts_;
+    QStringList fontItems_;
+    bool fontsMade_ = false;
     std::vector<ValueSlider*> sliders_;
     std::vector<std::pair<ValueSlider*, const char*>> labels_;
     std::vector<QWidget*> paragraphRows_;

@@ -21,6 +21,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/PanelControls.h"
+#include "app/widgets/TextItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/tools/CustomShapesViewModel.h"
@@ -119,17 +120,12 @@ void ToolSettingsPanel::buildTextTool() {
         const std::string family = font->itemText(index).toStdString();
         Guarded(viewModel_, [&] { settings_.SetTextToolFont(family); });
     });
-    pulls_.add([font, &vm] {
-        QStringList families;
-        for (const std::string& family : vm.TextFontOptions()) families << QString::fromStdString(family);
-        QStringList shown;
-        for (int i = 0; i < font->count(); ++i) shown << font->itemText(i);
-        if (shown != families) {
-            font->clear();
-            font->addItems(families);
-        }
+    pulls_.add([font, &vm, items = std::make_shared<TextItems>()] {
+        const QStringList& families = items->Of(vm.TextFontOptions());
+        panel::SetComboItems(font, families);
         // A font the list does not hold shows no item and writes nothing back.
-        font->setCurrentIndex(font->findText(QString::fromStdString(vm.TextToolFont()), Qt::MatchExactly));
+        const int chosen = static_cast<int>(families.indexOf(QString::fromStdString(vm.TextToolFont())));
+        if (font->currentIndex() != chosen) font->setCurrentIndex(chosen);
     });
     LabelledRow(section, label, font)->layout()->setContentsMargins(0, 0, 0, 0);
     addSlider(

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
@@ -105,6 +106,16 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int height) {
     combo->setFixedHeight(height);
     SetPixelSize(combo, 10);
     return combo;
+}
+
+void SetComboItems(QComboBox* combo, const QStringList& items) {
+    static constexpr const char* Filled = "zamoComboItems";
+    const QVariant filled = combo->property(Filled);
+    if (filled.isValid() && filled.toStringList() == items && combo->count() == items.size()) return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setProperty(Filled, items);
 }
 
 QFrame* GroupBox(QWidget* section, const char* name) {

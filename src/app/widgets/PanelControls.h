@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/mvvm/ViewModelBinding.h"
 
@@ -77,6 +78,11 @@ ValueSlider* AddEnglishSlider(QWidget* parent, const QString& english, double mi
 // to the section's layout.
 QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor);
 QComboBox* MakeCombo(QWidget* parent, const char* name, int height);
+// Makes `items` the combo box's items unless the last call left them there
+// (a list shared with that call's is known equal without a look at its
+// texts): a refresh that changes nothing keeps the box's rows, its model
+// and its chosen row. Raises no signal of the box.
+void SetComboItems(QComboBox* combo, const QStringList& items);
 // A framed box whose content stacks, added to the section's layout.
 QFrame* GroupBox(QWidget* section, const char* name);
 

@@ -178,28 +178,31 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeByte
     size_t bytes = 0;
     if (w == 0 || h == 0 || !CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) return nullptr;
     const int64_t generation = current ? state->PresentationGeneration : -1;
-    // Only the frames drawn since the last full composite changed it: those
-    // frames' region is recomposited over it (in place when no reader holds
-    // it any more, into a copy otherwise).
+    // Only the publishes since the last full composite changed it: where they
+    // changed the presentation is recomposited over it (in place when no
+    // reader holds it any more, into a copy otherwise). The composite is made
+    // whole when that is not known (the publishes since have rolled out of
+    // the log, or one of them redrew everything).
+    std::optional<PreviewDirtyRegion> changed;
     if (current && documentComposite_.Pixels && documentComposite_.Pixels->size() == bytes &&
-        documentComposite_.Generation >= 0 && boundedFrames_.From == documentComposite_.Generation &&
-        boundedFrames_.To == generation) {
+        documentComposite_.Generation >= 0)
+        changed = PresentationChanges.Since(documentComposite_.Generation);
+    if (changed && !(changed->X0 == 0 && changed->Y0 == 0 && changed->X1 >= w && changed->Y1 >= h)) {
         std::shared_ptr<std::vector<uint8_t>> pixels =
             documentComposite_.Pixels.use_count() == 1
                 ? std::const_pointer_cast<std::vector<uint8_t>>(std::move(documentComposite_.Pixels))
                 : std::make_shared<std::vector<uint8_t>>(*documentComposite_.Pixels);
-        const PreviewDirtyRegion& r = boundedFrames_.Region;
+        const PreviewDirtyRegion r{std::min(changed->X0, w), std::min(changed->Y0, h), std::min(changed->X1, w),
+                                   std::min(changed->Y1, h)};
         if (r.X0 < r.X1 && r.Y0 < r.Y1)
             engine_->Rendering().CompositeRegionInto(*pixels, static_cast<int32_t>(r.X0), static_cast<int32_t>(r.Y0),
                                                      static_cast<int32_t>(r.X1), static_cast<int32_t>(r.Y1));
         documentComposite_ = {state, document.ChangeCounter, generation, std::move(pixels)};
-        boundedFrames_ = {generation, generation, {}};
         return documentComposite_.Pixels;
     }
     auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
     engine_->Rendering().CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
     documentComposite_ = {state, document.ChangeCounter, generation, std::move(pixels)};
-    boundedFrames_ = {generation, generation, {}};
     return documentComposite_.Pixels;
 }
 
@@ -354,23 +357,9 @@ bool EngineService::RefreshOnUiThread() {
 
     engine_->MutableDocument().ClearDirty();
     publishedGeneration_.store(++presentationGeneration_);
-    boundedFrames_.Note(publishedGeneration_.load(), invalidation.Kind == PreviewInvalidationKind::Bounded
-                                                         ? std::optional(invalidation.Region)
-                                                         : std::nullopt);
     PublishPresentationState(cpu && !newBitmap ? std::optional(result.UpdatedRegion) : std::nullopt);
     Changed();
     return true;
-}
-
-void EngineService::BoundedFrames::Note(int64_t generation, const std::optional<PreviewDirtyRegion>& region) {
-    // A frame of the whole canvas, or one after a frame published another
-    // way, starts over: the next full composite is made anew.
-    if (!region || From < 0 || To != generation - 1) {
-        *this = {};
-        return;
-    }
-    Region = Region.Joined(*region);
-    To = generation;
 }
 
 void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,

@@ -131,7 +131,8 @@ public:
     // The region last copied into the bitmap.
     std::optional<PreviewDirtyRegion> LastPresentationUploadRegion;
     // Where each of the last publishes changed the presentation's pixels:
-    // what the canvas's averaged copies of the picture redraw after a change.
+    // what the canvas's averaged copies of the picture and the document
+    // composite (DocumentCompositeBytes) redraw after a change.
     PresentationChangeLog PresentationChanges;
     // The composite's pixel, or the rounded mean of the sampleSize square
     // around it clipped to the canvas; none off the canvas or before a
@@ -301,19 +302,6 @@ private:
         std::shared_ptr<const std::vector<uint8_t>> Pixels;
     };
     mutable DocumentComposite documentComposite_;
-    // The frames after presentation From up to To were all drawn within
-    // Region: the full composite of From is brought to To by recompositing
-    // that region alone (a keystroke into a text the canvas draws apart
-    // then costs its own bounds, not the whole document).
-    struct BoundedFrames {
-        int64_t From = -1;
-        int64_t To = -1;
-        PreviewDirtyRegion Region;
-        // Counts in the frame of the generation drawn within the region, or
-        // (for none) a frame of the whole canvas.
-        void Note(int64_t generation, const std::optional<PreviewDirtyRegion>& region);
-    };
-    mutable BoundedFrames boundedFrames_;
     std::optional<PreviewView> shownView_;
     // What the compose callback of the frame under way reports.
     struct BoundedDelta {

@@ -10,7 +10,8 @@ namespace zamo {
 
 // Where each of the last publishes of a presentation changed its pixels, so
 // a reader that last looked at an older generation (the canvas's averaged
-// copies of the picture) redraws only what changed since.
+// copies of the picture, the whole-document composite the panels read)
+// redraws only what changed since.
 class PresentationChangeLog {
 public:
     // The publish of `generation`, which changed the pixels within `changed`

@@ -4,8 +4,6 @@
 #include <chrono>
 
 #include "core/NumberText.h"
-#include "shell/dock/IPanelDock.h"
-#include "shell/dock/ZamoDockFactory.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
@@ -14,15 +12,6 @@ namespace zamo {
 
 HistogramViewModel::HistogramViewModel(EditorContext& context) : FeatureViewModel(context) {
     FollowDocument([this] { MarkHistogramDirty(); }, [this] { MarkHistogramDirty(); });
-}
-
-bool HistogramViewModel::IsPanelHidden() const {
-    const IPanelDock* dock = Context().Find<IPanelDock>();
-    const ZamoDockFactory* factory = dock ? dock->DockFactory() : nullptr;
-    if (!factory) return false;
-    const ZoneMap zones = factory->BuildPanelZoneMap();
-    const auto* zone = zones.Find("Histogram");
-    return zone && *zone && **zone == "Hidden";
 }
 
 HistogramViewModel::~HistogramViewModel() = default;
@@ -36,6 +25,8 @@ bool HistogramViewModel::IsHistogramTimerRunning() const { return histogramTimer
 
 void HistogramViewModel::MarkHistogramDirty() {
     histogramDirty_ = true;
+    // Held, or shown nowhere: the change waits for the release or the panel.
+    if (histogramHeld_ || !HistogramPanelShown()) return;
     IUiDispatcher* ui = Context().Ui();
     if (!ui) return;
     if (!histogramTimer_) histogramTimer_ = ui->CreateTimer([this] { RunHistogramTimerTick(); }, false);
@@ -43,14 +34,20 @@ void HistogramViewModel::MarkHistogramDirty() {
 }
 
 void HistogramViewModel::RunHistogramTimerTick() {
-    if (!histogramDirty_ || histogramHeld_) {
+    if (!histogramDirty_ || histogramHeld_ || !HistogramPanelShown()) {
         if (histogramTimer_) histogramTimer_->Stop();
         return;
     }
-    // A hidden panel waits: the flag stays up and the timer keeps ticking.
-    if (IsPanelHidden()) return;
     histogramDirty_ = false;
     RecomputeHistogramNow();
+}
+
+void HistogramViewModel::OnHistogramPanelShownChanged(bool shown) {
+    // The panel shows what changed while it was away at once, not a tick later.
+    if (shown && histogramDirty_ && !histogramHeld_) {
+        histogramDirty_ = false;
+        RecomputeHistogramNow();
+    }
 }
 
 void HistogramViewModel::ReleaseAfterFirstFrame() {

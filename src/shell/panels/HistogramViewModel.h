@@ -21,12 +21,15 @@ class IUiTimer;
 #define ZAMO_HISTOGRAM_PROPERTIES(P)                                                          \
     P(std::string, HistogramChannel, std::string("RGB"), OnHistogramChannelChanged, NoAction) \
     P(HistogramSeriesList, HistogramSeries, nullptr, NoHook, NoAction)                        \
-    P(std::string, HistogramStatsText, std::string(), NoHook, NoAction)
+    P(std::string, HistogramStatsText, std::string(), NoHook, NoAction)                       \
+    P(bool, HistogramPanelShown, false, OnHistogramPanelShownChanged, NoAction)
 
 // The histogram of the active document, which it follows: the editor's
 // queue's timers throttle the recomputation (none leaves every change
-// waiting), and a panel the dock hides (IPanelDock) is not recomputed: its
-// changes wait until it shows.
+// waiting), and nothing is computed while no panel shows it
+// (HistogramPanelShown, which the panel sets as it shows and hides: behind
+// another tab, docked away or minimised): its changes wait, and the panel
+// is brought up to date as it shows.
 class HistogramViewModel final : public FeatureViewModel {
 public:
     explicit HistogramViewModel(EditorContext& context);
@@ -64,8 +67,7 @@ public:
 
 private:
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
-
-    bool IsPanelHidden() const;
+    void OnHistogramPanelShownChanged(bool shown);
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
     bool histogramHeld_ = false;

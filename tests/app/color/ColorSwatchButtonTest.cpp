@@ -117,6 +117,10 @@ TEST(ColorSwatchButtonTest, ARefreshRestylesOnlyForANewColour) {
     swatch.refresh();
     EXPECT_GT(changes.count, 0);
     EXPECT_EQ(swatch.grab().toImage().pixelColor(30, 12), QColor(0x14, 0x50, 0xC8));
+    // The colour it showed before comes back with its style.
+    colour = 0xFFC83214u;
+    swatch.refresh();
+    EXPECT_EQ(swatch.grab().toImage().pixelColor(30, 12), QColor(0xC8, 0x32, 0x14));
 }
 
 }  // namespace

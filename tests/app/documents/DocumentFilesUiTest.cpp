@@ -1132,6 +1132,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
 TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
     HistogramPanel panel(vm().Features().HistogramFeature(), vm());
     panel.resize(300, 240);
+    panel.show();  // a panel that shows nowhere is computed for no one
     auto tab = NewPaintedDocument();
     // The painted layer announces its new pixels to the composite.
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->MarkContentChanged();

@@ -2,6 +2,7 @@
 // its own document through the real window.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -23,6 +24,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
@@ -341,6 +343,47 @@ TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
     EXPECT_NEAR(centre().X, before.X + 100, 8);
     EXPECT_NEAR(centre().Y, before.Y + 50, 8);
     delete navigator;
+}
+
+// The histogram is read for its panel alone: behind the Layers tab an edit
+// starts no pass, and the pass runs as the user brings the panel forward.
+TEST_F(DocumentTabsTest, TheHistogramIsReadOnlyWhileItsPanelShows) {
+    auto tab = Open(64, 48);
+    HistogramViewModel& histogram = vm().Features().HistogramFeature();
+    auto* pane = runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("RightBottomPane"));
+    ASSERT_NE(pane, nullptr);
+    auto indexOf = [pane](const char* id) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->tabBar()->tabData(i).toString() == QLatin1String(id)) return i;
+        return -1;
+    };
+    ASSERT_GE(indexOf("Histogram"), 0);
+    ASSERT_NE(pane->currentIndex(), indexOf("Histogram")) << "tabbed behind another panel";
+    auto click = [pane](int index) {
+        QTest::mouseClick(pane->tabBar(), Qt::LeftButton, {}, pane->tabBar()->tabRect(index).center());
+        QCoreApplication::processEvents();
+    };
+
+    const int passes = histogram.HistogramRecomputeCount;
+    tab->Engine()->AddLayer("Ink");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(histogram.IsHistogramTimerRunning());
+    EXPECT_EQ(histogram.HistogramRecomputeCount, passes);
+
+    click(indexOf("Histogram"));
+    ASSERT_EQ(pane->currentIndex(), indexOf("Histogram"));
+    EXPECT_EQ(histogram.HistogramRecomputeCount, passes + 1) << "brought up to date as it shows";
+    EXPECT_EQ(histogram.HistogramStatsText(), "3,072 px \xC2\xB7 256 bins");
+
+    // Shown, an edit is read at the next tick; hidden again, none is.
+    tab->Engine()->AddLayer("More");
+    EXPECT_TRUE(histogram.IsHistogramTimerRunning());
+    ASSERT_TRUE(SpinUntil([&] { return histogram.HistogramRecomputeCount == passes + 2; }));
+    click(indexOf("Layers"));
+    tab->Engine()->AddLayer("Hidden");
+    EXPECT_EQ(histogram.HistogramRecomputeCount, passes + 2);
+    ASSERT_TRUE(SpinUntil([&] { return !histogram.IsHistogramTimerRunning(); }));
+    EXPECT_EQ(histogram.HistogramRecomputeCount, passes + 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/QtTestApplication.h"
 #include "app/platform/QtPlacementWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/EditorFeatures.h"
@@ -149,6 +150,9 @@ TEST(ApplicationRuntimeTest, TheHistogramReadsTheOpenedPictureOnceAfterTheFirstF
     FirstPaintWatch watch(runtime);
     qApp->installEventFilter(&watch);
     runtime.Start({Fixture("app/red-3x2.png")});
+    // The histogram is read for its panel alone: brought in front of the
+    // panel tabbed over it.
+    runtime.ViewModel().Features().DockFeature().ActivatePanel("Histogram");
     HistogramViewModel& histogram = runtime.ViewModel().Features().HistogramFeature();
     // A start-up that holds the thread past the throttle (a large picture's
     // decode) finds the histogram's timer overdue when the loop first turns.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "shell/text/TextEditViewModel.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "text/TextRenderer.h"
 
@@ -173,6 +175,44 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     box->findChild<QPushButton*>(QStringLiteral("CancelTextEdit"))->click();
     Settle();
     EXPECT_EQ(Session(), nullptr);
+}
+
+// The font box lists every family of the desktop: typing keeps its rows (no
+// refill, the same model), while the edit's own font and a new set of
+// families change them, the edit's font shown chosen.
+TEST_F(TextEditBoxTest, TheFontBoxKeepsItsRowsWhileTheTextIsTyped) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QComboBox* fonts = box->fontBox();
+    QTest::keyClicks(canvas, "ab");
+    Settle();
+    ASSERT_GT(fonts->count(), 1);
+    QAbstractItemModel* model = fonts->model();
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QTest::keyClicks(canvas, "cdefgh");
+    box->boldButton()->click();
+    Settle();
+    EXPECT_EQ(fonts->model(), model);
+    EXPECT_EQ(reset.count() + removed.count() + inserted.count(), 0) << "typing leaves the rows alone";
+    EXPECT_EQ(fonts->currentText().toStdString(), Session()->Font());
+
+    Session()->SetFont("Ghost");
+    Settle();
+    EXPECT_GE(fonts->findText(QStringLiteral("Ghost")), 0);
+    EXPECT_EQ(fonts->currentText(), QStringLiteral("Ghost"));
+
+    ToolSettingsViewModel& settings = vm().Features().ToolSettingsFeature();
+    settings.TextFontFamilies = [] { return std::vector<std::string>{"Inter", "alpha sans"}; };
+    settings.RefreshTextFontOptions();
+    Settle();
+    QStringList rows;
+    for (int i = 0; i < fonts->count(); ++i) rows << fonts->itemText(i);
+    EXPECT_EQ(rows, (QStringList{"alpha sans", "Ghost", "Inter"}));
+    EXPECT_EQ(fonts->currentText(), QStringLiteral("Ghost"));
 }
 
 // The font lists offer the families the document's text renderer draws in,

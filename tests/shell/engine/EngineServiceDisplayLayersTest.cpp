@@ -134,6 +134,45 @@ TEST(EngineServiceDisplayLayersTest, TypedTextUpdatesTheDocumentCompositeWithinI
     EXPECT_EQ(f.Shown(), once.Shown());
 }
 
+// Paints a 4 x 4 square of the background and refreshes: a frame bounded to
+// the square.
+void PaintSquare(DisplayFixture& f, uint32_t x, uint32_t y, Rgba color) {
+    Layer& background = *f.Doc().Layers.front();
+    for (uint32_t row = y; row < y + 4; ++row)
+        for (uint32_t col = x; col < x + 4; ++col)
+            for (size_t c = 0; c < 4; ++c) background.Pixels[(size_t{row} * 80 + col) * 4 + c] = color[c];
+    const PixelRect square{int32_t(x), int32_t(y), int32_t(x + 4), int32_t(y + 4)};
+    f.Doc().MarkLayerPixelsChanged(background, square);
+    f.Doc().DirtyRect = square;
+    f.Doc().Dirty = true;
+    f.Service->RefreshComposite();
+    ASSERT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{x, y, x + 4, y + 4}));
+}
+
+// The document composite is brought up to date over every frame drawn since
+// it was made, however far apart they lie, and made whole again once more
+// frames were drawn than the service remembers.
+TEST(EngineServiceDisplayLayersTest, TheDocumentCompositeRedoesEveryFrameSinceItWasMade) {
+    DisplayFixture f;
+    const uint8_t* bytes = f.Service->DocumentCompositeBytes()->data();
+    PaintSquare(f, 1, 1, kOpaqueRed);
+    PaintSquare(f, 74, 54, Rgba{0, 0, 255, 255});
+    const auto both = f.Service->DocumentCompositeBytes();
+    EXPECT_EQ(both->data(), bytes) << "brought up to date in place";
+    EXPECT_EQ(PixelOf(*both, 80, 2, 2), kOpaqueRed);
+    EXPECT_EQ(PixelOf(*both, 80, 75, 55), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(*both, f.FreshComposite());
+
+    // The first of many frames is older than the service remembers: the
+    // frames it still knows of leave that square out.
+    PaintSquare(f, 1, 50, Rgba{0, 255, 0, 255});
+    for (int i = 0; i < 70; ++i) PaintSquare(f, 60, 2, i % 2 ? kOpaqueRed : Rgba{0, 0, 255, 255});
+    ASSERT_EQ(f.Service->PresentationChanges.Since(f.Service->PublishedPresentationGeneration() - 71), std::nullopt);
+    const auto later = f.Service->DocumentCompositeBytes();
+    EXPECT_EQ(PixelOf(*later, 80, 2, 51), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(*later, f.FreshComposite());
+}
+
 TEST(EngineServiceDisplayLayersTest, ALayerJoiningOrLeavingTheDisplaySetIsRecompositedWhereverItLies) {
     DisplayFixture f;
     // A lock makes nothing dirty, yet the locked text is composited again.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/dock/DockTestSupport.h"
-#include "shell/dock/DockViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistogramViewModel.h"
@@ -140,7 +139,7 @@ protected:
         auto pixels = std::make_shared<std::vector<uint8_t>>();
         for (int i = 0; i < 4; ++i) pixels->insert(pixels->end(), {uint8_t(i * 60), 0, 255, 255});
         histogram.HistogramCompositeSource = [this, pixels] { return HistogramComposite{pixels, width, 2}; };
-        vm.Features().DockFeature().SetPanelZone("Histogram", "RightBottom");
+        histogram.SetHistogramPanelShown(true);
     }
     int width = 2;
     HistogramViewModel& histogram = vm.Features().HistogramFeature();
@@ -176,19 +175,34 @@ TEST_F(HistogramTest, ChangesAreThrottledToOneComputationPerTick) {
     EXPECT_EQ(histogram.HistogramSeries()->size(), 3u);
 }
 
+// Changes made while no panel shows the histogram wait without a timer, and
+// the panel is brought up to date as it shows; one that hides before the
+// tick leaves its change waiting too.
 TEST_F(HistogramTest, HiddenPanelWaitsAndEmptyCompositesPlotNothing) {
-    vm.Features().DockFeature().SetPanelZone("Histogram", "Hidden");
+    histogram.SetHistogramPanelShown(false);
     histogram.MarkHistogramDirty();
+    EXPECT_FALSE(histogram.IsHistogramTimerRunning());
     ui.AdvanceBy(1000ms);
     EXPECT_EQ(histogram.HistogramRecomputeCount, 0);
-    EXPECT_TRUE(histogram.IsHistogramTimerRunning());
-    vm.Features().DockFeature().SetPanelZone("Histogram", "Left1Top");
-    ui.AdvanceBy(250ms);
+    histogram.SetHistogramPanelShown(true);
+    EXPECT_EQ(histogram.HistogramRecomputeCount, 1) << "brought up to date as it shows";
+    ASSERT_EQ(histogram.HistogramSeries()->size(), 3u);
+    histogram.SetHistogramPanelShown(false);
+    histogram.SetHistogramPanelShown(true);
+    EXPECT_EQ(histogram.HistogramRecomputeCount, 1) << "nothing changed meanwhile";
+
+    histogram.MarkHistogramDirty();
+    ui.AdvanceBy(100ms);
+    histogram.SetHistogramPanelShown(false);
+    ui.AdvanceBy(1000ms);
     EXPECT_EQ(histogram.HistogramRecomputeCount, 1);
+    EXPECT_FALSE(histogram.IsHistogramTimerRunning());
+    histogram.SetHistogramPanelShown(true);
+    EXPECT_EQ(histogram.HistogramRecomputeCount, 2);
 
     width = 0;
     histogram.RecomputeHistogramNow();
-    EXPECT_EQ(histogram.HistogramRecomputeCount, 2);
+    EXPECT_EQ(histogram.HistogramRecomputeCount, 3);
     EXPECT_TRUE(histogram.HistogramSeries()->empty());
     EXPECT_EQ(histogram.HistogramStatsText(), "");
     width = 3;  // more pixels than the buffer holds: never inspected
