@@ -557,17 +557,23 @@ private:
         bool Read = false;
     };
 
-    static bool BuildsAsPaint(const KritaLayerInfo& info) {
-        for (const char* other : {"grouplayer", "adjustmentlayer", "filterlayer", "filtermask", "generatorlayer"})
-            if (info.NodeType == other) return false;
-        return true;
+    // How Build makes a layer of the node's type: every type it does not
+    // name otherwise is built as paint.
+    enum class BuildKind { Group, Adjustment, Generator, Paint };
+
+    static BuildKind KindOf(const KritaLayerInfo& info) {
+        if (info.NodeType == "grouplayer") return BuildKind::Group;
+        if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer" || info.NodeType == "filtermask")
+            return BuildKind::Adjustment;
+        if (info.NodeType == "generatorlayer") return BuildKind::Generator;
+        return BuildKind::Paint;
     }
 
     // Reads what BuildPaint would read for the layer; called on the thread
     // pool, it touches nothing that building changes.
     LayerEntry ReadLayerEntry(const KritaLayerInfo& info) const {
         LayerEntry entry;
-        if (!BuildsAsPaint(info)) return entry;
+        if (KindOf(info) != BuildKind::Paint) return entry;
         entry.Read = true;
         entry.Name = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
         if (!entry.Name) return entry;
@@ -580,7 +586,8 @@ private:
     }
 
     std::shared_ptr<Layer> Build(const KritaLayerInfo& info, LayerEntry& entry) {
-        if (info.NodeType == "grouplayer") {
+        const BuildKind kind = KindOf(info);
+        if (kind == BuildKind::Group) {
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             layer->Type = LayerType::Group;
             layer->IsGroup = true;
@@ -588,7 +595,7 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
-        if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer" || info.NodeType == "filtermask") {
+        if (kind == BuildKind::Adjustment) {
             if (info.FilterName.empty())
                 throw ZamoException("Malformed KRA adjustment layer '" + info.Name + "' has no filtername");
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
@@ -609,7 +616,7 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
-        if (info.NodeType == "generatorlayer") return BuildGenerator(info);
+        if (kind == BuildKind::Generator) return BuildGenerator(info);
         return BuildPaint(info, &entry);
     }
 
