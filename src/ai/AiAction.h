@@ -110,7 +110,7 @@ struct DrawTemplate {
     float Cx = 0.5f, Cy = 0.5f, Scale = 0.4f;
     std::string StrokeColor = "#000000";
     float StrokeWidth = 2;
-    ParamMap Params;
+    ParamMap Params{};
 };
 struct Finish {
     std::string Summary = "done";

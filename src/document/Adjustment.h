@@ -52,7 +52,7 @@ struct Adjustment {
     int32_t Lightness = 0;
     // HueSaturation: the per-range settings applied with the master ones,
     // and colorize, which gives every pixel the colorize hue and saturation.
-    std::vector<HueSaturationRange> HueRanges;
+    std::vector<HueSaturationRange> HueRanges{};
     bool Colorize = false;
     int32_t ColorizeHue = 0;
     int32_t ColorizeSaturation = 0;
@@ -64,7 +64,7 @@ struct Adjustment {
     // about the middle) instead of the curves.
     bool UseLegacy = false;
     // PhotoFilter: red, green, blue; a missing channel counts as 255.
-    std::optional<std::vector<uint8_t>> FilterColor;
+    std::optional<std::vector<uint8_t>> FilterColor{};
     // PhotoFilter: percent 0..100, clamped where used.
     int32_t Density = 0;
     // PhotoFilter: the filter divided by its own luminance, so a neutral keeps

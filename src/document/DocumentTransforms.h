@@ -93,7 +93,7 @@ using ArtboardPlace = std::function<PixelRect(const PixelRect&)>;
 using PointPlace = std::function<std::pair<double, double>(double x, double y)>;
 struct CanvasPlacement {
     ArtboardPlace Rect;
-    PointPlace Point;
+    PointPlace Point{};
 };
 
 // Gives every layer new content for a canvas of width x height (change

@@ -81,7 +81,7 @@ struct GradientDef {
     uint32_t GradientType = 0;
     // A noise gradient: its colours come from these settings, and the stop
     // lists are not drawn.
-    std::optional<GradientNoise> Noise;
+    std::optional<GradientNoise> Noise{};
 
     // Whether the gradient gives colours: a noise gradient, or one with at
     // least one colour stop.

@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/PixelRect.h"
 
 // Small numeric helpers shared by the effect kernels and generators.
@@ -66,7 +67,7 @@ struct ExactGrid {
     // of floats. Adding 1.5 x 2^23 leaves no fraction bits to a float below
     // 2^22 in magnitude, so the sum rounds it to a whole number.
     template <typename T>
-    T OnGrid(T v) const {
+    ZAMO_SIMD_INLINE T OnGrid(T v) const {
         constexpr float Rounder = 12582912.0f;
         return ((v * Scale + Rounder) - Rounder) * Step;
     }

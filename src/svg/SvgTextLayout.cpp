@@ -234,7 +234,7 @@ private:
             if (run.PathPlacement) {
                 if (!font) return i + 1;
                 auto contours = LayOnPath(renderer_, run, *font);
-                if (!contours.empty()) placed_.push_back({i, std::move(contours), {}});
+                if (!contours.empty()) placed_.push_back({i, std::move(contours), {}, {}});
                 return i + 1;
             }
             if (!font) {
@@ -293,7 +293,7 @@ private:
                 if (!slots[owner]) {
                     Start(r);
                     slots[owner] = placed_.size();
-                    placed_.push_back({i + owner, {}, {}});
+                    placed_.push_back({i + owner, {}, {}, {}});
                     spans[owner] = {pen_, pen_.X};
                 }
                 float advance = Cut(cluster.Advance);

@@ -92,7 +92,9 @@ TEST(AiToolsTest, SystemPromptScalesTheBrushGuideToTheShorterSide) {
 TEST(AiActionTest, RecordsCompareFloatsByValueAndListsByIdentity) {
     using namespace AiAction;
     EXPECT_TRUE(AiActionRecord(SetBrush{}) == AiActionRecord(SetBrush{}));
-    EXPECT_FALSE(AiActionRecord(SetBrush{}) == AiActionRecord(SetBrush{.Size = 3.0f}));
+    SetBrush sized;
+    sized.Size = 3.0f;
+    EXPECT_FALSE(AiActionRecord(SetBrush{}) == AiActionRecord(sized));
     EXPECT_TRUE(AiActionRecord(SetLayerOpacity{"0", NAN}) == AiActionRecord(SetLayerOpacity{"0", NAN}));
     EXPECT_FALSE(AiActionRecord(DeleteLayer{"0"}) == AiActionRecord(SelectLayer{"0"}));
 

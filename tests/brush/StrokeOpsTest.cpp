@@ -163,9 +163,10 @@ TEST(StrokeOps, RoundDabsReportBoundsHoldingEveryPaintedPixel) {
         EXPECT_LT(bounds.Width() * bounds.Height(), int64_t{100} * 80) << c.Name;
         for (int32_t y = 0; y < canvas.height; ++y)
             for (int32_t x = 0; x < canvas.width; ++x)
-                if (canvas.Pixel(x, y) != before.Pixel(x, y))
+                if (canvas.Pixel(x, y) != before.Pixel(x, y)) {
                     ASSERT_TRUE(x >= bounds.X0 && x < bounds.X1 && y >= bounds.Y0 && y < bounds.Y1)
                         << c.Name << ": " << x << "," << y;
+                }
     }
 }
 

@@ -385,10 +385,15 @@ TEST(DocumentHistoryActionsTest, PixelEntriesFollowTheirLayerById) {
 TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     Fixture f;
     LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt,
-                              std::nullopt, std::nullopt, std::nullopt};
-    LayerGeometryState after{
-        {2, 1, 5.5f, -1}, Ramp(8),     std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}, std::nullopt,
-        std::nullopt,     std::nullopt};
+                              std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    LayerGeometryState after{{2, 1, 5.5f, -1},
+                             Ramp(8),
+                             std::vector<uint8_t>{1, 2},
+                             std::vector<uint8_t>{3, 4},
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt};
     LayerOps::ApplyGeometryState(f.L(), after);
     f.Doc.PushLayerGeometrySnapshot(0, before, after, "Crop layer");
     EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
@@ -413,7 +418,7 @@ TEST(DocumentHistoryActionsTest, GeometryTradeRestoresBothStatesWithoutCopying) 
     Fixture f;
     const std::vector<uint8_t> original = f.L().Pixels;
     LayerGeometryState before{{4, 3, 0, 0}, original,     std::nullopt, std::nullopt,
-                              std::nullopt, std::nullopt, std::nullopt};
+                              std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     f.L().Width = 2;
     f.L().Height = 1;
     f.L().OffsetX = 5.5f;
@@ -486,7 +491,8 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
                                   layer.Heightmap,
                                   generation,
                                   layer.EffectShape,
-                                  layer.ShapeStroke};
+                                  layer.ShapeStroke,
+                                  std::nullopt};
     };
     // The layer grows by a column and a row to the top-left, painted value.
     const auto grow = [](Layer& layer, uint8_t value) {
@@ -818,9 +824,9 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     EXPECT_EQ(LayerOps::EstimateShapesBytes({}), 0);
 
     EXPECT_EQ(LayerOps::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
-    EXPECT_EQ(
-        LayerOps::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}}),
-        266);
+    EXPECT_EQ(LayerOps::EstimateGeometryStateBytes(
+                  {{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}, {}}),
+              266);
 }
 
 TEST(DocumentHistoryActionsTest, SeqEqual) {

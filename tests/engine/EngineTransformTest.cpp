@@ -600,7 +600,9 @@ TEST(EngineLayerMoves, LinkedMoveUndoFindsItsLayersById) {
             EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 0) << k << " " << id;
         }
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
-        if (const Layer* left = f.Doc().GetLayerById(plain)) EXPECT_EQ(left->OffsetX, 0) << k;
+        if (const Layer* left = f.Doc().GetLayerById(plain)) {
+            EXPECT_EQ(left->OffsetX, 0) << k;
+        }
         f.E.History().Redo();
         for (uint64_t id : linked) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << k << " " << id;
         EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;

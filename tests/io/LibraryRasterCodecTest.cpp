@@ -226,7 +226,9 @@ TEST(LibraryRasterCodec, FilesReadFromDiskDecodeAsTheirBytesDo) {
         EXPECT_EQ(fromFile.Height, fromBytes.Height);
         EXPECT_EQ(fromFile.RowsDecoded, fromBytes.RowsDecoded);
         EXPECT_TRUE(fromFile.Rgba == fromBytes.Rgba);
-        if (c.Name == "noise") EXPECT_TRUE(fromFile.Rgba == pixels);
+        if (c.Name == "noise") {
+            EXPECT_TRUE(fromFile.Rgba == pixels);
+        }
     }
 }
 

@@ -613,9 +613,9 @@ TEST_F(SvgTextSceneTest, AFilterOnTextTakesItsBoxFromTheGlyphsAndTheLine) {
     const auto layer = Draw(
         "<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='#00ff00'/></filter>"
         "<text x='5' y='20' font-family='Zamo Blocks' font-size='20' filter='url(#f)'>A</text>");
-    for (const auto [x, y] : {std::pair{6, 5}, std::pair{14, 23}, std::pair{10, 12}})
+    for (const auto& [x, y] : {std::pair{6, 5}, std::pair{14, 23}, std::pair{10, 12}})
         EXPECT_EQ(At(*layer, x, y), (Rgba{0, 255, 0, 255})) << x << "," << y;
-    for (const auto [x, y] : {std::pair{3, 12}, std::pair{17, 12}, std::pair{10, 2}, std::pair{10, 26}})
+    for (const auto& [x, y] : {std::pair{3, 12}, std::pair{17, 12}, std::pair{10, 2}, std::pair{10, 26}})
         EXPECT_EQ(At(*layer, x, y)[3], 0) << x << "," << y;
 }
 

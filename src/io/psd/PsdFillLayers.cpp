@@ -651,7 +651,8 @@ GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredSto
             const auto* stop = item.As<FieldDescriptor>();
             if (!stop || !stop->Value) continue;
             const DescriptorStructure* colour = stop->Value->Child("Clr ");
-            const std::optional<StopColour> read = colour ? ReadGradientStopColor(*colour) : std::nullopt;
+            if (!colour) continue;
+            const std::optional<StopColour> read = ReadGradientStopColor(*colour);
             const float location = ReadFloatField(stop->Value->Find("Lctn"));
             if (!read || std::isnan(location) || location < 0) continue;
             g.ColorStops.push_back({Location(location), read->Rgb});

@@ -46,7 +46,9 @@ TEST(KraArchiveTest, WrittenArchivesReadBackThroughTwoReaders) {
         state = state * 1664525u + 1013904223u;
         big[i] = static_cast<uint8_t>((i / 3000) + ((state >> 29) & 3));
     }
-    const std::string utf8 = "layers/\xc3\xbcber/\xe5\x90\x8d.txt";
+    const std::string utf8 =
+        "layers/\xc3\xbc"
+        "ber/\xe5\x90\x8d.txt";
     const std::string mimetype = "application/x-krita";
     for (const uint64_t large : {uint64_t{0xFFFFFFFFu}, uint64_t{100}}) {
         SCOPED_TRACE(large);

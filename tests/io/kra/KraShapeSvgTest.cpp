@@ -82,7 +82,9 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(FormatFloat(xs[0]), pen(5 + start.X));
     for (size_t i = 0; i < xs.size(); ++i) {
         EXPECT_EQ(xs[i] * 8, std::round(xs[i] * 8)) << i;
-        if (i) EXPECT_GT(xs[i], xs[i - 1]) << i;
+        if (i) {
+            EXPECT_GT(xs[i], xs[i - 1]) << i;
+        }
     }
     EXPECT_NE(svg.find("' y='" + pen(6 + start.Y) + "' zamo:x='" + FormatFloat(5 + start.X) + "' zamo:y='" +
                        FormatFloat(6 + start.Y) +

@@ -112,7 +112,9 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     EXPECT_TRUE(std::ranges::equal(e.CurrentEffectShape(), a.CurrentEffectShape()));
     EXPECT_TRUE(std::ranges::equal(e.CurrentShapeStrokeShare(), a.CurrentShapeStrokeShare()));
     EXPECT_EQ(e.CurrentEffectFrame(), a.CurrentEffectFrame());
-    if (!e.CurrentShapeStrokeShare().empty() && a.ShapeStroke) EXPECT_EQ(e.ShapeStroke->Color, a.ShapeStroke->Color);
+    if (!e.CurrentShapeStrokeShare().empty() && a.ShapeStroke) {
+        EXPECT_EQ(e.ShapeStroke->Color, a.ShapeStroke->Color);
+    }
     EXPECT_EQ(std::tie(e.ImpastoDepth, e.ImpastoAngle, e.ImpastoAltitude, e.Heightmap, e.WetnessMap,
                        e.WetnessUpdatedUnixMs, e.DryingHalfLifeSecs),
               std::tie(a.ImpastoDepth, a.ImpastoAngle, a.ImpastoAltitude, a.Heightmap, a.WetnessMap,

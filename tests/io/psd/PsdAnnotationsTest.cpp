@@ -90,8 +90,9 @@ TEST(PsdAnnotationsTest, NotesTravelThroughAPsdFileThatOtherReadersUnderstand) {
     EXPECT_NEAR((*first.Color)[1], 0.88f, 1.0f / 65535);
     EXPECT_FALSE(imported.Notes->Notes[1].Open);
     EXPECT_EQ(imported.Notes->Extra, block);
-    if (imported.DocumentRoundTrip)
+    if (imported.DocumentRoundTrip) {
         for (const PsdRawTaggedBlock& b : *imported.DocumentRoundTrip) EXPECT_NE(b.Key, "Anno");
+    }
 }
 
 TEST(PsdAnnotationsTest, UneditedNotesKeepTheirBytesAndEditedOnesKeepTheSoundNotes) {

@@ -299,8 +299,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     for (const auto& c : bounded) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
         ASSERT_TRUE(row) << c.Name;
-        if (c.MaxMean > 0) EXPECT_LE(row->Diff.Mean, c.MaxMean) << c.Name << " (" << c.Cause << ")";
-        if (c.MaxFar > 0) EXPECT_LE(row->Diff.FarShare, c.MaxFar) << c.Name << " (" << c.Cause << ")";
+        if (c.MaxMean > 0) {
+            EXPECT_LE(row->Diff.Mean, c.MaxMean) << c.Name << " (" << c.Cause << ")";
+        }
+        if (c.MaxFar > 0) {
+            EXPECT_LE(row->Diff.FarShare, c.MaxFar) << c.Name << " (" << c.Cause << ")";
+        }
     }
     fs::remove_all(scratch);
 }

@@ -1510,9 +1510,10 @@ TEST(PsdExporterTest, ATextLayerIsWrittenWhereItIsDrawnAndNamesItsFace) {
 
     std::vector<std::string> asked;
     const PsdTypeLookup face{[&](const TextData& text) {
-        asked.push_back(text.Font);
-        return std::string("ZamoBlocks-Bold");
-    }};
+                                 asked.push_back(text.Font);
+                                 return std::string("ZamoBlocks-Bold");
+                             },
+                             {}};
     const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(
         {layer}, 64, 32, Opaque(64, 32, {0, 0, 0, 255}), ColorMode::Rgb, BitsPerChannel::Eight, {}, false, 72, face);
     EXPECT_EQ(asked, std::vector<std::string>{"Zamo Blocks"});

@@ -269,7 +269,7 @@ TEST(PsdTypeReaderTest, BlocksHoldingTheAnchorAreKnown) {
 }
 
 TEST(PsdTypeReaderTest, TextsEndingInBreaksReadBackEditable) {
-    for (const std::string written : {"Hello"s, "Hello\n"s, "Two\nlines\n\n"s, "Tail\r"s}) {
+    for (const std::string& written : {"Hello"s, "Hello\n"s, "Two\nlines\n\n"s, "Tail\r"s}) {
         SCOPED_TRACE(written);
         TextData text;
         text.Text = written;
