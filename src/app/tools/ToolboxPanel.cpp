@@ -417,7 +417,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     title->setObjectName(QStringLiteral("PluginToolsTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: 600; color: palette(mid);"));
-    Binding::FollowLanguage(title, [title] { title->setText(Binding::Localised("Ui.PLUGINS")); });
+    Binding::FollowLanguage(title, [title] { title->setText(Binding::Localised("Ui.PluginsCaption")); });
     // The title keeps its place hidden on the rail; the rule under it stays.
     QSizePolicy keep = title->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -64,10 +64,10 @@ private:
     void OnSvgMarkerAngleDegrees(float value);
     void OnSvgMarkerScaleWithStroke(bool value);
     struct MarkerShapeEdit {
-        std::optional<float> Width, Height, RefX, RefY;
-        std::optional<svg::SvgMarkerOrient> Orient;
-        std::optional<float> AngleDegrees;
-        std::optional<bool> ScaleWithStroke;
+        std::optional<float> Width{}, Height{}, RefX{}, RefY{};
+        std::optional<svg::SvgMarkerOrient> Orient{};
+        std::optional<float> AngleDegrees{};
+        std::optional<bool> ScaleWithStroke{};
     };
     void ApplySvgMarkerShapeEdit(const MarkerShapeEdit& edit, const std::string& done);
 

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
     RegisterExamplePlugins();
     viewModel->Features().PluginsFeature().RefreshPluginFilters();
     EXPECT_EQ(titles(), (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
-                                     "AI", "PLUGINS", "More"}));
+                                     "AI", "Plugins", "More"}));
     QList<QAction*> all;
     for (QAction* top : bar->actions()) CollectActions(top->menu(), all);
     ASSERT_FALSE(all.isEmpty());

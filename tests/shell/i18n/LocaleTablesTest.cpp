@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "core/Json.h"
+#include "core/Unicode.h"
 #include "shell/i18n/FilledTextTemplates.h"
 
 namespace zamo {
@@ -34,12 +35,14 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Flattens a table into dotted keys; records structural faults as it goes.
+// The program finds keys ignoring letter case, so two keys that differ only
+// in case are duplicates too: one of them would show the other's text.
 void Flatten(const JsonValue& node, const std::string& prefix, std::map<std::string, std::string>& out,
              std::vector<std::string>& faults) {
     std::set<std::string> seen;
     for (const JsonMember& member : node.Members()) {
         const std::string key = prefix.empty() ? member.Key : prefix + "." + member.Key;
-        if (!seen.insert(member.Key).second) {
+        if (!seen.insert(ToUpperInvariant(member.Key)).second) {
             faults.push_back("duplicate key " + key);
         }
         if (member.Value.IsObject()) {
