@@ -68,15 +68,15 @@ struct FilterPreviewFrame {
     // Tight RGBA rows of Region; empty for a frame made in a layer buffer.
     PixelBuffer Pixels;
     // The shrink a frame at a larger step read, for the next frames to reuse.
-    std::shared_ptr<const ShrunkPixels> Shrunk;
+    std::shared_ptr<const ShrunkPixels> Shrunk{};
     // Memory a frame at a larger step writes its filtered squares (or
     // blocks) into before it spreads them, handed on to the next frame so
     // that one need not touch new memory: the `scratch` it was given, grown
     // where it was too small.
-    PixelBuffer Scratch;
+    PixelBuffer Scratch{};
     // A frame of part of the layer made in a layer buffer: that whole
     // buffer, the saved pixels with the frame's rows in the region.
-    PixelBuffer LayerPixels;
+    PixelBuffer LayerPixels{};
 };
 
 // The filtered pixels of the area: over the whole layer exactly what the

@@ -38,7 +38,7 @@ class SvgInspectorSelection;
 struct SvgTransformDialogApply {
     float X = 0, Y = 0, W = 0, H = 0;
     float AngleDeg = 0, PivotX = 0, PivotY = 0, SkewXDeg = 0, SkewYDeg = 0;
-    std::string MatrixText;
+    std::string MatrixText{};
 };
 
 class SvgGeometryInspectorViewModel final : public FeatureViewModel {

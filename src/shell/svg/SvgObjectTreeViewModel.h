@@ -31,7 +31,7 @@ struct SvgObjectRow {
     std::string Name;
     std::string Detail{};
     bool HasScene = false;
-    Guid NodeId;
+    Guid NodeId{};
     bool Selected = false;
     bool Visible = true;
     bool Locked = false;

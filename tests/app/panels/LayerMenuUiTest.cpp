@@ -170,9 +170,10 @@ TEST_F(LayerMenuUiTest, AfterAMergeThePanelsAndFadeShowWhatHappened) {
         QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
         ASSERT_NE(fade, nullptr);
         EXPECT_EQ(fade->isEnabled(), c.Fades);
-        if (c.Fades)
+        if (c.Fades) {
             EXPECT_EQ(fade->text().section(QLatin1Char('\t'), 0, 0).toStdString(),
                       std::string("Fade ") + c.Step + "\u2026");
+        }
 
         Trigger("UndoCommand");
         EXPECT_EQ(Canvas(), canvas);

@@ -109,8 +109,9 @@ TEST(DrivenExecutableTest, PaintsAWhiteDocumentSavesAndReopensIt) {
     // Everything away from the stroke is white, the page's edges included.
     for (int y = page.top() + 2; y < page.bottom() - 1; y += 7)
         for (int x = page.left() + 2; x < page.right() - 1; x += 7)
-            if (std::abs(y - row) > reach)
+            if (std::abs(y - row) > reach) {
                 ASSERT_TRUE(IsWhite(painted.pixel(x, y))) << x << ", " << y << " is not white";
+            }
 
     // Keys typed into the hex dialog and into the opacity field stay there.
     const auto selectionUnchanged = [&] {

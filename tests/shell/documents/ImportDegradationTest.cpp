@@ -155,11 +155,14 @@ TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterface
             // A note without its detail reads without the parenthesis.
             const std::string bare = ImportNotePresenter::Describe(vocabulary.Format, entry.Prefix);
             EXPECT_EQ(bare.find("{"), std::string::npos) << bare;
-            if (vocabulary.Format == DocumentFormatKind::Psd) EXPECT_EQ(bare.find(" ("), std::string::npos) << bare;
+            if (vocabulary.Format == DocumentFormatKind::Psd) {
+                EXPECT_EQ(bare.find(" ("), std::string::npos) << bare;
+            }
             // Every category has its own word (Turkish has none that is also English).
             i18n.SetLanguage("tr");
-            if (!entry.Category.empty())
+            if (!entry.Category.empty()) {
                 EXPECT_NE(ImportNotePresenter::ShortLabel(vocabulary.Format, note), std::string(entry.Category));
+            }
         }
     }
 

@@ -171,10 +171,14 @@ TEST(EngineServicePaintToolsTest, EveryToolKeepsToTheSelectionAndTheTransparency
             f.E().History().CommitPendingStrokeHistory();
             const test::SeenLayer after = test::SeenLayer::Of(e);
             const test::StrokeReach reach = test::StrokeReach::Of(before, after, e.GetSelectionMask(), locked);
-            if (!locked || tool.PaintsUnderTheLock) EXPECT_GT(reach.Changed, 0u);
+            if (!locked || tool.PaintsUnderTheLock) {
+                EXPECT_GT(reach.Changed, 0u);
+            }
             EXPECT_EQ(reach.Strayed, 0u);
             // A stroke that only grew the layer may keep that as its step.
-            if (reach.Changed) EXPECT_EQ(f.Doc().History.Current(), steps + 1);
+            if (reach.Changed) {
+                EXPECT_EQ(f.Doc().History.Current(), steps + 1);
+            }
             e.Undo();
             EXPECT_TRUE(test::SeenLayer::Of(e) == before) << "undo";
             e.Redo();

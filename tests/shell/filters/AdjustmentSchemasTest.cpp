@@ -98,9 +98,12 @@ TEST(AdjustmentSchemasTest, TitlesAndLabelsReadInTheUsersLanguage) {
     std::vector<std::string> shown;
     for (const std::string& text : texts) shown.push_back(i18n.Translate(text));
     i18n.SetLanguage("en");
-    for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t i = 0; i < texts.size(); ++i) {
         // Gamma is Gamma in German too.
-        if (texts[i] != "Gamma") EXPECT_NE(shown[i], texts[i]);
+        if (texts[i] != "Gamma") {
+            EXPECT_NE(shown[i], texts[i]);
+        }
+    }
     const auto at = [&](std::string_view english) {
         return shown[std::find(texts.begin(), texts.end(), english) - texts.begin()];
     };

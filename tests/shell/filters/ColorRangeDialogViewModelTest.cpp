@@ -27,7 +27,7 @@ TEST(ColorRangeHexGrammar, AcceptsWhatTheFieldAcceptsAndNothingElse) {
     struct Case {
         const char* Text;
         bool Ok;
-        uint8_t R, G, B;
+        uint8_t R = 0, G = 0, B = 0;
     };
     for (const Case& c : {Case{" #1a3 ", true, 17, 170, 51}, Case{"##abcdef", true, 171, 205, 239},
                           Case{"AABBCC", true, 170, 187, 204}, Case{"# a12 3", true, 10, 18, 3}, Case{"#12345", false},

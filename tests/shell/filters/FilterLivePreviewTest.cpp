@@ -228,7 +228,9 @@ TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThe
     for (int32_t x = 0; x < 32; ++x) EXPECT_EQ(pixel(small, x, 10), pixel(saved_, x, 10)) << "outside the selection";
     for (int32_t y = 0; y < 24; y += 2)
         for (int32_t x = 0; x < 32; x += 2)
-            if (y != 10 && y + 1 != 10) EXPECT_EQ(pixel(small, x, y), pixel(small, x + 1, y + 1)) << x << "," << y;
+            if (y != 10 && y + 1 != 10) {
+                EXPECT_EQ(pixel(small, x, y), pixel(small, x + 1, y + 1)) << x << "," << y;
+            }
 
     // Back to the first view: what the zoomed-out frame wrote goes.
     service_->SetShownView({5.5, 4.2, 14, 10, 1.0});
@@ -429,7 +431,7 @@ TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
 // (resampled bilinearly), the whole filter's blur of them shown so, and how
 // far two such pictures lie apart.
 struct Screen {
-    int32_t Width, Height, GridWidth, GridHeight;
+    uint32_t Width, Height, GridWidth, GridHeight;
     std::vector<uint8_t> Shows(const std::vector<uint8_t>& bytes) const {
         std::vector<uint8_t> out(static_cast<size_t>(GridWidth) * GridHeight * 4);
         RasterGridOps::Resample({bytes, Width, Height}, {out, GridWidth, GridHeight}, 4, true);
