@@ -547,10 +547,10 @@ QWidget* LayerStylePanel::buildBlendIf() {
         const char* Unit;
         Handle Side;
         bool End;
-    } sliders[] = {{"Ui.BlackFade", " low", Handle::Black, false},
-                   {"Ui.BlackEnd", " high", Handle::Black, true},
-                   {"Ui.WhiteFade", " low", Handle::White, false},
-                   {"Ui.WhiteEnd", " high", Handle::White, true}};
+    } sliders[] = {{"Ui.BlackFade", "Ui.BlendIfLow", Handle::Black, false},
+                   {"Ui.BlackEnd", "Ui.BlendIfHigh", Handle::Black, true},
+                   {"Ui.WhiteFade", "Ui.BlendIfLow", Handle::White, false},
+                   {"Ui.WhiteEnd", "Ui.BlendIfHigh", Handle::White, true}};
     for (const auto& group : groups) {
         auto* head = new QHBoxLayout;
         head->addWidget(Caption(group.Title, blendIf_, 10, true), 1);
@@ -567,10 +567,13 @@ QWidget* LayerStylePanel::buildBlendIf() {
             auto* slider = new ValueSlider(blendIf_);
             slider->setObjectName(QStringLiteral("BlendIf.%1.%2").arg(group.Parameter, QString::fromLatin1(s.Key + 3)));
             slider->setRange(0, 255);
-            slider->setUnit(QString::fromLatin1(s.Unit));
             slider->setFormat(QStringLiteral("0"));
             const std::string key = s.Key;
-            Binding::FollowLanguage(slider, [slider, key] { slider->setLabel(Tr(key.c_str())); });
+            const std::string unit = s.Unit;
+            Binding::FollowLanguage(slider, [slider, key, unit] {
+                slider->setLabel(Tr(key.c_str()));
+                slider->setUnit(QLatin1Char(' ') + Tr(unit.c_str()));
+            });
             const Pair pair = group.Group;
             const Handle side = s.Side;
             const bool end = s.End;

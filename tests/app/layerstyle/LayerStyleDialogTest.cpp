@@ -202,6 +202,21 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
     }
 }
 
+TEST_F(LayerStyleDialogTest, BlendIfSlidersNameTheirEndsInTheInterfaceLanguage) {
+    LayerStylePanel* panel = OpenFromLayersPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* fade = Find<ValueSlider>(panel, QStringLiteral("BlendIf.ThisLayer.BlackFade"));
+    auto* end = Find<ValueSlider>(panel, QStringLiteral("BlendIf.Underlying.WhiteEnd"));
+    EXPECT_EQ(fade->valueText(), QStringLiteral("0 low"));
+    EXPECT_EQ(end->valueText(), QStringLiteral("255 high"));
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(fade->valueText(), QStringLiteral("0 tief"));
+    EXPECT_EQ(end->valueText(), QStringLiteral("255 hoch"));
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(fade->valueText(), QStringLiteral("0 low"));
+    Find<QPushButton>(panel, QStringLiteral("LayerStyleCancel"))->click();
+}
+
 TEST_F(LayerStyleDialogTest, OkRecordsOneStepAndCancelPutsBackTheExactStyles) {
     LayerStylePanel* panel = OpenFromLayersPanel();
     ASSERT_NE(panel, nullptr);
