@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/Numerics.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -24,21 +25,10 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A failure line is the file's name, ": " and the reason; a reason the
-// tables know reads in the user's language (a name may hold ": " itself).
-std::string LocalizedFailure(const std::string& line) {
-    for (size_t at = line.find(": "); at != std::string::npos; at = line.find(": ", at + 2)) {
-        const std::string_view reason = std::string_view(line).substr(at + 2);
-        std::string localized = I18n::Text(reason);
-        if (localized != reason) return line.substr(0, at + 2) + localized;
-    }
-    return line;
-}
-
 std::string FirstFailures(const ViewerBatchOps::BatchOperationResult& result) {
     std::string lines;
     const size_t count = std::min<size_t>(result.Failures.size(), 5);
-    for (size_t i = 0; i < count; ++i) lines += (i ? "\n" : "") + LocalizedFailure(result.Failures[i]);
+    for (size_t i = 0; i < count; ++i) lines += (i ? "\n" : "") + LocalizedBatchFailureLine(result.Failures[i]);
     return lines;
 }
 
