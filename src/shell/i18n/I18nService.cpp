@@ -163,6 +163,11 @@ std::string I18nService::GetEnglishString(std::string_view key, std::span<const 
     return Filled(english && !english->empty() ? *english : std::string(key), arguments);
 }
 
+std::string I18nService::GetPlural(std::string_view key, int64_t count, std::span<const std::string> arguments) const {
+    const bool single = count == 1 || (count == 0 && currentLanguage_ == "fr");
+    return GetString(std::string(key) + (single ? ".One" : ".Other"), arguments);
+}
+
 std::string I18nService::Translate(std::string_view englishText) const {
     if (englishText.empty() || englishText.find('{') != std::string_view::npos) return std::string(englishText);
     if (auto it = sourceToLocalized_.find(std::string(englishText)); it != sourceToLocalized_.end()) return it->second;
