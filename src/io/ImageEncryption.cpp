@@ -12,7 +12,6 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Unicode.h"
-#include "io/FileReadNotes.h"
 #include "io/ImageCodecs.h"
 #include "io/IoFacade.h"
 
@@ -216,10 +215,9 @@ BatchEncryptionResult BatchEncrypt(const std::vector<std::filesystem::path>& pat
     return RunBatch(paths, outputFolder, password, progress, [&](const std::filesystem::path& path) {
         auto bytes = ReadFileBytes(path, std::numeric_limits<uint64_t>::max());
         RgbaImage image = ImageCodecs::LoadRgba(bytes, ExtensionWithoutDot(path));
-        // A file that ended early is not sealed as if it were whole.
-        if (image.RowsDecoded)
-            throw ZamoException(
-                FileReadNotes::Describe(IoFacade::TruncatedImageNote(*image.RowsDecoded, image.Height)));
+        // A file that ended early is not sealed as if it were whole (the
+        // reason is the reader's keyed note).
+        if (image.RowsDecoded) throw ZamoException(IoFacade::TruncatedImageNote(*image.RowsDecoded, image.Height));
         auto encrypted = EncryptImage(image.Rgba, static_cast<uint32_t>(image.Width),
                                       static_cast<uint32_t>(image.Height), password, iterations);
         OPENSSL_cleanse(image.Rgba.data(), image.Rgba.size());

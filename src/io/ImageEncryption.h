@@ -35,6 +35,8 @@ struct BatchEncryptionResult {
     int32_t Total = 0;
     int32_t Succeeded = 0;
     int32_t Failed = 0;
+    // "<file name>: <reason>"; a file that ended early gives its keyed note
+    // (FileReadNotes::ImageEndedEarly), for the view to word.
     std::vector<std::string> Failures;
 };
 

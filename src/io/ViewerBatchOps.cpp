@@ -10,7 +10,6 @@
 #include "core/Files.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
-#include "io/FileReadNotes.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/ImageMetadataCarry.h"
@@ -256,10 +255,10 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                 } else {
                     RgbaImage img = ImageCodecs::LoadRgbaFromPath(path);
                     // Nobody sees a batch's images: a file that ended early
-                    // must not become a complete-looking output.
+                    // must not become a complete-looking output. The reason is
+                    // the reader's keyed note, worded where the report is shown.
                     if (img.RowsDecoded)
-                        throw ZamoException(
-                            FileReadNotes::Describe(IoFacade::TruncatedImageNote(*img.RowsDecoded, img.Height)));
+                        throw ZamoException(IoFacade::TruncatedImageNote(*img.RowsDecoded, img.Height));
                     auto apply = [&](RgbaImage next) { img = std::move(next); };
                     switch (config.RotateFlip) {
                         case 1: apply(RgbaImageOps::Rotate90Cw(img.Rgba, img.Width, img.Height)); break;

@@ -62,6 +62,8 @@ struct BatchOperationResult {
     int32_t Total = 0;
     int32_t Succeeded = 0;
     int32_t Failed = 0;
+    // "<file name>: <reason>"; a file that ended early gives its keyed note
+    // (FileReadNotes::ImageEndedEarly), for the view to word.
     std::vector<std::string> Failures;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> Renamed;
 };

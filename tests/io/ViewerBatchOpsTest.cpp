@@ -375,8 +375,9 @@ TEST_F(BatchFiles, ReadOnlyFilesAreNotReplacedAndTheRestGoOn) {
 }
 
 // A source whose file ended early decodes to a partly empty image: the jobs
-// count it as failed with the reason and write nothing for it, rather than
-// a complete-looking output (or, in place, a rewritten original).
+// count it as failed with the reader's keyed note (worded where the report
+// is shown) and write nothing for it, rather than a complete-looking output
+// (or, in place, a rewritten original).
 TEST_F(BatchFiles, ASourceThatEndsEarlyFailsAndIsNotWritten) {
     std::vector<uint8_t> noise(64 * 64 * 4);
     std::mt19937 random(7);
@@ -385,7 +386,7 @@ TEST_F(BatchFiles, ASourceThatEndsEarlyFailsAndIsNotWritten) {
     png.resize(png.size() / 2);
     const fs::path cut = Put("in/cut.png", png);
     const fs::path whole = Put("in/whole.png", Png(10));
-    const std::string reason = "cut.png: The file ended early: ";
+    const std::string reason = "cut.png: image.ended-early:";
 
     BatchTransformConfig convert;
     convert.OutputFormat = 2;

@@ -445,18 +445,7 @@ void QtFileCommandHost::OfferRecoveryDraft() {
     }
     const std::string name = metadata->DocumentName.value_or("Untitled");
     // The age from the draft's own time, in the interface's language.
-    const RecoveryDraftMetadata::Age age = metadata->AgeAt(DateTimeOffset::FromUtc(std::chrono::system_clock::now()));
-    std::string ago;
-    switch (age.Kind) {
-        case RecoveryDraftMetadata::Age::Unit::JustNow: ago = I18n::T("Ui.JustNow"); break;
-        case RecoveryDraftMetadata::Age::Unit::Minutes:
-            ago = I18n::T("Ui.0MinuteSAgo", std::to_string(age.Count));
-            break;
-        case RecoveryDraftMetadata::Age::Unit::Hours: ago = I18n::T("Ui.0HourSAgo", std::to_string(age.Count)); break;
-        case RecoveryDraftMetadata::Age::Unit::Time: ago = metadata->TimestampUtc.ToIsoString(); break;
-    }
-    const std::string details = I18n::T("Ui.Saved012Px3LayerS", ago, std::to_string(metadata->CanvasWidth),
-                                        std::to_string(metadata->CanvasHeight), std::to_string(metadata->LayerCount));
+    const std::string details = metadata->PromptDetails(DateTimeOffset::FromUtc(std::chrono::system_clock::now()));
     Trace::Write("Recovery draft offered: " + name);
     AskAboutDraft(Qt(name), Qt(details));
 }

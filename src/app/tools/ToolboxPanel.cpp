@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/menus/MenuBuilder.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
@@ -47,15 +48,23 @@ QString Worded(const ISmartSelectWording& wording, toolbox::ViewModelText text) 
     return Binding::ToQt(I18nService::Instance().Translate((wording.*text)()));
 }
 
+// The tool's keys as the menus name them in the interface language.
+QString ShortcutText(const char* shortcut) {
+    QStringList gestures;
+    for (const QString& gesture : Text(shortcut).split(QStringLiteral(" / ")))
+        gestures << MenuBuilder::GestureDisplay(gesture.toStdString());
+    return gestures.join(QStringLiteral(" / "));
+}
+
 QString BalloonText(const ISmartSelectWording& wording, const toolbox::GridEntry& entry) {
-    QString text = entry.FixedTitle ? Text(entry.TitleKey) : Binding::Localised(entry.TitleKey);
+    QString text = Binding::Localised(entry.TitleKey);
     if (entry.Shortcut != nullptr && *entry.Shortcut != '\0')
-        text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
+        text += QStringLiteral("  (%1)").arg(ShortcutText(entry.Shortcut));
     QString description;
     if (entry.DescriptionOf != nullptr)
         description = Worded(wording, entry.DescriptionOf);
     else if (entry.Description != nullptr)
-        description = entry.LocalisedDescription ? Binding::Localised(entry.Description) : Text(entry.Description);
+        description = Binding::Localised(entry.Description);
     if (!description.isEmpty()) text += QLatin1Char('\n') + description;
     // What the AI tools need is said on the button, also while it is disabled.
     if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Worded(wording, entry.NoteOf);
@@ -190,9 +199,7 @@ QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, cons
         Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(wording_, label)); });
     } else {
         const char* label = row.Label;
-        const bool fixed = row.FixedLabel;
-        Binding::FollowLanguage(sub,
-                                [sub, label, fixed] { sub->setText(fixed ? Text(label) : Binding::Localised(label)); });
+        Binding::FollowLanguage(sub, [sub, label] { sub->setText(Binding::Localised(label)); });
     }
     if (const toolbox::ViewModelText tip = row.TooltipOf)
         Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(wording_, tip)); });

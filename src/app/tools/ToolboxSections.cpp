@@ -107,10 +107,10 @@ const std::vector<SectionEntry>& Sections() {
                     &ToolFamiliesViewModel::TransformFamilyIconSource,
                     "Ui.Transform",
                     "Ctrl+T",
-                    "Transforms a layer or selection, or places the painting-symmetry axis. Click for sub-tools.",
+                    "Toolbox.TransformDescription",
                     {{Sub, "29:Transform", "Transform", "/Assets/Icons/transform.svg", "Ui.Transform"},
                      {Sub, "29:Symmetry", "Symmetry", "/Assets/Icons/mirror.svg", "Ui.Symmetry"}}},
-          Tool("Move", "/Assets/Icons/move.svg", "Ui.Move", "T", "Moves the active layer or selection.")}},
+          Tool("Move", "/Assets/Icons/move.svg", "Ui.Move", "T", "Toolbox.MoveDescription")}},
         {"IsSelectSectionExpanded",
          0x7FB069,
          "Ui.SelectionClickToCollapseOrExpand",
@@ -121,8 +121,7 @@ const std::vector<SectionEntry>& Sections() {
                     &ToolFamiliesViewModel::SelectFamilyIconSource,
                     "Ui.SelectionTools",
                     "M / L / W",
-                    "Rectangle, ellipse, lasso, polygon lasso, magnetic lasso and magic wand selection. Click for "
-                    "sub-tools.",
+                    "Toolbox.SelectionDescription",
                     {{Sub, "1:Select", "Select", "/Assets/Icons/rect_select.svg", "Ui.RectangleSelectM"},
                      {Sub, "1:EllipseSelect", "EllipseSelect", "/Assets/Icons/ellipse_select.svg", "Ui.EllipseSelect"},
                      {Sub, "1:Lasso", "Lasso", "/Assets/Icons/lasso.svg", "Ui.LassoL"},
@@ -133,7 +132,7 @@ const std::vector<SectionEntry>& Sections() {
          0xC9A227,
          "Ui.FrameCropClickToCollapseOrExpand",
          "Ui.FRAME",
-         {Tool("Crop", "/Assets/Icons/crop.svg", "Ui.Crop", "C", "Crop the image to a selected area.")}},
+         {Tool("Crop", "/Assets/Icons/crop.svg", "Ui.Crop", "C", "Toolbox.CropDescription")}},
         {"IsFilterSectionExpanded",
          0xD35400,
          "Ui.LensCorrection",
@@ -146,35 +145,35 @@ const std::vector<SectionEntry>& Sections() {
                     .Shortcut = "",
                     .Description = "Ui.LensCorrectionDescription",
                     .Flyout = {},
-                    .Command = "OpenLensCorrectionCommand",
-                    .LocalisedDescription = true}}},
+                    .Command = "OpenLensCorrectionCommand"}}},
         {"IsPaintSectionExpanded",
          0x9B59B6,
          "Ui.PaintDrawClickToCollapseOrExpand",
          "Ui.PAINT",
-         {Tool("Eyedropper", "/Assets/Icons/eyedropper.svg", "Ui.Eyedropper", "I", "Pick colors from the image."),
+         {Tool("Eyedropper", "/Assets/Icons/eyedropper.svg", "Ui.Eyedropper", "I", "Toolbox.EyedropperDescription"),
           GridEntry{nullptr,
                     "Brush,Eraser,Spray",
                     nullptr,
                     &ToolFamiliesViewModel::PaintFamilyIconSource,
                     "Ui.PaintTools",
                     "B / E",
-                    "Art Brush, Eraser and Spray. Click for sub-tools.",
+                    "Toolbox.PaintDescription",
                     {{Sub, "6:Brush", "Brush", "/Assets/Icons/brush.svg", "Ui.ArtBrushB"},
                      {Sub, "6:Eraser", "Eraser", "/Assets/Icons/eraser.svg", "Ui.EraserE"},
                      {Sub, "6:Spray", "Spray", "/Assets/Icons/spray.svg", "Ui.Spray"}}},
-          Tool("Recolor", "/Assets/Icons/recolor.svg", "Ui.Recolor", "R", "Change colors locally."),
-          Tool("FloodFill", "/Assets/Icons/bucket.svg", "Ui.FloodFill", "F", "Fill an area with color."),
-          Tool("Gradient", "/Assets/Icons/gradient.svg", "Ui.Gradient", "G", "Draw gradients."),
-          Tool("Text", "/Assets/Icons/text.svg", "Ui.Text", "V", "Add text layers.")}},
+          Tool("Recolor", "/Assets/Icons/recolor.svg", "Ui.Recolor", "R", "Toolbox.RecolorDescription"),
+          Tool("FloodFill", "/Assets/Icons/bucket.svg", "Ui.FloodFill", "F", "Toolbox.FloodFillDescription"),
+          Tool("Gradient", "/Assets/Icons/gradient.svg", "Ui.Gradient", "G", "Toolbox.GradientDescription"),
+          Tool("Text", "/Assets/Icons/text.svg", "Ui.Text", "V", "Toolbox.TextDescription")}},
         {"IsVectorSectionExpanded",
          0x2F9E8F,
          "Ui.VectorShapesClickToCollapseOrExpand",
          "Ui.VECTOR",
-         {Tool("VectorSelect", "/Assets/Icons/vector_select.svg", "Ui.VectorSelect", "", "Select vector shapes."),
-          Tool("Line", "/Assets/Icons/line.svg", "Ui.VectorLine", "", "Draw a straight line."),
-          Tool("Rectangle", "/Assets/Icons/vector_rect.svg", "Ui.VectorRectangle", "U", "Draw a rectangle."),
-          Tool("Ellipse", "/Assets/Icons/circle.svg", "Ui.VectorCircle", "", "Draw an ellipse."),
+         {Tool("VectorSelect", "/Assets/Icons/vector_select.svg", "Ui.VectorSelect", "",
+               "Toolbox.VectorSelectDescription"),
+          Tool("Line", "/Assets/Icons/line.svg", "Ui.VectorLine", "", "Toolbox.LineDescription"),
+          Tool("Rectangle", "/Assets/Icons/vector_rect.svg", "Ui.VectorRectangle", "U", "Toolbox.RectangleDescription"),
+          Tool("Ellipse", "/Assets/Icons/circle.svg", "Ui.VectorCircle", "", "Toolbox.EllipseDescription"),
           Scrolling(
               420,
               GridEntry{
@@ -185,8 +184,7 @@ const std::vector<SectionEntry>& Sections() {
                   nullptr,
                   "Ui.Shapes",
                   "",
-                  "Arrow, Star, Polygon, Rhombus, Heart, Cylinder, Bubble, Gear, Cross, Crescent, Bolt and 4-Way "
-                  "Arrow. Click to choose one.",
+                  "Toolbox.ShapesDescription",
                   {{Pick, "VectorArrow", "VectorArrow", "/Assets/Icons/vector_arrow.svg", "Ui.Arrow"},
                    {Pick, "VectorStar", "VectorStar", "/Assets/Icons/star.svg", "Ui.Star"},
                    {Pick, "VectorPolygon", "VectorPolygon", "/Assets/Icons/vector_polygon.svg", "Ui.Polygon"},
@@ -214,7 +212,7 @@ const std::vector<SectionEntry>& Sections() {
                     &ToolFamiliesViewModel::RetouchFamilyIconSource,
                     "Ui.Retouch",
                     "",
-                    "Clone stamp, spot removal and red-eye removal. Click for sub-tools.",
+                    "Toolbox.RetouchDescription",
                     {{Sub, "24:CloneStamp", "CloneStamp", "/Assets/Icons/clone_stamp.svg", "Ui.CloneStampS"},
                      FlyoutEntry{.Command = Sub,
                                  .Parameter = "24:SpotRemoval",
@@ -236,15 +234,15 @@ const std::vector<SectionEntry>& Sections() {
                  nullptr,
                  "Ui.Flowchart",
                  "",
-                 "Connectors and flowchart nodes. Click for sub-tools.",
+                 "Toolbox.FlowchartDescription",
                  {{Sub, "28:OrthogonalConnector", "OrthogonalConnector", "/Assets/Icons/line.svg",
                    "Ui.OrthogonalConnector"},
                   {Sub, "28:SmoothConnector", "SmoothConnector", "/Assets/Icons/line.svg", "Ui.SmoothConnector"},
-                  {Sub, "28:FlowchartStartEnd", "FlowchartStartEnd", "/Assets/Icons/circle.svg", "Start/End", true},
+                  {Sub, "28:FlowchartStartEnd", "FlowchartStartEnd", "/Assets/Icons/circle.svg", "Toolbox.StartEnd"},
                   {Sub, "28:FlowchartProcess", "FlowchartProcess", "/Assets/Icons/vector_rect.svg", "Ui.Process"},
                   {Sub, "28:FlowchartDecision", "FlowchartDecision", "/Assets/Icons/vector_rhombus.svg", "Ui.Decision"},
                   {Sub, "28:FlowchartInputOutput", "FlowchartInputOutput", "/Assets/Icons/vector_rhombus.svg",
-                   "Input/Output", true},
+                   "Toolbox.InputOutput"},
                   {Sub, "28:FlowchartPredefinedProcess", "FlowchartPredefinedProcess", "/Assets/Icons/vector_rect.svg",
                    "Ui.PredefinedProcess"},
                   {Sub, "28:FlowchartDocument", "FlowchartDocument", "/Assets/Icons/vector_rect.svg", "Ui.Document"},
@@ -285,7 +283,7 @@ const std::vector<SectionEntry>& Sections() {
               .FamilyIcon = nullptr,
               .TitleKey = "Ui.AIRetouch",
               .Shortcut = "",
-              .Description = "AI-powered smart patch and object removal with pink pending-apply overlay.",
+              .Description = "Toolbox.AiRetouchDescription",
               .Flyout = {AiRetouchEntry("26:SmartPatch", "SmartPatch", "/Assets/Icons/spot.svg", "Ui.AISmartPatch_2"),
                          AiRetouchEntry("26:AiObjectRemoval", "AiObjectRemoval", "/Assets/Icons/smart_select.svg",
                                         "Ui.AIObjectRemoval")},
@@ -298,49 +296,31 @@ const std::vector<SectionEntry>& Sections() {
 }
 
 const std::vector<GridEntry>& SvgTools() {
-    static const std::string unavailable =
-        " Unavailable on a scene-backed object, which has no flat path; use Direct Select there, or use Flatten to "
-        "path in the SVG panel to make this tool available.";
-    static const std::string addAnchor =
-        "Click a segment to insert an anchor at the closest point on the path." + unavailable;
-    static const std::string deleteAnchor =
-        "Click an anchor to remove it. A subpath keeps at least two nodes, or three when closed." + unavailable;
-    static const std::string convertAnchor =
-        "Click an anchor to cycle it through corner, smooth and symmetric. Each click shows the new kind on the "
-        "status line." +
-        unavailable;
-    static const std::string freeform =
-        "Drag to draw a freehand path. The stroke is simplified on release, so a shaky hand does not leave a crowd "
-        "of anchors." +
-        unavailable;
-    static const std::string pen =
-        "Click to add a corner anchor, drag to add a smooth anchor, click the first anchor to close the path. "
-        "Alt+click a segment to insert an anchor; Delete removes the selected anchor." +
-        unavailable;
-    const auto pathTool = [](const char* tool, const char* icon, const char* title, const std::string& description) {
-        GridEntry entry = Tool(tool, icon, title, "", description.c_str());
+    const auto pathTool = [](const char* tool, const char* icon, const char* title, const char* description) {
+        GridEntry entry = Tool(tool, icon, title, "", description);
         entry.EnabledWhen = "SvgCanEditPathNodes";
         return entry;
     };
     static const std::vector<GridEntry> tools = [&] {
         std::vector<GridEntry> grid = {
             Tool("VectorSelect", "/Assets/Icons/vector_select.svg", "Ui.DirectSelect", "",
-                 "Selects and moves SVG path nodes and their curve handles."),
-            pathTool("SvgAddAnchor", "/Assets/Icons/pen.svg", "Ui.AddAnchor", addAnchor),
-            pathTool("SvgDeleteAnchor", "/Assets/Icons/eraser.svg", "Ui.DeleteAnchor", deleteAnchor),
-            pathTool("SvgConvertAnchor", "/Assets/Icons/vector_select.svg", "Ui.ConvertAnchor", convertAnchor),
-            pathTool("SvgFreeform", "/Assets/Icons/sketch.svg", "Ui.FreeformPath", freeform),
-            pathTool("Pen", "/Assets/Icons/pen.svg", "Pen / Add Anchor", pen),
+                 "Toolbox.DirectSelectDescription"),
+            pathTool("SvgAddAnchor", "/Assets/Icons/pen.svg", "Ui.AddAnchor", "Toolbox.AddAnchorDescription"),
+            pathTool("SvgDeleteAnchor", "/Assets/Icons/eraser.svg", "Ui.DeleteAnchor",
+                     "Toolbox.DeleteAnchorDescription"),
+            pathTool("SvgConvertAnchor", "/Assets/Icons/vector_select.svg", "Ui.ConvertAnchor",
+                     "Toolbox.ConvertAnchorDescription"),
+            pathTool("SvgFreeform", "/Assets/Icons/sketch.svg", "Ui.FreeformPath", "Toolbox.FreeformDescription"),
+            pathTool("Pen", "/Assets/Icons/pen.svg", "Toolbox.PenAddAnchor", "Toolbox.PenDescription"),
         };
         grid.back().Shortcut = "P";
-        grid.back().FixedTitle = true;
         grid.push_back(GridEntry{.Tool = nullptr,
                                  .ActiveList = "CustomShape",
                                  .Icon = "/Assets/Icons/custom_shape.svg",
                                  .FamilyIcon = nullptr,
                                  .TitleKey = "Ui.CustomShapes",
                                  .Shortcut = "",
-                                 .Description = "Draw predefined shapes. Click for 22 shapes.",
+                                 .Description = "Toolbox.CustomShapesDescription",
                                  .Flyout = CustomShapes(),
                                  .FlyoutMaxHeight = 420,
                                  .ListsCustomShapes = true});

@@ -19,16 +19,14 @@ using ToolsText = std::string (ToolFamiliesViewModel::*)() const;
 
 // A row of a sub-tool flyout. `Parameter` is what the command receives: a
 // tool name for SelectToolCommand, "slot:tool" for SelectSubToolCommand, an
-// index for SelectCustomShapeToolCommand. `Label` is a localisation key, or
-// a fixed text when `FixedLabel` is set. `Tool` lights the row; a row
-// without one never shows an active state.
+// index for SelectCustomShapeToolCommand. `Label` is a localisation key.
+// `Tool` lights the row; a row without one never shows an active state.
 struct FlyoutEntry {
     const char* Command;
     const char* Parameter;
     const char* Tool;
     const char* Icon;
     const char* Label;
-    bool FixedLabel = false;
     // The label as the view model words it, in place of `Label`.
     ViewModelText LabelOf = nullptr;
     // A flag of the view model that enables the row.
@@ -53,16 +51,15 @@ struct GridEntry {
     const char* Icon;        // fixed icon; none when `FamilyIcon` names it
     ToolsText FamilyIcon;
     const char* TitleKey;
+    // Gestures as the menus write them ("Ctrl+T"), several joined by " / ".
     const char* Shortcut;
-    const char* Description;
+    const char* Description;  // a localisation key
     std::vector<FlyoutEntry> Flyout;
     // A command of its own (run without a parameter) instead of selecting `Tool`.
     const char* Command = nullptr;
-    // The description is a localisation key, or the view model's text.
-    bool LocalisedDescription = false;
+    // The description as the view model words it, in place of the
+    // `Description` key.
     ViewModelText DescriptionOf = nullptr;
-    // The title is a fixed text rather than a key.
-    bool FixedTitle = false;
     const char* EnabledWhen = nullptr;
     bool AiColours = false;
     // A line added to the tooltip below the balloon text (a key, or the view model's text).

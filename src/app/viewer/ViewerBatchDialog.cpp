@@ -26,16 +26,12 @@ namespace zamo {
 
 namespace {
 
-// A label, check box or button text: a "Ui." key that follows the language,
-// or a fixed text when it does not start with "Ui.".
+// A label, check box or button whose text is a key that follows the language.
 template <typename W>
 W* Keyed(QWidget* parent, const char* objectName, const char* text) {
     auto* widget = new W(parent);
     if (objectName) widget->setObjectName(QString::fromLatin1(objectName));
-    if (std::string_view(text).starts_with("Ui."))
-        panel::FollowKey(widget, text);
-    else
-        widget->setText(QString::fromUtf8(text));
+    panel::FollowKey(widget, text);
     return widget;
 }
 
@@ -218,7 +214,7 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     rotateFlip_ =
         Combo(rotation, "RotateFlipCombo",
               {"Ui.None", "Ui.Rotate90CW", "Ui.Rotate90CCW", "Ui.Rotate180", "Ui.FlipHorizontal", "Ui.FlipVertical"});
-    rotationRow->addWidget(Keyed<QLabel>(rotation, nullptr, "Rotate / Flip:"));
+    rotationRow->addWidget(Keyed<QLabel>(rotation, nullptr, "Viewer.RotateFlip"));
     rotationRow->addWidget(rotateFlip_, 1);
     panels->addWidget(rotation);
 
@@ -229,7 +225,7 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     checks->setSpacing(16);
     autoContrast_ = Keyed<QCheckBox>(adjust, "AutoContrastCheck", "Ui.AutoContrast");
     autoTone_ = Keyed<QCheckBox>(adjust, "AutoToneCheck", "Ui.AutoTone");
-    autoColor_ = Keyed<QCheckBox>(adjust, "AutoColorCheck", "Auto Color / White Balance");
+    autoColor_ = Keyed<QCheckBox>(adjust, "AutoColorCheck", "Viewer.AutoColorWhiteBalance");
     grayscale_ = Keyed<QCheckBox>(adjust, "GrayscaleCheck", "Ui.Grayscale");
     sepia_ = Keyed<QCheckBox>(adjust, "SepiaCheck", "Ui.Sepia");
     denoise_ = Keyed<QCheckBox>(adjust, "DenoiseCheck", "Ui.Denoise");
@@ -266,8 +262,7 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     password_->setEchoMode(QLineEdit::Password);
     panel::FollowKey(password_, "Ui.RequiredOnlyForZAMOEncryptedOutput", panel::KeyedText::Placeholder);
     jpegQuality_ = NumberBox(output, "JpegQualityBox", 92, 1, 100, 1);
-    backupOriginals_ =
-        Keyed<QCheckBox>(output, "BackupOriginalsCheck", "Backup original images to '_backup/' subfolder");
+    backupOriginals_ = Keyed<QCheckBox>(output, "BackupOriginalsCheck", "Viewer.BackupOriginalImages");
     backupOriginals_->setChecked(true);
     overwrite_ = Keyed<QCheckBox>(output, "OverwriteExistingCheck", "Ui.ReplaceExistingOutputFilesBackedUpFirst");
     outputGrid->addWidget(Keyed<QLabel>(output, nullptr, "Ui.TargetFormat"), 0, 0);
@@ -325,7 +320,7 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
 
     connect(list, &QPushButton::clicked, this, [this] { Run([&] { model_->ShowFileListAsync(); }, editStatus_); });
     connect(browse, &QPushButton::clicked, this, [this] {
-        auto* picker = new QFileDialog(this, QStringLiteral("Select Output Directory"), outputDir_->text());
+        auto* picker = new QFileDialog(this, panel::Tr("Viewer.SelectOutputDirectoryTitle"), outputDir_->text());
         picker->setObjectName(QStringLiteral("BatchOutputFolderDialog"));
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->setFileMode(QFileDialog::Directory);
@@ -382,7 +377,7 @@ QWidget* ViewerBatchDialog::BuildRenameTab() {
     grid->addWidget(replace_, 1, 3);
     grid->addWidget(Keyed<QLabel>(pattern, nullptr, "Ui.LetterCase"), 2, 0);
     grid->addWidget(caseMode_, 2, 1);
-    grid->addWidget(Keyed<QLabel>(pattern, nullptr, "Start / Digits:"), 2, 2);
+    grid->addWidget(Keyed<QLabel>(pattern, nullptr, "Viewer.StartDigits"), 2, 2);
     auto* startDigits = new QHBoxLayout;
     startDigits->setSpacing(6);
     startDigits->addWidget(numberingStart_);
@@ -399,8 +394,7 @@ QWidget* ViewerBatchDialog::BuildRenameTab() {
     preview_->setUniformItemSizes(true);
     settings->addWidget(preview_, 1);
     auto* backupRow = new QHBoxLayout;
-    renameBackup_ =
-        Keyed<QCheckBox>(renameSettings_, "RenameBackupCheck", "Backup originals to '_backup/' folder before renaming");
+    renameBackup_ = Keyed<QCheckBox>(renameSettings_, "RenameBackupCheck", "Viewer.BackupBeforeRenaming");
     renameBackup_->setChecked(true);
     auto* refresh = Keyed<QPushButton>(renameSettings_, "RefreshPreviewButton", "Ui.RefreshPreview");
     backupRow->addWidget(renameBackup_, 1);

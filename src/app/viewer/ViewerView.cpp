@@ -203,8 +203,8 @@ QWidget* ViewerView::BuildToolbar() {
     QPushButton* openInEditor = Button(toolbar_, "OpenInEditorButton", "Ui.OpenInEditor",
                                        "Ui.OpenThisImageInTheMainZAMOCanvasForDetailedEditi");
     openInEditor->setProperty("class", QStringLiteral("accent"));
-    QPushButton* batch = FixedButton(toolbar_, "BatchButton", QStringLiteral("Batch Selected / All…"),
-                                     "Ui.BatchRenameAndTransformSelectedImagesOrAllImages");
+    QPushButton* batch = Button(toolbar_, "BatchButton", "Viewer.BatchSelectedAll",
+                                "Ui.BatchRenameAndTransformSelectedImagesOrAllImages");
     QPushButton* exit = Button(toolbar_, "ExitViewerButton", "Ui.ExitV", "Ui.ReturnToZAMOEditorVOrEsc");
     right->addWidget(theme_);
     right->addWidget(openInEditor);
@@ -466,8 +466,9 @@ QWidget* ViewerView::BuildStatusBar() {
     status_ = dialog::PlainLabel(statusBar_);
     status_->setObjectName(QStringLiteral("StatusBarText"));
     panel::SetTextColor(status_, "TextSecondaryBrush", "#A0A0A0");
-    QLabel* hint = dialog::PlainLabel(
-        statusBar_, QStringLiteral("Hotkey: V (Toggle Viewer) | Left/Right (Nav) | F11 (Fullscreen)"));
+    QLabel* hint = dialog::PlainLabel(statusBar_);
+    hint->setObjectName(QStringLiteral("ViewerHotkeysHint"));
+    panel::FollowKey(hint, "Viewer.Hotkeys");
     panel::SetTextColor(hint, "TextSecondaryBrush", "#A0A0A0");
     panel::SetPixelSize(hint, 10);
     row->addWidget(status_, 1);
@@ -577,7 +578,7 @@ void ViewerView::ApplyZoom() {
 
 void ViewerView::ChooseFolder() {
     auto* picker =
-        new QFileDialog(window(), QStringLiteral("Select Image Folder"), Binding::ToQt(model_->CurrentDirectory()));
+        new QFileDialog(window(), panel::Tr("Viewer.SelectImageFolder"), Binding::ToQt(model_->CurrentDirectory()));
     picker->setObjectName(QStringLiteral("ViewerFolderDialog"));
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setFileMode(QFileDialog::Directory);

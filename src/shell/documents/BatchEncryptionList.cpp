@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/Unicode.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -56,7 +57,7 @@ std::optional<std::string> BatchEncryptionList::Validate(const std::string& outp
 std::string BatchEncryptionList::FailureLines(const ImageEncryption::BatchEncryptionResult& result) {
     std::string lines;
     const size_t shown = std::min<size_t>(result.Failures.size(), 5);
-    for (size_t i = 0; i < shown; ++i) lines += (i ? "\n" : "") + result.Failures[i];
+    for (size_t i = 0; i < shown; ++i) lines += (i ? "\n" : "") + LocalizedBatchFailureLine(result.Failures[i]);
     if (result.Failures.size() > 5)
         lines += "\n" + I18n::T("BatchEncryption.AndMore", static_cast<int64_t>(result.Failures.size() - 5));
     return lines;

@@ -33,8 +33,8 @@ public:
     std::optional<std::string> Validate(const std::string& outputFolder, const std::string& password,
                                         const std::string& confirmation, bool encrypt) const;
 
-    // The error lines of a run with failures: the first five, then
-    // "... and N more" when there were more.
+    // The error lines of a run with failures, in the user's language: the
+    // first five, then "... and N more" when there were more.
     static std::string FailureLines(const ImageEncryption::BatchEncryptionResult& result);
 
 private:

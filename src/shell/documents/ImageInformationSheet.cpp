@@ -194,7 +194,10 @@ std::vector<Block> Application(const ImageInspectionReport& report, int64_t buil
         blocks.push_back(Row(Hex4(block.Id), T("BytesValue", {FormatGrouped(block.DeclaredLength)})));
     blocks.push_back(Header(T("InspectionWarnings", {std::to_string(report.Notes.size())})));
     if (report.Notes.empty()) blocks.push_back(Muted(T("NoneDot")));
-    for (const std::string& warning : report.Notes) blocks.push_back({BlockKind::Bullet, warning, {}, {}, {}, {}});
+    // The inspectors word their warnings in English; the tables hold them
+    // (with placeholders for what the file gave) in every language.
+    for (const std::string& warning : report.Notes)
+        blocks.push_back({BlockKind::Bullet, T.I18n.Translate(warning), {}, {}, {}, {}});
     return blocks;
 }
 

@@ -12,6 +12,13 @@
 namespace zamo {
 namespace {
 
+// A text with its placeholders filled, or as it is when they do not fit.
+std::string Filled(std::string text, std::span<const std::string> arguments) {
+    if (arguments.empty()) return text;
+    auto formatted = FormatComposite(text, arguments);
+    return formatted ? std::move(*formatted) : text;
+}
+
 bool IsLanguageCode(std::string_view code) {
     return code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
 }
@@ -148,9 +155,17 @@ std::string I18nService::GetString(std::string_view key, std::span<const std::st
     } else {
         text = std::string(key);
     }
-    if (arguments.empty()) return text;
-    auto formatted = FormatComposite(text, arguments);
-    return formatted ? std::move(*formatted) : text;
+    return Filled(std::move(text), arguments);
+}
+
+std::string I18nService::GetEnglishString(std::string_view key, std::span<const std::string> arguments) const {
+    const std::string* english = fallbackStrings_.Find(key);
+    return Filled(english && !english->empty() ? *english : std::string(key), arguments);
+}
+
+std::string I18nService::GetPlural(std::string_view key, int64_t count, std::span<const std::string> arguments) const {
+    const bool single = count == 1 || (count == 0 && currentLanguage_ == "fr");
+    return GetString(std::string(key) + (single ? ".One" : ".Other"), arguments);
 }
 
 std::string I18nService::Translate(std::string_view englishText) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,6 +69,14 @@ public:
     std::string GetString(std::string_view key) const;
     std::string GetString(std::string_view key, std::span<const std::string> arguments) const;
     std::string operator[](std::string_view key) const { return GetString(key); }
+    // The English text of a key (the key itself when English has none),
+    // filled in as GetString does: for a message a view shows through
+    // Translate, so that it reads in whatever language is current then.
+    std::string GetEnglishString(std::string_view key, std::span<const std::string> arguments) const;
+    // The text of "<key>.One" when the current language words `count` as a
+    // single thing (1; also 0 in French), else of "<key>.Other", filled in
+    // as GetString does.
+    std::string GetPlural(std::string_view key, int64_t count, std::span<const std::string> arguments) const;
 
     // The translation of an exact English text (case-sensitive), or of one
     // the code filled in from an English text with placeholders (see
@@ -116,6 +125,20 @@ template <typename... Args>
 std::string T(std::string_view key, Args&&... arguments) {
     const std::string texts[] = {FormatArgument(std::forward<Args>(arguments))..., std::string()};
     return I18nService::Instance().GetString(key, std::span<const std::string>(texts, sizeof...(Args)));
+}
+
+// GetEnglishString with arguments, as T fills them.
+template <typename... Args>
+std::string English(std::string_view key, Args&&... arguments) {
+    const std::string texts[] = {FormatArgument(std::forward<Args>(arguments))..., std::string()};
+    return I18nService::Instance().GetEnglishString(key, std::span<const std::string>(texts, sizeof...(Args)));
+}
+
+// GetPlural with arguments, as T fills them.
+template <typename... Args>
+std::string Plural(std::string_view key, int64_t count, Args&&... arguments) {
+    const std::string texts[] = {FormatArgument(std::forward<Args>(arguments))..., std::string()};
+    return I18nService::Instance().GetPlural(key, count, std::span<const std::string>(texts, sizeof...(Args)));
 }
 
 }  // namespace I18n

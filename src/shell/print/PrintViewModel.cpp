@@ -69,7 +69,7 @@ Task<bool> PrintViewModel::ChoosePdfFile(PrintDestination& destination, std::str
     const auto alive = Context().Alive();
     // Named: GCC 12 cannot take braced arrays inside an awaited call.
     SavePickerRequest request;
-    request.Title = "Print to PDF";
+    request.Title = Context().Translations().GetString("Code.Dialog.PrintToPdf");
     request.SuggestedFileName = std::move(suggestedName);
     request.DefaultExtension = "pdf";
     request.FileTypes.push_back(FileTypeFilter{"PDF", {"*.pdf"}});
@@ -145,7 +145,7 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
     const std::optional<ContactSheetRequest> request = model->TryBuildRequest();
     if (!request) co_return;
     OpenPickerRequest pick;
-    pick.Title = "Images for the contact sheet";
+    pick.Title = Context().Translations().GetString("Code.Dialog.ContactSheetImages");
     pick.FileTypes = FilesViewModel::OpenFileTypes();
     const std::vector<std::string> paths = co_await files->PickOpenFiles(std::move(pick));
     if (!*alive || paths.empty()) co_return;

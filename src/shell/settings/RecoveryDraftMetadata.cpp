@@ -1,5 +1,7 @@
 #include "shell/settings/RecoveryDraftMetadata.h"
 
+#include "shell/i18n/I18nService.h"
+
 namespace zamo {
 
 RecoveryDraftMetadata::Age RecoveryDraftMetadata::AgeAt(const DateTimeOffset& nowUtc) const {
@@ -21,6 +23,18 @@ std::string RecoveryDraftMetadata::TimeAgoText(
         case Age::Unit::Time: break;
     }
     return localShortDateTime(TimestampUtc);
+}
+
+std::string RecoveryDraftMetadata::PromptDetails(const DateTimeOffset& nowUtc) const {
+    const Age age = AgeAt(nowUtc);
+    std::string ago;
+    switch (age.Kind) {
+        case Age::Unit::JustNow: ago = I18n::Get("Ui.JustNow"); break;
+        case Age::Unit::Minutes: ago = I18n::Plural("Ui.MinutesAgo", age.Count, age.Count); break;
+        case Age::Unit::Hours: ago = I18n::Plural("Ui.HoursAgo", age.Count, age.Count); break;
+        case Age::Unit::Time: ago = TimestampUtc.ToIsoString(); break;
+    }
+    return I18n::Plural("Ui.RecoveryDraftDetails", LayerCount, ago, CanvasWidth, CanvasHeight, LayerCount);
 }
 
 }  // namespace zamo

@@ -34,6 +34,11 @@ struct RecoveryDraftMetadata {
     // writes it.
     std::string TimeAgoText(const DateTimeOffset& nowUtc,
                             const std::function<std::string(const DateTimeOffset&)>& localShortDateTime) const;
+    // What the recovery prompt says of the draft in the interface language:
+    // its age at nowUtc ("Just now", "1 minute ago", "3 hours ago", else the
+    // time in ISO form), its size and its layers, each count in the
+    // language's singular or plural form.
+    std::string PromptDetails(const DateTimeOffset& nowUtc) const;
 };
 
 }  // namespace zamo

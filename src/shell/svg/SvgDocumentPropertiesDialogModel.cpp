@@ -4,6 +4,7 @@
 
 #include "core/NumberText.h"
 #include "core/Numerics.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -62,7 +63,7 @@ std::optional<SvgDocumentPropertiesApply> SvgDocumentPropertiesDialogModel::Appl
     const std::optional<uint32_t> width = ReadSize(WidthText, widthPixels_);
     const std::optional<uint32_t> height = ReadSize(HeightText, heightPixels_);
     if (!width || !height) {
-        ValidationMessage = "Type the size as a plain number, with a point for decimals";
+        ValidationMessage = I18n::English("Code.Dialog.SizeAsPlainNumber");
         return std::nullopt;
     }
     ValidationMessage.clear();

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <fmt/format.h>
-
 #include "core/Numerics.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -24,21 +23,10 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A failure line is the file's name, ": " and the reason; a reason the
-// tables know reads in the user's language (a name may hold ": " itself).
-std::string LocalizedFailure(const std::string& line) {
-    for (size_t at = line.find(": "); at != std::string::npos; at = line.find(": ", at + 2)) {
-        const std::string_view reason = std::string_view(line).substr(at + 2);
-        std::string localized = I18n::Text(reason);
-        if (localized != reason) return line.substr(0, at + 2) + localized;
-    }
-    return line;
-}
-
 std::string FirstFailures(const ViewerBatchOps::BatchOperationResult& result) {
     std::string lines;
     const size_t count = std::min<size_t>(result.Failures.size(), 5);
-    for (size_t i = 0; i < count; ++i) lines += (i ? "\n" : "") + LocalizedFailure(result.Failures[i]);
+    for (size_t i = 0; i < count; ++i) lines += (i ? "\n" : "") + LocalizedBatchFailureLine(result.Failures[i]);
     return lines;
 }
 
@@ -97,14 +85,14 @@ ViewerBatchOps::RenamePattern BatchDialogViewModel::ToPattern(const RenameInputs
 }
 
 std::string BatchDialogViewModel::FilesCountText() const {
-    return fmt::format("{} files selected for batch processing.", files_.size());
+    return I18n::English("Viewer.FilesSelectedForBatch", files_.size());
 }
 
 std::string BatchDialogViewModel::FileListText() const {
     std::string text;
     const size_t shown = std::min<size_t>(files_.size(), 15);
     for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + fs::path(files_[i]).filename().string();
-    if (files_.size() > 15) text += fmt::format("\n... and {} more", files_.size() - 15);
+    if (files_.size() > 15) text += "\n" + I18n::English("Viewer.AndMore", files_.size() - 15);
     return text;
 }
 
@@ -124,7 +112,7 @@ Task<> BatchDialogViewModel::Notice(std::string title, std::string message) {
 
 Task<> BatchDialogViewModel::ShowFileListAsync() {
     auto self = shared_from_this();
-    std::string title = "Selected Files", list = FileListText();
+    std::string title = I18n::English("Viewer.SelectedFiles"), list = FileListText();
     co_await Notice(std::move(title), std::move(list));
 }
 
@@ -139,12 +127,12 @@ BatchProgress BatchDialogViewModel::PostedProgress(void (BatchDialogViewModel::*
 
 void BatchDialogViewModel::ReportEdit(int32_t done, int32_t total, const std::string& name) {
     SetEditProgress(double(done) / double(total) * 100.0);
-    SetEditStatusText(fmt::format("Processing ({}/{}): {}...", done, total, name));
+    SetEditStatusText(I18n::English("Viewer.Processing", done, total, name));
 }
 
 void BatchDialogViewModel::ReportRename(int32_t done, int32_t total, const std::string& name) {
     SetRenameProgress(double(done) / double(total) * 100.0);
-    SetRenameStatusText(fmt::format("Renaming ({}/{}): {}...", done, total, name));
+    SetRenameStatusText(I18n::English("Viewer.Renaming", done, total, name));
 }
 
 void BatchDialogViewModel::Cancel() {
@@ -158,10 +146,10 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
     if (IsBusy()) co_return;
     // Texts are named before an await: GCC 12 destroys temporaries of an
     // awaited call twice.
-    std::string title = "Notice", message;
-    if (files_.empty()) message = "No files selected to process.";
+    std::string title = I18n::English("Viewer.Notice"), message;
+    if (files_.empty()) message = I18n::English("Viewer.NoFilesToProcess");
     std::string output = Trim(OutputDirectory());
-    if (message.empty() && output.empty()) message = "Please select an output directory.";
+    if (message.empty() && output.empty()) message = I18n::English("Viewer.SelectOutputDirectory");
     if (!message.empty()) {
         co_await Notice(std::move(title), std::move(message));
         co_return;
@@ -198,16 +186,16 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
         co_await Yielded(ui_);  // the last progress report lands first
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
-            SetEditStatusText(fmt::format("Cancelled after {} of {} files.", done, result.Total));
+            SetEditStatusText(I18n::English("Viewer.CancelledAfter", done, result.Total));
         } else if (result.Failed == 0) {
-            SetEditStatusText(fmt::format("Success: All {} files processed.", result.Succeeded));
-            title = "Batch Complete";
-            message = fmt::format("Successfully processed {} images.", result.Succeeded);
+            SetEditStatusText(I18n::English("Viewer.SuccessAllProcessed", result.Succeeded));
+            title = I18n::English("Viewer.BatchComplete");
+            message = I18n::English("Viewer.SuccessfullyProcessed", result.Succeeded);
         } else {
-            SetEditStatusText(fmt::format("Finished with {} error(s).", result.Failed));
-            title = "Batch Finished With Errors";
+            SetEditStatusText(I18n::English("Viewer.FinishedWithErrors", result.Failed));
+            title = I18n::English("Viewer.BatchFinishedWithErrors");
             message =
-                fmt::format("{} succeeded, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result);
+                I18n::English("Viewer.SucceededFailedList", result.Succeeded, result.Failed, FirstFailures(result));
         }
         if (!title.empty()) co_await Notice(std::move(title), std::move(message));
         BatchCompleted.Emit();
@@ -215,9 +203,9 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
         failure = e.what();
     }
     if (!failure.empty()) {
-        SetEditStatusText("Failed: " + failure);
+        SetEditStatusText(I18n::English("Viewer.FailedBecause", failure));
         try {
-            std::string error = "Error";
+            std::string error = I18n::English("Viewer.Error");
             co_await Notice(std::move(error), std::move(failure));
         } catch (const std::exception&) {}
     }
@@ -229,7 +217,7 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
     auto self = shared_from_this();
     if (IsBusy()) co_return;
     if (files_.empty()) {
-        std::string title = "Notice", message = "No files selected to rename.";
+        std::string title = I18n::English("Viewer.Notice"), message = I18n::English("Viewer.NoFilesToRename");
         co_await Notice(std::move(title), std::move(message));
         co_return;
     }
@@ -254,17 +242,16 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
         co_await Yielded(ui_);
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
-            SetRenameStatusText(fmt::format("Cancelled after {} of {} files.", done, result.Total));
+            SetRenameStatusText(I18n::English("Viewer.CancelledAfter", done, result.Total));
         } else if (result.Failed == 0) {
-            message = fmt::format("Successfully renamed {} files.", result.Succeeded);
+            message = I18n::English("Viewer.SuccessfullyRenamed", result.Succeeded);
             SetRenameStatusText(message);
-            title = "Rename Complete";
+            title = I18n::English("Viewer.RenameComplete");
             close = true;
         } else {
-            SetRenameStatusText(fmt::format("Renamed {} files, {} failed.", result.Succeeded, result.Failed));
-            title = "Rename Errors";
-            message =
-                fmt::format("{} renamed, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result);
+            SetRenameStatusText(I18n::English("Viewer.RenamedSomeFailed", result.Succeeded, result.Failed));
+            title = I18n::English("Viewer.RenameErrors");
+            message = I18n::English("Viewer.RenamedFailedList", result.Succeeded, result.Failed, FirstFailures(result));
         }
         if (!title.empty()) co_await Notice(std::move(title), std::move(message));
         BatchCompleted.Emit();
@@ -272,9 +259,9 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
         failure = e.what();
     }
     if (!failure.empty()) {
-        SetRenameStatusText("Failed: " + failure);
+        SetRenameStatusText(I18n::English("Viewer.FailedBecause", failure));
         try {
-            std::string error = "Error";
+            std::string error = I18n::English("Viewer.Error");
             co_await Notice(std::move(error), std::move(failure));
         } catch (const std::exception&) {}
     }

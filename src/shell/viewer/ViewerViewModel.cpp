@@ -98,7 +98,7 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
         std::vector<std::string> files;
         for (const fs::path& file : ViewerFolder::ListSupportedImages(folder)) files.push_back(file.string());
         listing_ = files;
-        SetStatusText(fmt::format("Found {} images in {}.", files.size(), LastComponent(folder)));
+        SetStatusText(I18n::English("Viewer.FoundImagesIn", files.size(), LastComponent(folder)));
         StartJob(std::move(files));
     } catch (const std::exception& e) {
         SetStatusText(I18n::T("Code.Status.CannotListFolder0", std::string(e.what())));
@@ -205,7 +205,8 @@ bool ViewerViewModel::HasCurrent() const {
 
 void ViewerViewModel::UpdateDetails(const ViewerItem& item) {
     SetDetailFileName(item.FileName);
-    SetDetailDimensions(item.Width != 0 ? fmt::format("{} × {} px", item.Width, item.Height) : "Unknown");
+    SetDetailDimensions(item.Width != 0 ? I18n::English("ImageInfo.DimensionsValue", item.Width, item.Height)
+                                        : I18n::English("Viewer.UnknownSize"));
     SetDetailFileSize(ViewerFolder::FormatFileSize(item.FileSizeBytes));
     SetDetailFormat(ToUpperInvariant(fs::path(item.FilePath).extension().string()));
     SetDetailDate(ViewerFolder::FormatModifiedTime(item.FilePath));
@@ -293,14 +294,13 @@ void ViewerViewModel::LoadCurrentToImageView() {
         // A file that ended early shows partly empty: the status says how
         // much of it arrived.
         if (pixels_->RowsDecoded)
-            SetStatusText(
-                fmt::format("Viewing: {} ({}×{}), but the file ended early: {} of {} rows were decoded in full.",
-                            item.FileName, pixels_->Width, pixels_->Height, *pixels_->RowsDecoded, pixels_->Height));
+            SetStatusText(I18n::English("Viewer.ViewingEndedEarly", item.FileName, pixels_->Width, pixels_->Height,
+                                        *pixels_->RowsDecoded, pixels_->Height));
         else
-            SetStatusText(fmt::format("Viewing: {} ({}×{})", item.FileName, pixels_->Width, pixels_->Height));
+            SetStatusText(I18n::English("Viewer.Viewing", item.FileName, pixels_->Width, pixels_->Height));
     } catch (const std::exception& e) {
         DropHeldPixels();
-        SetStatusText(fmt::format("Failed to load {}: {}", item.FileName, e.what()));
+        SetStatusText(I18n::English("Viewer.FailedToLoad", item.FileName, std::string(e.what())));
     }
 }
 
@@ -379,7 +379,7 @@ Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
     }
     // The image the edits belong to, which a folder listed since may not hold.
     // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
-    std::string name = "Viewer image";
+    std::string name = I18n::Get("Viewer.ViewerImage");
     if (pixels_ && !loadedPath_.empty())
         name = fs::path(loadedPath_).filename().string();
     else if (HasCurrent())
@@ -492,28 +492,28 @@ void ViewerViewModel::ApplyQuickEdit(QuickEdit edit) {
         case QuickEdit::FlipHorizontal:
             next = RgbaImageOps::FlipHorizontal(held.Rgba, held.Width, held.Height);
             turns_.Mirror(0);
-            status = "Flipped Horizontally (Unsaved)";
+            status = I18n::English("Viewer.FlippedHorizontally");
             break;
         case QuickEdit::FlipVertical:
             next = RgbaImageOps::FlipVertical(held.Rgba, held.Width, held.Height);
             turns_.Mirror(2);
-            status = "Flipped Vertically (Unsaved)";
+            status = I18n::English("Viewer.FlippedVertically");
             break;
         case QuickEdit::AutoContrast:
             next = adjusted(ViewerBatchOps::ApplyAutoContrast);
-            status = "Auto Contrast applied (Unsaved)";
+            status = I18n::English("Viewer.AutoContrastApplied");
             break;
         case QuickEdit::AutoTone:
             next = adjusted(ViewerBatchOps::ApplyAutoTone);
-            status = "Auto Tone applied (Unsaved)";
+            status = I18n::English("Viewer.AutoToneApplied");
             break;
         case QuickEdit::AutoColor:
             next = adjusted(ViewerBatchOps::ApplyAutoColorCorrection);
-            status = "Auto Color applied (Unsaved)";
+            status = I18n::English("Viewer.AutoColorApplied");
             break;
         default:
             next = adjusted(ViewerBatchOps::ApplyGrayscale);
-            status = "Converted to Grayscale (Unsaved)";
+            status = I18n::English("Viewer.ConvertedToGrayscale");
             break;
     }
     pixels_ = std::make_shared<const RgbaImage>(std::move(next));
@@ -532,7 +532,7 @@ void ViewerViewModel::ApplyRotate(int degrees) {
     pixels_ = std::make_shared<const RgbaImage>(std::move(next));
     SetHasUnsavedEdits(true);
     ImageChanged.Emit();
-    SetStatusText(fmt::format("Rotated {}° (Unsaved)", degrees));
+    SetStatusText(I18n::English("Viewer.Rotated", degrees));
 }
 
 std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath) {
@@ -548,8 +548,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     // image renamed or removed since (by a batch job) has none to go to.
     if (!current && (!HasUnsavedEdits() || !fs::is_regular_file(loadedPath_, missing))) {
         if (HasUnsavedEdits())
-            SetStatusText(fmt::format("Not saved: the edits belong to {}, which is no longer in the list.",
-                                      fs::path(loadedPath_).filename().string()));
+            SetStatusText(I18n::English("Viewer.EditsNoLongerListed", fs::path(loadedPath_).filename().string()));
         co_return false;
     }
     if (!hooks_.ConfirmSave) {
@@ -584,16 +583,16 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     if (!error.empty()) {
         SetStatusText(I18n::T("Code.Status.SaveError0", error));
-        std::string title = "Error";
+        std::string title = I18n::English("Viewer.Error");
         co_await Notice(std::move(title), std::move(error));
         co_return false;
     }
     turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
-    SetStatusText(fmt::format("Saved {} (backup: {})", fs::path(target).filename().string(), backupName));
+    SetStatusText(I18n::English("Viewer.SavedWithBackup", fs::path(target).filename().string(), backupName));
     if (showConfirmation) {
-        std::string title = "Saved";
-        std::string message = "Changes saved. Original file backed up to '_backup/" + backupName + "'.";
+        std::string title = I18n::English("Viewer.Saved");
+        std::string message = I18n::English("Viewer.ChangesSavedBackedUp", backupName);
         co_await Notice(std::move(title), std::move(message));
         if (alive.expired()) co_return true;
     }

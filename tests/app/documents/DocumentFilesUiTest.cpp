@@ -462,7 +462,8 @@ TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDoc
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->findChild<QLabel*>("DraftName")->text().toStdString(), "kept.zamo");
     EXPECT_EQ(prompt->findChild<QLabel*>("DraftDetails")->text().toStdString(),
-              "Saved 2 hour(s) ago \u2022 40\u00d730 px \u2022 " + std::to_string(layerCount) + " layer(s)");
+              "Saved 2 hours ago \u2022 40\u00d730 px \u2022 " + std::to_string(layerCount) +
+                  (layerCount == 1 ? " layer" : " layers"));
     ClickButton("RecoveryPromptView", "RecoverDocumentButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered kept.zamo"; })) << vm().StatusMessage();
     const auto recovered = ActiveTab();

@@ -33,6 +33,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
 
@@ -189,6 +190,13 @@ TEST_F(SvgModeDialogsUiTest, DocumentPropertiesShowMillimetresAndApplyTheTypedSi
     QCoreApplication::processEvents();
     EXPECT_TRUE(Child<QLabel>(window, "ValidationText")->isVisible());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 800u);
+    // The refusal reads in the interface language.
+    I18nService::Instance().SetLanguage("de");
+    Child<QPushButton>(window, "ApplyButton")->click();
+    QCoreApplication::processEvents();
+    const std::string refused = Child<QLabel>(window, "ValidationText")->text().toStdString();
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(refused, "Geben Sie die Größe als einfache Zahl ein, mit einem Punkt für Dezimalstellen");
 
     width->setText("105.83");
     Child<QComboBox>(window, "AnchorXBox")->setCurrentIndex(0);

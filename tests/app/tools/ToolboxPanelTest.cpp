@@ -160,7 +160,7 @@ TEST_F(ToolboxPanelTest, ClosingASectionHidesOnlyItsGrid) {
     EXPECT_FALSE(vm_->Features().ToolsFeature().IsFrameSectionExpanded());
     EXPECT_FALSE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
     EXPECT_TRUE(header->isVisible());
-    EXPECT_EQ(header->text(), "+ FRAME");
+    EXPECT_EQ(header->text(), "+ Frame");
     EXPECT_TRUE(panel_->sectionGrid("IsPaintSectionExpanded")->isVisible());
     // The flag set elsewhere opens the section again.
     vm_->Features().ToolsFeature().SetIsFrameSectionExpanded(true);
@@ -246,6 +246,41 @@ TEST_F(ToolboxPanelTest, ColourFlyoutsFromTheSwatchesStayOnTheScreen) {
     EXPECT_LE(colors->foregroundFlyout()->frameGeometry().right(),
               colors->foregroundSwatch()->mapToGlobal(QPoint(0, 0)).x());
     colors->foregroundFlyout()->hide();
+}
+
+// In German the toolbox speaks German: its section titles written as the
+// other panels write their section labels, and its tooltips with each tool's
+// description and its keys as the menus name them.
+TEST_F(ToolboxPanelTest, SpeaksTheInterfaceLanguage) {
+    struct German {
+        German() { I18nService::Instance().SetLanguage("de"); }
+        ~German() { I18nService::Instance().SetLanguage("en"); }
+    } german;
+    struct Case {
+        const char* Section;
+        size_t Button;
+        const char* Header;
+        const char* Tooltip;
+    };
+    const Case cases[] = {
+        {"IsMoveSectionExpanded", 0, "- Verschieben",
+         "Transformieren  (Strg+T)\nTransformiert eine Ebene oder Auswahl oder setzt die Achse der Malsymmetrie. "
+         "Klicken für Unterwerkzeuge."},
+        {"IsSelectSectionExpanded", 0, "- Auswahl",
+         "Auswahlwerkzeuge  (M / L / W)\nRechteck-, Ellipsen-, Lasso-, Polygonlasso-, Magnetlasso- und "
+         "Zauberstabauswahl. Klicken für Unterwerkzeuge."},
+        {"IsFrameSectionExpanded", 0, "- Rahmen",
+         "Zuschneiden  (C)\nDas Bild auf einen gewählten Bereich zuschneiden."},
+        {"IsPaintSectionExpanded", 1, "- Malen",
+         "Malwerkzeuge  (B / E)\nKunstpinsel, Radiergummi und Sprühdose. Klicken für Unterwerkzeuge."},
+        {"IsVectorSectionExpanded", 1, "- Vektor", "Vektorlinie\nEine gerade Linie zeichnen."},
+        {"IsFlowchartSectionExpanded", 0, "- Fluss",
+         "Flussdiagramm\nVerbinder und Flussdiagrammknoten. Klicken für Unterwerkzeuge."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(panel_->sectionHeader(c.Section)->text().toStdString(), c.Header);
+        EXPECT_EQ(panel_->gridButtons(c.Section).at(c.Button)->toolTip().toStdString(), c.Tooltip) << c.Section;
+    }
 }
 
 // The swatches' colour editors are Qt's colour view: its own labels and

@@ -356,5 +356,74 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
 }
 
+// In German every text the viewer shows is German: what each quick edit and
+// the save did, the save's notice, the fixed labels of the window and of
+// its batch dialog.
+TEST_F(ViewerUiTest, TheViewerAndItsBatchDialogSpeakGerman) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    const std::string path = folder.Image("photo.png", 6, 4);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    const struct {
+        const char* Button;
+        const char* Status;
+    } edits[] = {
+        {"FlipHButton", "Horizontal gespiegelt (nicht gespeichert)"},
+        {"FlipVButton", "Vertikal gespiegelt (nicht gespeichert)"},
+        {"AutoContrastButton", "Auto-Kontrast angewendet (nicht gespeichert)"},
+        {"AutoToneButton", "Auto-Tonwert angewendet (nicht gespeichert)"},
+        {"AutoColorButton", "Auto-Farbe angewendet (nicht gespeichert)"},
+        {"GrayscaleButton", "In Graustufen umgewandelt (nicht gespeichert)"},
+    };
+    for (const auto& edit : edits) {
+        Child<QPushButton>(window, edit.Button)->click();
+        EXPECT_EQ(Status(window), edit.Status) << edit.Button;
+    }
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    EXPECT_EQ(Status(window), "photo.png gespeichert (Sicherung: photo.png)");
+    QStringList notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") {
+            notice << w->windowTitle();
+            for (QLabel* label : w->findChildren<QLabel*>()) notice << label->text();
+            w->close();
+        }
+    EXPECT_TRUE(notice.contains(QStringLiteral("Gespeichert"))) << notice.join('|').toStdString();
+    EXPECT_TRUE(notice.contains(
+        QStringLiteral("Änderungen gespeichert. Die Originaldatei wurde unter '_backup/photo.png' gesichert.")))
+        << notice.join('|').toStdString();
+
+    auto* dialog = new ViewerBatchDialog({path}, std::string(), window);
+    dialog->show();
+    const struct {
+        QWidget* Root;
+        const char* Name;
+        const char* Text;
+    } labels[] = {
+        {window, "BatchButton", "Stapel: Auswahl / alle…"},
+        {window, "ViewerHotkeysHint", "Tasten: V (Betrachter ein/aus) | Links/Rechts (Blättern) | F11 (Vollbild)"},
+        {dialog, "AutoColorCheck", "Auto-Farbe / Weißabgleich"},
+        {dialog, "BackupOriginalsCheck", "Originalbilder im Unterordner '_backup/' sichern"},
+        {dialog, "RenameBackupCheck", "Originale vor dem Umbenennen im Ordner '_backup/' sichern"},
+    };
+    for (const auto& label : labels) {
+        QWidget* widget = Child(label.Root, label.Name);
+        ASSERT_NE(widget, nullptr);
+        const QVariant text = widget->property("text");
+        EXPECT_EQ(text.toString().toStdString(), label.Text) << label.Name;
+    }
+    QStringList captions;
+    for (QLabel* caption : dialog->findChildren<QLabel*>()) captions << caption->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Drehen / Spiegeln:"))) << captions.join('|').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Start / Stellen:"))) << captions.join('|').toStdString();
+    window->close();
+}
+
 }  // namespace
 }  // namespace zamo

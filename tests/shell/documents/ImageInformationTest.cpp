@@ -7,6 +7,9 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "io/inspection/CompositeInspection.h"
+#include "io/inspection/ImageDocumentInspection.h"
+#include "io/inspection/ImageFileInspection.h"
+#include "io/inspection/PsdFileInspection.h"
 #include "io/png/PngCodec.h"
 #include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
@@ -118,6 +121,54 @@ TEST_F(ImageInformationSheetTest, TheTabsFollowTheLanguage) {
     const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1);
     EXPECT_EQ(tabs[0].Title, "Übersicht");
     EXPECT_EQ(RowValue(tabs[0], "Pfad"), "(nicht auf dem Datenträger gespeichert)");
+}
+
+// The inspectors' warnings read in the interface language on the
+// Application tab, with what the file gave filled in.
+TEST_F(ImageInformationSheetTest, InspectionWarningsFollowTheLanguage) {
+    const fs::path folder = fs::temp_directory_path() / ("zamo-warnings-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    AtomicWriteFile(folder / "bare", std::vector<uint8_t>{1, 2, 3});
+    AtomicWriteFile(folder / "junk.png", std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+    std::vector<uint8_t> psd(26);
+    std::copy_n("8BPS\0\1", 6, psd.begin());
+    std::vector<uint8_t> declared = psd;
+    for (uint8_t byte : {0, 0, 0, 100, 1, 2, 3, 4}) declared.push_back(byte);
+    const std::string gone = (folder / "gone.png").string();
+    struct Case {
+        std::vector<std::string> Warnings;
+        std::string German;
+    };
+    const Case cases[] = {
+        {ImageFileInspection::Inspect("").Warnings, "Das Dokument hat keine zugehörige Datei auf dem Datenträger."},
+        {ImageFileInspection::Inspect((folder / "bare").string()).Warnings,
+         "Die Datei hat keine Endung; das Containerformat ist unbekannt."},
+        {ImageFileInspection::Inspect((folder / "junk.png").string()).Warnings,
+         "Das Containerformat wurde nicht erkannt."},
+        {ImageFileInspection::Inspect(gone).Warnings,
+         "'gone.png' konnte nicht gelesen werden: Could not open '" + gone + "': No such file or directory"},
+        {PsdFileInspection::Inspect(std::vector<uint8_t>(30), {}).Warnings,
+         "Die Datei beginnt nicht mit der PSD-Signatur 8BPS."},
+        {PsdFileInspection::Inspect(psd, {}).Warnings, "Vor dem Abschnitt der Farbmodusdaten abgeschnitten."},
+        {PsdFileInspection::Inspect(declared, {}).Warnings,
+         "Abschnitt der Farbmodusdaten abgeschnitten (100 Bytes angegeben, 4 vorhanden)."},
+        {ImageDocumentInspection::Build("doc", 2, 2, ColorMode::Rgb, BitsPerChannel::Eight, {}, 72, {}, nullptr,
+                                        nullptr)
+             .Notes,
+         "Noch keine zusammengesetzten Pixel verfügbar; zeichnen Sie neu und öffnen Sie diesen Dialog erneut, um die "
+         "Pixelstatistik zu sehen."},
+    };
+    fs::remove_all(folder);
+    i18n_.SetLanguage("de");
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.Warnings.size(), 1u) << c.German;
+        ImageInspectionReport report;
+        report.Notes = c.Warnings;
+        const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1);
+        EXPECT_EQ(tabs[4].Blocks.back().Kind, BlockKind::Bullet);
+        EXPECT_EQ(tabs[4].Blocks.back().Text, c.German) << c.Warnings[0];
+    }
+    i18n_.SetLanguage("en");
 }
 
 class ImageInformationCommandTest : public test::FileCommandsTest {

@@ -507,7 +507,9 @@ TEST(LocaleTablesTest, EveryKeyTheCodeNamesIsInTheTables) {
         const std::string text = WithoutCommentLines(ReadAll(entry.path()));
         for (auto it = std::sregex_iterator(text.begin(), text.end(), keyLiteral); it != std::sregex_iterator(); ++it) {
             const std::string key = (*it)[1].str();
-            if (!english.contains(key)) {
+            // A key counted by I18n::Plural names its two forms.
+            const bool counted = english.contains(key + ".One") && english.contains(key + ".Other");
+            if (!english.contains(key) && !counted) {
                 faults.push_back(fs::relative(entry.path(), kSourceRoot).string() + ": " + key);
             }
         }

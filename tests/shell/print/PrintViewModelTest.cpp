@@ -148,6 +148,22 @@ TEST_F(PrintViewModelTest, CancelNoDocumentAndBackEndFailures) {
     EXPECT_EQ(vm_->StatusMessage(), "Contact Sheet needs a dialog host in this environment");
 }
 
+// The file pickers of printing name their purpose in the interface language.
+TEST_F(PrintViewModelTest, ThePickersAreTitledInTheInterfaceLanguage) {
+    OpenDocument(10, 10);
+    printer_.PrintAnswers.push_back([](PrintDialogViewModel&) { return true; });
+    printer_.SheetAnswers.push_back([](ContactSheetDialogViewModel&) { return true; });
+    host_.OpenPaths.push_back({});
+    i18n_.SetLanguage("de");
+    Run(print().OpenPrintDialogCommand().ExecuteAsync({}));
+    Run(print().OpenContactSheetDialogCommand().ExecuteAsync({}));
+    i18n_.SetLanguage("en");
+    ASSERT_EQ(host_.SaveRequests.size(), 1u);
+    EXPECT_EQ(host_.SaveRequests[0].Title, "Als PDF drucken");
+    ASSERT_EQ(host_.OpenRequests.size(), 1u);
+    EXPECT_EQ(host_.OpenRequests[0].Title, "Bilder für den Kontaktabzug");
+}
+
 TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     std::vector<std::string> paths;
     for (int i = 0; i < 7; ++i) paths.push_back(WritePng("image" + std::to_string(i) + ".png", 2400, 1600));

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/Json.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/support/ShellTestSupport.h"
 
@@ -295,6 +296,43 @@ TEST(RecoveryDraftMetadata, TimeAgoText) {
     EXPECT_EQ(at("2026-03-04T13:00:00Z"), "1 hour(s) ago");
     EXPECT_EQ(at("2026-03-05T11:59:59+00:00"), "23 hour(s) ago");
     EXPECT_EQ(at("2026-03-05T14:00:00+02:00"), "01/01/0001 00:00");  // 24 hours: the time itself
+}
+
+// The recovery prompt words the draft's age and layers in the interface
+// language, each count in its singular or plural form (French counts zero as
+// one thing; Turkish keeps the singular after a number).
+TEST(RecoveryDraftMetadata, PromptDetailsInEachLanguage) {
+    RecoveryDraftMetadata draft;
+    draft.TimestampUtc = *DateTimeOffset::ParseIso("2026-03-04T12:00:00Z");
+    draft.CanvasWidth = 40;
+    draft.CanvasHeight = 30;
+    struct Case {
+        const char* Language;
+        const char* Now;
+        int32_t Layers;
+        const char* Details;
+    };
+    const Case cases[] = {
+        {"en", "2026-03-04T12:01:30Z", 1, "Saved 1 minute ago \u2022 40\u00d730 px \u2022 1 layer"},
+        {"en", "2026-03-04T17:00:00Z", 3, "Saved 5 hours ago \u2022 40\u00d730 px \u2022 3 layers"},
+        {"en", "2026-03-04T12:02:00Z", 0, "Saved 2 minutes ago \u2022 40\u00d730 px \u2022 0 layers"},
+        {"de", "2026-03-04T13:00:00Z", 2, "Gespeichert: vor 1 Stunde \u2022 40\u00d730 px \u2022 2 Ebenen"},
+        {"de", "2026-03-04T12:59:00Z", 1, "Gespeichert: vor 59 Minuten \u2022 40\u00d730 px \u2022 1 Ebene"},
+        {"fr", "2026-03-04T12:02:00Z", 0, "Enregistré il y a 2 minutes \u2022 40\u00d730 px \u2022 0 calque"},
+        {"fr", "2026-03-04T13:00:00Z", 2, "Enregistré il y a 1 heure \u2022 40\u00d730 px \u2022 2 calques"},
+        {"es", "2026-03-04T12:01:00Z", 4, "Guardado hace 1 minuto \u2022 40\u00d730 px \u2022 4 capas"},
+        {"it", "2026-03-04T15:00:00Z", 1, "Salvato 3 ore fa \u2022 40\u00d730 px \u2022 1 livello"},
+        {"tr", "2026-03-04T15:00:00Z", 4, "Kaydedildi: 3 saat önce \u2022 40\u00d730 px \u2022 4 katman"},
+        {"it", "2026-03-04T12:00:10Z", 1, "Salvato proprio ora \u2022 40\u00d730 px \u2022 1 livello"},
+        {"en", "2026-03-05T12:00:00Z", 1, "Saved 2026-03-04T12:00:00+00:00 \u2022 40\u00d730 px \u2022 1 layer"},
+    };
+    for (const Case& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        draft.LayerCount = c.Layers;
+        const std::string details = draft.PromptDetails(*DateTimeOffset::ParseIso(c.Now));
+        I18nService::Instance().SetLanguage("en");
+        EXPECT_EQ(details, c.Details) << c.Language << " " << c.Now;
+    }
 }
 
 }  // namespace

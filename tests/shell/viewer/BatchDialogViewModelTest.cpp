@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "ViewerTestFolder.h"
+#include "io/ImageCodecs.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
@@ -221,6 +223,15 @@ TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
     const std::string taken = folder.Image("out/IMG_0001.png", 4, 4);
     folder.Image("x_IMG_0001.png", 4, 4);
     const std::string gone = (folder.Path() / "gone.png").string();
+    // A picture whose file ended early, and how far it arrived.
+    std::vector<uint8_t> noise(64 * 64 * 4);
+    std::mt19937 random(7);
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    std::vector<uint8_t> png = ImageCodecs::EncodePng(noise, 64, 64);
+    png.resize(png.size() / 2);
+    const std::string cut = folder.Bytes("cut.png", png);
+    const std::optional<int32_t> rows = ImageCodecs::LoadRgbaFromPath(cut).RowsDecoded;
+    ASSERT_TRUE(rows);
     struct Case {
         const char* Name;
         std::vector<std::string> Files;
@@ -246,6 +257,11 @@ TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
     const std::vector<Case> cases{
         {"an output already there", {files[0]}, edit(1), "IMG_0001.png: Die Ausgabedatei existiert bereits: " + taken},
         {"an image gone", {gone}, edit(1), "gone.png: Datei nicht gefunden."},
+        {"an image that ended early",
+         {cut},
+         edit(1),
+         "cut.png: Die Datei endet vorzeitig: " + std::to_string(*rows) +
+             " von 64 Zeilen wurden vollständig dekodiert; der Rest ist transparent oder unvollständig."},
         {"no password",
          {files[1]},
          edit(11),
