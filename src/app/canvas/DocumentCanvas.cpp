@@ -122,6 +122,13 @@ void DocumentCanvas::FollowViewModel() {
         Controller().Camera().SetZoomMode(features_.View.CanvasZoomMode());
         update();
     });
+    // Every fit request refits the active canvas, also one already in fit
+    // mode that the user has panned since.
+    Binding::Follow(this, viewModel_, "CanvasFitRequest", [this] {
+        if (!IsActiveCanvas()) return;
+        Controller().Camera().FitToScreen();
+        update();
+    });
     Binding::Follow(this, viewModel_, "CanvasZoom", [this] {
         if (!IsActiveCanvas() || Controller().Camera().Zoom() == features_.View.CanvasZoom() || KeepOwnFit()) return;
         Controller().Camera().SetZoom(features_.View.CanvasZoom());

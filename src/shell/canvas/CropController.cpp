@@ -202,10 +202,12 @@ bool CropController::TryInitializeCropFromSelection() {
     if (!engine) return false;
     const std::optional<MaskBounds> bounds = engine->SelectionBounds();
     if (!bounds) return false;
-    cropX0_ = static_cast<float>(bounds->MinX);
-    cropY0_ = static_cast<float>(bounds->MinY);
-    cropX1_ = static_cast<float>(bounds->MaxX) + 1;
-    cropY1_ = static_cast<float>(bounds->MaxY) + 1;
+    CropRatioOps::Frame frame = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
+                                 static_cast<float>(bounds->MaxX) + 1, static_cast<float>(bounds->MaxY) + 1};
+    // With a ratio chosen, the largest rectangle of it that the selection's
+    // bounds hold, so the first crop already has the shape asked for.
+    if (const std::optional<double> ratio = ChosenRatio()) frame = CropRatioOps::FitInside(frame, *ratio);
+    std::tie(cropX0_, cropY0_, cropX1_, cropY1_) = std::tuple{frame[0], frame[1], frame[2], frame[3]};
     return true;
 }
 

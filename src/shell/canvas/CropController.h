@@ -59,7 +59,8 @@ public:
     // nothing to do, so the key goes on.
     bool ConfirmCrop();
     bool CancelCrop();
-    // The rectangle becomes the selection's bounds; false without a selection
+    // The rectangle becomes the selection's bounds (with a ratio chosen, the
+    // largest rectangle of it centred in them); false without a selection
     // that selects anything.
     bool TryInitializeCropFromSelection();
     // None while no rectangle is dragged or pending, or it lies off the canvas.

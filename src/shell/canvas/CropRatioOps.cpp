@@ -97,6 +97,14 @@ Frame Refit(const Frame& from, double ratio, float canvasWidth, float canvasHeig
     return {x, y, x + w, y + h};
 }
 
+Frame FitInside(const Frame& bounds, double ratio) {
+    const auto [left, top, right, bottom] = bounds;
+    const double width = std::min(double(right - left), double(bottom - top) * ratio), height = width / ratio;
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    const float x = (left + right - w) / 2, y = (top + bottom - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
 Frame LargestInTurned(double width, double height, double degrees, double ratio, int32_t boxWidth, int32_t boxHeight) {
     const double radians = degrees * std::numbers::pi / 180.0;
     const double c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));

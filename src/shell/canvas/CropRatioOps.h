@@ -31,6 +31,9 @@ Frame MoveWithin(const Frame& from, float dx, float dy, float canvasWidth, float
 // moved as far as it takes to lie on the canvas.
 Frame Refit(const Frame& from, double ratio, float canvasWidth, float canvasHeight);
 
+// The largest rectangle of the ratio inside `bounds`, centred in them.
+Frame FitInside(const Frame& bounds, double ratio);
+
 // The largest rectangle of the ratio in whole pixels whose every pixel is
 // fully covered by a width x height image turned by the angle about the
 // centre of a boxWidth x boxHeight canvas (as a straighten places it).

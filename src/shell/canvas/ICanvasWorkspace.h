@@ -61,7 +61,8 @@ public:
     // Told when a crop rectangle starts or stops waiting for confirmation.
     virtual void SetCropPending(bool pending) { (void)pending; }
     // Told when a straighten has turned the document and left its crop
-    // pending: the straighten mode has done its part.
+    // pending: the straighten mode has done its part, and the grown canvas
+    // is shown whole.
     virtual void CropStraightened() {}
     // Whether the Transform tool moves the selection's outline rather than
     // pixels; the canvas turns it off when such a session ends.

@@ -26,6 +26,7 @@ void EditorPreferences::RestoreAppPreferences() {
         editor_.Features().ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
         editor_.SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
         editor_.Features().BrushFeature().RestoreStrokePreviewPreferences(preferences_);
+        editor_.Features().ToolSettingsFeature().Crop().RestorePreferences(preferences_);
         editor_.Shortcuts().RestoreCustomShortcuts();
     } catch (...) {
         suppressPreferenceSave_ = false;
@@ -46,6 +47,7 @@ bool EditorPreferences::SaveAppPreferences() {
     record.CompactToolboxHeaders = editor_.Features().ToolsFeature().IsToolboxHeaderCompact();
     record.AutoSaveMinutes = editor_.AutoSaveMinutes();
     BrushViewModel::StoreStrokePreviewPreferences(record);
+    editor_.Features().ToolSettingsFeature().Crop().StorePreferences(record);
     record.CustomShortcuts = editor_.Shortcuts().Store();
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);

@@ -138,7 +138,10 @@ void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
 }
 
 void MainViewModelCanvasWorkspace::CropStraightened() {
-    if (ServesActiveDocument()) viewModel_.Features().ToolSettingsFeature().Crop().SetCropStraighten(false);
+    if (!ServesActiveDocument()) return;
+    viewModel_.Features().ToolSettingsFeature().Crop().SetCropStraighten(false);
+    // The turn grew the canvas: the whole of it is shown again.
+    viewModel_.Features().ViewFeature().ZoomFit();
 }
 
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {

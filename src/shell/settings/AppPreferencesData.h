@@ -59,6 +59,12 @@ struct AppPreferencesData {
     // The pen pressure curve the user confirmed, as x0, y0, x1, y1, …; none
     // (or points that make no curve) is the linear response.
     std::optional<std::vector<double>> PressureCurvePoints;
+    // The crop tool's ratio: a choice of its list, the custom pair and
+    // whether it is turned portrait for landscape.
+    NullableString CropRatio = std::string("Free");
+    double CropRatioWidth = 7;
+    double CropRatioHeight = 5;
+    bool CropRatioSwapped = false;
 };
 
 }  // namespace zamo

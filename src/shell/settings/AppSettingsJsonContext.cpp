@@ -63,7 +63,9 @@ struct Contract<AppPreferencesData> {
             F("CustomLargeLayerCount", &D::CustomLargeLayerCount), F("CalibratedBaselineMs", &D::CalibratedBaselineMs),
             F("HasCalibratedPerformance", &D::HasCalibratedPerformance), F("StrokePreviewMode", &D::StrokePreviewMode),
             F("Language", &D::Language), F("TemporaryTools", &D::TemporaryTools),
-            F("PressureCurvePoints", &D::PressureCurvePoints));
+            F("PressureCurvePoints", &D::PressureCurvePoints), F("CropRatio", &D::CropRatio),
+            F("CropRatioWidth", &D::CropRatioWidth), F("CropRatioHeight", &D::CropRatioHeight),
+            F("CropRatioSwapped", &D::CropRatioSwapped));
     }
 };
 

@@ -1,8 +1,11 @@
 #include "shell/tools/CropSettingsViewModel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/settings/AppPreferencesData.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -44,6 +47,27 @@ CropAspect CropSettingsViewModel::BuildCropAspect() const {
         }
     }
     return aspect;
+}
+
+void CropSettingsViewModel::RestorePreferences(const AppPreferencesData& record) {
+    const std::vector<std::string>& options = CropRatioOptions();
+    const std::string choice = record.CropRatio.value_or("");
+    SetCropRatio(std::ranges::find(options, choice) != options.end() ? choice : options.front());
+    // The options box holds whole numbers from 1 to 9999.
+    const auto term = [](double value, double fallback) {
+        return std::isfinite(value) ? std::clamp(std::round(value), 1.0, 9999.0) : fallback;
+    };
+    const AppPreferencesData defaults;
+    SetCropRatioWidth(term(record.CropRatioWidth, defaults.CropRatioWidth));
+    SetCropRatioHeight(term(record.CropRatioHeight, defaults.CropRatioHeight));
+    SetCropRatioSwapped(record.CropRatioSwapped);
+}
+
+void CropSettingsViewModel::StorePreferences(AppPreferencesData& record) const {
+    record.CropRatio = CropRatio();
+    record.CropRatioWidth = CropRatioWidth();
+    record.CropRatioHeight = CropRatioHeight();
+    record.CropRatioSwapped = CropRatioSwapped();
 }
 
 bool CropSettingsViewModel::IsCropCustomRatioVisible() const {

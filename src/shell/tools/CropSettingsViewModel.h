@@ -9,6 +9,7 @@
 
 namespace zamo {
 
+struct AppPreferencesData;
 class ToolsViewModel;
 
 // The crop tool's options, one row each:
@@ -45,8 +46,17 @@ public:
     // rectangle.
     Event<> CropRatioChanged;
 
+    // The ratio, the custom pair and the orientation last chosen, kept with
+    // the preferences; a choice the list does not hold is free, and a pair
+    // the options box cannot show is brought into its range.
+    void RestorePreferences(const AppPreferencesData& record);
+    void StorePreferences(AppPreferencesData& record) const;
+
 private:
-    void OnCropShapeChanged(const auto&) { CropRatioChanged(); }
+    void OnCropShapeChanged(const auto&) {
+        CropRatioChanged();
+        Context().SavePreferences();
+    }
 
     const ToolsViewModel& tools_;
 };

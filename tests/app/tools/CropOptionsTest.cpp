@@ -16,6 +16,7 @@
 #include "app/tools/QuickOptionsToolbar.h"
 #include "engine/Engine.h"
 #include "shell/canvas/CropController.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override {
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped()) return;
+        ResetRatio();
         vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Crop);
         canvas->grab();
         CanvasCamera& camera = canvas->Controller().Camera();
@@ -46,6 +48,19 @@ protected:
         ASSERT_EQ(placed.X, std::round(placed.X));
         ASSERT_EQ(placed.Y, std::round(placed.Y));
         ASSERT_EQ(camera.LogicalScale(), 2.0);
+    }
+    // The ratio is kept with the preferences, which the whole test process
+    // shares: each test starts, and leaves the next, from the defaults.
+    void TearDown() override {
+        if (runtime) ResetRatio();
+        test::KeyedRuntimeCanvasTest::TearDown();
+    }
+    void ResetRatio() {
+        CropSettingsViewModel& crop = vm().Features().ToolSettingsFeature().Crop();
+        crop.SetCropRatio("Free");
+        crop.SetCropRatioWidth(7);
+        crop.SetCropRatioHeight(5);
+        crop.SetCropRatioSwapped(false);
     }
     template <class T>
     T* Control(const char* name) {
@@ -233,6 +248,39 @@ TEST_F(CropOptionsTest, ShiftInFreeKeepsTheRectanglesShape) {
     EXPECT_EQ(Rect()[3] - Rect()[1], 30.0f) << "free again: only the width changed";
 }
 
+// Choosing the crop tool over a selection with a ratio chosen starts from
+// the largest rectangle of that ratio centred in the selection's bounds,
+// and Enter crops exactly that; free keeps the bounds as they are.
+TEST_F(CropOptionsTest, ACropFromASelectionTakesTheChosenRatio) {
+    const struct {
+        const char* Choice;
+        bool Swapped;
+        int32_t X0, Y0, X1, Y1;  // the selection, last pixels included
+        Frame Expected;
+    } cases[] = {
+        {"1:1", false, 10, 20, 69, 49, {25, 20, 55, 50}},   {"16:9", false, 0, 0, 31, 79, {0, 31, 32, 49}},
+        {"3:2", true, 100, 0, 119, 79, {100, 25, 120, 55}}, {"Original", false, 60, 40, 119, 79, {60, 40, 120, 80}},
+        {"Free", false, 10, 20, 69, 49, {10, 20, 70, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Choice) + (c.Swapped ? " swapped" : ""));
+        ChooseRatio(c.Choice);
+        SetSwapped(c.Swapped);
+        MutableEngine(engine()).Selection().CreateSelectionRect(c.X0, c.Y0, c.X1, c.Y1, SelectionMode::Replace);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Crop);
+        ASSERT_TRUE(Pending());
+        const Frame rect = Rect();
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(rect[i], c.Expected[i], 1e-3f) << i;
+
+        Enter();
+        EXPECT_EQ(CanvasSize(),
+                  (std::pair{int32_t(c.Expected[2] - c.Expected[0]), int32_t(c.Expected[3] - c.Expected[1])}));
+        engine().Undo();
+        ASSERT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
+    }
+}
+
 // A horizon drawn in straighten mode turns the photograph level (a steep
 // line, upright) as one entry; the crop left pending is the largest
 // rectangle of the ratio (free: the photograph's) that the turned image
@@ -302,6 +350,37 @@ TEST_F(CropOptionsTest, AStraightenedHorizonComesOutLevelWithNoEmptyCorners) {
         engine().Undo();
         engine().Undo();
         EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
+    }
+}
+
+// The canvas a straighten grows is shown whole afterwards, whether the view
+// was zoomed by hand or already fitted to the smaller canvas.
+TEST_F(CropOptionsTest, TheViewRefitsTheCanvasAStraightenGrew) {
+    ViewViewModel& view = vm().Features().ViewFeature();
+    const CanvasCamera& camera = canvas->Controller().Camera();
+    const auto fitted = [&] {
+        canvas->grab();
+        const auto [w, h] = CanvasSize();
+        const double shown = camera.Zoom() * camera.FitScale();
+        return std::abs(std::max(w * shown / canvas->width(), h * shown / canvas->height()) - 1) < 1e-6;
+    };
+    for (const bool fitFirst : {false, true}) {
+        SCOPED_TRACE(fitFirst ? "fitted first" : "zoomed by hand");
+        if (fitFirst) {
+            view.ZoomFitCommand().Execute(CommandParameter{});
+            ASSERT_TRUE(fitted());
+        } else {
+            ASSERT_EQ(camera.ZoomMode(), CanvasCameraMode::Manual);
+        }
+        vm().Features().ToolSettingsFeature().Crop().SetCropStraighten(true);
+        DragDoc(10, 30, 110, 50);
+        ASSERT_GT(CanvasSize().second, 80) << "the turn grew the canvas";
+        EXPECT_EQ(view.CanvasZoomMode(), CanvasCameraMode::Fit);
+        EXPECT_EQ(camera.ZoomMode(), CanvasCameraMode::Fit);
+        EXPECT_TRUE(fitted()) << "at zoom " << camera.Zoom();
+        Escape();
+        engine().Undo();
+        ASSERT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
     }
 }
 

@@ -49,6 +49,10 @@ AppPreferencesData FilledPreferences() {
     p.Language = "de";
     p.TemporaryTools = std::vector<std::optional<TemporaryToolPreference>>{TemporaryToolPreference{"Move", "Ctrl/Cmd"}};
     p.PressureCurvePoints = std::vector<double>{0, 0, 0.5, 0.2, 1, 1};
+    p.CropRatio = "Custom";
+    p.CropRatioWidth = 2.5;
+    p.CropRatioHeight = 1e15;
+    p.CropRatioSwapped = true;
     return p;
 }
 

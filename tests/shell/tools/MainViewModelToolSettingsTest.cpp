@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
 
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/tools/CropSettingsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -71,6 +73,49 @@ TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesU
     vm->Features().ToolSettingsFeature().Recolor().SetRecolorFloodMode(false);
     EXPECT_EQ(vm->Features().ToolSettingsFeature().Recolor().RecolorMode(), 1)
         << "writing false to a mode does nothing";
+}
+
+// The crop ratio chosen, its custom pair and its orientation are there again
+// in the next session; what a hand-edited file holds that the options box
+// cannot show comes back as something it can.
+TEST_F(MainViewModelToolSettingsTest, TheCropRatioIsKeptForTheNextSession) {
+    {
+        auto vm = MakeViewModel();
+        CropSettingsViewModel& crop = vm->Features().ToolSettingsFeature().Crop();
+        crop.SetCropRatio("Custom");
+        crop.SetCropRatioWidth(3);
+        crop.SetCropRatioHeight(11);
+        crop.SetCropRatioSwapped(true);
+        vm->Detach();
+    }
+    auto next = MakeViewModel();
+    const CropSettingsViewModel& crop = next->Features().ToolSettingsFeature().Crop();
+    EXPECT_EQ(crop.CropRatio(), "Custom");
+    EXPECT_EQ(crop.CropRatioWidth(), 3);
+    EXPECT_EQ(crop.CropRatioHeight(), 11);
+    EXPECT_TRUE(crop.CropRatioSwapped());
+    EXPECT_EQ(crop.BuildCropAspect().Ratio(100, 100), 11 / 3.0);
+    next->Detach();
+
+    const struct {
+        const char* Stored;
+        const char* Ratio;
+        double Width, Height;
+    } files[] = {
+        {R"({"CropRatio": "16:9", "CropRatioWidth": 0.2, "CropRatioHeight": 1E+15})", "16:9", 1, 9999},
+        {R"({"CropRatio": "2:7", "CropRatioWidth": 4.6})", "Free", 5, 5},
+        {R"({"CropRatio": null})", "Free", 7, 5},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Stored);
+        store_.Store().Write(AppPreferencesStorage::SettingsKey, f.Stored);
+        auto vm = MakeViewModel();
+        const CropSettingsViewModel& restored = vm->Features().ToolSettingsFeature().Crop();
+        EXPECT_EQ(restored.CropRatio(), f.Ratio);
+        EXPECT_EQ(restored.CropRatioWidth(), f.Width);
+        EXPECT_EQ(restored.CropRatioHeight(), f.Height);
+        EXPECT_FALSE(restored.CropRatioSwapped());
+    }
 }
 
 TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
