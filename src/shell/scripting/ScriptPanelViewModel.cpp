@@ -62,9 +62,15 @@ ScriptPanelViewModel::ScriptPanelViewModel(std::shared_ptr<EngineService> engine
 ScriptPanelViewModel::~ScriptPanelViewModel() { Close(); }
 
 void ScriptPanelViewModel::Close() {
+    if (!*alive_) return;
     *alive_ = false;
     requests_.request_stop();
-    if (runStop_) runStop_->request_stop();
+    if (!runStop_) return;
+    // A run the closing ends stops between two of its slices, and what it
+    // applied is shown as at the end of any run.
+    runStop_->request_stop();
+    engine_->ShowEdits();
+    if (Ran) Ran();
 }
 
 void ScriptPanelViewModel::OnBusyChanged() {

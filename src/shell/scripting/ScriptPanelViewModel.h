@@ -89,7 +89,8 @@ public:
     // listing made on opening only notes it.
     Task<> FetchModelsAsync(bool userRequest);
     // Closing the editor: requests still out are stopped and their answers
-    // dropped.
+    // dropped; a run stops before its next slice, and the document shows
+    // what it applied (Ran follows). Later calls do nothing.
     void Close();
 
     // True when the key would travel unencrypted to another machine.

@@ -139,6 +139,19 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     EXPECT_EQ(panel->LastError(), "Stopped before line 33; the steps before it stay applied.");
     EXPECT_EQ(panel->ErrorLine(), 33);
     EXPECT_FALSE(panel->StopRunCommand().CanExecute({}));
+
+    // Closing the editor mid-run ends it the same way, and the document
+    // shows (and announces) the steps it kept.
+    int ran = 0, changes = 0;
+    panel->Ran = [&] { ++ran; };
+    ScopedSubscription changed(document->Changed, [&] { ++changes; });
+    panel->RunScriptCommand().Execute({});
+    panel->Close();
+    panel->Close();
+    ui.RunPending();
+    EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), before + 2 * ScriptPanelViewModel::ActionsPerSlice);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuardsBothButtons) {
