@@ -8,9 +8,13 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "script/AiScriptGenerator.h"
+#include "shell/brush/BrushViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -301,15 +305,22 @@ TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAFreshEditorOnTheActiveDocum
     auto service = engines.OpenEmpty(40, 30);
     vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     vm.Tabs().OnActiveDocumentChanged();
+    vm.Features().ColorsFeature().SetBrushColor(0xFF0000FFu);
+    vm.Features().BrushFeature().SetStrokeSize(30);
     dialogs.ScriptPanelAnswer = [](ScriptPanelViewModel& panel) {
         EXPECT_EQ(panel.Script(), ScriptDefaults::SampleScript());
-        panel.SetScript("layer FromScript");
+        panel.SetScript("layer FromScript\ncolor #FF0000\nsize 7\nrect 0,0 40,30");
         panel.RunScriptCommand().Execute({});
     };
     open->Execute({});
     ASSERT_TRUE(dialogs.ScriptPanel);
     EXPECT_TRUE(dialogs.ScriptPanel->HasDocument());
     EXPECT_EQ(LayerNames(*service).back(), "FromScript");
+    EXPECT_EQ(service->Engine().GetDocument().Layers.back()->GetPixel(10, 10), (Rgba{255, 0, 0, 255}));
+    // The user paints on with the brush and colour the window shows, not
+    // with the script's.
+    EXPECT_EQ(service->Engine().BrushColor, (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(service->Engine().Painting().GetBrushTip().Size, 30.0f);
     dialogs.ScriptPanelAnswer = {};
     open->Execute({});
     EXPECT_EQ(dialogs.ScriptPanel->Script(), ScriptDefaults::SampleScript());
