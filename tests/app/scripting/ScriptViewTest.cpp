@@ -367,5 +367,42 @@ TEST_F(ScriptViewTest, ARunLeavesTheKeysOffClearAndReplacedTextComesBackWithUndo
     }
 }
 
+// The script box's keys as a user types a script: Tab indents with spaces,
+// which separate the words of a line, Ctrl+Enter runs, and a stray Escape
+// keeps an edited script where the untouched example lets the editor go.
+TEST_F(ScriptViewTest, TabIndentsWithSpacesCtrlEnterRunsAndEscapeKeepsAnEditedScript) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> window = view->window();
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    editor->setFocus();
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("layer"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("layer  Typed"));
+    const size_t layers = engine_->Engine().GetDocument().Layers.size();
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    ASSERT_EQ(engine_->Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(engine_->Engine().GetDocument().Layers.back()->Name, "Typed");
+    EXPECT_EQ(view->ViewModel().LastError(), "");
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("layer  Typed"));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(Shown(), view);
+    view->OnCloseClicked();
+    QCoreApplication::processEvents();
+
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    window = view->window();
+    QTest::keyClick(Find<QPlainTextEdit>(view, "ScriptEditor"), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window || !window->isVisible());
+}
+
 }  // namespace
 }  // namespace zamo
