@@ -186,6 +186,10 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
         {"repeat 2", "Zeile 1: repeat ohne {-Block wird nicht unterst\u00fctzt; verwenden Sie repeat N { ... }",
          "repeat N {\n  draw ...\n}  \u2014 die geschweiften Klammern sind n\u00f6tig"},
         {"repeat 1 + {\n}", "Zeile 1: Anzahl von repeat: unerwartetes Ende des Ausdrucks", ""},
+        {"repeat 2 {\n  repeat 3 {\n}\n}",
+         "Zeile 2: repeat-Bl\u00f6cke lassen sich nicht verschachteln: diesen Block vor dem n\u00e4chsten repeat "
+         "beenden",
+         ""},
         {"opacity 0.5+", "Zeile 1, Spalte 9: unerwartetes Ende des Ausdrucks", ""},
         // A brace the script wrote, which the tables' lookup alone would
         // have taken for a template and left English.
