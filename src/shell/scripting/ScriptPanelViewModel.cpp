@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "ai/AiErrors.h"
+#include "ai/AiFailure.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "script/ScriptExecutor.h"
@@ -39,6 +41,17 @@ std::string WithoutKey(std::string message, std::string_view key) {
     for (size_t at = message.find(key); at != std::string::npos; at = message.find(key, at))
         message.replace(at, key.size(), "\u2022\u2022\u2022");
     return message;
+}
+
+// What the user reads of a failed request (called inside its catch): a
+// server that cannot be reached, did not answer or refused, in the words of
+// the other AI views with its address; the editor's and the generator's own
+// messages as they are.
+std::string FailureText(const std::exception& error, const ScriptChatEndpoint& endpoint) {
+    const std::string text = dynamic_cast<const HttpRequestError*>(&error)
+                                 ? AiFailure::Describe(std::current_exception(), endpoint.BaseUrl)
+                                 : std::string(error.what());
+    return WithoutKey(text, endpoint.ApiKey);
 }
 
 }  // namespace
@@ -208,7 +221,7 @@ Task<> ScriptPanelViewModel::GenerateScriptAsync() {
         const std::optional<std::string> reply = co_await OffUiThread(ui_, std::move(send));
         if (*alive) script = AiScriptGenerator::ReadReply(reply);
     } catch (const std::exception& e) {
-        failure = WithoutKey(e.what(), endpoint.ApiKey);
+        failure = FailureText(e, endpoint);
     }
     // An editor closed meanwhile drops the answer.
     if (!*alive) co_return;
@@ -233,7 +246,7 @@ Task<> ScriptPanelViewModel::FetchModelsAsync(bool userRequest) {
         auto fetch = [list, endpoint, stop] { return list(endpoint, stop); };
         names = co_await OffUiThread(ui_, std::move(fetch));
     } catch (const std::exception& e) {
-        failure = WithoutKey(e.what(), endpoint.ApiKey);
+        failure = FailureText(e, endpoint);
     }
     if (!*alive) co_return;
     if (names && !names->empty()) {

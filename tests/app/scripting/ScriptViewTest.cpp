@@ -199,6 +199,13 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
         {"size 2{", "Zeile 1, Spalte 6: unerwartetes Zeichen '{' im Ausdruck",
          "In Ausdr\u00fccken gelten nur Zahlen, $vars und +-*/. Entfernen Sie W\u00f6rter wie 'steps'."},
     };
+    // A server the generator could not reach reads as in the other AI views.
+    view->ViewModel().SetLastError(
+        "AI generation failed: the endpoint could not be reached (localhost:11434) \u2014 is the server running?");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(error->text().toStdString(),
+              "KI-Erzeugung fehlgeschlagen: der Endpunkt ist nicht erreichbar (localhost:11434) \u2014 l\u00e4uft der "
+              "Server?");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
         RunTyped(view, QString::fromUtf8(c.Script));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AiErrors.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
@@ -196,6 +197,16 @@ TEST_F(ScriptPanelViewModelTest, GenerationFailuresLeaveTheTextAndNeverShowTheKe
         {[] { return std::optional<std::string>(); }, "", "AI generation failed: No content in response"},
         {[]() -> std::optional<std::string> { throw IoError("HTTP 401: bad key sk-secret-1"); }, "sk-secret-1",
          "AI generation failed: HTTP 401: bad key \u2022\u2022\u2022"},
+        // A server that is not there, or that answers with a refusal, is
+        // named as the other AI views name it, not in the network library's
+        // words.
+        {[]() -> std::optional<std::string> {
+             throw HttpRequestError("Failed to connect to localhost port 11434 after 0 ms: Couldn't connect to server");
+         },
+         "", "AI generation failed: the endpoint could not be reached (localhost:11434) \u2014 is the server running?"},
+        {[]() -> std::optional<std::string> { throw HttpRequestError("The chat endpoint answered 404.", 404); }, "",
+         "AI generation failed: the endpoint (localhost:11434) answered HTTP 404 (NotFound) \u2014 check the address "
+         "and the model."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
@@ -286,6 +297,11 @@ TEST_F(ScriptPanelViewModelTest, TheModelListReplacesTheChoicesAndOnlyAUserReque
     Finish(*quiet);
     EXPECT_EQ(quiet->LastError(), "");
     EXPECT_EQ(quiet->ModelListNote(), "Could not fetch the model list: connection refused");
+    *answer = []() -> std::vector<std::string> { throw HttpTimeoutError("localhost:11434"); };
+    panel->FetchModelsCommand().Execute({});
+    Finish(*panel);
+    EXPECT_EQ(panel->LastError(),
+              "Could not fetch the model list: the service at localhost:11434 did not answer in time.");
 }
 
 // The menu's command opens the editor on the active document, afresh each time.
