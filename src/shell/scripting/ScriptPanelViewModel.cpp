@@ -72,16 +72,23 @@ ScriptPanelViewModel::ScriptPanelViewModel(std::shared_ptr<EngineService> engine
     if (hooks_.ListModels && ui_) FetchModelsAsync(false);
 }
 
-ScriptPanelViewModel::~ScriptPanelViewModel() { Close(); }
+// Dropped without Close, as when the program ends: everything stops, and
+// nothing outside is called.
+ScriptPanelViewModel::~ScriptPanelViewModel() { Stop(); }
+
+void ScriptPanelViewModel::Stop() {
+    *alive_ = false;
+    requests_.request_stop();
+    if (runStop_) runStop_->request_stop();
+}
 
 void ScriptPanelViewModel::Close() {
     if (!*alive_) return;
-    *alive_ = false;
-    requests_.request_stop();
-    if (!runStop_) return;
-    // A run the closing ends stops between two of its slices, and what it
-    // applied is shown as at the end of any run.
-    runStop_->request_stop();
+    const bool running = runStop_.has_value();
+    Stop();
+    if (!running) return;
+    // The run stops between two of its slices, and what it applied is shown
+    // as at the end of any run.
     engine_->ShowEdits();
     if (Ran) Ran();
 }

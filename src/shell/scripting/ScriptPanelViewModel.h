@@ -113,6 +113,8 @@ private:
     void OnLastErrorChanged() { OnPropertyChanged("HasError"); }
     void OnBusyChanged();
     void OnFetchingChanged() { fetch_.NotifyCanExecuteChanged(); }
+    // Ends the requests and the run without a word.
+    void Stop();
     void ShowError(std::string message, int32_t line, std::string suggestion);
     void ShowParseError(const std::string& message);
     ScriptChatEndpoint Endpoint() const;

@@ -157,6 +157,14 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), before + 2 * ScriptPanelViewModel::ActionsPerSlice);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ran, 1);
+    // One dropped unclosed, as when the program ends, calls nothing back.
+    auto dropped = Panel(document);
+    dropped->Ran = [&] { ++ran; };
+    dropped->SetScript(script);
+    dropped->RunScriptCommand().Execute({});
+    dropped.reset();
+    ui.RunPending();
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuardsBothButtons) {
