@@ -114,6 +114,10 @@ private:
         for (; close < lines.size(); ++close) {
             const std::string_view line = Trim(lines[close].Text);
             if (line == "}") break;
+            // The first "}" ends the block, so an inner block cannot be one.
+            if (line.starts_with("repeat "))
+                throw ScriptParseException("Line " + std::to_string(lines[close].Number) +
+                                           ": repeat blocks do not nest: end this block before the next repeat");
             if (!IsSkipped(line)) body.push_back(lines[close]);
         }
         if (close >= lines.size()) throw ScriptParseException(RepeatWithoutBlock(headNumber));

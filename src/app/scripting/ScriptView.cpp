@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,6 +121,7 @@ ScriptView::~ScriptView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChil
 ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget* parent)
     : EditorDialogView(parent), viewModel_(std::move(viewModel)) {
     if (!viewModel_) throw ArgumentNullError("viewModel");
+    openedWith_ = viewModel_->Script();
     setObjectName(QStringLiteral("ScriptView"));
     ScriptPanelViewModel& model = *viewModel_;
     auto* root = new QVBoxLayout(this);
@@ -189,6 +191,7 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     editor_->ensurePolished();
     new ScriptSyntaxHighlighter(editor_->document(), editor_->palette().color(QPalette::Base).lightness() >= 128);
     BindPlain(editor_, model, "Script", &ScriptPanelViewModel::Script, &ScriptPanelViewModel::SetScript);
+    editor_->installEventFilter(this);
     root->addWidget(editor_, 1);
     // The line an error names is marked in the editor until the next run.
     const auto markErrorLine = [this] {
@@ -215,6 +218,30 @@ ScriptView::ScriptView(std::shared_ptr<ScriptPanelViewModel> viewModel, QWidget*
     root->addLayout(foot);
 }
 
+void ScriptView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && viewModel_->Script() != openedWith_) {
+        event->accept();
+        return;
+    }
+    EditorDialogView::keyPressEvent(event);
+}
+
+bool ScriptView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_ || event->type() != QEvent::KeyPress) return EditorDialogView::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+        editor_->textCursor().insertText(QStringLiteral("  "));
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
+        ICommand& run = viewModel_->RunScriptCommand();
+        if (run.CanExecute({})) run.Execute({});
+        return true;
+    }
+    return EditorDialogView::eventFilter(watched, event);
+}
+
 QWidget* ScriptView::BuildActions() {
     ScriptPanelViewModel& model = *viewModel_;
     auto* row = new QWidget(this);
@@ -223,6 +250,7 @@ QWidget* ScriptView::BuildActions() {
     layout->setSpacing(6);
     QPushButton* run = CommandButton(row, "RunScriptButton", "Ui.RunScript", model.RunScriptCommand(), 28, 11, editor_);
     run->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    panel::FollowKey(run, "Ui.RunScriptCtrlEnter", panel::KeyedText::ToolTip);
     QPushButton* stop =
         CommandButton(row, "StopScriptButton", "Ui.StopScript", model.StopRunCommand(), 28, 11, editor_);
     const auto syncRunning = [run, stop, this] {

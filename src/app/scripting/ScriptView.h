@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/mvvm/EditorDialogView.h"
 
@@ -28,6 +29,14 @@ public:
     ScriptPanelViewModel& ViewModel() const { return *viewModel_; }
     void OnCloseClicked() { RequestClose(); }
 
+protected:
+    // Escape closes the editor only while it holds the script it opened
+    // with: a stray Escape would drop the user's own script.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The script box's own keys: Tab indents with spaces, which the
+    // language splits words at (a tab it does not), and Ctrl+Enter runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* BuildActions();
     QWidget* BuildReference();
@@ -35,6 +44,7 @@ private:
     void SyncModels();
 
     std::shared_ptr<ScriptPanelViewModel> viewModel_;
+    std::string openedWith_;
     QFrame* errorPanel_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* hintText_ = nullptr;

@@ -10,6 +10,7 @@
 #include "filter/FilterRows.h"
 #include "filter/PluginRegistry.h"
 #include "io/inspection/CompositeInspection.h"
+#include "shell/brush/IBrushSettings.h"
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
@@ -114,6 +115,11 @@ Task<> FiltersViewModel::OpenScriptPanelAsync() {
     IApplicationDialogHost* const dialogs = DialogHostFor("ZAMO-Script");
     if (!dialogs) co_return;
     auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
+    // A script paints with colours and brushes of its own; the user's painting
+    // after it takes the brush and colours the window shows again.
+    model->Ran = [this] {
+        if (IBrushSettings* brush = Context().Find<IBrushSettings>()) brush->PushBrush();
+    };
     co_await dialogs->ShowScriptPanel(model);
     model->Close();
 }

@@ -32,7 +32,7 @@ void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) 
     ToolsViewModel& tools = viewModel_.Features().ToolsFeature();
     tools.Plugins().SetActivePluginToolId(std::nullopt);
     tools.SetCurrentTool(ToolKind::Brush);
-    viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", message));
+    viewModel_.SetStatusMessage(I18n::T("Code.Status.PluginToolFailed0", I18n::Text(message)));
 }
 
 void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "ai/AiErrors.h"
+#include "ai/AiFailure.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "script/ScriptExecutor.h"
@@ -41,6 +43,17 @@ std::string WithoutKey(std::string message, std::string_view key) {
     return message;
 }
 
+// What the user reads of a failed request (called inside its catch): a
+// server that cannot be reached, did not answer or refused, in the words of
+// the other AI views with its address; the editor's and the generator's own
+// messages as they are.
+std::string FailureText(const std::exception& error, const ScriptChatEndpoint& endpoint) {
+    const std::string text = dynamic_cast<const HttpRequestError*>(&error)
+                                 ? AiFailure::Describe(std::current_exception(), endpoint.BaseUrl)
+                                 : std::string(error.what());
+    return WithoutKey(text, endpoint.ApiKey);
+}
+
 }  // namespace
 
 ScriptPanelViewModel::ScriptPanelViewModel(std::shared_ptr<EngineService> engine, IUiDispatcher* ui,
@@ -59,12 +72,25 @@ ScriptPanelViewModel::ScriptPanelViewModel(std::shared_ptr<EngineService> engine
     if (hooks_.ListModels && ui_) FetchModelsAsync(false);
 }
 
-ScriptPanelViewModel::~ScriptPanelViewModel() { Close(); }
+// Dropped without Close, as when the program ends: everything stops, and
+// nothing outside is called.
+ScriptPanelViewModel::~ScriptPanelViewModel() { Stop(); }
 
-void ScriptPanelViewModel::Close() {
+void ScriptPanelViewModel::Stop() {
     *alive_ = false;
     requests_.request_stop();
     if (runStop_) runStop_->request_stop();
+}
+
+void ScriptPanelViewModel::Close() {
+    if (!*alive_) return;
+    const bool running = runStop_.has_value();
+    Stop();
+    if (!running) return;
+    // The run stops between two of its slices, and what it applied is shown
+    // as at the end of any run.
+    engine_->ShowEdits();
+    if (Ran) Ran();
 }
 
 void ScriptPanelViewModel::OnBusyChanged() {
@@ -202,7 +228,7 @@ Task<> ScriptPanelViewModel::GenerateScriptAsync() {
         const std::optional<std::string> reply = co_await OffUiThread(ui_, std::move(send));
         if (*alive) script = AiScriptGenerator::ReadReply(reply);
     } catch (const std::exception& e) {
-        failure = WithoutKey(e.what(), endpoint.ApiKey);
+        failure = FailureText(e, endpoint);
     }
     // An editor closed meanwhile drops the answer.
     if (!*alive) co_return;
@@ -227,7 +253,7 @@ Task<> ScriptPanelViewModel::FetchModelsAsync(bool userRequest) {
         auto fetch = [list, endpoint, stop] { return list(endpoint, stop); };
         names = co_await OffUiThread(ui_, std::move(fetch));
     } catch (const std::exception& e) {
-        failure = WithoutKey(e.what(), endpoint.ApiKey);
+        failure = FailureText(e, endpoint);
     }
     if (!*alive) co_return;
     if (names && !names->empty()) {

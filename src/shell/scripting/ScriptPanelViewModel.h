@@ -89,7 +89,8 @@ public:
     // listing made on opening only notes it.
     Task<> FetchModelsAsync(bool userRequest);
     // Closing the editor: requests still out are stopped and their answers
-    // dropped.
+    // dropped; a run stops before its next slice, and the document shows
+    // what it applied (Ran follows). Later calls do nothing.
     void Close();
 
     // True when the key would travel unencrypted to another machine.
@@ -112,6 +113,8 @@ private:
     void OnLastErrorChanged() { OnPropertyChanged("HasError"); }
     void OnBusyChanged();
     void OnFetchingChanged() { fetch_.NotifyCanExecuteChanged(); }
+    // Ends the requests and the run without a word.
+    void Stop();
     void ShowError(std::string message, int32_t line, std::string suggestion);
     void ShowParseError(const std::string& message);
     ScriptChatEndpoint Endpoint() const;

@@ -9,6 +9,7 @@
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/plugins/PluginFolder.h"
 #include "shell/plugins/PluginManager.h"
 #include "shell/plugins/PluginsViewModel.h"
@@ -94,6 +95,13 @@ TEST_F(PluginModulesUiTest, ThePluginsToolStampsTheDocumentWhereTheCanvasIsPress
     EXPECT_EQ(vm().Features().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
     EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(engine().Engine().GetDocument().History.EntryCount(), entries + 1);
+    // The same in the user's language, the plugin's own words as it wrote them.
+    I18nService::Instance().SetLanguage("de");
+    runtime->Window()->findChild<QToolButton*>("plugin:hostile.tool")->click();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(60, 40));
+    EXPECT_EQ(vm().StatusMessage(),
+              "Plugin-Werkzeug fehlgeschlagen: Werkzeug-Plug-in 'hostile.tool' ist fehlgeschlagen: tool broke");
+    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(PluginModulesUiTest, APluginsMenuEntryRunsItsActionFromTheMenuAndFromItsShortcut) {

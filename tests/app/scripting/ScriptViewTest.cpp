@@ -186,6 +186,10 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
         {"repeat 2", "Zeile 1: repeat ohne {-Block wird nicht unterst\u00fctzt; verwenden Sie repeat N { ... }",
          "repeat N {\n  draw ...\n}  \u2014 die geschweiften Klammern sind n\u00f6tig"},
         {"repeat 1 + {\n}", "Zeile 1: Anzahl von repeat: unerwartetes Ende des Ausdrucks", ""},
+        {"repeat 2 {\n  repeat 3 {\n}\n}",
+         "Zeile 2: repeat-Bl\u00f6cke lassen sich nicht verschachteln: diesen Block vor dem n\u00e4chsten repeat "
+         "beenden",
+         ""},
         {"opacity 0.5+", "Zeile 1, Spalte 9: unerwartetes Ende des Ausdrucks", ""},
         // A brace the script wrote, which the tables' lookup alone would
         // have taken for a template and left English.
@@ -195,6 +199,13 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
         {"size 2{", "Zeile 1, Spalte 6: unerwartetes Zeichen '{' im Ausdruck",
          "In Ausdr\u00fccken gelten nur Zahlen, $vars und +-*/. Entfernen Sie W\u00f6rter wie 'steps'."},
     };
+    // A server the generator could not reach reads as in the other AI views.
+    view->ViewModel().SetLastError(
+        "AI generation failed: the endpoint could not be reached (localhost:11434) \u2014 is the server running?");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(error->text().toStdString(),
+              "KI-Erzeugung fehlgeschlagen: der Endpunkt ist nicht erreichbar (localhost:11434) \u2014 l\u00e4uft der "
+              "Server?");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Script);
         RunTyped(view, QString::fromUtf8(c.Script));
@@ -365,6 +376,43 @@ TEST_F(ScriptViewTest, ARunLeavesTheKeysOffClearAndReplacedTextComesBackWithUndo
         EXPECT_EQ(editor->toPlainText(), script);
         EXPECT_EQ(view->ViewModel().Script(), script.toStdString());
     }
+}
+
+// The script box's keys as a user types a script: Tab indents with spaces,
+// which separate the words of a line, Ctrl+Enter runs, and a stray Escape
+// keeps an edited script where the untouched example lets the editor go.
+TEST_F(ScriptViewTest, TabIndentsWithSpacesCtrlEnterRunsAndEscapeKeepsAnEditedScript) {
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> window = view->window();
+    auto* editor = Find<QPlainTextEdit>(view, "ScriptEditor");
+    editor->setFocus();
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("layer"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("layer  Typed"));
+    const size_t layers = engine_->Engine().GetDocument().Layers.size();
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    ui_.RunUntil([view] { return !view->ViewModel().IsBusy(); });
+    ASSERT_EQ(engine_->Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(engine_->Engine().GetDocument().Layers.back()->Name, "Typed");
+    EXPECT_EQ(view->ViewModel().LastError(), "");
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("layer  Typed"));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(Shown(), view);
+    view->OnCloseClicked();
+    QCoreApplication::processEvents();
+
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    window = view->window();
+    QTest::keyClick(Find<QPlainTextEdit>(view, "ScriptEditor"), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 }  // namespace

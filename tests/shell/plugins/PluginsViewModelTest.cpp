@@ -55,6 +55,21 @@ TEST_F(PluginsViewModelTest, PluginActionsRunByIdAndReportTheirErrors) {
         EXPECT_EQ(vm->StatusMessage(), c.Status) << c.Id;
     }
     EXPECT_EQ(ran, 1);
+    // In the user's language, the plugin's own words kept as it wrote them.
+    i18n_.SetLanguage("de");
+    const struct {
+        const char* Id;
+        const char* Status;
+    } german[] = {
+        {"acme.missing", "Unbekannte Plug-in-Aktion: acme.missing"},
+        {"  ", "Die Kennung der Plug-in-Aktion ist leer."},
+        {"acme.broken", "Plug-in-Aktion 'acme.broken' ist fehlgeschlagen: Acme has no canvas"},
+    };
+    for (const auto& c : german) {
+        Run(*vm, "InvokePluginActionCommand", c.Id);
+        EXPECT_EQ(vm->StatusMessage(), c.Status) << c.Id;
+    }
+    i18n_.SetLanguage("en");
 }
 
 TEST_F(PluginsViewModelTest, MenuNamesFindTheirEntriesAndUnknownOnesAreNoted) {

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "ai/AiErrors.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
+#include "engine/EnginePainting.h"
 #include "script/AiScriptGenerator.h"
+#include "shell/brush/BrushViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -139,6 +144,27 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     EXPECT_EQ(panel->LastError(), "Stopped before line 33; the steps before it stay applied.");
     EXPECT_EQ(panel->ErrorLine(), 33);
     EXPECT_FALSE(panel->StopRunCommand().CanExecute({}));
+
+    // Closing the editor mid-run ends it the same way, and the document
+    // shows (and announces) the steps it kept.
+    int ran = 0, changes = 0;
+    panel->Ran = [&] { ++ran; };
+    ScopedSubscription changed(document->Changed, [&] { ++changes; });
+    panel->RunScriptCommand().Execute({});
+    panel->Close();
+    panel->Close();
+    ui.RunPending();
+    EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), before + 2 * ScriptPanelViewModel::ActionsPerSlice);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ran, 1);
+    // One dropped unclosed, as when the program ends, calls nothing back.
+    auto dropped = Panel(document);
+    dropped->Ran = [&] { ++ran; };
+    dropped->SetScript(script);
+    dropped->RunScriptCommand().Execute({});
+    dropped.reset();
+    ui.RunPending();
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuardsBothButtons) {
@@ -179,6 +205,16 @@ TEST_F(ScriptPanelViewModelTest, GenerationFailuresLeaveTheTextAndNeverShowTheKe
         {[] { return std::optional<std::string>(); }, "", "AI generation failed: No content in response"},
         {[]() -> std::optional<std::string> { throw IoError("HTTP 401: bad key sk-secret-1"); }, "sk-secret-1",
          "AI generation failed: HTTP 401: bad key \u2022\u2022\u2022"},
+        // A server that is not there, or that answers with a refusal, is
+        // named as the other AI views name it, not in the network library's
+        // words.
+        {[]() -> std::optional<std::string> {
+             throw HttpRequestError("Failed to connect to localhost port 11434 after 0 ms: Couldn't connect to server");
+         },
+         "", "AI generation failed: the endpoint could not be reached (localhost:11434) \u2014 is the server running?"},
+        {[]() -> std::optional<std::string> { throw HttpRequestError("The chat endpoint answered 404.", 404); }, "",
+         "AI generation failed: the endpoint (localhost:11434) answered HTTP 404 (NotFound) \u2014 check the address "
+         "and the model."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Error);
@@ -269,6 +305,11 @@ TEST_F(ScriptPanelViewModelTest, TheModelListReplacesTheChoicesAndOnlyAUserReque
     Finish(*quiet);
     EXPECT_EQ(quiet->LastError(), "");
     EXPECT_EQ(quiet->ModelListNote(), "Could not fetch the model list: connection refused");
+    *answer = []() -> std::vector<std::string> { throw HttpTimeoutError("localhost:11434"); };
+    panel->FetchModelsCommand().Execute({});
+    Finish(*panel);
+    EXPECT_EQ(panel->LastError(),
+              "Could not fetch the model list: the service at localhost:11434 did not answer in time.");
 }
 
 // The menu's command opens the editor on the active document, afresh each time.
@@ -288,15 +329,22 @@ TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAFreshEditorOnTheActiveDocum
     auto service = engines.OpenEmpty(40, 30);
     vm.Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     vm.Tabs().OnActiveDocumentChanged();
+    vm.Features().ColorsFeature().SetBrushColor(0xFF0000FFu);
+    vm.Features().BrushFeature().SetStrokeSize(30);
     dialogs.ScriptPanelAnswer = [](ScriptPanelViewModel& panel) {
         EXPECT_EQ(panel.Script(), ScriptDefaults::SampleScript());
-        panel.SetScript("layer FromScript");
+        panel.SetScript("layer FromScript\ncolor #FF0000\nsize 7\nrect 0,0 40,30");
         panel.RunScriptCommand().Execute({});
     };
     open->Execute({});
     ASSERT_TRUE(dialogs.ScriptPanel);
     EXPECT_TRUE(dialogs.ScriptPanel->HasDocument());
     EXPECT_EQ(LayerNames(*service).back(), "FromScript");
+    EXPECT_EQ(service->Engine().GetDocument().Layers.back()->GetPixel(10, 10), (Rgba{255, 0, 0, 255}));
+    // The user paints on with the brush and colour the window shows, not
+    // with the script's.
+    EXPECT_EQ(service->Engine().BrushColor, (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(service->Engine().Painting().GetBrushTip().Size, 30.0f);
     dialogs.ScriptPanelAnswer = {};
     open->Execute({});
     EXPECT_EQ(dialogs.ScriptPanel->Script(), ScriptDefaults::SampleScript());
