@@ -273,8 +273,10 @@ void LayerRowWidget::update(std::string_view property) {
         updateThumbnail();
         // Through the widget's own style sheet: the theme's sheet sets the
         // labels' font when the window is polished and would drop a bold
-        // set with setFont.
-        name_->setStyleSheet(row_->IsActive() ? QStringLiteral("font-weight: bold;") : QString());
+        // set with setFont. Set only when it changes: each set restyles the
+        // label, and the thumbnail changes with every key typed into a text.
+        const QString sheet = row_->IsActive() ? QStringLiteral("font-weight: bold;") : QString();
+        if (name_->styleSheet() != sheet) name_->setStyleSheet(sheet);
     } else if (property == "MaskThumbnail" || property == "HasMask") {
         mask_->setVisible(row_->Pictures().IsMaskVisible());
         const auto& bitmap = row_->Pictures().MaskThumbnail();

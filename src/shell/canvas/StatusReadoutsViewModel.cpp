@@ -15,30 +15,18 @@ StatusReadoutsViewModel::StatusReadoutsViewModel(EditorContext& context) : Featu
     // mode conversion is.
     FollowDocument(
         [this] {
-            AnnounceModeReadouts();
+            AnnounceModeReadouts(true);
             RefreshCursorCoordinates();
         },
         [this] {
-            AnnounceModeReadouts();
+            AnnounceModeReadouts(false);
             RefreshCursorCoordinates();
         });
 }
 
-void StatusReadoutsViewModel::AnnounceModeReadouts() {
-    for (const char* name :
-         {"ActiveImageModeText", "ActiveImageBitDepthText", "ActiveImageModeChipText", "ActiveImageModeBadgeText",
-          "IsImageModeRgb", "IsImageModeGrayscale", "IsImageModeIndexed", "IsImageModeBitmap", "IsImageModeCmyk"})
-        OnPropertyChanged(name);
-}
-
-StatusReadoutsViewModel::~StatusReadoutsViewModel() = default;
-
-void StatusReadoutsViewModel::Register(BindingRegistry& registry) {
-    // The readouts the status bar and the title bar bind.
+std::vector<std::pair<const char*, std::function<BindingValue()>>> StatusReadoutsViewModel::ModeReadouts() const {
     using V = BindingValue;
-    const std::pair<const char*, std::function<V()>> readouts[] = {
-        {"CursorPositionText", [this] { return V(CursorPositionText()); }},
-        {"CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); }},
+    return {
         {"ActiveImageModeText", [this] { return V(ActiveImageModeText()); }},
         {"ActiveImageBitDepthText", [this] { return V(ActiveImageBitDepthText()); }},
         {"ActiveImageModeChipText", [this] { return V(ActiveImageModeChipText()); }},
@@ -49,7 +37,21 @@ void StatusReadoutsViewModel::Register(BindingRegistry& registry) {
         {"IsImageModeBitmap", [this] { return V(IsImageModeBitmap()); }},
         {"IsImageModeCmyk", [this] { return V(IsImageModeCmyk()); }},
     };
-    for (const auto& [name, read] : readouts) registry.AddComputed(name, read);
+}
+
+void StatusReadoutsViewModel::AnnounceModeReadouts(bool all) {
+    for (const auto& [name, read] : ModeReadouts())
+        if (announced_.Changed(name, read()) || all) OnPropertyChanged(name);
+}
+
+StatusReadoutsViewModel::~StatusReadoutsViewModel() = default;
+
+void StatusReadoutsViewModel::Register(BindingRegistry& registry) {
+    // The readouts the status bar and the title bar bind.
+    using V = BindingValue;
+    registry.AddComputed("CursorPositionText", [this] { return V(CursorPositionText()); });
+    registry.AddComputed("CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); });
+    for (const auto& [name, read] : ModeReadouts()) registry.AddComputed(name, read);
 }
 
 std::string StatusReadoutsViewModel::CanvasDimensionsText() const {

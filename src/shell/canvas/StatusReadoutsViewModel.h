@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "document/ColorMode.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AnnouncedValues.h"
 
 namespace zamo {
 
@@ -40,7 +43,11 @@ public:
     void ClearCursorCoordinates();
 
 private:
-    void AnnounceModeReadouts();
+    // The image mode's readouts by name.
+    std::vector<std::pair<const char*, std::function<BindingValue()>>> ModeReadouts() const;
+    // Announces the mode readouts: all of them for another document, else
+    // those that changed (every edit asks, and few change the mode).
+    void AnnounceModeReadouts(bool all);
     void SetCursorPositionText(std::string text);
     // The pointer's readout for the selection as it is now.
     void RefreshCursorCoordinates();
@@ -56,6 +63,7 @@ private:
     std::weak_ptr<EngineService> sizedDocument_;
     std::optional<uint64_t> sizedGeneration_;
     std::optional<std::pair<uint32_t, uint32_t>> selectionSize_;
+    AnnouncedValues announced_;
 };
 
 }  // namespace zamo

@@ -38,6 +38,7 @@ EditCommandsViewModel::EditCommandsViewModel(EditorContext& context) : FeatureVi
         }
         if (name == "IsTransformSessionActive") {
             NotifyTransformAgainCommands();
+            announced_.Changed("CanFade", CanFade());
             OnPropertyChanged("CanFade");
             OpenFadeDialogCommand().NotifyCanExecuteChanged();
         }
@@ -103,6 +104,8 @@ Task<> EditCommandsViewModel::OpenFadeDialog() {
 }
 
 void EditCommandsViewModel::NotifyTransformAgainCommands() {
+    // Always told here; kept, so the next round of states compares with it.
+    announced_.Changed("CanTransformAgain", CanTransformAgain());
     OnPropertyChanged("CanTransformAgain");
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
@@ -189,17 +192,36 @@ void EditCommandsViewModel::TransformSelection() {
 }
 
 void EditCommandsViewModel::NotifyEditCommandStates() {
-    for (std::string_view name :
-         {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanStrokeActiveSelection",
-          "CanClearActiveLayer", "CanTransformSelection", "CanTransformAgain", "CanFade", "FadeMenuHeader"})
-        OnPropertyChanged(name);
-    FillSelectionCommand().NotifyCanExecuteChanged();
-    StrokeSelectionCommand().NotifyCanExecuteChanged();
-    ClearLayerCommand().NotifyCanExecuteChanged();
-    TransformSelectionCommand().NotifyCanExecuteChanged();
-    TransformAgainCommand().NotifyCanExecuteChanged();
-    StepAndRepeatCommand().NotifyCanExecuteChanged();
-    OpenFadeDialogCommand().NotifyCanExecuteChanged();
+    const bool paint = CanEditActiveRasterForEdit();
+    const bool stroke = CanStrokeActiveSelection();
+    const bool again = CanTransformAgain();
+    const bool fade = CanFade();
+    auto announce = [this](std::string_view name, const BindingValue& value) {
+        const bool changed = announced_.Changed(name, value);
+        if (changed) OnPropertyChanged(name);
+        return changed;
+    };
+    bool paintChanged = announce("CanEditActiveRasterForEdit", paint);
+    paintChanged = announce("CanFillActiveLayerOrSelection", paint) || paintChanged;
+    bool strokeChanged = announce("CanStrokeActiveSelection", stroke);
+    paintChanged = announce("CanClearActiveLayer", paint) || paintChanged;
+    strokeChanged = announce("CanTransformSelection", stroke) || strokeChanged;
+    const bool againChanged = announce("CanTransformAgain", again);
+    const bool fadeChanged = announce("CanFade", fade);
+    announce("FadeMenuHeader", FadeMenuHeader());
+    if (paintChanged) {
+        FillSelectionCommand().NotifyCanExecuteChanged();
+        ClearLayerCommand().NotifyCanExecuteChanged();
+    }
+    if (strokeChanged) {
+        StrokeSelectionCommand().NotifyCanExecuteChanged();
+        TransformSelectionCommand().NotifyCanExecuteChanged();
+    }
+    if (againChanged) {
+        TransformAgainCommand().NotifyCanExecuteChanged();
+        StepAndRepeatCommand().NotifyCanExecuteChanged();
+    }
+    if (fadeChanged) OpenFadeDialogCommand().NotifyCanExecuteChanged();
 }
 
 void EditCommandsViewModel::Register(BindingRegistry& registry) {

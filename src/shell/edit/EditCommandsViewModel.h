@@ -13,6 +13,7 @@
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AnnouncedValues.h"
 
 namespace zamo {
 
@@ -70,6 +71,8 @@ public:
     void TransformSelection();
     // The Fade dialog over the active document's last fadeable edit.
     Task<> OpenFadeDialog();
+    // Announces the entries' states that changed since they were last
+    // announced, and the commands whose state did.
     void NotifyEditCommandStates();
 
 private:
@@ -84,6 +87,8 @@ private:
     ToolSettingsViewModel& ToolSettings() const;
     // The foreground colour (ARGB) that fill and stroke paint with.
     uint32_t ForegroundColor() const;
+
+    AnnouncedValues announced_;
 };
 
 }  // namespace zamo

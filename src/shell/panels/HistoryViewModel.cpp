@@ -23,7 +23,12 @@ ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 HistoryViewModel::HistoryViewModel(EditorContext& context) : FeatureViewModel(context) {
-    FollowDocument([this] { FollowDocumentChange(); }, [this] { FollowDocumentChange(); });
+    FollowDocument(
+        [this] {
+            shown_.reset();
+            FollowDocumentChange();
+        },
+        [this] { FollowDocumentChange(); });
     // The steps and snapshots are named in the user's language, also after a switch.
     languageChanged_ =
         ScopedSubscription(Context().Translations().LanguageChanged, [this] { NotifyHistoryStateChanged(); });
@@ -37,7 +42,27 @@ void HistoryViewModel::FollowDocumentChange() {
         const auto& documents = engines->Documents();
         return std::none_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == entry.first; });
     });
-    NotifyHistoryStateChanged();
+    RefreshIfShownChanged();
+}
+
+void HistoryViewModel::RefreshIfShownChanged() {
+    if (!shown_ || *shown_ != ReadShownHistory()) NotifyHistoryStateChanged();
+}
+
+HistoryViewModel::ShownHistory HistoryViewModel::ReadShownHistory() const {
+    ShownHistory shown;
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return shown;
+    const auto& history = engine->Document().History;
+    shown.Owner = engine.get();
+    shown.Current = history.Current();
+    shown.Nodes = history.EntryNodeIds().ToVector();
+    shown.Descriptions.reserve(shown.Nodes.size());
+    for (int32_t i = 0; i < history.EntryCount(); ++i)
+        shown.Descriptions.push_back(history.EntryDescription(i).value_or(""));
+    shown.Snapshots = history.Snapshots();
+    shown.Branches = history.BranchPointCount();
+    return shown;
 }
 
 HistoryViewModel::~HistoryViewModel() = default;
@@ -172,6 +197,7 @@ void HistoryViewModel::RefreshHistory() {
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
     (void)structural;
+    shown_ = ReadShownHistory();
     HistoryRowsChanged();
 }
 
@@ -265,7 +291,8 @@ void HistoryViewModel::Undo() {
     EndOpenTransform(true);
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
     ForgetSolo();
-    NotifyHistoryStateChanged();
+    // The document's change has refreshed the rows, unless it told none.
+    RefreshIfShownChanged();
 }
 
 void HistoryViewModel::Redo() {
@@ -274,7 +301,8 @@ void HistoryViewModel::Redo() {
     EndOpenTransform(false);
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
     ForgetSolo();
-    NotifyHistoryStateChanged();
+    // The document's change has refreshed the rows, unless it told none.
+    RefreshIfShownChanged();
 }
 
 void HistoryViewModel::NewSnapshot() {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Event.h"
+#include "document/HistoryManager.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/HistoryRows.h"
 
@@ -67,8 +69,23 @@ public:
 
 private:
     // After every switch of document and every edit: the pictures of the
-    // documents no longer open go, and the rows follow.
+    // documents no longer open go, and the rows follow when what they show
+    // changed.
     void FollowDocumentChange();
+    // What the rows, the selection and the commands show of the active
+    // document's history. An edit that leaves it as it was (a key typed into
+    // a text, a stroke under way) refreshes nothing.
+    struct ShownHistory {
+        const EngineService* Owner = nullptr;
+        int32_t Current = -1;
+        std::vector<int32_t> Nodes;
+        std::vector<std::string> Descriptions;
+        std::vector<HistorySnapshot> Snapshots;
+        int32_t Branches = 0;
+        friend bool operator==(const ShownHistory&, const ShownHistory&) = default;
+    };
+    ShownHistory ReadShownHistory() const;
+    void RefreshIfShownChanged();
     bool RefusedDuringSvgSession(std::string_view action);
     void AcceptTextEdit();
     // An open transform's preview stands on the layer's pixels: a step taken
@@ -89,6 +106,8 @@ private:
     // picture when older entries are dropped or a snapshot is restored.
     std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
     bool isNavigatingHistory_ = false;
+    // What the last refresh showed; none before it and after a switch.
+    std::optional<ShownHistory> shown_;
     ScopedSubscription languageChanged_;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/panels/LayerItemEffectsViewModel.h"
 
+#include <utility>
+
 #include "shell/engine/EngineService.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 
@@ -14,13 +16,20 @@ void LayerItemEffectsViewModel::SetIsEffectsExpanded(bool value) {
 }
 
 void LayerItemEffectsViewModel::RefreshEffectRows(EngineService* engine) {
-    effectRows_.clear();
+    std::vector<std::pair<std::string, bool>> listed;
     if (engine)
         if (const Layer* layer = engine->Document().GetLayerById(layerId_))
             for (const auto& effect : layer->Effects)
-                if (effect)
-                    effectRows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(
-                        engine, layerId_, effect->Kind(), LayerEffectLabelFor(effect->Kind())));
+                if (effect) listed.emplace_back(effect->Kind(), effect->Enabled());
+    // Every refresh of the layer list re-reads the effects of every row: the
+    // same effects in the same states keep their rows and tell nothing.
+    if (listedEngine_ == engine && listed == listed_ && effectRows_.size() == listed.size()) return;
+    listedEngine_ = engine;
+    listed_ = std::move(listed);
+    effectRows_.clear();
+    for (const auto& [kind, enabled] : listed_)
+        effectRows_.push_back(
+            std::make_shared<LayerStyleEffectRowViewModel>(engine, layerId_, kind, LayerEffectLabelFor(kind)));
     OnPropertyChanged("HasEffectRows");
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/mvvm/ViewModelBase.h"
@@ -25,11 +26,15 @@ public:
     void ToggleEffectsExpanded() { SetIsEffectsExpanded(!isEffectsExpanded_); }
     std::string EffectsGlyph() const { return isEffectsExpanded_ ? "v" : ">"; }
 
-    // Lists the layer's effects anew; none without an engine.
+    // Lists the layer's effects anew, when they or their switches changed;
+    // none without an engine.
     void RefreshEffectRows(EngineService* engine);
 
 private:
     uint64_t layerId_ = 0;
+    // What the rows were made from: the engine, and each effect's kind and switch.
+    EngineService* listedEngine_ = nullptr;
+    std::vector<std::pair<std::string, bool>> listed_;
     std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> effectRows_;
     bool isEffectsExpanded_ = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/panels/LayerItemPicturesViewModel.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ void LayerItemPicturesViewModel::RefreshThumbnail(bool tilesSynchronized) {
 
 void LayerItemPicturesViewModel::RefreshMask() {
     if (!engine_) return;
+    const auto state = [this] { return std::array{HasMask(), IsMaskVisible(), maskDisabled_, maskEdited_}; };
+    const auto before = state();
     const Layer* layer = engine_->Document().GetLayerById(layerId_);
     hasMask_ = layer && layer->Mask.has_value();
     maskDisabled_ = layer && layer->MaskDisabled;
@@ -70,6 +73,9 @@ void LayerItemPicturesViewModel::RefreshMask() {
         SetMaskThumbnail(BuildMaskBitmap(*thumbnail));
         maskThumbnailRevision_ = thumbnail->Revision;
     }
+    // Every refresh of the list re-reads the mask of every row; the row tells
+    // only when it changed.
+    if (state() == before) return;
     for (std::string_view name : {"HasMask", "IsMaskVisible", "MaskEnabled", "MaskDisabled", "IsMaskEdited"})
         OnPropertyChanged(name);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -57,10 +58,14 @@ void LayerLocksViewModel::SetSelectedLayerLockAspect(LayerLockFlags aspect, bool
     RaiseSelectedLayerLockFlags();
 }
 
-void LayerLocksViewModel::RaiseSelectedLayerLockFlags() {
-    for (std::string_view name : {"SelectedLayerLocked", "SelectedLayerLockTransparency", "SelectedLayerLockPaint",
-                                  "SelectedLayerLockPosition"})
-        OnPropertyChanged(name);
+void LayerLocksViewModel::RaiseSelectedLayerLockFlags(bool all) {
+    const std::pair<std::string_view, bool> states[] = {
+        {"SelectedLayerLocked", SelectedLayerLocked()},
+        {"SelectedLayerLockTransparency", SelectedLayerLockTransparency()},
+        {"SelectedLayerLockPaint", SelectedLayerLockPaint()},
+        {"SelectedLayerLockPosition", SelectedLayerLockPosition()}};
+    for (const auto& [name, on] : states)
+        if (announced_.Changed(name, on) || all) OnPropertyChanged(name);
 }
 
 }  // namespace zamo

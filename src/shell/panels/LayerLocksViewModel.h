@@ -2,6 +2,7 @@
 
 #include "document/Layer.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AnnouncedValues.h"
 
 namespace zamo {
 
@@ -36,13 +37,16 @@ public:
     void SetSelectedLayerLockPaint(bool on) { SetSelectedLayerLockAspect(LayerLockFlags::Paint, on); }
     void SetSelectedLayerLockPosition(bool on) { SetSelectedLayerLockAspect(LayerLockFlags::Position, on); }
     void SetSelectedLayerLockAspect(LayerLockFlags aspect, bool enabled);
-    // Announces the lock and its aspects, after another layer was chosen.
-    void RaiseSelectedLayerLockFlags();
+    // Announces the lock and its aspects: all of them after an edit here
+    // (a refused one snaps the switch back), else those that changed (after
+    // another layer was chosen or the document changed).
+    void RaiseSelectedLayerLockFlags(bool all = true);
 
 private:
     bool HasSelectedLayerLock(LayerLockFlags aspect) const;
 
     LayersViewModel& layers_;
+    AnnouncedValues announced_;
 };
 
 }  // namespace zamo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "document/BlendModes.h"
 #include "shell/panels/LayersViewModel.h"
@@ -12,11 +13,23 @@ LayerPropertiesViewModel::LayerPropertiesViewModel(EditorContext& context, Layer
     : FeatureViewModel(context), layers_(layers) {}
 
 void LayerPropertiesViewModel::RaiseSelectedLayerProperties() {
-    // The last two are the placed graphics' readouts of the selected layer.
-    for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
-                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
-                                  "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
-        OnPropertyChanged(name);
+    const std::pair<std::string_view, BindingValue> values[] = {
+        {"SelectedLayerOpacityPercent", SelectedLayerOpacityPercent()},
+        {"SelectedLayerFillPercent", SelectedLayerFillPercent()},
+        {"SelectedLayerBlendMode", static_cast<double>(SelectedLayerBlendMode())},
+        {"SelectedLayerName", SelectedLayerName()},
+        {"SelectedLayerSize", SelectedLayerSize()},
+        {"SelectedLayerVisible", SelectedLayerVisible()}};
+    for (const auto& [name, value] : values)
+        if (announced_.Changed(name, value)) OnPropertyChanged(name);
+    // The placed graphics' readouts of the selected layer, which are theirs to read.
+    OnPropertyChanged("SelectedLayerHasPlacedGraphic");
+    OnPropertyChanged("SelectedLayerCanConvertToSmartObject");
+}
+
+void LayerPropertiesViewModel::Announce(std::string_view name, const BindingValue& value) {
+    announced_.Changed(name, value);
+    OnPropertyChanged(name);
 }
 
 double LayerPropertiesViewModel::SelectedLayerOpacityPercent() const {
@@ -46,14 +59,14 @@ void LayerPropertiesViewModel::SetSelectedLayerOpacityPercent(double percent) {
     auto* row = layers_.SelectedLayer();
     if (!row) return;
     row->SetOpacity(UnitFromPercent(percent));
-    OnPropertyChanged("SelectedLayerOpacityPercent");
+    Announce("SelectedLayerOpacityPercent", SelectedLayerOpacityPercent());
 }
 
 void LayerPropertiesViewModel::SetSelectedLayerFillPercent(double percent) {
     auto* row = layers_.SelectedLayer();
     if (!row) return;
     row->SetFillOpacity(UnitFromPercent(percent));
-    OnPropertyChanged("SelectedLayerFillPercent");
+    Announce("SelectedLayerFillPercent", SelectedLayerFillPercent());
 }
 
 void LayerPropertiesViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
@@ -61,7 +74,7 @@ void LayerPropertiesViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
     if (!row) return;
     if (mode == BlendMode::PassThrough && !row->IsGroup()) mode = BlendMode::Normal;
     row->SetBlendMode(mode);
-    OnPropertyChanged("SelectedLayerBlendMode");
+    Announce("SelectedLayerBlendMode", static_cast<double>(SelectedLayerBlendMode()));
 }
 
 const std::string& LayerPropertiesViewModel::SelectedLayerName() const {
@@ -85,7 +98,7 @@ void LayerPropertiesViewModel::SetSelectedLayerVisible(bool visible) {
     auto* row = layers_.SelectedLayer();
     if (!row || row->Visible() == visible) return;
     row->SetVisible(visible);
-    OnPropertyChanged("SelectedLayerVisible");
+    Announce("SelectedLayerVisible", SelectedLayerVisible());
 }
 
 const std::vector<BlendMode>& LayerPropertiesViewModel::BlendModeOptions() {

@@ -5,6 +5,7 @@
 
 #include "document/BlendMode.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AnnouncedValues.h"
 
 namespace zamo {
 
@@ -34,11 +35,17 @@ public:
     void SetSelectedLayerVisible(bool visible);
     // Every layer blend mode in numeric order, pass-through last.
     static const std::vector<BlendMode>& BlendModeOptions();
-    // Announces every property, after another layer was chosen.
+    // Announces the properties that changed since they were last announced,
+    // after another layer was chosen or the document changed.
     void RaiseSelectedLayerProperties();
 
 private:
+    // Announces a property the user has just set, also when the value stayed
+    // (a refused value snaps the control back).
+    void Announce(std::string_view name, const BindingValue& value);
+
     LayersViewModel& layers_;
+    AnnouncedValues announced_;
 };
 
 }  // namespace zamo

@@ -104,6 +104,7 @@ void LayersViewModel::RefreshLayers() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{refreshingLayers_};
+    ++LayerRefreshCount;
 
     const auto engine = Context().ActiveDocument();
     std::vector<LayerInfo> infos;
@@ -278,7 +279,7 @@ void LayersViewModel::ExtendLayerSelectionTo(int32_t index) {
 
 void LayersViewModel::RaiseSelectedLayerProperties() {
     properties_.RaiseSelectedLayerProperties();
-    locks_.RaiseSelectedLayerLockFlags();
+    locks_.RaiseSelectedLayerLockFlags(false);
 }
 
 void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {

@@ -89,6 +89,9 @@ public:
     Event<const std::vector<uint64_t>&> TextEditEndRequested;
     // How many times the rows were rebuilt from scratch.
     int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
+    // How many times the rows were brought up to date with the document
+    // (rebuilt or in place).
+    int64_t LayerRefreshCount = 0;
     void RefreshLayers();
     // Asks the canvas to commit a text edit on the layer or on what it holds.
     void EndTextEditOn(uint64_t id);

@@ -52,9 +52,13 @@ ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context)
             clone_.RefreshCloneSourceState();
         },
         nullptr);
-    // A change of layer may allow or forbid a free transform.
+    // A change of layer may allow or forbid a free transform; the entries
+    // hear of it when it did.
     FollowChanges([this](std::string_view name) {
         if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            const bool can = CanFreeTransform();
+            if (canFreeTransform_ == can) return;
+            canFreeTransform_ = can;
             OnPropertyChanged("CanFreeTransform");
             FreeTransformCommand().NotifyCanExecuteChanged();
         }

@@ -187,6 +187,8 @@ private:
     void AdoptDocumentMirrorCenter();
 
     ToolsViewModel& tools_;
+    // Whether a free transform may start, as last announced.
+    std::optional<bool> canFreeTransform_;
     CloneSettingsViewModel clone_;
     RecolorSettingsViewModel recolor_;
     CropSettingsViewModel crop_;

@@ -21,6 +21,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/LayerEffect.h"
+#include "document/TextData.h"
 #include "engine/Engine.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
@@ -498,6 +499,78 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
                      vm->Features().LayersFeature().Properties().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
+}
+
+// Edits that leave the stack as it was (a key typed into a text, a rename, an
+// eye, an opacity) update the rows they touch in place, and each row shows its
+// layer as the document has it, also after an undo; an edit of the stack
+// makes the rows anew.
+TEST_F(LayersPanelTest, RowsFollowABurstOfEditsAndAnUndoAndAreMadeAnewForTheStack) {
+    LayersViewModel& layers = vm->Features().LayersFeature();
+    auto rowsMatchTheDocument = [&] {
+        const std::vector<std::string> names = DocumentTopFirst();
+        if (panel->rowWidgets().size() != names.size()) return false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const LayerRowWidget* row = panel->rowWidgets()[i];
+            const Layer* layer = LayerNamed(names[i]);
+            if (!row || !layer || row->nameLabel()->text().toStdString() != names[i] ||
+                row->eye()->isChecked() != layer->Visible)
+                return false;
+        }
+        return true;
+    };
+    TextData text;
+    text.Text = "H";
+    text.X = 1;
+    text.Y = 1;
+    text.Size = 6;
+    const uint64_t id = service->WriteTextEdit(0, text);
+    ASSERT_NE(id, 0u);
+    service->AcceptTextEdit(id, false, {});
+    QApplication::processEvents();
+    const std::string textName = doc().GetLayerById(id)->Name;
+    ASSERT_TRUE(rowsMatchTheDocument());
+
+    const int rebuilds = panel->rowRebuildCount();
+    const int32_t before = service->HistoryCurrent();
+    for (const char* typed : {"He", "Hel", "Hell", "Hello"}) {
+        text.Text = typed;
+        const int64_t before = layers.LayerRefreshCount;
+        ASSERT_EQ(service->WriteTextEdit(id, text), id);
+        EXPECT_EQ(layers.LayerRefreshCount, before + 1) << typed;
+    }
+    layers.RenameLayer(*layers.Layers()[static_cast<size_t>(layers.BuildRowIndexMap().at(Id("B")))], "Bee");
+    EXPECT_EQ(RowWidget("Bee")->nameLabel()->text(), "Bee") << "a rename shows at once";
+    RowWidget("A")->eye()->click();
+    ASSERT_FALSE(LayerNamed("A")->Visible);
+    layers.SelectLayerRow(layers.BuildRowIndexMap().at(Id("C")));
+    layers.Properties().SetSelectedLayerOpacityPercent(40);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(LayerNamed("C")->Opacity, 0.4f);
+    EXPECT_NEAR(panel->opacitySlider()->value(), 40, 1e-4);
+    EXPECT_TRUE(rowsMatchTheDocument());
+    EXPECT_EQ(panel->rowRebuildCount(), rebuilds) << "the stack stayed";
+
+    // Back over every step the burst recorded: the rename and the eye among them.
+    while (service->HistoryCurrent() > before) vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_TRUE(LayerNamed("A")->Visible);
+    EXPECT_EQ(LayerNamed("Bee"), nullptr);
+    EXPECT_NE(LayerNamed("B"), nullptr);
+    EXPECT_TRUE(rowsMatchTheDocument());
+    EXPECT_NEAR(panel->opacitySlider()->value(), LayerNamed("C")->Opacity * 100.0, 1e-4);
+    EXPECT_EQ(std::get<TextData>(doc().GetLayerById(id)->Data).Text, "Hello");
+    EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
+
+    layers.NewGroup();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->rowRebuildCount(), rebuilds + 1);
+    EXPECT_TRUE(rowsMatchTheDocument());
+    layers.DeleteLayer();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->rowRebuildCount(), rebuilds + 2);
+    EXPECT_TRUE(rowsMatchTheDocument());
+    EXPECT_NE(LayerNamed(textName), nullptr);
 }
 
 TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {

@@ -10,16 +10,19 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/LayersPanel.h"
 #include "app/text/TextEditOverlay.h"
 #include "engine/Engine.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "text/TextRenderer.h"
@@ -139,6 +142,64 @@ TEST_F(TextEditorOverlayTest, TypedTextStyledAndAcceptedShowsTheRenderersPixelsA
 
     vm().Features().HistoryFeature().Undo();
     EXPECT_EQ(engine().Layers().size(), layers);
+}
+
+// A key typed into a text changes one layer's pixels and size. The layers
+// panel catches up once, in place; the history, which records the text when
+// it is accepted, has nothing to show until then; and the entries of the Edit
+// menu, which stay as they were, announce nothing.
+TEST_F(TextEditorOverlayTest, AKeyTypedRefreshesTheLayersOnceAndTheHistoryWhenAccepted) {
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    HistoryViewModel& history = vm().Features().HistoryFeature();
+    auto* panel = runtime->Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    BeginAt(10, 30);
+    QTest::keyClicks(box, "ab");
+    Settle();
+    const uint64_t id = Session()->LayerId();
+    ASSERT_NE(id, 0u);
+    const int entries = engine().HistoryLen();
+
+    int historyRefreshes = 0;
+    ScopedSubscription historyRows(history.HistoryRowsChanged, [&] { ++historyRefreshes; });
+    std::map<std::string, int, std::less<>> notices;
+    ScopedSubscription names(vm().PropertyChanged, [&](std::string_view name) { ++notices[std::string(name)]; });
+    const int64_t refreshes = layers.LayerRefreshCount;
+    const int64_t rebuilds = layers.LayerRowRebuildCount();
+    const int panelRebuilds = panel->rowRebuildCount();
+    const uint32_t width = LayerOf(id)->Width;
+
+    Key(Qt::Key_C);
+    ASSERT_EQ(std::get<TextData>(LayerOf(id)->Data).Text, "abc");
+    ASSERT_GT(LayerOf(id)->Width, width) << "the layer grew with the key";
+    EXPECT_EQ(layers.LayerRefreshCount, refreshes + 1);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
+    EXPECT_EQ(panel->rowRebuildCount(), panelRebuilds);
+    EXPECT_EQ(layers.Properties().SelectedLayerSize(),
+              std::to_string(LayerOf(id)->Width) + "\u00D7" + std::to_string(LayerOf(id)->Height));
+    EXPECT_EQ(notices["SelectedLayerSize"], 1);
+    EXPECT_EQ(historyRefreshes, 0);
+    for (const char* name :
+         {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanStrokeActiveSelection",
+          "CanClearActiveLayer", "CanTransformSelection", "CanTransformAgain", "CanFade", "FadeMenuHeader",
+          "SelectedLayerName", "SelectedLayerVisible", "SelectedLayerLocked", "HistoryBranchText"})
+        EXPECT_EQ(notices[name], 0) << name;
+
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Session(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), entries + 1);
+    EXPECT_EQ(historyRefreshes, 1);
+    ASSERT_EQ(static_cast<int>(history.HistorySteps().size()), entries + 1);
+    EXPECT_EQ(history.SelectedHistoryIndex(), engine().HistoryCurrent());
+    EXPECT_TRUE(history.CanUndo());
+
+    historyRefreshes = 0;
+    history.Undo();
+    Settle();
+    EXPECT_EQ(LayerOf(id), nullptr) << "the undo takes the new text layer away";
+    EXPECT_EQ(historyRefreshes, 1);
+    EXPECT_EQ(history.SelectedHistoryIndex(), engine().HistoryCurrent());
+    EXPECT_EQ(layers.Layers().size(), engine().Layers().size());
 }
 
 TEST_F(TextEditorOverlayTest, KeysPressedWithTheCanvasFocusedTypeOnceThroughTheBox) {
