@@ -1,8 +1,13 @@
 #include "app/documents/DocumentSetupViews.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,16 +18,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/PanelControls.h"
+#include "app/widgets/ThemeLookup.h"
 
 namespace zamo {
 
@@ -40,6 +46,85 @@ QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confi
     confirm = dialog::KeyedButton(parent, confirmName, confirmKey, 80);
     row->addWidget(dialog::FootButtons(parent, confirm, cancel));
     return row;
+}
+
+// The card area shows three rows of cards and scrolls for more.
+constexpr int PresetCardsMaxHeight = 174;
+constexpr int PresetCardWidth = 118;
+constexpr int PresetCardHeight = 54;
+constexpr int PresetSwatchMaxExtent = 22;
+constexpr int PresetSwatchMinExtent = 5;
+
+QString ThemeName(std::string_view key, const char* fallback) {
+    return ThemeLookup::Instance().color(key, QColor(QLatin1String(fallback))).name(QColor::HexArgb);
+}
+
+// The swatch of a preset's proportions: the longer side at full extent, the
+// shorter one in proportion but never so thin that it vanishes.
+QSize SwatchSize(int32_t width, int32_t height) {
+    const double ratio = static_cast<double>(width) / std::max(height, 1);
+    const auto shorter = [](double extent) {
+        return static_cast<int>(std::lround(std::max<double>(PresetSwatchMinExtent, extent)));
+    };
+    if (ratio >= 1) return {PresetSwatchMaxExtent, shorter(PresetSwatchMaxExtent / ratio)};
+    return {shorter(PresetSwatchMaxExtent * ratio), PresetSwatchMaxExtent};
+}
+
+// A line of a card, cut with an ellipsis where it does not fit; the card
+// takes the clicks on it.
+QLabel* CardLine(QWidget* card, const std::string& text, double size, bool semiBold, std::string_view colour,
+                 const char* fallback, int room) {
+    auto* line = dialog::PlainLabel(card);
+    panel::SetPixelSize(line, size, semiBold);
+    panel::SetTextColor(line, colour, fallback);
+    line->setText(line->fontMetrics().elidedText(Binding::ToQt(text), Qt::ElideRight, room));
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return line;
+}
+
+// One preset as a card: the swatch beside its name over its size.
+QPushButton* PresetCard(QWidget* parent, const NewDocumentDialogViewModel::Preset& preset) {
+    auto* card = Named(new QPushButton(parent), "PresetCard");
+    card->setAccessibleName(Binding::ToQt(preset.Name));
+    card->setFixedSize(PresetCardWidth, PresetCardHeight);
+    card->setCheckable(true);
+    card->setAutoDefault(false);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 0, 6, 0);
+    row->setSpacing(8);
+    auto* swatch = Named(new QFrame(card), "PresetSwatch");
+    swatch->setFixedSize(SwatchSize(preset.Width, preset.Height));
+    swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
+    swatch->setStyleSheet(
+        QStringLiteral("QFrame#PresetSwatch { background: %1; border: 1px solid %2; border-radius: 2px; }")
+            .arg(ThemeName("bg_hover", "#3E3E42"), ThemeName("PanelBorderBrush", "#3C3C3C")));
+    row->addWidget(swatch, 0, Qt::AlignVCenter);
+    const int room = PresetCardWidth - 8 - 6 - swatch->width() - 8;
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    lines->addStretch(1);
+    lines->addWidget(CardLine(card, preset.Name, 12, true, "TextPrimaryBrush", "#F0F0F0", room));
+    lines->addWidget(CardLine(card, preset.Dimensions(), 11, false, "TextSecondaryBrush", "#A0A0A0", room));
+    lines->addStretch(1);
+    row->addLayout(lines, 1);
+    return card;
+}
+
+// The look of the cards: the panel's background, the hover one under the
+// pointer and the accent around the selected card.
+QString PresetCardStyle() {
+    return QStringLiteral(
+               "QPushButton#PresetCard { background: %1; border: 1px solid transparent; border-radius: 4px; }"
+               "QPushButton#PresetCard:hover { background: %2; }"
+               "QPushButton#PresetCard:checked { border-color: %3; }")
+        .arg(ThemeName("bg_panel", "#252526"), ThemeName("bg_hover", "#3E3E42"), ThemeName("accent", "#1E90FF"));
+}
+
+// The chips of the dialog: the accent around the one chosen.
+constexpr const char* ChipProperty = "zamoChip";
+QString ChipStyle() {
+    return QStringLiteral("QPushButton[zamoChip=\"true\"]:checked { border: 1px solid %1; border-radius: 3px; }")
+        .arg(ThemeName("accent", "#1E90FF"));
 }
 
 }  // namespace
@@ -65,6 +150,7 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     for (QPushButton* chip : {portrait, landscape}) {
         chip->setCheckable(true);
         chip->setAutoDefault(false);
+        chip->setProperty(ChipProperty, true);
     }
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(portrait);
@@ -78,19 +164,41 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     separator->setFixedHeight(17);  // a 1 px bar with 8 above and below
     auto* search = Named(new QLineEdit(this), "PresetSearch");
     search->setPlaceholderText(Tr("Ui.SearchPresetsNameOrSize"));
-    auto* category = Named(new QComboBox(this), "PresetCategory");
-    // Each category shown in the language chosen, in the model's order; the
-    // model keeps its English name.
+    // One chip per category, shown in the language chosen and in the
+    // model's order; the model keeps its English name.
     static constexpr const char* CategoryKeys[] = {
         "Ui.PresetCategoryAll",    "Ui.PresetCategoryPhoto",  "Ui.PresetCategoryPrint", "Ui.PresetCategoryScreen",
         "Ui.PresetCategorySocial", "Ui.PresetCategoryMobile", "Ui.PresetCategoryFilm"};
     const std::vector<std::string>& categories = NewDocumentDialogViewModel::Categories();
-    for (size_t c = 0; c < categories.size(); ++c)
-        category->addItem(c < std::size(CategoryKeys) ? Tr(CategoryKeys[c]) : Binding::ToQt(categories[c]),
-                          Binding::ToQt(categories[c]));
-    auto* presets = Named(new QListWidget(this), "Presets");
-    presets->setMaximumHeight(174);
-    presets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* categoryChips = Named(new QWidget(this), "PresetCategories");
+    auto* chipFlow = new FlowLayout(categoryChips, 6, 6);
+    std::vector<std::pair<QPushButton*, std::string>> chips;
+    for (size_t c = 0; c < categories.size(); ++c) {
+        auto* chip = new QPushButton(c < std::size(CategoryKeys) ? Tr(CategoryKeys[c]) : Binding::ToQt(categories[c]),
+                                     categoryChips);
+        chip->setObjectName(QStringLiteral("CategoryChip") + Binding::ToQt(categories[c]));
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        chip->setProperty(ChipProperty, true);
+        panel::SetPixelSize(chip, 12);
+        chipFlow->addWidget(chip);
+        chips.emplace_back(chip, categories[c]);
+    }
+    // A card per preset, all made once; the filter only hides and shows them.
+    auto* presetArea = Named(new QScrollArea(this), "PresetCardsArea");
+    presetArea->setFrameShape(QFrame::NoFrame);
+    presetArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    presetArea->setWidgetResizable(true);
+    auto* presetCards = Named(new QWidget(presetArea), "PresetCards");
+    presetCards->setStyleSheet(PresetCardStyle());
+    setStyleSheet(ChipStyle());
+    auto* cardFlow = new FlowLayout(presetCards, 6, 6);
+    std::vector<QPushButton*> cards;
+    for (const auto& preset : model_->Presets()) {
+        cards.push_back(PresetCard(presetCards, preset));
+        cardFlow->addWidget(cards.back());
+    }
+    presetArea->setWidget(presetCards);
     form->addRow(Tr("Ui.Name"), name);
     form->addRow(Tr("Ui.Width"), width);
     form->addRow(Tr("Ui.Height_2"), height);
@@ -102,16 +210,17 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     form->addRow(separator);
     form->addRow(dialog::PlainLabel(this, Tr("Ui.Presets_2")));
     form->addRow(search);
-    form->addRow(category);
-    form->addRow(presets);
+    form->addRow(categoryChips);
+    form->addRow(presetArea);
     column->addStretch(1);
     QPushButton *create = nullptr, *cancel = nullptr;
     column->addLayout(ButtonRow(this, create, "CreateButton", "Ui.Create", cancel));
 
     // Every value comes from the model; the widgets only show it again.
     auto shownLimits = std::make_shared<std::array<double, 3>>();
-    auto refresh = [this, width, height, unit, dpi, portrait, landscape, create, presets, shownLimits] {
-        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi), b5(presets);
+    auto refresh = [this, width, height, unit, dpi, portrait, landscape, create, chips, cards, presetArea, cardFlow,
+                    shownLimits] {
+        const QSignalBlocker b1(width), b2(height), b3(unit), b4(dpi);
         // A box takes a value only where it changed, and its limits only
         // when they changed: either formats the text anew, which broke into
         // a number being typed ("8" of "8.5" became "8.000" before the point).
@@ -132,13 +241,17 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
         portrait->setChecked(model_->Orientation() == DocumentOrientation::Portrait);
         landscape->setChecked(model_->Orientation() == DocumentOrientation::Landscape);
         create->setEnabled(model_->CanCreate());
-        presets->clear();
-        for (int index : model_->FilteredPresets()) {
-            const auto& preset = model_->Presets()[static_cast<size_t>(index)];
-            auto* item = new QListWidgetItem(Binding::ToQt(preset.Name + "  " + preset.Dimensions()), presets);
-            item->setData(Qt::UserRole, index);
-            if (index == model_->SelectedPreset()) item->setSelected(true);
+        for (const auto& [chip, category] : chips) chip->setChecked(category == model_->SelectedCategory());
+        const std::vector<int> filtered = model_->FilteredPresets();
+        for (size_t index = 0; index < cards.size(); ++index) {
+            const int preset = static_cast<int>(index);
+            cards[index]->setVisible(std::find(filtered.begin(), filtered.end(), preset) != filtered.end());
+            cards[index]->setChecked(preset == model_->SelectedPreset());
         }
+        // As high as the cards shown need, up to the most the area shows.
+        const int frame = 2 * presetArea->frameWidth();
+        presetArea->setFixedHeight(
+            std::min(PresetCardsMaxHeight, cardFlow->heightForWidth(presetArea->width() - frame) + frame));
     };
     refresh();
     transparent->setChecked(model_->TransparentBackground);
@@ -155,13 +268,18 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     connect(transparent, &QCheckBox::toggled, this, [m](bool on) { m->TransparentBackground = on; });
     connect(artboard, &QCheckBox::toggled, this, [m](bool on) { m->UseArtboard = on; });
     connect(search, &QLineEdit::textEdited, this, [m](const QString& t) { m->SetSearchText(t.toStdString()); });
-    connect(category, &QComboBox::currentIndexChanged, this,
-            [m, category](int) { m->SelectCategory(category->currentData().toString().toStdString()); });
-    // After the click has been handled: taking the preset rebuilds the list.
-    connect(presets, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = item->data(Qt::UserRole).toInt();
-        QTimer::singleShot(0, this, [this, index] { model_->SelectPreset(index); });
-    });
+    // A click shows the model's choice again at once: pressing the selected
+    // chip or card would otherwise leave it unmarked.
+    for (const auto& chip : chips)
+        connect(chip.first, &QPushButton::clicked, this, [m, refresh, category = chip.second] {
+            m->SelectCategory(category);
+            refresh();
+        });
+    for (size_t index = 0; index < cards.size(); ++index)
+        connect(cards[index], &QPushButton::clicked, this, [m, refresh, index] {
+            m->SelectPreset(static_cast<int>(index));
+            refresh();
+        });
     connect(create, &QPushButton::clicked, this, [this] {
         confirmed_ = true;
         RequestClose();

@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -1287,30 +1289,148 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade\u2026");
 }
 
+namespace {
+
+// The new image dialog at the size it opens in, laid out.
+std::unique_ptr<NewDocumentView> ShownNewDocumentView(const std::shared_ptr<NewDocumentDialogViewModel>& model) {
+    auto view = std::make_unique<NewDocumentView>(model);
+    view->resize(450, 680);
+    view->show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// The names of the preset cards shown, in their order on screen.
+QStringList ShownCards(QWidget* view) {
+    QStringList names;
+    for (auto* card : view->findChild<QWidget*>("PresetCards")->findChildren<QPushButton*>("PresetCard"))
+        if (card->isVisible()) names << card->accessibleName();
+    return names;
+}
+
+QPushButton* CardNamed(QWidget* view, const QString& name) {
+    for (auto* card : view->findChildren<QPushButton*>("PresetCard"))
+        if (card->accessibleName() == name) return card;
+    return nullptr;
+}
+
+// Buttons laid out left to right in lines: none passes the right edge of
+// their box, none overlaps the one before, and a later line lies lower.
+void ExpectFlowed(const QList<QPushButton*>& buttons, int boxWidth) {
+    const QPushButton* previous = nullptr;
+    for (const QPushButton* button : buttons) {
+        if (!button->isVisible()) continue;
+        const QRect at = button->geometry();
+        EXPECT_LE(at.right(), boxWidth - 1) << button->text().toStdString();
+        if (previous) {
+            const QRect before = previous->geometry();
+            if (at.y() == before.y())
+                EXPECT_GT(at.x(), before.right());
+            else
+                EXPECT_GT(at.y(), before.bottom());
+        }
+        previous = button;
+    }
+}
+
+}  // namespace
+
+// The preset categories are chips in the language chosen, in lines;
+// clicking one filters by the model's own name for it and
+// marks it alone.
+TEST(NewDocumentViewTest, CategoryChipsReadInTheLanguageChosenAndFilterTheCards) {
+    QtTestApplication::Ensure();
+    I18nService::Instance().SetLanguage("de");
+    auto model = std::make_shared<NewDocumentDialogViewModel>();
+    auto view = ShownNewDocumentView(model);
+    auto* box = view->findChild<QWidget*>("PresetCategories");
+    ASSERT_NE(box, nullptr);
+    const QList<QPushButton*> chips = box->findChildren<QPushButton*>();
+    QStringList shown;
+    for (const QPushButton* chip : chips) shown << chip->text();
+    EXPECT_EQ(shown, (QStringList{"Alle", "Foto", "Druck", "Bildschirm", "Soziale Medien", "Mobil", "Film"}));
+    ExpectFlowed(chips, box->width());
+    EXPECT_TRUE(chips.front()->isChecked());
+
+    QPushButton* screen = chips[shown.indexOf("Bildschirm")];
+    QTest::mouseClick(screen, Qt::LeftButton);
+    EXPECT_EQ(model->SelectedCategory(), "Screen");
+    for (const QPushButton* chip : chips) EXPECT_EQ(chip->isChecked(), chip == screen) << chip->text().toStdString();
+    EXPECT_EQ(ShownCards(view.get()), (QStringList{"HD", "Full HD", "4K"}));
+    // The selected chip pressed again stays marked.
+    QTest::mouseClick(screen, Qt::LeftButton);
+    EXPECT_TRUE(screen->isChecked());
+    QTest::mouseClick(chips.front(), Qt::LeftButton);
+    EXPECT_EQ(model->SelectedCategory(), "All");
+    EXPECT_EQ(ShownCards(view.get()).size(), static_cast<int>(model->Presets().size()));
+    I18nService::Instance().SetLanguage("en");
+}
+
+// The presets are cards of the preset's proportions, name and size, in
+// lines in an area that scrolls past three rows; a click on one takes its
+// size and resolution and marks it alone, and the search hides the others.
+TEST(NewDocumentViewTest, PresetCardsShowEachPresetAndAClickTakesIt) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<NewDocumentDialogViewModel>();
+    auto view = ShownNewDocumentView(model);
+    auto* area = view->findChild<QScrollArea*>("PresetCardsArea");
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->height(), 174);
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const QList<QPushButton*> cards = view->findChildren<QPushButton*>("PresetCard");
+    ASSERT_EQ(cards.size(), static_cast<int>(model->Presets().size()));
+    ExpectFlowed(cards, area->viewport()->width());
+    EXPECT_EQ(cards[1]->y(), cards[0]->y()) << "cards side by side";
+    EXPECT_GE(area->verticalScrollBar()->maximum() + area->viewport()->height(), cards.back()->geometry().bottom())
+        << "the last card scrolls into view";
+    for (const QPushButton* card : cards) {
+        EXPECT_EQ(card->size(), QSize(118, 54));
+        EXPECT_EQ(card->isChecked(), card->accessibleName() == "Full HD") << card->accessibleName().toStdString();
+    }
+
+    struct Swatch {
+        const char* Preset;
+        QSize Size;
+    };
+    for (const Swatch& c : {Swatch{"A4", {16, 22}}, Swatch{"DCI 4K", {22, 12}}, Swatch{"Instagram Post", {22, 22}}}) {
+        QPushButton* card = CardNamed(view.get(), c.Preset);
+        ASSERT_NE(card, nullptr) << c.Preset;
+        EXPECT_EQ(card->findChild<QWidget*>("PresetSwatch")->size(), c.Size) << c.Preset;
+    }
+    // A name too long for the card is cut, its size shown whole.
+    QStringList lines;
+    for (const QLabel* line : CardNamed(view.get(), "iPhone 15 Pro Max")->findChildren<QLabel*>())
+        lines << line->text();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026)) && QString("iPhone 15 Pro Max").startsWith(lines[0].chopped(1)))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QString::fromUtf8("1290 × 2796"));
+
+    QPushButton* a4 = CardNamed(view.get(), "A4");
+    QTest::mouseClick(a4, Qt::LeftButton, {}, QPoint(80, 27));  // on its name
+    EXPECT_EQ(model->DocumentWidth(), 2480);
+    EXPECT_EQ(model->DocumentHeight(), 3508);
+    EXPECT_EQ(model->Dpi(), 300);
+    EXPECT_EQ(model->Orientation(), DocumentOrientation::Portrait);
+    EXPECT_TRUE(a4->isChecked());
+    EXPECT_FALSE(CardNamed(view.get(), "Full HD")->isChecked());
+    QTest::mouseClick(a4, Qt::LeftButton);
+    EXPECT_TRUE(a4->isChecked()) << "the selected card pressed again stays marked";
+
+    auto* search = view->findChild<QLineEdit*>("PresetSearch");
+    search->setFocus();
+    QTest::keyClicks(search, "1080");
+    EXPECT_EQ(ShownCards(view.get()),
+              (QStringList{"Full HD", "Instagram Post", "Instagram Story", "Galaxy S24", "Full HD 1080p", "DCI 2K"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->height(), 54 + 6 + 54) << "two rows need no more";
+    ExpectFlowed(cards, area->viewport()->width());
+}
+
 // Sizes typed into the new image dialog key by key in every unit, a point
 // and decimals among them, reach the model as typed: the box shown again
 // after each key kept its text, so "8.5" inches made 612 pixels, not the
 // 8 inches the box had rewritten as "8.000" under the caret.
-// The preset categories read in the language chosen, and picking one still
-// filters by the model's own name for it.
-TEST(NewDocumentViewTest, PresetCategoriesAreShownInTheLanguageChosen) {
-    QtTestApplication::Ensure();
-    I18nService::Instance().SetLanguage("de");
-    auto model = std::make_shared<NewDocumentDialogViewModel>();
-    NewDocumentView view(model);
-    view.show();
-    auto* category = view.findChild<QComboBox*>("PresetCategory");
-    ASSERT_NE(category, nullptr);
-    QStringList shown;
-    for (int i = 0; i < category->count(); ++i) shown << category->itemText(i);
-    EXPECT_EQ(shown, (QStringList{"Alle", "Foto", "Druck", "Bildschirm", "Soziale Medien", "Mobil", "Film"}));
-    category->setCurrentIndex(shown.indexOf("Bildschirm"));
-    for (int index : model->FilteredPresets())
-        EXPECT_EQ(model->Presets()[static_cast<size_t>(index)].Category, "Screen");
-    EXPECT_FALSE(model->FilteredPresets().empty());
-    I18nService::Instance().SetLanguage("en");
-}
-
 TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
     QtTestApplication::Ensure();
     struct Case {

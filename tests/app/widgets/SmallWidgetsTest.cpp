@@ -1,4 +1,5 @@
 #include <thread>
+#include <vector>
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/plugins/PluginPanelView.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ToolBalloon.h"
 #include "shell/i18n/I18nService.h"
@@ -49,6 +51,40 @@ TEST_F(SmallWidgetsTest, BalloonBadgeFollowsTheShortcutAndClicksPassThrough) {
     ASSERT_TRUE(target);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, onBalloon));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// Items go left to right and start a new line where the next would pass the
+// right edge (one that just fits stays), hidden ones take no place, and the
+// height asked for a width is the height the items then take.
+TEST_F(SmallWidgetsTest, FlowLayoutWrapsItsItemsIntoLines) {
+    struct Case {
+        int Width;
+        bool HideSecond;
+        std::vector<QPoint> At;
+        int Height;
+    };
+    const std::vector<Case> cases = {
+        {200, false, {{2, 2}, {47, 2}, {92, 2}}, 24}, {134, false, {{2, 2}, {47, 2}, {92, 2}}, 24},
+        {133, false, {{2, 2}, {47, 2}, {2, 25}}, 47}, {30, false, {{2, 2}, {2, 25}, {2, 48}}, 70},
+        {100, true, {{2, 2}, {}, {47, 2}}, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Width);
+        QWidget box;
+        auto* flow = new FlowLayout(&box, 5, 3);
+        flow->setContentsMargins(2, 2, 2, 2);
+        std::vector<QWidget*> items;
+        for (int i = 0; i < 3; ++i) {
+            items.push_back(new QWidget(&box));
+            items.back()->setFixedSize(40, 20);
+            flow->addWidget(items.back());
+        }
+        if (c.HideSecond) items[1]->hide();
+        EXPECT_EQ(flow->heightForWidth(c.Width), c.Height);
+        flow->setGeometry(QRect(0, 0, c.Width, c.Height));
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!c.HideSecond || i != 1) EXPECT_EQ(items[i]->pos(), c.At[i]) << i;
+    }
 }
 
 TEST_F(SmallWidgetsTest, BannerTakesSpaceOnlyWithAMessage) {
