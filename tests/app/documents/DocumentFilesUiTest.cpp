@@ -1604,7 +1604,9 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
         ASSERT_NE(warning, nullptr);
         QCoreApplication::processEvents();
         EXPECT_EQ(LayoutFaults(warning), std::vector<std::string>{}) << suffix.toStdString();
-        if (folder) EXPECT_TRUE(warning->grab().save(QString::fromLocal8Bit(folder) + "/data-loss" + suffix + ".png"));
+        if (folder) {
+            EXPECT_TRUE(warning->grab().save(QString::fromLocal8Bit(folder) + "/data-loss" + suffix + ".png"));
+        }
         ClickButton("FlatSaveWarningView", "CancelButton");
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("FlatSaveWarningView") == nullptr; }));
         RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
@@ -1612,8 +1614,9 @@ TEST_F(DocumentFilesUiTest, SavePromptsFitTheirWindowsInBothThemes) {
         ASSERT_NE(question, nullptr);
         QCoreApplication::processEvents();
         EXPECT_EQ(LayoutFaults(question), std::vector<std::string>{}) << suffix.toStdString();
-        if (folder)
+        if (folder) {
             EXPECT_TRUE(question->grab().save(QString::fromLocal8Bit(folder) + "/save-changes" + suffix + ".png"));
+        }
         ClickButton("ConfirmSaveView", "CancelButton");
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("ConfirmSaveView") == nullptr; }));
     }
