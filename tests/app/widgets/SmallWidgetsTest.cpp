@@ -82,8 +82,11 @@ TEST_F(SmallWidgetsTest, FlowLayoutWrapsItsItemsIntoLines) {
         if (c.HideSecond) items[1]->hide();
         EXPECT_EQ(flow->heightForWidth(c.Width), c.Height);
         flow->setGeometry(QRect(0, 0, c.Width, c.Height));
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!c.HideSecond || i != 1) EXPECT_EQ(items[i]->pos(), c.At[i]) << i;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!c.HideSecond || i != 1) {
+                EXPECT_EQ(items[i]->pos(), c.At[i]) << i;
+            }
+        }
     }
 }
 
