@@ -602,7 +602,7 @@ struct GroupBatch {
     };
     const Words blended = channel(0) + channel(8) + channel(16) +
                           (reinterpret_cast<Words>(255.0f * out + 8388608.0f) << 24) - 0x4B000000u;
-    const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
+    const Words over = ((da == 0u) | (a == 255u)) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
 
@@ -947,7 +947,7 @@ CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
             };
             const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * total)) << 24);
             const Words source = (stroke & SplatWord(0x00FFFFFF)) | (sa << 24);
-            over = (da == 0u) | (sa == 255u) ? source : blended;
+            over = ((da == 0u) | (sa == 255u)) ? source : blended;
         }
         const Words result = painted ? (sa == 0u ? from : over) : old;
         std::memcpy(out + at, &result, sizeof result);

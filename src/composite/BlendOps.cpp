@@ -386,7 +386,7 @@ template <BlendMode M, bool SkipTransparent, bool Fused>
         blended = ao < 0.000001f ? Words{} : blended;
     }
     // In Normal an opaque source at full weight is copied.
-    if constexpr (M == BlendMode::Normal) blended = (w >= 1.0f) & (alpha == 255) ? source : blended;
+    if constexpr (M == BlendMode::Normal) blended = ((w >= 1.0f) & (alpha == 255)) ? source : blended;
     if constexpr (SkipTransparent) blended = alpha == 0 ? backdrop : blended;
     std::memcpy(dst, &blended, sizeof blended);
 }

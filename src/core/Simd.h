@@ -35,6 +35,17 @@ private:
 
 }  // namespace zamo
 
+// A function kept out of interprocedural analysis, so that a call whose only
+// effect the optimiser cannot see (asking for cache lines) is not dropped.
+// Clang has no such analysis across calls and keeps it when not inlined.
+#if defined(__clang__)
+#define ZAMO_NO_IPA __attribute__((noinline))
+#elif defined(__GNUC__)
+#define ZAMO_NO_IPA __attribute__((noipa))
+#else
+#define ZAMO_NO_IPA
+#endif
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ZAMO_SIMD_INLINE inline __attribute__((always_inline))
 #define ZAMO_TARGET_AVX2 __attribute__((target("avx2")))

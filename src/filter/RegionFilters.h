@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Simd.h"
 #include "document/PixelRect.h"
 #include "document/RgbaView.h"
 
@@ -53,7 +54,7 @@ inline constexpr size_t PrefetchedAreaBytes = 128 * 1024;
 // set-up that runs before the pass instead of each waiting in turn. Kept out
 // of interprocedural analysis, which would take a function that only asks
 // for lines for one without effects and drop its calls.
-[[gnu::noipa]] void PrefetchArea(ConstRgbaView view, PixelRect area);
+ZAMO_NO_IPA void PrefetchArea(ConstRgbaView view, PixelRect area);
 
 // The selected (non-zero) pixels of a mask as runs along its rows: all a
 // filter needs of a selection, read without the mask's bytes (each row of a

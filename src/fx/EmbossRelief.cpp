@@ -277,7 +277,7 @@ ZAMO_SIMD_INLINE int32_t ShadeRowBody(const Shading& s, int32_t y) {
                 relief |= (LoadFloats(above + x - 1) > ReliefThreshold) |
                           (LoadFloats(above + x + 1) > ReliefThreshold) |
                           (LoadFloats(below + x - 1) > ReliefThreshold) | (LoadFloats(below + x + 1) > ReliefThreshold);
-            weight = relief & (LoadFloats(s.Coverage + i) < OpaqueCoverage) ? Floats{} + 1.0f : Floats{};
+            weight = (relief & (LoadFloats(s.Coverage + i) < OpaqueCoverage)) ? Floats{} + 1.0f : Floats{};
         }
         const Masks shaded = weight != 0.0f;
         if (NoLane(shaded)) continue;

@@ -37,7 +37,7 @@ ZAMO_SIMD_INLINE Floats Join(HalfFloats low, HalfFloats high) {
 // conversion to integers, above it the lane is a whole number already.
 ZAMO_SIMD_INLINE Floats Truncated(Floats v) {
     const Floats small = __builtin_convertvector(__builtin_convertvector(v, Ints), Floats);
-    return (v < 8388608.0f) & (v > -8388608.0f) ? small : v;
+    return ((v < 8388608.0f) & (v > -8388608.0f)) ? small : v;
 }
 
 // SvgGradientPaint::ApplySpread lane by lane. The remainders of fmod by 1
@@ -45,7 +45,7 @@ ZAMO_SIMD_INLINE Floats Truncated(Floats v) {
 // values, but for the sign of a zero, which no colour tells apart.
 ZAMO_SIMD_INLINE Floats Spread(Floats t, SvgGradientSpread spread) {
     const Floats zero{}, one = Floats{} + 1.0f, two = Floats{} + 2.0f;
-    t = (t == t) & (t - t == 0.0f) ? t : zero;
+    t = ((t == t) & (t - t == 0.0f)) ? t : zero;
     switch (spread) {
         case SvgGradientSpread::Repeat: {
             t = t - Truncated(t);

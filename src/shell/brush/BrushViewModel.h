@@ -104,7 +104,7 @@ public:
     // Sends the brush to the active document's engine; nothing without one
     // or while a card is being applied. During a stroke the brush is held
     // back until PushDeferredBrush.
-    void PushBrush();
+    void PushBrush() override;
     // Sends a brush held back while a stroke ran, once it has ended.
     void PushDeferredBrush();
     // The tip PushBrush sends, built from the brush properties and the card
@@ -146,11 +146,11 @@ public:
     // ---- What the tools show and record of the brush ----
     // A tool's own size or opacity shown in the brush's, past the setters:
     // the tool's own value must not be written back into it.
-    void ShowStrokeSize(float value);
-    void ShowBrushOpacity(float value);
+    void ShowStrokeSize(float value) override;
+    void ShowBrushOpacity(float value) override;
     // The brush settings a recent tool records, and putting them back.
-    BrushPayload CaptureBrushPayload() const;
-    void RestoreBrushPayload(const BrushPayload& payload);
+    BrushPayload CaptureBrushPayload() const override;
+    void RestoreBrushPayload(const BrushPayload& payload) override;
 
     // ---- The live-stroke preview ----
     // The mode (the stroke-performance policy's, saved with the preferences)

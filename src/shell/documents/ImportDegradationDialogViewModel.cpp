@@ -58,6 +58,20 @@ bool IsKeyed(std::string_view note) {
     return words && key.find('.') != std::string_view::npos && key.front() != '.' && key.back() != '.';
 }
 
+// A note in the sentence its wording gives, in the interface's language.
+std::string Worded(std::string_view note, const std::optional<ImportNoteVocabulary::Wording>& wording) {
+    // A key no table knows (a newer importer's, kept in a file) is never
+    // shown raw: its detail goes into a sentence of the user's language.
+    if (!wording && IsKeyed(note)) {
+        const std::string detail(Trim(note.substr(note.find(':') + 1)));
+        return ImportNoteVocabulary::Fill(I18n::Get("Code.ImportNotice.UnknownNote0"), std::span(&detail, 1));
+    }
+    if (!wording) return std::string(note);
+    const std::string_view key = wording->Prefix.substr(0, wording->Prefix.find_last_not_of(':') + 1);
+    return ImportNoteVocabulary::Fill(Localized("ImportNotes." + std::string(key), wording->Sentence),
+                                      wording->Arguments);
+}
+
 }  // namespace
 
 DocumentFormatKind ResolveFormat(std::string_view formatLabel) {
@@ -79,16 +93,12 @@ std::string Describe(DocumentFormatKind format, std::string_view note) {
     if (!wording) wording = word(format != DocumentFormatKind::Psd);
     // The flat image and native readers' notes read alike in every format.
     if (!wording) wording = FileReadNotes::Word(note);
-    // A key no table knows (a newer importer's, kept in a file) is never
-    // shown raw: its detail goes into a sentence of the user's language.
-    if (!wording && IsKeyed(note)) {
-        const std::string detail(Trim(note.substr(note.find(':') + 1)));
-        return ImportNoteVocabulary::Fill(I18n::Get("Code.ImportNotice.UnknownNote0"), std::span(&detail, 1));
-    }
-    if (!wording) return std::string(note);
-    const std::string_view key = wording->Prefix.substr(0, wording->Prefix.find_last_not_of(':') + 1);
-    return ImportNoteVocabulary::Fill(Localized("ImportNotes." + std::string(key), wording->Sentence),
-                                      wording->Arguments);
+    return Worded(note, wording);
+}
+
+std::string DescribeFileReadNote(std::string_view note) {
+    if (Trim(note).empty()) return std::string();
+    return Worded(note, FileReadNotes::Word(note));
 }
 
 std::string Describe(std::string_view formatLabel, std::string_view note) {

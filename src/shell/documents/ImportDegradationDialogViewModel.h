@@ -19,6 +19,9 @@ namespace ImportNotePresenter {
 DocumentFormatKind ResolveFormat(std::string_view formatLabel);
 std::string Describe(DocumentFormatKind format, std::string_view note);
 std::string Describe(std::string_view formatLabel, std::string_view note);
+// A note of the flat image or native readers (a file that ended early),
+// which reads alike whatever the format.
+std::string DescribeFileReadNote(std::string_view note);
 ImportLossImpact Impact(DocumentFormatKind format, std::string_view note);
 std::optional<std::string> ShortLabel(DocumentFormatKind format, std::string_view note);
 // The notice's name of the format a path was read from: "Photoshop (PSD)",

@@ -117,10 +117,20 @@ private:                                                                        
 #define ZAMO_PROPERTY_REGISTRATION(Type, Name, Default, Hook, AfterChanged) \
     registry.template AddStored<Type>(#Name, #Type, Name##_, [this](const Type& value) { Set##Name(value); });
 
+// A generated getter or setter may implement an interface's member; it
+// cannot say `override`, so clang's note that its class marks others is moot.
+#if defined(__clang__)
+#define ZAMO_GENERATED_MEMBERS(...)                                                                          \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"") \
+        __VA_ARGS__ _Pragma("clang diagnostic pop")
+#else
+#define ZAMO_GENERATED_MEMBERS(...) __VA_ARGS__
+#endif
+
 // Inside the class body: every row's members and the static PropertyList()
 // with one descriptor per row in table order.
 #define ZAMO_PROPERTY_TABLE(TABLE)                                                              \
-    TABLE(ZAMO_PROPERTY_MEMBERS)                                                                \
+    ZAMO_GENERATED_MEMBERS(TABLE(ZAMO_PROPERTY_MEMBERS))                                        \
 public:                                                                                         \
     static std::span<const ::zamo::PropertyDescriptor> PropertyList() {                         \
         static constexpr ::zamo::PropertyDescriptor list[] = {TABLE(ZAMO_PROPERTY_DESCRIPTOR)}; \

@@ -212,7 +212,7 @@ TEST(TextEditSessionTest, TheFramesHandlesMoveOnlyTheirOwnLayerWithinTheSizeRang
     TextEditSession session(7, WithText("a"));
     EXPECT_FALSE(TextEditSession::ApplyTransform(&session, 8, 1, 2, 30, 0));
     EXPECT_FALSE(TextEditSession::ApplyTransform(nullptr, 7, 1, 2, 30, 0));
-    for (const auto [asked, kept] : {std::pair{0.5f, 1.0f}, {600.0f, 512.0f}, {40.0f, 40.0f}}) {
+    for (const auto& [asked, kept] : {std::pair{0.5f, 1.0f}, {600.0f, 512.0f}, {40.0f, 40.0f}}) {
         ASSERT_TRUE(TextEditSession::ApplyTransform(&session, 7, 1, 2, asked, 15));
         EXPECT_EQ(session.Size(), kept);
     }
@@ -252,7 +252,7 @@ TEST(TextEditSessionTest, TheFontWarningNamesEachMissingFamilyOnceAndTheSubstitu
     data.Font = "Gone";
     EXPECT_EQ(TextEditSession(1, data).Warning(), "Fallback font: Gone");
     TextEditSession sized(1, WithText("a"));
-    for (const auto [asked, kept] : {std::pair{0.0f, 1.0f}, {900.0f, 512.0f}, {std::nanf(""), 1.0f}}) {
+    for (const auto& [asked, kept] : {std::pair{0.0f, 1.0f}, {900.0f, 512.0f}, {std::nanf(""), 1.0f}}) {
         sized.SetSize(asked);
         EXPECT_EQ(sized.Size(), kept);
     }
