@@ -54,8 +54,9 @@ BrushSettingsSection::BrushSettingsSection(IBindingSource& viewModel, BrushViewM
 
     pulls_.pullAll();
     // Every change may move a value or a visibility: one pass over the
-    // bindings is cheaper than tracking which property feeds which control.
-    changed_ = ScopedSubscription(viewModel_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
+    // bindings is cheaper than tracking which property feeds which control,
+    // and an edit of the document, which raises several notices, makes one.
+    pulls_.follow(viewModel_);
 }
 
 void BrushSettingsSection::addStrokeBlock() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     QWidget* symmetryBlock() const { return symmetry_; }
     QWidget* symmetryDetails() const { return symmetryDetails_; }
     QPushButton* resetCenterButton() const { return resetCenter_; }
+    // How many times the section brought its controls up to date.
+    int64_t refreshPasses() const { return pulls_.passes(); }
 
 private:
     ValueSlider* addSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit,
@@ -64,7 +67,6 @@ private:
     QWidget* symmetry_ = nullptr;
     QWidget* symmetryDetails_ = nullptr;
     QPushButton* resetCenter_ = nullptr;
-    ScopedSubscription changed_;
 };
 
 }  // namespace zamo

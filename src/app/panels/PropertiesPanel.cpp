@@ -122,7 +122,7 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewMode
     relabel();
     restyle();
     pulls_.pullAll();
-    changed_ = ScopedSubscription(names_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
+    pulls_.follow(names_);
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &PropertiesPanel::restyle);
 }

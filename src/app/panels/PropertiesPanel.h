@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     // A slider row of the shape block by its label ("Stroke").
     ValueSlider* shapeSlider(const QString& label) const;
     TextEditBox* textEditBox() const { return textEditBox_; }
+    // How many times the panel brought its controls up to date.
+    int64_t refreshPasses() const { return pulls_.passes(); }
 
 private:
     ValueSlider* addSlider(const QString& label, std::function<double()> get, std::function<void(double)> set);
@@ -124,7 +127,6 @@ private:
     std::vector<QLabel*> shapeTitles_;
     std::vector<QLabel*> shapeSecondary_;
     panel::PullList pulls_;
-    ScopedSubscription changed_;
     ScopedSubscription language_;
 };
 

@@ -103,7 +103,7 @@ ToolSettingsPanel::ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& 
 
     restyle();
     pulls_.pullAll();
-    changed_ = ScopedSubscription(viewModel_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
+    pulls_.follow(viewModel_);
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &ToolSettingsPanel::restyle);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -51,6 +52,9 @@ public:
     // The slider row `label` of one section ("CloneSection", "Size").
     ValueSlider* slider(const QString& section, const QString& label) const;
     QLabel* eyedropperHint() const { return eyedropperHint_; }
+    // How many times the panel brought its controls up to date (its brush
+    // sections count their own).
+    int64_t refreshPasses() const { return pulls_.passes(); }
 
 private:
     QWidget* addSection(const char* name, std::function<bool()> visible, int spacing = 4);
@@ -136,7 +140,6 @@ private:
     std::vector<QLabel*> titles_;
     QLabel* eyedropperHint_ = nullptr;
     QPushButton* reset_ = nullptr;
-    ScopedSubscription changed_;
     ScopedSubscription shapesChanged_;
 };
 

@@ -3,6 +3,7 @@
 // Small helpers the settings panels share for their labels and for running
 // view-model setters from Qt.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,14 +37,36 @@ public:
     void pullAll() {
         if (pulling_) return;
         pulling_ = true;
+        pending_ = false;
+        ++passes_;
         for (const auto& pull : pulls_) pull();
         pulling_ = false;
     }
     bool pulling() const { return pulling_; }
+    // Pulls after every notice of `source` while the list lives; the notices
+    // of one batch (an edit of the document) pull once, when it ends.
+    void follow(IBindingSource& source) {
+        NoticeBatch& batch = source.Notices();
+        changed_ = ScopedSubscription(source.BindingChanged(), [this, &batch](std::string_view) {
+            if (batch.IsOpen())
+                pending_ = true;
+            else
+                pullAll();
+        });
+        batchEnded_ = ScopedSubscription(batch.Ended, [this] {
+            if (pending_) pullAll();
+        });
+    }
+    // How many times the controls were brought up to date.
+    int64_t passes() const { return passes_; }
 
 private:
     std::vector<std::function<void()>> pulls_;
     bool pulling_ = false;
+    bool pending_ = false;
+    int64_t passes_ = 0;
+    ScopedSubscription changed_;
+    ScopedSubscription batchEnded_;
 };
 
 // The active language's text for a "Ui." key.

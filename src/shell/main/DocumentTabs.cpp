@@ -1,6 +1,7 @@
 #include "shell/main/DocumentTabs.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Errors.h"
 #include "shell/canvas/ViewViewModel.h"
@@ -106,18 +107,33 @@ void DocumentTabs::ActivateEngineFromDock(const std::shared_ptr<EngineService>& 
 }
 
 void DocumentTabs::OnActiveDocumentChanged() {
-    SwapDocumentCamera();
-    engineChanged_.Reset();
-    subscribedEngine_ = context_.ActiveDocument();
-    if (subscribedEngine_)
-        engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
-    for (std::string_view name :
-         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
-        Changed(name);
-    editor_.RefreshIsArtboardDocument();
-    SyncActiveDocumentTab();
-    // The features that show the document follow the switch.
-    context_.ActiveDocumentSwitched()();
+    // The views that re-read all they show do so once the features caught up.
+    editor_.Notices().Run([this] {
+        SwapDocumentCamera();
+        engineChanged_.Reset();
+        subscribedEngine_ = context_.ActiveDocument();
+        if (subscribedEngine_)
+            engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
+        for (std::string_view name :
+             {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
+            Changed(name);
+        AnnounceDerived(true);
+        editor_.RefreshIsArtboardDocument();
+        SyncActiveDocumentTab();
+        // The features that show the document follow the switch.
+        context_.ActiveDocumentSwitched()();
+    });
+}
+
+void DocumentTabs::AnnounceDerived(bool whole) {
+    const BindingRegistry& names = editor_.Bindings();
+    for (std::string_view name : {"CanUndo", "CanRedo", "CanvasDimensionsText", "QuickMaskEnabled"}) {
+        std::optional<BindingValue> value = names.Read(name);
+        if (const bool* stored = names.FindStored<bool>(name)) value = *stored;
+        // A name without a value to compare is always told.
+        const bool moved = !value || derived_.Changed(name, *value);
+        if (moved && !whole) Changed(name);
+    }
 }
 
 void DocumentTabs::SwapDocumentCamera() {
@@ -136,12 +152,18 @@ void DocumentTabs::SwapDocumentCamera() {
 }
 
 void DocumentTabs::OnEngineChanged() {
-    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
-        Changed(name);
-    editor_.RefreshIsArtboardDocument();
-    RefreshDocumentTabTitles();
-    // The features that show the document follow the edit.
-    context_.ActiveDocumentEdited()();
+    editor_.Notices().Run([this] {
+        // A key typed into a text changes neither the undo state nor the
+        // canvas size, and every notice has the views that follow the
+        // editor look again: those are told when they moved.
+        Changed("Title");
+        Changed("Engine");
+        AnnounceDerived(false);
+        editor_.RefreshIsArtboardDocument();
+        RefreshDocumentTabTitles();
+        // The features that show the document follow the edit.
+        context_.ActiveDocumentEdited()();
+    });
 }
 
 void DocumentTabs::OnDocumentsChanged() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "shell/mvvm/AnnouncedValues.h"
 
 namespace zamo {
 
@@ -63,6 +64,9 @@ public:
 
 private:
     void Changed(std::string_view name);
+    // The values derived from the document that an edit announces when they
+    // moved; a switch of document announces them whole.
+    void AnnounceDerived(bool whole);
     // The view's zoom goes with the document that leaves and comes with the
     // one that arrives.
     void SwapDocumentCamera();
@@ -78,6 +82,7 @@ private:
     std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
     std::shared_ptr<DocumentViewModel> cameraDocument_;
     std::shared_ptr<EngineService> subscribedEngine_;
+    AnnouncedValues derived_;
     ScopedSubscription engineChanged_;
     ScopedSubscription activeChanged_;
     ScopedSubscription documentsChanged_;

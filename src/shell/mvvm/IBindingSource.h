@@ -6,6 +6,7 @@
 
 #include "core/Event.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/mvvm/NoticeBatch.h"
 
 namespace zamo {
 
@@ -25,6 +26,8 @@ public:
     virtual Event<std::string_view>& BindingChanged() = 0;
     // Shows the failure of an action a view ran (the status line).
     virtual void ReportBindingFailure(const std::string& message) = 0;
+    // The batch the notices of one change of the document are raised in.
+    NoticeBatch& Notices() { return notices_; }
 
     // The stored property of that name and type; nullptr when there is none.
     template <typename T>
@@ -39,6 +42,9 @@ public:
     std::optional<BindingValue> ReadComputedProperty(std::string_view name) const { return Bindings().Read(name); }
     // The command of that name, or nullptr (menus then show the entry disabled).
     ICommand* FindCommand(std::string_view name) const { return Bindings().FindCommand(name); }
+
+private:
+    NoticeBatch notices_;
 };
 
 }  // namespace zamo

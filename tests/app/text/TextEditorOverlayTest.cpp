@@ -3,11 +3,15 @@
 // commit, surrogate pairs and right-to-left text reach the session and the
 // layer; the box's keys accept and cancel; the window's shortcuts never see
 // what is typed there.
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <map>
@@ -16,8 +20,11 @@
 #include <vector>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/brush/BrushSettingsSection.h"
 #include "app/panels/LayersPanel.h"
+#include "app/panels/PropertiesPanel.h"
 #include "app/text/TextEditOverlay.h"
+#include "app/tools/ToolSettingsPanel.h"
 #include "engine/Engine.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -200,6 +207,89 @@ TEST_F(TextEditorOverlayTest, AKeyTypedRefreshesTheLayersOnceAndTheHistoryWhenAc
     EXPECT_EQ(historyRefreshes, 1);
     EXPECT_EQ(history.SelectedHistoryIndex(), engine().HistoryCurrent());
     EXPECT_EQ(layers.Layers().size(), engine().Layers().size());
+}
+
+// The properties, tool settings and brush panels re-read all their controls
+// on a notice. A key typed into a text is one edit that raises a run of
+// notices: each panel catches up once for it, the size readout follows the
+// text and the controls that show nothing of it keep their values. A switch
+// of layer or tool, an undo and a redo still show at once.
+TEST_F(TextEditorOverlayTest, AKeyTypedBringsEachSettingsPanelUpToDateOnce) {
+    QWidget* window = runtime->Window();
+    auto* properties = window->findChild<PropertiesPanel*>();
+    ASSERT_NE(properties, nullptr);
+    // The first layout docks no tool settings panel: one bound as the dock binds it.
+    std::unique_ptr<QWidget> made;
+    auto* settings = window->findChild<ToolSettingsPanel*>();
+    if (!settings) {
+        made.reset(CreateToolSettingsPanel(vm(), vm().Features().ToolsFeature(), vm().Features().ToolSettingsFeature(),
+                                           vm().Features().BrushFeature(), vm().Features().CustomShapesFeature(),
+                                           vm().Features().AiSettings(), nullptr));
+        settings = static_cast<ToolSettingsPanel*>(made.get());
+    }
+    QList<BrushSettingsSection*> brushes = window->findChildren<BrushSettingsSection*>();
+    if (made) brushes += settings->findChildren<BrushSettingsSection*>();
+    ASSERT_GE(brushes.size(), 3) << "the brushes panel's section and the tool settings' two";
+    const auto passes = [&] {
+        std::vector<int64_t> counts{properties->refreshPasses(), settings->refreshPasses()};
+        for (const BrushSettingsSection* section : brushes) counts.push_back(section->refreshPasses());
+        return counts;
+    };
+
+    BeginAt(10, 30);
+    QTest::keyClicks(box, "ab");
+    Settle();
+    const uint64_t id = Session()->LayerId();
+    ASSERT_NE(id, 0u);
+    const QStringList sections = settings->visibleSections();
+    QSignalSpy visible(properties->visibleBox(), &QCheckBox::toggled);
+    QSignalSpy layerMode(properties->blendModeBox(), &QComboBox::currentIndexChanged);
+    QSignalSpy brushMode(brushes.front()->blendModeBox(), &QComboBox::currentIndexChanged);
+    QSignalSpy mirrorAxis(brushes.back()->mirrorAxisBox(), &QComboBox::currentIndexChanged);
+    const std::vector<int64_t> before = passes();
+
+    Key(Qt::Key_C);
+    ASSERT_EQ(std::get<TextData>(LayerOf(id)->Data).Text, "abc");
+    const std::vector<int64_t> after = passes();
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i] + 1) << "panel " << i;
+    EXPECT_EQ(properties->layerSize()->text(),
+              QString::number(LayerOf(id)->Width) + QChar(0x00D7) + QString::number(LayerOf(id)->Height));
+    EXPECT_EQ(settings->visibleSections(), sections);
+    for (const QSignalSpy* spy : {&visible, &layerMode, &brushMode, &mirrorAxis}) EXPECT_EQ(spy->count(), 0);
+
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Session(), nullptr);
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    const auto rowNamed = [&](std::string_view name) {
+        for (size_t i = 0; i < layers.Layers().size(); ++i) {
+            if (layers.Layers()[i]->Name() == name) return static_cast<int32_t>(i);
+        }
+        return -1;
+    };
+    const std::string textName = layers.Properties().SelectedLayerName();
+    const int32_t other = rowNamed(textName) == 0 ? 1 : 0;
+    ASSERT_LT(other, static_cast<int32_t>(layers.Layers().size()));
+    const std::string otherName = layers.Layers()[static_cast<size_t>(other)]->Name();
+    layers.SetSelectedLayerIndex(other);
+    EXPECT_EQ(properties->layerName()->text().toStdString(), otherName);
+
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    EXPECT_TRUE(settings->visibleSections().contains(QStringLiteral("BrushOptionsSection")));
+    EXPECT_NE(settings->visibleSections(), sections);
+
+    HistoryViewModel& history = vm().Features().HistoryFeature();
+    layers.SetSelectedLayerIndex(rowNamed(textName));
+    ASSERT_EQ(properties->layerName()->text().toStdString(), textName);
+    history.Undo();
+    Settle();
+    ASSERT_EQ(LayerOf(id), nullptr);
+    EXPECT_EQ(properties->layerName()->text().toStdString(), layers.Properties().SelectedLayerName());
+    EXPECT_NE(properties->layerName()->text().toStdString(), textName);
+    history.Redo();
+    Settle();
+    ASSERT_NE(LayerOf(id), nullptr);
+    EXPECT_EQ(properties->layerName()->text().toStdString(), layers.Properties().SelectedLayerName());
+    EXPECT_EQ(properties->layerSize()->text().toStdString(), layers.Properties().SelectedLayerSize());
 }
 
 TEST_F(TextEditorOverlayTest, KeysPressedWithTheCanvasFocusedTypeOnceThroughTheBox) {

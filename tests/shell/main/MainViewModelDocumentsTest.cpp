@@ -14,6 +14,7 @@
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -231,6 +232,58 @@ TEST_F(MainViewModelDocumentsTest, ModeReadoutsAreAnnouncedOnOpenSwitchAndUndo) 
     EXPECT_TRUE(readouts.IsImageModeRgb());
     EXPECT_GE(Count("IsImageModeCmyk"), 1) << "showing another document moves the mark";
     EXPECT_GE(Count("ActiveImageModeBadgeText"), 1);
+}
+
+// An edit of the document and a switch to another raise their notices in one
+// batch, which ends once: the views that re-read all they show on any notice
+// wait for its end. An edit announces the undo state and the canvas size when
+// they moved. A notice of the user's own set is told at once.
+TEST_F(MainViewModelDocumentsTest, AnEditAndASwitchOfTheDocumentEachNoticeInOneBatch) {
+    auto vm = MakeViewModel();
+    auto first = OpenTab(*vm, "/first.png");
+    auto second = OpenTab(*vm, "/second.png");
+    changed_.clear();
+    second->Engine()->AddLayer("Sketch");
+    second->Engine()->RefreshComposite();
+    EXPECT_GE(Count("CanUndo"), 1);
+    EXPECT_EQ(Count("CanvasDimensionsText"), 0);
+    changed_.clear();
+    second->Engine()->NotifyDocumentChanged();
+    for (const char* name : {"CanUndo", "CanRedo", "CanvasDimensionsText", "QuickMaskEnabled"})
+        EXPECT_EQ(Count(name), 0) << name;
+    EXPECT_EQ(Count("Engine"), 1);
+    EXPECT_EQ(Count("Title"), 1);
+    vm->Features().HistoryFeature().Undo();
+    EXPECT_GE(Count("CanUndo"), 1) << "the undo took the only step";
+    EXPECT_GE(Count("CanRedo"), 1);
+
+    std::vector<std::string> outside;
+    int inside = 0, ended = 0;
+    ScopedSubscription notices(vm->PropertyChanged, [&](std::string_view name) {
+        if (vm->Notices().IsOpen())
+            ++inside;
+        else
+            outside.emplace_back(name);
+    });
+    ScopedSubscription batches(vm->Notices().Ended, [&] { ++ended; });
+
+    second->Engine()->NotifyDocumentChanged();
+    EXPECT_GE(inside, 2) << "the title, the document and what the features show of it";
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_EQ(ended, 1);
+
+    inside = ended = 0;
+    engines_.Activate(first->Engine());
+    EXPECT_EQ(vm->ActiveEngine(), first->Engine());
+    EXPECT_GE(inside, 5);
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_EQ(ended, 1);
+
+    inside = ended = 0;
+    vm->Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    EXPECT_EQ(inside, 0);
+    EXPECT_FALSE(outside.empty());
+    EXPECT_EQ(ended, 0);
 }
 
 }  // namespace
