@@ -52,6 +52,16 @@ protected:
         return panel ? panel->textEditBox() : nullptr;
     }
     std::shared_ptr<TextEditSession> Session() { return vm().ActiveTextEdit(); }
+    // Characters from..to selected and given the font through the box's
+    // button.
+    void ApplyFontTo(int32_t from, int32_t to, const std::string& font) {
+        const int32_t old = Session()->SelectionAnchor, oldCaret = Session()->CaretIndex;
+        Session()->SelectionAnchor = from;
+        Session()->CaretIndex = to;
+        Session()->PublishSelectionChanges(old, oldCaret);
+        Session()->SetFont(font);
+        Box()->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    }
     const TextData& LayerText() {
         return std::get<TextData>(engine().Engine().GetDocument().GetLayerById(Session()->LayerId())->Data);
     }
@@ -142,12 +152,7 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << "an installed font warns of nothing";
 
     // Characters 3 to 7 in a font that is not installed, then the whole text.
-    const int32_t old = Session()->SelectionAnchor, oldCaret = Session()->CaretIndex;
-    Session()->SelectionAnchor = 3;
-    Session()->CaretIndex = 7;
-    Session()->PublishSelectionChanges(old, oldCaret);
-    Session()->SetFont("Ghost");
-    box->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    ApplyFontTo(3, 7, "Ghost");
     Session()->SetFont("NoSuchFont");
     vm().Features().TextEditFeature().RedrawTextEdit();
     Settle();
@@ -175,6 +180,33 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     box->findChild<QPushButton*>(QStringLiteral("CancelTextEdit"))->click();
     Settle();
     EXPECT_EQ(Session(), nullptr);
+}
+
+// A text read from a PSD file names its font by the PostScript name of the
+// face ("Inter-Regular") and draws with that face: the name is not listed
+// as missing, while a font that is really missing still is.
+TEST_F(TextEditBoxTest, AFontNamedByItsFacesPostScriptNameIsNotMissing) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(canvas, "abcdef");
+    Settle();
+    TextData inter;
+    inter.Font = "Inter";
+    const std::string postScript = text::TextRenderer().Fonts().PostScriptName(inter);
+    ASSERT_NE(postScript, "Inter") << "the installed Inter has a PostScript name of its own";
+    Session()->SetFont(postScript);
+    vm().Features().TextEditFeature().RedrawTextEdit();
+    Settle();
+    EXPECT_EQ(LayerText().Font, postScript);
+    EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
+
+    ApplyFontTo(1, 3, "Ghost");
+    Session()->SetFont(postScript);
+    vm().Features().TextEditFeature().RedrawTextEdit();
+    Settle();
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Missing: Ghost. Using: Inter.");
 }
 
 // The font box lists every family of the desktop: typing keeps its rows (no
