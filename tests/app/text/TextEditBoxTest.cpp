@@ -273,6 +273,31 @@ TEST_F(TextEditBoxTest, EveryOfferedFontIsOneTheTextIsDrawnIn) {
     EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
 }
 
+// The options bar's Font sets the font of the text being edited, as the
+// text box's Font does, and the accepted edit keeps it.
+TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFont) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    auto* bar = runtime->Window()->findChild<QComboBox*>(QStringLiteral("OptionsBarTextFont"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisibleTo(runtime->Window()));
+    QTest::keyClicks(canvas, "abc");
+    Settle();
+    const std::string before = LayerText().Font;
+    QString other;
+    for (int i = 0; i < bar->count() && other.isEmpty(); ++i)
+        if (bar->itemText(i).toStdString() != before) other = bar->itemText(i);
+    ASSERT_FALSE(other.isEmpty()) << "a second family is installed";
+
+    Choose(bar, other);
+    EXPECT_EQ(LayerText().Font, other.toStdString());
+    EXPECT_EQ(Box()->fontBox()->currentText(), other);
+    Box()->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
+    Settle();
+    const TextData& data = std::get<TextData>(engine().Engine().GetDocument().Layers.back()->Data);
+    EXPECT_EQ(data.Font, other.toStdString());
+}
+
 // The options bar's Size and the text box's are one path into the edit: the
 // whole text without a selection, only the selected characters with one.
 TEST_F(TextEditBoxTest, TheOptionsBarSizeSizesTheEditedTextOrItsSelection) {
