@@ -189,7 +189,11 @@ void EffectRowLabel::refit() {
     QStyleOptionButton option;
     initStyleOption(&option);
     const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0)));
+    // A button reads "&" as the mark of its shortcut letter; in a name
+    // ("Bevel & Emboss") it is the word.
+    setText(fontMetrics()
+                .elidedText(full_, Qt::ElideRight, std::max(room, 0))
+                .replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 }  // namespace zamo

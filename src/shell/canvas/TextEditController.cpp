@@ -145,9 +145,18 @@ void TextEditController::PushActiveTextToLayer() {
     if (written == 0) return;
     edit.SetLayerId(written);
     if (const std::optional<TextData> laidOut = service->GetTextLayerData(edit.LayerId())) edit.SetBase(*laidOut);
-    const text::TextRenderer& renderer = service->GetTextRenderer();
-    edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.Fonts().GetFonts(),
-                                                        renderer.Fonts().ResolveFontFamily(edit.Font()).ResolvedName));
+    const text::FontRegistry& fonts = service->GetTextRenderer().Fonts();
+    const TextData data = edit.ToTextData();
+    // A PSD file names a font by the PostScript name of its face
+    // ("Inter-Regular"); the text draws with that face, so it is not missing.
+    std::vector<std::string> installed = fonts.GetFonts();
+    auto drawnWithItsFace = [&](const std::string& name) {
+        if (!name.empty() && fonts.FindFamily(name)) installed.push_back(name);
+    };
+    drawnWithItsFace(data.Font);
+    for (const TextStyleRun& run : data.StyleRuns) drawnWithItsFace(run.Font);
+    edit.SetWarning(
+        TextEditSession::MissingFontWarning(data, installed, fonts.ResolveFontFamily(edit.Font()).ResolvedName));
 }
 
 void TextEditController::EndTextEditSession() {

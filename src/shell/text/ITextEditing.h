@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zamo {
 
@@ -16,6 +17,9 @@ public:
     // A text size the options chose: the open edit takes it (nothing without
     // one).
     virtual void SetEditedTextSize(float size) = 0;
+    // A font the options chose: the open edit's text takes it, as from the
+    // text box's font (nothing without one).
+    virtual void SetEditedTextFont(const std::string& family) = 0;
 
 protected:
     ~ITextEditing() = default;

@@ -78,6 +78,13 @@ void TextEditViewModel::SetEditedTextSize(float size) {
     DraftRequested();
 }
 
+void TextEditViewModel::SetEditedTextFont(const std::string& family) {
+    const std::shared_ptr<TextEditSession> session = Session();
+    if (!session || family.empty() || session->Font() == family) return;
+    session->SetFont(family);
+    DraftRequested();
+}
+
 void TextEditViewModel::ApplyTextSize(TextEditSession& session, float size) {
     if (session.HasSelection())
         session.SetSelectionSize(size);

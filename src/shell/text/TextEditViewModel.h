@@ -56,6 +56,7 @@ public:
     // characters take it when the edit has a selection, else the whole
     // text. The first redraws the edit; the second only writes the session.
     void SetEditedTextSize(float size) override;
+    void SetEditedTextFont(const std::string& family) override;
     static void ApplyTextSize(TextEditSession& session, float size);
 
     // Heard by the canvas holding the edit: record it as one history entry,

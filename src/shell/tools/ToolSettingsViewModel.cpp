@@ -10,6 +10,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/text/ITextEditing.h"
 #include "shell/tools/ICustomShapeLibrary.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/ToolKinds.h"
@@ -158,7 +159,14 @@ void ToolSettingsViewModel::RefreshTextFontOptions() {
     const auto listed = std::find_if(families.begin(), families.end(), [&](const std::string& family) {
         return EqualsIgnoreCase(family, TextToolFont());
     });
+    refreshingFonts_ = true;
     SetTextToolFont(listed != families.end() ? *listed : ToolSettingsText::ResolveDefaultTextFont(families));
+    refreshingFonts_ = false;
+}
+
+void ToolSettingsViewModel::OnTextToolFontChanged(const std::string& family) {
+    if (refreshingFonts_) return;
+    if (ITextEditing* text = Context().Find<ITextEditing>()) text->SetEditedTextFont(family);
 }
 
 // ---- Gradient ----

@@ -40,7 +40,7 @@ class ToolsViewModel;
     P(bool, TransformSelectionScope, true, OnTransformSelectionScopeChanged, NoAction)         \
     P(bool, IsTransformSessionActive, false, NoHook, NoAction)                                 \
     P(bool, TransformSelectionMode, false, NoHook, NoAction)                                   \
-    P(std::string, TextToolFont, std::string(), NoHook, NoAction)                              \
+    P(std::string, TextToolFont, std::string(), OnTextToolFontChanged, NoAction)               \
     P(std::vector<std::string>, TextFontOptions, std::vector<std::string>(), NoHook, NoAction) \
     P(int32_t, GradientKind, 0, OnGradientKindChanged, NoAction)                               \
     P(bool, SelectionAntiAlias, true, OnSelectionAntiAliasChanged, NoAction)                   \
@@ -179,6 +179,7 @@ private:
     void OnTransformSelectionScopeChanged(bool);
     void OnGradientKindChanged(int32_t);
     void OnSelectionAntiAliasChanged(bool);
+    void OnTextToolFontChanged(const std::string& family);
     void OnMirrorEnabledChanged(bool);
     void OnMirrorAxisIndexChanged(int32_t);
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
@@ -189,6 +190,8 @@ private:
     ToolsViewModel& tools_;
     // Whether a free transform may start, as last announced.
     std::optional<bool> canFreeTransform_;
+    // While the font list is read again the chosen font only follows it.
+    bool refreshingFonts_ = false;
     CloneSettingsViewModel clone_;
     RecolorSettingsViewModel recolor_;
     CropSettingsViewModel crop_;

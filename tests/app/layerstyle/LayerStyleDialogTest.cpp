@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -508,6 +509,18 @@ TEST_F(LayerStyleDialogTest, EffectNamesTooLongForTheirRowEndInAnEllipsis) {
     QCoreApplication::processEvents();
     EXPECT_EQ(satin->text(), QStringLiteral("Satin"));
     EXPECT_TRUE(bevel->text().startsWith(QStringLiteral("Bevel"))) << bevel->text().toStdString();
+}
+
+// "Bevel & Emboss" shows its "&" as the word, not as a shortcut mark that
+// underlines the space after it and drops the "&".
+TEST_F(LayerStyleDialogTest, AnAmpersandInAnEffectNameReadsAsTheWord) {
+    LayerStylePanel* panel = OpenFromLayersPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* bevel = Find<QPushButton>(panel, QStringLiteral("EffectLabel.BevelEmboss"));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_TRUE(QKeySequence::mnemonic(bevel->text()).isEmpty()) << bevel->text().toStdString();
+    EXPECT_EQ(QString(bevel->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+              QStringLiteral("Bevel & Emboss"));
 }
 
 }  // namespace

@@ -52,6 +52,16 @@ protected:
         return panel ? panel->textEditBox() : nullptr;
     }
     std::shared_ptr<TextEditSession> Session() { return vm().ActiveTextEdit(); }
+    // Characters from..to selected and given the font through the box's
+    // button.
+    void ApplyFontTo(int32_t from, int32_t to, const std::string& font) {
+        const int32_t old = Session()->SelectionAnchor, oldCaret = Session()->CaretIndex;
+        Session()->SelectionAnchor = from;
+        Session()->CaretIndex = to;
+        Session()->PublishSelectionChanges(old, oldCaret);
+        Session()->SetFont(font);
+        Box()->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    }
     const TextData& LayerText() {
         return std::get<TextData>(engine().Engine().GetDocument().GetLayerById(Session()->LayerId())->Data);
     }
@@ -142,12 +152,7 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << "an installed font warns of nothing";
 
     // Characters 3 to 7 in a font that is not installed, then the whole text.
-    const int32_t old = Session()->SelectionAnchor, oldCaret = Session()->CaretIndex;
-    Session()->SelectionAnchor = 3;
-    Session()->CaretIndex = 7;
-    Session()->PublishSelectionChanges(old, oldCaret);
-    Session()->SetFont("Ghost");
-    box->findChild<QPushButton*>(QStringLiteral("ApplyTextStyleToSelection"))->click();
+    ApplyFontTo(3, 7, "Ghost");
     Session()->SetFont("NoSuchFont");
     vm().Features().TextEditFeature().RedrawTextEdit();
     Settle();
@@ -175,6 +180,33 @@ TEST_F(TextEditBoxTest, MissingFontsAreListedAndAStyleGoesOverTheSelectionOnly) 
     box->findChild<QPushButton*>(QStringLiteral("CancelTextEdit"))->click();
     Settle();
     EXPECT_EQ(Session(), nullptr);
+}
+
+// A text read from a PSD file names its font by the PostScript name of the
+// face ("Inter-Regular") and draws with that face: the name is not listed
+// as missing, while a font that is really missing still is.
+TEST_F(TextEditBoxTest, AFontNamedByItsFacesPostScriptNameIsNotMissing) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(canvas, "abcdef");
+    Settle();
+    TextData inter;
+    inter.Font = "Inter";
+    const std::string postScript = text::TextRenderer().Fonts().PostScriptName(inter);
+    ASSERT_NE(postScript, "Inter") << "the installed Inter has a PostScript name of its own";
+    Session()->SetFont(postScript);
+    vm().Features().TextEditFeature().RedrawTextEdit();
+    Settle();
+    EXPECT_EQ(LayerText().Font, postScript);
+    EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
+
+    ApplyFontTo(1, 3, "Ghost");
+    Session()->SetFont(postScript);
+    vm().Features().TextEditFeature().RedrawTextEdit();
+    Settle();
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Missing: Ghost. Using: Inter.");
 }
 
 // The font box lists every family of the desktop: typing keeps its rows (no
@@ -239,6 +271,31 @@ TEST_F(TextEditBoxTest, EveryOfferedFontIsOneTheTextIsDrawnIn) {
     Choose(box->fontBox(), box->fontBox()->itemText(last));
     EXPECT_EQ(LayerText().Font, box->fontBox()->itemText(last).toStdString());
     EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
+}
+
+// The options bar's Font sets the font of the text being edited, as the
+// text box's Font does, and the accepted edit keeps it.
+TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFont) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    auto* bar = runtime->Window()->findChild<QComboBox*>(QStringLiteral("OptionsBarTextFont"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisibleTo(runtime->Window()));
+    QTest::keyClicks(canvas, "abc");
+    Settle();
+    const std::string before = LayerText().Font;
+    QString other;
+    for (int i = 0; i < bar->count() && other.isEmpty(); ++i)
+        if (bar->itemText(i).toStdString() != before) other = bar->itemText(i);
+    ASSERT_FALSE(other.isEmpty()) << "a second family is installed";
+
+    Choose(bar, other);
+    EXPECT_EQ(LayerText().Font, other.toStdString());
+    EXPECT_EQ(Box()->fontBox()->currentText(), other);
+    Box()->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
+    Settle();
+    const TextData& data = std::get<TextData>(engine().Engine().GetDocument().Layers.back()->Data);
+    EXPECT_EQ(data.Font, other.toStdString());
 }
 
 // The options bar's Size and the text box's are one path into the edit: the
