@@ -391,7 +391,7 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
         const std::optional<std::string> reason = LamaInpaintOps::LastError();
         co_return AiPixelResult::Failure(
             text("Code.Status.LaMaModelCouldNotBeApplied0", {reason ? *reason : text("Code.Status.ModelUnavailable")}) +
-            " " + text("Code.Status.FillMethodsThatNeedNoModel"));
+            " " + text("Code.Status.PatchMatchTeleaCriminisiAndAnnularHealingBrushWo"));
     }
     // Back on the user-interface thread: the engine writes only when the
     // layer still holds the pixels the fill started from.

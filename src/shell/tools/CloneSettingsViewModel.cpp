@@ -94,8 +94,8 @@ void CloneSettingsViewModel::CloneSourceSelectionFinished(std::optional<int32_t>
     const auto engine = Context().ActiveDocument();
     const std::optional<CloneSourceInfo> source = engine && !refusal ? engine->GetCloneSourceInfo() : std::nullopt;
     if (source)
-        SetStatusMessage(
-            I18n::T("Code.Status.CloneSourceSetAt01", FormatFixed(source->X, 0), FormatFixed(source->Y, 0)));
+        SetStatusMessage(I18n::T("Code.Status.CloneSourceSetAt01PaintToCopyFromIt", FormatFixed(source->X, 0),
+                                 FormatFixed(source->Y, 0)));
 }
 
 void CloneSettingsViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
