@@ -38,6 +38,8 @@ namespace {
 
 using panel::FollowKey;
 
+constexpr int CellSide = 26;
+
 // Runs a command another feature owns (the row menu's rasterise and
 // placed-graphic entries).
 void RunNamed(IBindingSource& names, std::string_view command) {
@@ -78,29 +80,39 @@ SvgIcon* Icon(const QString& source, int size, const char* name, QWidget* parent
     return icon;
 }
 
-// A 24 x 24 picture cell: a checkerboard behind the layer's or mask's pixels.
+// A 26 x 26 picture cell: a checkerboard behind the layer's or mask's pixels.
 QLabel* PictureCell(const char* name, QWidget* parent) {
     auto* cell = new QLabel(parent);
     cell->setObjectName(QString::fromLatin1(name));
-    cell->setFixedSize(26, 26);
+    cell->setFixedSize(CellSide, CellSide);
     cell->setAlignment(Qt::AlignCenter);
     return cell;
 }
 
-QPixmap PictureOf(const PresentationBitmap& bitmap) {
+// The picture fitted into the cell with its own proportions and framed
+// tightly: what the cell has to spare around a wide or tall picture stays
+// transparent, so the row's colour shows there and not inside the frame.
+QPixmap FramedPictureOf(const PresentationBitmap& bitmap, const QColor& frame, int frameWidth) {
     QImage image(bitmap.Pixels.data(), static_cast<int>(bitmap.Width), static_cast<int>(bitmap.Height),
                  static_cast<qsizetype>(bitmap.Stride()), QImage::Format_RGBA8888);
-    const QImage scaled = image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap picture(scaled.size());
-    QPainter painter(&picture);
+    const int room = CellSide - 2 * frameWidth;
+    const QImage scaled = image.scaled(room, room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap cell(CellSide, CellSide);
+    cell.fill(Qt::transparent);
+    QPainter painter(&cell);
+    const int left = (CellSide - scaled.width()) / 2, top = (CellSide - scaled.height()) / 2;
+    // The frame first; the opaque checkerboard then covers all but its rim.
+    painter.fillRect(left - frameWidth, top - frameWidth, scaled.width() + 2 * frameWidth,
+                     scaled.height() + 2 * frameWidth, frame);
     // Transparent pixels over a 4 x 4 checkerboard.
     const int cellW = std::max(1, scaled.width() / 4), cellH = std::max(1, scaled.height() / 4);
+    painter.setClipRect(left, top, scaled.width(), scaled.height());
     for (int y = 0; y * cellH < scaled.height(); ++y)
         for (int x = 0; x * cellW < scaled.width(); ++x)
-            painter.fillRect(x * cellW, y * cellH, cellW, cellH,
+            painter.fillRect(left + x * cellW, top + y * cellH, cellW, cellH,
                              (x + y) % 2 ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x6a, 0x6a, 0x6a));
-    painter.drawImage(0, 0, scaled);
-    return picture;
+    painter.drawImage(left, top, scaled);
+    return cell;
 }
 
 // A 24 x 24 outline filled with the ink: the lock toggles' pictures.
@@ -279,17 +291,13 @@ void LayerRowWidget::update(std::string_view property) {
         if (name_->styleSheet() != sheet) name_->setStyleSheet(sheet);
     } else if (property == "MaskThumbnail" || property == "HasMask") {
         mask_->setVisible(row_->Pictures().IsMaskVisible());
-        const auto& bitmap = row_->Pictures().MaskThumbnail();
-        maskThumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
+        updateMaskThumbnail();
     } else if (property == "MaskEnabled") {
         ShowSwitch(maskToggle_, row_->Pictures().MaskEnabled());
         // A switched-off mask shows dimmed, as a hidden layer's eye does.
         maskThumbnail_->setEnabled(row_->Pictures().MaskEnabled());
     } else if (property == "IsMaskEdited") {
-        // The picture the brush paints is framed, in white to stand out on
-        // the chosen row's colour.
-        maskThumbnail_->setStyleSheet(row_->Pictures().IsMaskEdited() ? QStringLiteral("border: 2px solid #ffffff;")
-                                                                      : QStringLiteral("border: 1px solid #555;"));
+        updateMaskThumbnail();
     } else if (property == "IsLinked") {
         link_->setVisible(row_->Marks().IsLinked());
     } else if (property == "ImportNotes") {
@@ -356,10 +364,19 @@ void LayerRowWidget::rebuildEffectRows() {
 void LayerRowWidget::updateThumbnail() {
     if (row_->IsGroup()) return;  // a group shows its folder
     const auto& bitmap = row_->Pictures().Thumbnail();
-    thumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
     // The vector layer being edited is marked.
-    thumbnail_->setStyleSheet(row_->IsVectorActive() ? QStringLiteral("border: 1px solid #EF40A9;")
-                                                     : QStringLiteral("border: 1px solid #555;"));
+    const QColor frame = row_->IsVectorActive() ? QColor(0xEF, 0x40, 0xA9) : QColor(0x55, 0x55, 0x55);
+    thumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? FramedPictureOf(*bitmap, frame, 1) : QPixmap());
+}
+
+void LayerRowWidget::updateMaskThumbnail() {
+    const auto& bitmap = row_->Pictures().MaskThumbnail();
+    // The picture the brush paints is framed, in white to stand out on the
+    // chosen row's colour.
+    const bool edited = row_->Pictures().IsMaskEdited();
+    const QColor frame = edited ? QColor(Qt::white) : QColor(0x55, 0x55, 0x55);
+    maskThumbnail_->setPixmap(
+        bitmap && bitmap->Width && bitmap->Height ? FramedPictureOf(*bitmap, frame, edited ? 2 : 1) : QPixmap());
 }
 
 void LayerRowWidget::setSelected(bool selected) {

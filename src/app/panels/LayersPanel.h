@@ -71,6 +71,7 @@ protected:
 private:
     void update(std::string_view property);
     void updateThumbnail();
+    void updateMaskThumbnail();
     void rebuildEffectRows();
     void beginRename();
     void finishRename(bool commit);

@@ -386,9 +386,12 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
     });
     if (token.stop_requested()) throw OperationCanceledError();
     if (!filled) {
+        // A new install has no model file: the message names the fills that
+        // work without one, so the tool is not a dead end.
         const std::optional<std::string> reason = LamaInpaintOps::LastError();
         co_return AiPixelResult::Failure(
-            text("Code.Status.LaMaModelCouldNotBeApplied0", {reason ? *reason : text("Code.Status.ModelUnavailable")}));
+            text("Code.Status.LaMaModelCouldNotBeApplied0", {reason ? *reason : text("Code.Status.ModelUnavailable")}) +
+            " " + text("Code.Status.PatchMatchTeleaCriminisiAndAnnularHealingBrushWo"));
     }
     // Back on the user-interface thread: the engine writes only when the
     // layer still holds the pixels the fill started from.

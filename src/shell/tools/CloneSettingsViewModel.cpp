@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolSettingsText.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -86,10 +89,20 @@ void CloneSettingsViewModel::CloneSourceSelectionFinished(std::optional<int32_t>
     SetCloneSourceArmed(false);
     if (!refusal) RefreshCloneSourceState();
     ReportCloneResult(refusal);
+    // The status line still asked for a source (or to click one): it now
+    // says where the source is.
+    const auto engine = Context().ActiveDocument();
+    const std::optional<CloneSourceInfo> source = engine && !refusal ? engine->GetCloneSourceInfo() : std::nullopt;
+    if (source)
+        SetStatusMessage(I18n::T("Code.Status.CloneSourceSetAt01PaintToCopyFromIt", FormatFixed(source->X, 0),
+                                 FormatFixed(source->Y, 0)));
 }
 
 void CloneSettingsViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
     if (!errorKind) {
+        // A refusal shown on the status line goes with the notice once the
+        // tool works again.
+        if (!CloneNotice().empty()) SetStatusMessage(ToolKinds::Label(ToolKind::CloneStamp));
         SetCloneNotice(std::string());
         // The first stroke after a source fixes the aligned target.
         OnPropertyChanged("CloneSourceStatus");

@@ -650,6 +650,39 @@ TEST_F(LayersPanelTest, RowMenuAddsAMaskOrAppliesAndDeletesTheOneItHas) {
     EXPECT_EQ(vm->StatusMessage(), "Layer mask deleted");
 }
 
+// A picture of another shape than its cell is framed tightly: the spare
+// band above and below shows the row's own colour, not a dark bar inside
+// the frame, for the layer and for its mask, edited or not.
+TEST_F(LayersPanelTest, PicturesOfAWideLayerAreFramedTightlyOnTheRowsColour) {
+    // A mask that hides the right half, where the pictures are read.
+    const std::vector<std::string> rows = Rows();
+    vm->Features().LayersFeature().SetSelectedLayerIndex(
+        static_cast<int32_t>(std::find(rows.begin(), rows.end(), "B") - rows.begin()));
+    MutableEngine(service).Selection().CreateSelectionRect(0, 0, 8, 12, SelectionMode::Replace);
+    panel->findChild<QToolButton*>("AddLayerMaskButton")->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(LayerNamed("B")->Mask);
+    const auto bandAndFrame = [](QLabel* cell, QRgb frame, int frameWidth) {
+        const QImage picture = cell->pixmap().toImage();
+        ASSERT_EQ(picture.size(), cell->size());
+        const int column = picture.width() * 3 / 4;
+        // The 16 x 12 canvas fills the width and leaves a band above and below.
+        int top = 0;
+        while (top < picture.height() && qAlpha(picture.pixel(column, top)) == 0) ++top;
+        ASSERT_GE(top, 2) << "no spare band above the frame";
+        EXPECT_EQ(qAlpha(picture.pixel(column, picture.height() - 1)), 0) << "nor below it";
+        for (int ring = 0; ring < frameWidth; ++ring) EXPECT_EQ(picture.pixel(column, top + ring), frame) << ring;
+        EXPECT_NE(picture.pixel(column, top + frameWidth), frame) << "the picture starts inside the frame";
+    };
+    const QRgb grey = qRgb(0x55, 0x55, 0x55);
+    bandAndFrame(RowWidget("B")->thumbnail(), grey, 1);
+    bandAndFrame(RowWidget("B")->maskThumbnail(), grey, 1);
+    QTest::mouseClick(RowWidget("B")->maskThumbnail(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MutableEngine(service).Masks().EditingMask(), Id("B"));
+    bandAndFrame(RowWidget("B")->maskThumbnail(), qRgb(255, 255, 255), 2);
+}
+
 // The header's four lock toggles write the selected layer's aspects and show them.
 TEST_F(LayersPanelTest, LockTogglesSetTheSelectedLayersAspectsAndFollowTheDocument) {
     using F = LayerLockFlags;

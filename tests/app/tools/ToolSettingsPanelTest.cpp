@@ -507,6 +507,37 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     EXPECT_FALSE(engine_->GetCloneSourceInfo()) << "the engine forgets the source too";
 }
 
+TEST_F(ToolSettingsPanelTest, TheStatusLineLeavesARefusalOnceTheCloneStampWorks) {
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    auto canvas = Canvas();
+    auto* notice = Control<QLabel>("CloneNotice");
+    const auto altClick = [&](double x, double y) {
+        PointerInput press = LeftButton(x, y, true), release = LeftButton(x, y, false);
+        press.Modifiers = release.Modifiers = KeyModifiers::Alt;
+        canvas->OnPointerPressed(press);
+        canvas->OnPointerReleased(release);
+    };
+    Click(*canvas, 60, 40);
+    EXPECT_EQ(vm_->StatusMessage(), "Select a source before painting");
+    // Both ways of picking the source say where it now is.
+    altClick(13, 7);
+    EXPECT_EQ(vm_->StatusMessage(), "Clone source set at (13, 7): paint to copy from it");
+    EXPECT_TRUE(notice->isHidden());
+    Button("CloneChooseSourceButton")->click();
+    EXPECT_EQ(vm_->StatusMessage(), "Click a clean area to set the clone source");
+    Click(*canvas, 40, 30);
+    EXPECT_EQ(vm_->StatusMessage(), "Clone source set at (40, 30): paint to copy from it");
+
+    // A refused stroke, then one that paints: the refusal does not linger.
+    ASSERT_FALSE(engine_->BeginCloneStroke(70, 50, 1));
+    Click(*canvas, 60, 40);
+    EXPECT_EQ(vm_->StatusMessage(), "A Clone Stamp stroke is already active");
+    engine_->EndCloneStroke();
+    Click(*canvas, 60, 40);
+    EXPECT_EQ(vm_->StatusMessage(), "Clone Stamp");
+    EXPECT_TRUE(notice->isHidden());
+}
+
 TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Transform);
     int confirmed = 0, cancelled = 0;

@@ -122,6 +122,22 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
     EXPECT_EQ(vm_->StatusMessage().rfind("LaMa modeli uygulanamadı: lama.onnx was not found (", 0), 0u);
 }
 
+TEST_F(MainViewModelRemovalTest, ANewInstallWithoutTheModelIsToldWhichFillsWork) {
+    // Spot removal starts on the LaMa fill, whose model a new install lacks.
+    ASSERT_EQ(vm_->Features().AiSettings().SelectedInpaintMethodIndex(), 4);
+    Run(ToolKind::SpotRemoval, OverBlemish());
+    const std::string status = vm_->StatusMessage();
+    EXPECT_EQ(status.rfind("LaMa model could not be applied: lama.onnx was not found (", 0), 0u) << status;
+    for (const char* method : {"PatchMatch", "Telea", "Criminisi", "Annular Healing Brush", "Settings panel"})
+        EXPECT_NE(status.find(method), std::string::npos) << method << " missing from: " << status;
+    EXPECT_EQ(L().GetPixel(41, 31), Blemish);
+    // The fill the message names heals the same stroke.
+    vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(3);
+    Run(ToolKind::SpotRemoval, OverBlemish());
+    EXPECT_EQ(vm_->StatusMessage(), "Spot Removal: Annular healing applied successfully");
+    EXPECT_EQ(L().GetPixel(41, 31), Ground);
+}
+
 TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped) {
     vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(0);
     const int32_t entries = Hist().EntryCount();
