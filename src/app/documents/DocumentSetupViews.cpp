@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confi
     return row;
 }
 
+// A form's caption that follows the language.
+QLabel* Caption(QWidget* parent, const char* key) {
+    QLabel* label = dialog::PlainLabel(parent);
+    panel::FollowKey(label, key);
+    return label;
+}
+
 // The card area shows three rows of cards and scrolls for more.
 constexpr int PresetCardsMaxHeight = 174;
 constexpr int PresetCardWidth = 118;
@@ -70,14 +78,31 @@ QSize SwatchSize(int32_t width, int32_t height) {
     return {shorter(PresetSwatchMaxExtent * ratio), PresetSwatchMaxExtent};
 }
 
-// A line of a card, cut with an ellipsis where it does not fit; the card
-// takes the clicks on it.
-QLabel* CardLine(QWidget* card, const std::string& text, double size, bool semiBold, std::string_view colour,
+// The presets whose names are words, with their keys; the others are names
+// of formats and devices, the same in every language.
+QString PresetName(const std::string& name) {
+    static constexpr std::pair<std::string_view, const char*> keys[] = {{"Square", "Ui.PresetSquare"},
+                                                                        {"Letter", "Ui.PresetLetter"},
+                                                                        {"Instagram Post", "Ui.PresetInstagramPost"},
+                                                                        {"Instagram Story", "Ui.PresetInstagramStory"},
+                                                                        {"Facebook Post", "Ui.PresetFacebookPost"},
+                                                                        {"X Post", "Ui.PresetXPost"}};
+    for (const auto& [english, key] : keys)
+        if (name == english) return Tr(key);
+    return Binding::ToQt(name);
+}
+
+// A line of a card in the current language, cut with an ellipsis where it
+// does not fit (the card's tool tip holds the whole name); the card takes
+// the clicks on it.
+QLabel* CardLine(QWidget* card, std::function<QString()> text, double size, bool semiBold, std::string_view colour,
                  const char* fallback, int room) {
     auto* line = dialog::PlainLabel(card);
     panel::SetPixelSize(line, size, semiBold);
     panel::SetTextColor(line, colour, fallback);
-    line->setText(line->fontMetrics().elidedText(Binding::ToQt(text), Qt::ElideRight, room));
+    Binding::FollowLanguage(line, [line, text = std::move(text), room] {
+        line->setText(line->fontMetrics().elidedText(text(), Qt::ElideRight, room));
+    });
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     return line;
 }
@@ -85,7 +110,10 @@ QLabel* CardLine(QWidget* card, const std::string& text, double size, bool semiB
 // One preset as a card: the swatch beside its name over its size.
 QPushButton* PresetCard(QWidget* parent, const NewDocumentDialogViewModel::Preset& preset) {
     auto* card = Named(new QPushButton(parent), "PresetCard");
-    card->setAccessibleName(Binding::ToQt(preset.Name));
+    Binding::FollowLanguage(card, [card, name = preset.Name] {
+        card->setAccessibleName(PresetName(name));
+        card->setToolTip(card->accessibleName());
+    });
     card->setFixedSize(PresetCardWidth, PresetCardHeight);
     card->setCheckable(true);
     card->setAutoDefault(false);
@@ -103,8 +131,11 @@ QPushButton* PresetCard(QWidget* parent, const NewDocumentDialogViewModel::Prese
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addStretch(1);
-    lines->addWidget(CardLine(card, preset.Name, 12, true, "TextPrimaryBrush", "#F0F0F0", room));
-    lines->addWidget(CardLine(card, preset.Dimensions(), 11, false, "TextSecondaryBrush", "#A0A0A0", room));
+    lines->addWidget(CardLine(
+        card, [name = preset.Name] { return PresetName(name); }, 12, true, "TextPrimaryBrush", "#F0F0F0", room));
+    lines->addWidget(CardLine(
+        card, [size = Binding::ToQt(preset.Dimensions())] { return size; }, 11, false, "TextSecondaryBrush", "#A0A0A0",
+        room));
     lines->addStretch(1);
     row->addLayout(lines, 1);
     return card;
@@ -142,11 +173,17 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     auto* width = Named(new QDoubleSpinBox(this), "Width");
     auto* height = Named(new QDoubleSpinBox(this), "Height");
     auto* unit = Named(new QComboBox(this), "Unit");
-    for (const char* key : {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"}) unit->addItem(Tr(key));
+    static constexpr const char* UnitKeys[] = {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"};
+    for (const char* key : UnitKeys) unit->addItem(Tr(key));
+    Binding::FollowLanguage(unit, [unit] {
+        for (int index = 0; index < unit->count(); ++index) unit->setItemText(index, Tr(UnitKeys[index]));
+    });
     auto* dpi = Named(new QSpinBox(this), "Dpi");
     dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
-    auto* portrait = Named(new QPushButton(Tr("Ui.Portrait"), this), "Portrait");
-    auto* landscape = Named(new QPushButton(Tr("Ui.Landscape"), this), "Landscape");
+    auto* portrait = Named(new QPushButton(this), "Portrait");
+    auto* landscape = Named(new QPushButton(this), "Landscape");
+    panel::FollowKey(portrait, "Ui.Portrait");
+    panel::FollowKey(landscape, "Ui.Landscape");
     for (QPushButton* chip : {portrait, landscape}) {
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -156,14 +193,16 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     orientation->addWidget(portrait);
     orientation->addWidget(landscape);
     orientation->addStretch(1);
-    auto* transparent = Named(new QCheckBox(Tr("Ui.TransparentBackground"), this), "Transparent");
-    auto* artboard = Named(new QCheckBox(Tr("Ui.Artboard"), this), "ArtboardCheckBox");
-    artboard->setToolTip(Tr("Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt"));
+    auto* transparent = Named(new QCheckBox(this), "Transparent");
+    auto* artboard = Named(new QCheckBox(this), "ArtboardCheckBox");
+    panel::FollowKey(transparent, "Ui.TransparentBackground");
+    panel::FollowKey(artboard, "Ui.Artboard");
+    panel::FollowKey(artboard, "Ui.CreateThisDocumentAsAnArtboardDocumentDefaultArt", panel::KeyedText::ToolTip);
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
     separator->setFixedHeight(17);  // a 1 px bar with 8 above and below
     auto* search = Named(new QLineEdit(this), "PresetSearch");
-    search->setPlaceholderText(Tr("Ui.SearchPresetsNameOrSize"));
+    panel::FollowKey(search, "Ui.SearchPresetsNameOrSize", panel::KeyedText::Placeholder);
     // One chip per category, shown in the language chosen and in the
     // model's order; the model keeps its English name.
     static constexpr const char* CategoryKeys[] = {
@@ -174,8 +213,8 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     auto* chipFlow = new FlowLayout(categoryChips, 6, 6);
     std::vector<std::pair<QPushButton*, std::string>> chips;
     for (size_t c = 0; c < categories.size(); ++c) {
-        auto* chip = new QPushButton(c < std::size(CategoryKeys) ? Tr(CategoryKeys[c]) : Binding::ToQt(categories[c]),
-                                     categoryChips);
+        auto* chip = new QPushButton(Binding::ToQt(categories[c]), categoryChips);
+        if (c < std::size(CategoryKeys)) panel::FollowKey(chip, CategoryKeys[c]);
         chip->setObjectName(QStringLiteral("CategoryChip") + Binding::ToQt(categories[c]));
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -199,16 +238,17 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
         cardFlow->addWidget(cards.back());
     }
     presetArea->setWidget(presetCards);
-    form->addRow(Tr("Ui.Name"), name);
-    form->addRow(Tr("Ui.Width"), width);
-    form->addRow(Tr("Ui.Height_2"), height);
-    form->addRow(Tr("Ui.Unit"), unit);
-    form->addRow(Tr("Ui.ResolutionDPI"), dpi);
-    form->addRow(Tr("Ui.Orientation"), orientation);
+    const auto caption = [this](const char* key) { return Caption(this, key); };
+    form->addRow(caption("Ui.Name"), name);
+    form->addRow(caption("Ui.Width"), width);
+    form->addRow(caption("Ui.Height_2"), height);
+    form->addRow(caption("Ui.Unit"), unit);
+    form->addRow(caption("Ui.ResolutionDPI"), dpi);
+    form->addRow(caption("Ui.Orientation"), orientation);
     form->addRow(transparent);
     form->addRow(artboard);
     form->addRow(separator);
-    form->addRow(dialog::PlainLabel(this, Tr("Ui.Presets_2")));
+    form->addRow(caption("Ui.Presets_2"));
     form->addRow(search);
     form->addRow(categoryChips);
     form->addRow(presetArea);
@@ -314,11 +354,12 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     width->setFocus();
     width->selectAll();
     height->setObjectName(canvas ? QStringLiteral("CanvasHeightBox") : QStringLiteral("ImageHeightBox"));
-    auto* lock = new QCheckBox(Tr("Ui.LockAspectRatio"), this);
+    auto* lock = new QCheckBox(this);
+    panel::FollowKey(lock, "Ui.LockAspectRatio");
     lock->setObjectName(canvas ? QStringLiteral("CanvasAspectLock") : QStringLiteral("ImageAspectLock"));
     lock->setChecked(model_->LockAspectRatio);
-    form->addRow(Tr("Ui.Width"), width);
-    form->addRow(Tr("Ui.Height_2"), height);
+    form->addRow(Caption(this, "Ui.Width"), width);
+    form->addRow(Caption(this, "Ui.Height_2"), height);
     form->addRow(lock);
     SizeDialogModel* m = model_.get();
     connect(lock, &QCheckBox::toggled, this, [m](bool on) { m->LockAspectRatio = on; });
@@ -333,7 +374,7 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     connect(width, &QLineEdit::textEdited, this, pair(true, height));
     connect(height, &QLineEdit::textEdited, this, pair(false, width));
     if (canvas) {
-        form->addRow(dialog::PlainLabel(this, Tr("Ui.AnchorWhichPartStaysFixed")));
+        form->addRow(Caption(this, "Ui.AnchorWhichPartStaysFixed"));
         auto* grid = new QGridLayout;
         grid->setSpacing(2);
         auto cells = std::make_shared<std::vector<QPushButton*>>();

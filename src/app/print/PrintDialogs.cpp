@@ -383,7 +383,7 @@ ContactSheetDialogView::ContactSheetDialogView(std::shared_ptr<ContactSheetDialo
     connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     changed_ = ScopedSubscription(model_->PropertyChanged, [this](std::string_view) { Refresh(); });
-    Refresh();
+    Binding::FollowLanguage(this, [this] { Refresh(); });
 }
 
 void ContactSheetDialogView::OkClick() {
@@ -403,9 +403,30 @@ bool ContactSheetDialogView::CancelOnEscape() {
 }
 
 void ContactSheetDialogView::Refresh() {
-    previewText_->setText(Binding::ToQt(model_->PreviewText()));
+    // The preview in the current language, counts in their plural forms; the
+    // model words it in English.
+    const ContactSheetDialogViewModel& m = *model_;
+    const auto format = ContactSheetDialogViewModel::Format;
+    static constexpr std::string_view Dot = " \u00B7 ";
+    std::string text = m.PreviewText(), detail = m.PreviewDetailText();
+    if (m.HasPreview()) {
+        text = I18n::Plural("Ui.ContactSheetPreviewImageCount", m.PreviewImageCount(), m.PreviewImageCount()) +
+               std::string(Dot) + I18n::T("Ui.ContactSheetPreviewGrid", m.PreviewColumns(), m.PreviewRows()) +
+               std::string(Dot) +
+               I18n::Plural("Ui.ContactSheetPreviewPageCount", m.PreviewPageCount(), m.PreviewPageCount()) +
+               std::string(Dot) +
+               I18n::T("Ui.ContactSheetPreviewCell", format(m.PreviewCellWidth()), format(m.PreviewCellHeight()));
+        detail = I18n::T("Ui.ContactSheetPreviewThumbnail", m.PreviewThumbnailWidth(), m.PreviewThumbnailHeight()) +
+                 std::string(Dot) +
+                 I18n::T("Ui.ContactSheetPreviewActiveArea", format(m.PreviewActiveAreaWidth()),
+                         format(m.PreviewActiveAreaHeight())) +
+                 std::string(Dot) + I18n::T("Ui.ContactSheetPreviewPerPage", m.PreviewColumns() * m.PreviewRows());
+    } else {
+        text = I18n::Text(text), detail = I18n::Text(detail);
+    }
+    previewText_->setText(Binding::ToQt(text));
     previewText_->setAccessibleName(previewText_->text());
-    previewDetail_->setText(Binding::ToQt(model_->PreviewDetailText()));
+    previewDetail_->setText(Binding::ToQt(detail));
     previewDetail_->setAccessibleName(previewDetail_->text());
     ShowError(error_, model_->HasError(), model_->StatusMessage());
 }

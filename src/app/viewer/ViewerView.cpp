@@ -34,6 +34,7 @@
 #include "shell/mvvm/TaskSource.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/ThemePreset.h"
+#include "shell/viewer/ViewerFolder.h"
 
 namespace zamo {
 
@@ -68,6 +69,12 @@ QIcon ThumbnailIcon(const QImage& image, QSize room) {
     QPainter painter(&framed);
     painter.drawPixmap((room.width() - fitted.width()) / 2, (room.height() - fitted.height()) / 2, fitted);
     return QIcon(framed);
+}
+
+// A thumbnail's caption: the file name over its summary, the size in the
+// current language's unit.
+QString ThumbnailText(const ViewerItem& item) {
+    return Binding::ToQt(item.FileName + "\n" + ViewerFolder::LocalizedSizeText(item.InfoSummary));
 }
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, const char* tooltipKey = nullptr) {
@@ -342,7 +349,9 @@ QWidget* ViewerView::BuildBrowser() {
         value->setWordWrap(true);
         const std::string property = row.property;
         auto show = [this, value, property] {
-            value->setText(panel::TrText(*model_->FindProperty<std::string>(property)));
+            const std::string& text = *model_->FindProperty<std::string>(property);
+            value->setText(property == "DetailFileSize" ? Binding::ToQt(ViewerFolder::LocalizedSizeText(text))
+                                                        : panel::TrText(text));
         };
         Binding::Follow(value, *model_, property, show);
         Binding::FollowLanguage(value, show);
@@ -517,12 +526,17 @@ void ViewerView::BindModel() {
                 model.ItemsReset.Unsubscriber(model.ItemsReset.Subscribe([this] { thumbnails_->clear(); })));
     unsubscribe(thumbnails_, model.ItemAdded.Unsubscriber(model.ItemAdded.Subscribe([this](size_t index) {
         const ViewerItem& item = model_->Items()[index];
-        auto* row = new QListWidgetItem(Binding::ToQt(item.FileName + "\n" + item.InfoSummary));
+        auto* row = new QListWidgetItem(ThumbnailText(item));
         row->setToolTip(Binding::ToQt(item.FilePath));
         if (item.Thumbnail) row->setIcon(ThumbnailIcon(ToImage(item.Thumbnail), thumbnails_->iconSize()));
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         thumbnails_->addItem(row);
     })));
+    Binding::FollowLanguage(thumbnails_, [this] {
+        const std::vector<ViewerItem>& items = model_->Items();
+        for (int row = 0; row < thumbnails_->count() && static_cast<size_t>(row) < items.size(); ++row)
+            thumbnails_->item(row)->setText(ThumbnailText(items[static_cast<size_t>(row)]));
+    });
     unsubscribe(thumbnails_,
                 model.ListSelectionRequested.Unsubscriber(model.ListSelectionRequested.Subscribe([this](int32_t row) {
                     restoringSelection_ = true;

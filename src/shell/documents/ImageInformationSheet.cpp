@@ -5,6 +5,7 @@
 
 #include "core/NumberText.h"
 #include "io/inspection/ImageDocumentInspection.h"
+#include "io/inspection/MetadataFacts.h"
 #include "io/inspection/ModelNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/panels/HistogramPlotSeries.h"
@@ -156,8 +157,14 @@ std::vector<Block> Transparency(const ImageInspectionReport& report, const Texts
     return blocks;
 }
 
+// The inspectors name their groups, rows and own values in English; the
+// tables hold them in every language. The tags of a file's metadata
+// directories (EXIF, XMP...) keep the names and values the file gave.
 std::vector<Block> Metadata(const ImageInspectionReport& report, const Texts& T) {
     if (report.Metadata.empty()) return {Muted(T("NoMetadata"))};
+    const auto shown = [&](const std::string& group, const std::string& english) {
+        return MetadataFacts::GroupFor(group) ? english : T.I18n.Translate(english);
+    };
     // Groups in order of first appearance, entries in report order.
     std::vector<std::string> groups;
     for (const MetadataEntry& entry : report.Metadata)
@@ -166,13 +173,13 @@ std::vector<Block> Metadata(const ImageInspectionReport& report, const Texts& T)
     for (const std::string& group : groups) {
         size_t count = 0;
         for (const MetadataEntry& entry : report.Metadata) count += entry.Group == group;
-        blocks.push_back(Header(group + " (" + std::to_string(count) + ")"));
+        blocks.push_back(Header(T.I18n.Translate(group) + " (" + std::to_string(count) + ")"));
         for (const MetadataEntry& entry : report.Metadata) {
             if (entry.Group != group) continue;
-            std::string value = entry.Value;
+            std::string value = shown(group, entry.Value);
             if (value.empty())
                 value = entry.ByteLength ? T("RawBytes", {std::to_string(*entry.ByteLength)}) : T("Empty");
-            blocks.push_back(Row(entry.Name, std::move(value)));
+            blocks.push_back(Row(shown(group, entry.Name), std::move(value)));
         }
     }
     return blocks;
@@ -185,9 +192,11 @@ std::vector<Block> Application(const ImageInspectionReport& report, int64_t buil
     blocks.push_back(Row(T("RenderBackend"), Or(facts.RenderBackend, T("UnknownBare"))));
     blocks.push_back(Row(T("TileSize"), std::to_string(facts.TileSize.value_or(256)) + " px"));
     blocks.push_back(Row(T("PresentationBitmap"), Or(facts.PresentationBitmap, T("Unknown"))));
-    blocks.push_back(Row(T("SidecarData"), facts.HasSidecarData
-                                               ? T("SidecarPresent", {std::to_string(facts.SidecarLayerCount)})
-                                               : T("None")));
+    blocks.push_back(
+        Row(T("SidecarData"), facts.HasSidecarData
+                                  ? T.I18n.GetPlural("Counted.ImageInfo.SidecarPresent", facts.SidecarLayerCount,
+                                                     std::vector{std::to_string(facts.SidecarLayerCount)})
+                                  : T("None")));
     blocks.push_back(Header(T("PsdImageResources", {std::to_string(report.PsdResources.size())})));
     if (report.PsdResources.empty()) blocks.push_back(Muted(T("NoPsdResources")));
     for (const PsdResourceBlock& block : report.PsdResources)

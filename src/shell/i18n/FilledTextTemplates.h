@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,17 +17,36 @@ namespace zamo {
 // a format after the index, or with under MinFixedCharacters fixed
 // characters are left out, as they would match texts they were not written
 // for.
+//
+// A counted template ("Finished with {0} error(s).") may have its
+// translation in two forms, for one thing and for several: the number that
+// fills the placeholder nearest before the counted word ("error(s)") picks
+// the form, as the language words it.
 class FilledTextTemplates {
 public:
     static constexpr size_t MinFixedCharacters = 8;
 
+    // The forms of a counted translation.
+    struct CountedForms {
+        std::string One;
+        std::string Other;
+    };
+
     void Clear() { templates_.clear(); }
     // An English template and its translation (both with {0}, {1}…).
     void Add(std::string_view english, std::string localized);
+    // A counted English template and the forms of its translation.
+    void AddCounted(std::string_view english, CountedForms forms);
     // Sorts the templates; called once after the last Add.
     void Seal();
     // The filled translation of text, or none when no template matches.
-    std::optional<std::string> Translate(std::string_view text) const;
+    // `single` tells whether the language words a count as one thing.
+    std::optional<std::string> Translate(std::string_view text, bool (*single)(int64_t) = nullptr) const;
+
+    // The index of the placeholder that counts in a counted template: the
+    // last one before the first word ending in "(s)" or "(es)", else the
+    // first placeholder.
+    static size_t CountIndex(std::string_view english);
 
 private:
     struct Template {
@@ -35,7 +55,11 @@ private:
         std::vector<size_t> Indices;
         size_t FixedCharacters = 0;
         std::string Localized;
+        // The form for one thing, for a counted template.
+        std::optional<std::string> LocalizedOne;
+        size_t CountIndex = 0;
     };
+    static std::optional<Template> Parse(std::string_view english);
     static std::optional<std::vector<std::string>> Match(const Template& candidate, std::string_view text);
 
     std::vector<Template> templates_;

@@ -1,5 +1,6 @@
 #include "shell/i18n/I18nService.h"
 
+#include <charconv>
 #include <system_error>
 
 #include "core/Files.h"
@@ -132,13 +133,26 @@ void I18nService::RebuildSourceMap() {
     sourceToLocalized_.clear();
     filledTemplates_.Clear();
     for (const auto& [key, english] : fallbackStrings_) {
-        if (english.empty()) continue;
+        // A counted text's forms are reached through the text they count.
+        if (english.empty() || key.starts_with(CountedPrefix)) continue;
         const std::string* current = strings_.Find(key);
         const std::string& localized = current && !current->empty() ? *current : english;
-        if (english.find('{') != std::string::npos)
-            filledTemplates_.Add(english, localized);
-        else
+        if (english.find('{') == std::string::npos) {
             sourceToLocalized_.insert_or_assign(english, current ? *current : english);
+            continue;
+        }
+        const std::string counted = std::string(CountedPrefix) + key;
+        const std::string* one = fallbackStrings_.Find(counted + ".One");
+        const std::string* other = fallbackStrings_.Find(counted + ".Other");
+        if (!one || !other) {
+            filledTemplates_.Add(english, localized);
+            continue;
+        }
+        const auto form = [&](const std::string& name, const std::string& fallback) {
+            const std::string* text = strings_.Find(name);
+            return text && !text->empty() ? *text : fallback;
+        };
+        filledTemplates_.AddCounted(english, {form(counted + ".One", *one), form(counted + ".Other", *other)});
     }
     filledTemplates_.Seal();
 }
@@ -147,6 +161,19 @@ std::string I18nService::GetString(std::string_view key) const { return GetStrin
 
 std::string I18nService::GetString(std::string_view key, std::span<const std::string> arguments) const {
     if (IsNullOrWhiteSpace(key)) return {};
+    // A counted text is filled in the form its number takes.
+    if (!arguments.empty()) {
+        const std::string counted = std::string(CountedPrefix) + std::string(key);
+        const std::string* english = fallbackStrings_.Find(key);
+        if (english && fallbackStrings_.Contains(counted + ".One") && fallbackStrings_.Contains(counted + ".Other")) {
+            const size_t index = FilledTextTemplates::CountIndex(*english);
+            int64_t count = 0;
+            const std::string& number = index < arguments.size() ? arguments[index] : std::string();
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+            const bool whole = !number.empty() && error == std::errc() && end == number.data() + number.size();
+            return GetString(counted + (whole && SingleRule()(count) ? ".One" : ".Other"), arguments);
+        }
+    }
     std::string text;
     if (const std::string* current = strings_.Find(key); current && !current->empty()) {
         text = *current;
@@ -163,15 +190,21 @@ std::string I18nService::GetEnglishString(std::string_view key, std::span<const 
     return Filled(english && !english->empty() ? *english : std::string(key), arguments);
 }
 
+bool (*I18nService::SingleRule() const)(int64_t) {
+    // French words none as one thing ("0 fichier"); the other languages only one.
+    if (currentLanguage_ == "fr") return [](int64_t count) { return count == 0 || count == 1; };
+    return [](int64_t count) { return count == 1; };
+}
+
 std::string I18nService::GetPlural(std::string_view key, int64_t count, std::span<const std::string> arguments) const {
-    const bool single = count == 1 || (count == 0 && currentLanguage_ == "fr");
+    const bool single = SingleRule()(count);
     return GetString(std::string(key) + (single ? ".One" : ".Other"), arguments);
 }
 
 std::string I18nService::Translate(std::string_view englishText) const {
     if (englishText.empty() || englishText.find('{') != std::string_view::npos) return std::string(englishText);
     if (auto it = sourceToLocalized_.find(std::string(englishText)); it != sourceToLocalized_.end()) return it->second;
-    if (auto filled = filledTemplates_.Translate(englishText)) return std::move(*filled);
+    if (auto filled = filledTemplates_.Translate(englishText, SingleRule())) return std::move(*filled);
     return std::string(englishText);
 }
 

@@ -65,7 +65,9 @@ public:
     // "" for a blank key; else the current language's text when not empty,
     // else the English one when not empty, else the key itself. With
     // arguments the text is filled in as a composite format ({0}, {1}...),
-    // and returned unformatted when its placeholders do not fit.
+    // and returned unformatted when its placeholders do not fit. A counted
+    // key (one with forms under CountedPrefix, see Translate) is filled in
+    // the form for its number.
     std::string GetString(std::string_view key) const;
     std::string GetString(std::string_view key, std::span<const std::string> arguments) const;
     std::string operator[](std::string_view key) const { return GetString(key); }
@@ -81,7 +83,9 @@ public:
     // The translation of an exact English text (case-sensitive), or of one
     // the code filled in from an English text with placeholders (see
     // FilledTextTemplates); a text that is empty, contains "{" or has no
-    // translation comes back unchanged.
+    // translation comes back unchanged. A counted text ("Finished with 1
+    // error(s).") whose key has forms under CountedPrefix comes back in the
+    // form its number takes.
     std::string Translate(std::string_view englishText) const;
 
     // The texts that views bind their labels to: every English key with the
@@ -98,7 +102,12 @@ public:
     // on the trace output, and the next source is tried.
     StringTable LoadLanguageDictionary(std::string_view code) const;
 
+    // Where the forms of a counted text are: "Counted.<key>.One" and ".Other".
+    static constexpr std::string_view CountedPrefix = "Counted.";
+
 private:
+    // Whether the current language words a count as a single thing.
+    bool (*SingleRule() const)(int64_t);
     void SetCurrentLanguage(std::string code);
     void ApplyToApplicationResources();
     void RebuildSourceMap();

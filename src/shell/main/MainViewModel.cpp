@@ -67,9 +67,17 @@ MainViewModel::MainViewModel(I18nService& i18n) : context_(*this, i18n), i18n_(i
     RegisterViewBindings(bindings_, context_, capabilities_);
     RegisterComputedProperty("Title", [this] { return ComputedValue(Title()); });
     RegisterSurface();
+    // A message shown when the language changes reads in the new one.
+    statusLanguage_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
+        std::string translated = i18n_.Translate(statusSource_);
+        if (translated == StatusMessage_) return;
+        StatusMessage_ = std::move(translated);
+        OnPropertyChanged("StatusMessage");
+    });
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {
+    statusSource_ = value;
     std::string translated = i18n_.Translate(value);
     if (translated == value) return;
     // Stored past the setter, so there is no second changing notification

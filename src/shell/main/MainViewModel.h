@@ -209,6 +209,9 @@ private:
     void OnStatusMessageChanged(const std::string& value);
 
     I18nService& i18n_;
+    // The status message as it was set, read again in a new language.
+    std::string statusSource_;
+    ScopedSubscription statusLanguage_;
     HostCapabilities capabilities_{i18n_};
     EditorPreferences preferencesFile_{*this, i18n_};
     BindingRegistry bindings_{PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); }};

@@ -1366,6 +1366,58 @@ TEST(NewDocumentViewTest, CategoryChipsReadInTheLanguageChosenAndFilterTheCards)
     I18nService::Instance().SetLanguage("en");
 }
 
+// The dialog left open while the language changes reads in the new one:
+// its captions, chips, choices and the preset cards, and the model keeps
+// its own names.
+TEST(NewDocumentViewTest, AnOpenDialogFollowsALanguageSwitch) {
+    QtTestApplication::Ensure();
+    I18nService::Instance().SetLanguage("en");
+    auto model = std::make_shared<NewDocumentDialogViewModel>();
+    auto view = ShownNewDocumentView(model);
+    const auto labels = [&] {
+        QStringList texts;
+        for (const QLabel* label : view->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        return texts;
+    };
+    auto* square = CardNamed(view.get(), "Square");
+    ASSERT_NE(square, nullptr);
+    const struct {
+        const char* Language;
+        const char* Caption;
+        const char* Chip;
+        const char* Portrait;
+        const char* Unit;
+        const char* Transparent;
+        const char* Placeholder;
+        const char* Square;
+        const char* Story;
+    } cases[] = {
+        {"de", "Breite:", "Bildschirm", "Hochformat", "Pixel (px)", "Transparenter Hintergrund",
+         "Vorgaben suchen (Name oder Größe)…", "Quadrat", "Instagram-Story"},
+        {"tr", "Genişlik:", "Ekran", "Dikey", "Piksel (px)", "Saydam arka plan", "Hazır ayar ara (ad veya boyut)…",
+         "Kare", "Instagram hikâyesi"},
+        {"en", "Width:", "Screen", "Portrait", "Pixels (px)", "Transparent background",
+         "Search presets (name or size)…", "Square", "Instagram Story"},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        EXPECT_TRUE(labels().contains(QString::fromUtf8(c.Caption))) << c.Language;
+        EXPECT_EQ(view->findChild<QPushButton*>("CategoryChipScreen")->text(), QString::fromUtf8(c.Chip));
+        EXPECT_EQ(view->findChild<QPushButton*>("Portrait")->text(), QString::fromUtf8(c.Portrait));
+        EXPECT_EQ(view->findChild<QComboBox*>("Unit")->itemText(0), QString::fromUtf8(c.Unit));
+        EXPECT_EQ(view->findChild<QCheckBox*>("Transparent")->text(), QString::fromUtf8(c.Transparent));
+        EXPECT_EQ(view->findChild<QLineEdit*>("PresetSearch")->placeholderText(), QString::fromUtf8(c.Placeholder));
+        EXPECT_EQ(square->accessibleName(), QString::fromUtf8(c.Square)) << c.Language;
+        EXPECT_TRUE(square->findChildren<QLabel*>().front()->text() == QString::fromUtf8(c.Square))
+            << square->findChildren<QLabel*>().front()->text().toStdString();
+        EXPECT_EQ(view->findChildren<QPushButton*>("PresetCard")[10]->toolTip(), QString::fromUtf8(c.Story));
+    }
+    QTest::mouseClick(view->findChild<QPushButton*>("CategoryChipSocial"), Qt::LeftButton);
+    EXPECT_EQ(model->SelectedCategory(), "Social");
+    EXPECT_EQ(model->Presets()[0].Name, "Square");
+}
+
 // The presets are cards of the preset's proportions, name and size, in
 // lines in an area that scrolls past three rows; a click on one takes its
 // size and resolution and marks it alone, and the search hides the others.

@@ -470,10 +470,9 @@ TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
     QTest::mouseClick(soft, Qt::LeftButton);
     auto* status = Find<QLabel>(panel, QStringLiteral("LayerStyleStatus"));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(),
-              QString::fromUtf8("Vorgabe \xE2\x80\x9EWeicher Schatten\xE2\x80\x9C geladen: 1 Effekt(e). "
-                                "Anwenden legt einen R\xC3\xBC"
-                                "ckg\xC3\xA4ngig-Schritt an."));
+    EXPECT_EQ(status->text(), QString::fromUtf8("Vorgabe \xE2\x80\x9EWeicher Schatten\xE2\x80\x9C geladen: 1 Effekt. "
+                                                "Anwenden legt einen R\xC3\xBC"
+                                                "ckg\xC3\xA4ngig-Schritt an."));
     I18nService::Instance().SetLanguage("tr");
     QCoreApplication::processEvents();
     EXPECT_EQ(Find<QPushButton>(panel, QStringLiteral("Preset.neon"))->text(), QStringLiteral("Neon"));

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/print/PrintDialogs.h"
 #include "core/Files.h"
@@ -23,7 +24,9 @@
 #include "engine/print/ContactSheet.h"
 #include "io/ImageCodecs.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"
 #include "shell/print/PrintViewModel.h"
 #include "shell/theme/ThemeManager.h"
@@ -297,7 +300,7 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     QWidget* first = WaitForView("ContactSheetDialogView");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Child<QLabel>(first, "ContactSheetPreviewText")->text().toStdString(),
-              "12 images \xC2\xB7 5 \xC3\x97 6 \xC2\xB7 1 page(s) \xC2\xB7 cell 439.7 \xC3\x97 460.8 px");
+              "12 images \xC2\xB7 5 \xC3\x97 6 \xC2\xB7 1 page \xC2\xB7 cell 439.7 \xC3\x97 460.8 px");
     QTest::keyClick(Child<QLineEdit>(first, "ContactSheetColumns"), Qt::Key_Return);
     EXPECT_TRUE(ShownWindow("ContactSheetDialogView")) << "Enter confirms nothing";
     QTest::keyClick(Child<QLineEdit>(first, "ContactSheetColumns"), Qt::Key_Escape);
@@ -373,6 +376,38 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
             EXPECT_EQ(dark, 0);
         }
     }
+}
+
+// The contact sheet's preview reads in the language chosen while the dialog
+// is open, with the counts in their plural forms.
+TEST(ContactSheetDialogViewTest, ThePreviewFollowsALanguageSwitchWithItsCounts) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<ContactSheetDialogViewModel>();
+    ContactSheetDialogView view(model);
+    const auto text = [&](const char* name) {
+        return view.findChild<QLabel*>(QLatin1String(name))->text().toStdString();
+    };
+    const struct {
+        const char* Language;
+        int32_t Images;
+        const char* Text;
+        const char* Detail;
+    } cases[] = {
+        {"de", 12, "12 Bilder · 5 × 6 · 1 Seite · Zelle 439.7 × 460.8 px",
+         "Miniatur 440 × 293 px · nutzbare Fläche 2332.8 × 2932.8 px · 30 pro Seite"},
+        {"de", 31, "31 Bilder · 5 × 6 · 2 Seiten · Zelle 439.7 × 460.8 px", nullptr},
+        {"en", 1, "1 image · 5 × 6 · 1 page · cell 439.7 × 460.8 px", nullptr},
+        {"tr", 31, "31 görüntü · 5 × 6 · 2 sayfa · hücre 439.7 × 460.8 px",
+         "Küçük resim 440 × 293 px · etkin alan 2332.8 × 2932.8 px · sayfa başına 30"},
+        {"fr", 0, "Aperçu indisponible.", "Ajustez les valeurs pour voir un aperçu."},
+    };
+    for (const auto& c : cases) {
+        model->SetPreviewImageCount(c.Images);
+        I18nService::Instance().SetLanguage(c.Language);
+        EXPECT_EQ(text("ContactSheetPreviewText"), c.Text) << c.Language;
+        if (c.Detail) EXPECT_EQ(text("ContactSheetPreviewDetail"), c.Detail) << c.Language;
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -123,6 +123,59 @@ TEST_F(ImageInformationSheetTest, TheTabsFollowTheLanguage) {
     EXPECT_EQ(RowValue(tabs[0], "Pfad"), "(nicht auf dem Datenträger gespeichert)");
 }
 
+// The Metadata tab's groups, row names and the inspectors' own values read
+// in the interface language, counted values in their plural form; what the
+// file gave stays as it is.
+TEST_F(ImageInformationSheetTest, MetadataRowsFollowTheLanguage) {
+    // A PSB header: 3 channels, 8 bits, RGB, empty sections.
+    std::vector<uint8_t> psb{'8', 'B', 'P', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 4, 0, 8, 0, 3};
+    psb.resize(psb.size() + 4 + 4 + 8);
+    ApplicationFacts one, two;
+    one.HasSidecarData = two.HasSidecarData = true;
+    one.SidecarLayerCount = 1;
+    two.SidecarLayerCount = 2;
+    const auto metadata = [](const ApplicationFacts& facts) {
+        return ImageDocumentInspection::Build("doc", 2, 2, ColorMode::Rgb, BitsPerChannel::Eight, {}, 72, {}, nullptr,
+                                              &facts)
+            .Metadata;
+    };
+    const struct {
+        std::vector<MetadataEntry> Rows;
+        const char* Language;
+        const char* Header;
+        const char* Label;
+        const char* Value;
+    } cases[] = {
+        {PsdFileInspection::Inspect(psb, {}).Metadata, "de", "PSD (3)", "Version", "PSB (großes Dokument)"},
+        {PsdFileInspection::Inspect(psb, {}).Metadata, "tr", "PSD (3)", "Bildirilen kanallar", "3"},
+        {PsdFileInspection::Inspect(psb, {}).Metadata, "en", "PSD (3)", "Declared channels", "3"},
+        {metadata(one), "de", "Anwendung (3)", "ZAMO-Zusatzdaten", "auf 1 Ebene vorhanden"},
+        {metadata(two), "de", "Anwendung (3)", "ZAMO-Zusatzdaten", "auf 2 Ebenen vorhanden"},
+        {metadata(two), "fr", "Application (3)", "Données annexes ZAMO", "présentes sur 2 calques"},
+        {{{"File", "Resolution unit", "pixels per centimeter", std::nullopt}},
+         "es",
+         "Archivo (1)",
+         "Unidad de resolución",
+         "píxeles por centímetro"},
+        {{{"EXIF", "Make", "Resolution unit", std::nullopt}}, "de", "EXIF (1)", "Make", "Resolution unit"},
+    };
+    for (const auto& c : cases) {
+        i18n_.SetLanguage(c.Language);
+        ImageInspectionReport report;
+        report.Metadata = c.Rows;
+        const auto tab = ImageInformationSheet::BuildTabs(report, i18n_, 1)[3];
+        ASSERT_FALSE(tab.Blocks.empty());
+        EXPECT_EQ(tab.Blocks.front().Text, c.Header) << c.Language;
+        EXPECT_EQ(RowValue(tab, c.Label), c.Value) << c.Language << ": " << c.Label;
+    }
+    i18n_.SetLanguage("de");
+    ImageInspectionReport report;
+    report.Application = one;
+    EXPECT_EQ(RowValue(ImageInformationSheet::BuildTabs(report, i18n_, 1)[4], "ZAMO-Zusatzdaten"),
+              "auf 1 Ebene vorhanden");
+    i18n_.SetLanguage("en");
+}
+
 // The inspectors' warnings read in the interface language on the
 // Application tab, with what the file gave filled in.
 TEST_F(ImageInformationSheetTest, InspectionWarningsFollowTheLanguage) {

@@ -175,7 +175,7 @@ TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterface
     i18n.SetLanguage("en");
     EXPECT_EQ(german.Title, "Einige Inhalte konnten nicht exakt importiert werden");
     EXPECT_EQ(german.Summary,
-              "Photoshop (PSD) kann mehr ausdrücken, als ZAMO speichert, daher wurden 3 Ebene(n) mit einem Ersatz "
+              "Photoshop (PSD) kann mehr ausdrücken, als ZAMO speichert, daher wurden 3 Ebenen mit einem Ersatz "
               "importiert. Die Ebenen sind weiterhin vorhanden und bearbeitbar.");
     ASSERT_EQ(Wheres(german), (std::vector<std::string>{"Füllmethode \u2014 3 Ebenen", "Dokument"}));
     EXPECT_EQ(german.Notes[0].What,

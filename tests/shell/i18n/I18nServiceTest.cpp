@@ -302,6 +302,71 @@ TEST_F(I18nServiceTest, FilledStatusTextsAreTranslatedThroughTheirTemplates) {
     EXPECT_EQ(service_.Translate("Layer Sky moved to 3"), "Layer Sky moved to 3");
 }
 
+// A counted text the code wrote in English ("error(s)") is shown in the
+// form its number takes in each language: the number is the one before the
+// counted word, French words none as one, and a value that is no whole
+// number takes the form for several.
+TEST(CountedTexts, TakeTheFormOfTheirNumberInEachLanguage) {
+    TempFolder program;
+    FakeEnvironment env;
+    env.ProgramFolder = program.Path();
+    FakeAssets assets;
+    assets.Files[App("en")] = R"({
+        "Batch": {"Done": "Finished with {0} error(s).", "Wrote": "Wrote {0} of {1} document(s).",
+                  "Plain": "Kept {0} file(s) aside."},
+        "Counted": {"Batch": {
+            "Done": {"One": "Finished with {0} error.", "Other": "Finished with {0} errors."},
+            "Wrote": {"One": "Wrote {0} of {1} document.", "Other": "Wrote {0} of {1} documents."}}}})";
+    assets.Files[App("de")] = R"({
+        "Batch": {"Done": "Mit {0} Fehler(n) beendet.", "Plain": "{0} Datei(en) beiseitegelegt."},
+        "Counted": {"Batch": {
+            "Done": {"One": "Mit {0} Fehler beendet.", "Other": "Mit {0} Fehlern beendet."},
+            "Wrote": {"One": "{0} von {1} Dokument geschrieben.", "Other": ""}}}})";
+    assets.Files[App("fr")] = R"({"Counted": {"Batch": {
+        "Done": {"One": "Terminé avec {0} erreur.", "Other": "Terminé avec {0} erreurs."}}}})";
+    I18nService service(env, assets);
+    const struct {
+        const char* Language;
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"en", "Finished with 1 error(s).", "Finished with 1 error."},
+        {"en", "Finished with 7 error(s).", "Finished with 7 errors."},
+        {"en", "Finished with 0 error(s).", "Finished with 0 errors."},
+        {"en", "Wrote 1 of 3 document(s).", "Wrote 1 of 3 documents."},
+        {"en", "Wrote 3 of 1 document(s).", "Wrote 3 of 1 document."},
+        {"de", "Finished with 1 error(s).", "Mit 1 Fehler beendet."},
+        {"de", "Finished with 12 error(s).", "Mit 12 Fehlern beendet."},
+        {"de", "Finished with many error(s).", "Mit many Fehlern beendet."},
+        {"de", "Finished with -1 error(s).", "Mit -1 Fehlern beendet."},
+        // A form the language leaves empty falls back to English.
+        {"de", "Wrote 2 of 4 document(s).", "Wrote 2 of 4 documents."},
+        {"de", "Wrote 2 of 1 document(s).", "2 von 1 Dokument geschrieben."},
+        {"de", "Kept 3 file(s) aside.", "3 Datei(en) beiseitegelegt."},
+        {"fr", "Finished with 0 error(s).", "Terminé avec 0 erreur."},
+        {"fr", "Finished with 1 error(s).", "Terminé avec 1 erreur."},
+        {"fr", "Finished with 2 error(s).", "Terminé avec 2 erreurs."},
+    };
+    for (const auto& c : cases) {
+        service.Initialize(c.Language);
+        EXPECT_EQ(service.Translate(c.Text), c.Expected) << c.Language << ": " << c.Text;
+    }
+    // Filled by key, a counted text takes the same forms; its English source
+    // stays as written.
+    service.Initialize("de");
+    const std::vector<std::string> one{"1"}, two{"2"}, three{"3", "1"}, blank{""};
+    EXPECT_EQ(service.GetString("Batch.Done", one), "Mit 1 Fehler beendet.");
+    EXPECT_EQ(service.GetString("Batch.Done", two), "Mit 2 Fehlern beendet.");
+    EXPECT_EQ(service.GetString("Batch.Done", blank), "Mit  Fehlern beendet.");
+    EXPECT_EQ(service.GetString("Batch.Wrote", three), "3 von 1 Dokument geschrieben.");
+    EXPECT_EQ(service.GetString("Batch.Done"), "Mit {0} Fehler(n) beendet.");
+    EXPECT_EQ(service.GetEnglishString("Batch.Done", one), "Finished with 1 error(s).");
+    EXPECT_EQ(FilledTextTemplates::CountIndex("Resource '{0}' is used by {1} object(s): {2}"), 1u);
+    EXPECT_EQ(FilledTextTemplates::CountIndex("{0}: {1} model(s) listed, {2} loss(es)"), 1u);
+    EXPECT_EQ(FilledTextTemplates::CountIndex("Saving with {0} known loss(es): {1}"), 0u);
+    EXPECT_EQ(FilledTextTemplates::CountIndex("{2} things, {1} more"), 2u);
+}
+
 // The shipped English table: the keys the shell uses, in the form the
 // tables require.
 TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {

@@ -272,6 +272,33 @@ TEST_F(MainViewModelViewTest, TheViewAidsSayTheirStateInTheStatusLine) {
     I18nService::Instance().SetLanguage("en");
 }
 
+// The status line's message reads in the language chosen after it was
+// shown, filled-in and counted ones too; a message no table holds stays.
+TEST_F(MainViewModelViewTest, TheStatusMessageFollowsALanguageSwitch) {
+    auto vm = MakeViewModel();
+    const struct {
+        const char* Message;
+        const char* German;
+        const char* Turkish;
+    } cases[] = {
+        {"Preferences closed", "Einstellungen geschlossen", nullptr},
+        {"Auto-saved 1 document(s).", "1 Dokument automatisch gespeichert.", "1 belge otomatik kaydedildi."},
+        {"Auto-saved 3 document(s).", "3 Dokumente automatisch gespeichert.", nullptr},
+        {"No table holds this", "No table holds this", "No table holds this"},
+    };
+    for (const auto& c : cases) {
+        vm->SetStatusMessage(c.Message);
+        I18nService::Instance().SetLanguage("de");
+        EXPECT_EQ(vm->StatusMessage(), c.German);
+        if (c.Turkish) {
+            I18nService::Instance().SetLanguage("tr");
+            EXPECT_EQ(vm->StatusMessage(), c.Turkish);
+        }
+        I18nService::Instance().SetLanguage("en");
+        EXPECT_EQ(vm->StatusMessage(), c.Message);
+    }
+}
+
 TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
     for (auto [in, out] : {std::pair{180.0, 180.0},
                            {-180.0, 180.0},

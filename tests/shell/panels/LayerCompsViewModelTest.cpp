@@ -78,8 +78,8 @@ TEST_F(LayerCompsViewModelTest, TheStatusLineIsInTheCurrentLanguageAndFollowsASw
     i18n.SetLanguage("de");
     comps.LoadImportedComps({LayerCompCapture{.Name = "A"}, LayerCompCapture{.Name = " "}}, " kept as is ");
     EXPECT_EQ(comps.StatusText(),
-              "1 Ebenenkomposition(en) aus PSD geladen. 1 ung\u00FCltige oder \u00FCberz\u00E4hlige "
-              "Komposition(en) \u00FCbersprungen. kept as is");
+              "1 Ebenenkomposition aus PSD geladen. 1 ung\u00FCltige oder \u00FCberz\u00E4hlige "
+              "Komposition \u00FCbersprungen. kept as is");
     i18n.SetLanguage("en");
 }
 

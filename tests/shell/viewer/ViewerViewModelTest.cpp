@@ -102,6 +102,29 @@ TEST_F(Viewer, EmptyAndMissingFolders) {
     EXPECT_EQ(vm->CurrentDirectory(), (folder.Path() / "empty").string());
 }
 
+// The sizes and summaries the viewer words show the unit of the language
+// chosen; other texts pass unchanged.
+TEST(ViewerFolder, SizeTextsTakeTheUnitsOfTheLanguage) {
+    const struct {
+        const char* Language;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {"fr", "512 B", "512 o"},
+        {"fr", "12.3 KB", "12.3 Ko"},
+        {"fr", "3\u00D72 \u2022 4.56 MB", "3\u00D72 \u2022 4.56 Mo"},
+        {"de", "3\u00D72 \u2022 4.56 MB", "3\u00D72 \u2022 4.56 MB"},
+        {"fr", "-", "-"},
+        {"fr", "Unknown GB", "Unknown GB"},
+        {"en", "12.3 KB", "12.3 KB"},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        EXPECT_EQ(ViewerFolder::LocalizedSizeText(c.Text), c.Shown) << c.Language << ": " << c.Text;
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST(ViewerFolder, SizesAndThumbnails) {
     const struct {
         int64_t bytes;
