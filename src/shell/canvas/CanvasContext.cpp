@@ -62,4 +62,8 @@ void CanvasContext::ShowStatus(std::string_view key, std::vector<std::string> ar
     if (workspace_) workspace_->ShowStatus(key, std::move(arguments));
 }
 
+void CanvasContext::ClearStatus(std::string_view key) const {
+    if (workspace_) workspace_->ClearStatus(key);
+}
+
 }  // namespace zamo

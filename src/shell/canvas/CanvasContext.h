@@ -96,6 +96,7 @@ public:
     bool RunWorkspaceCommand(std::string_view name) const;
     // A locale key in the status line; nothing without a workspace.
     void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) const;
+    void ClearStatus(std::string_view key) const;
     // Cleared when the canvas goes, so work that comes back later (a repaint
     // posted from a worker, a segmentation's answer) does nothing.
     std::weak_ptr<bool> Alive() const { return alive_; }

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/canvas/CanvasController.h"
@@ -109,6 +110,13 @@ bool CanvasController::PressTool(const PointerInput& e) {
         Repaint();
         return true;
     }
+    // A refusal left on the status line by an earlier press would tell of a
+    // layer that may take the paint by now; one that still holds is said again.
+    if (ToolKinds::IsRasterTool(tool))
+        for (std::string_view refusal :
+             {"Code.EditStatus.PaintRefused", "Code.EditStatus.PaintOnHiddenLayer",
+              "Code.EditStatus.PaintAnAdjustmentLayersMask", "Code.Status.TheLayerIsLockedItsMaskCannotBePainted"})
+            context_.ClearStatus(refusal);
     if (selection_->PressQuickMask(e, *point)) return true;
     if (maskPaint_->Press(*point, painting_->StrokePressure(e))) return true;
     if (!IsToolCompatibleWithActiveLayer()) {

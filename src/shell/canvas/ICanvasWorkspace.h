@@ -147,6 +147,8 @@ public:
         (void)key;
         (void)arguments;
     }
+    // Empties the status line while it still shows the text of this locale key.
+    virtual void ClearStatus(std::string_view key) { (void)key; }
 
 private:
     std::shared_ptr<TextEditSession> activeTextEdit_;

@@ -91,6 +91,11 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+void MainViewModelCanvasWorkspace::ClearStatus(std::string_view key) {
+    if (viewModel_.StatusMessage() == I18nService::Instance().GetString(key))
+        viewModel_.SetStatusMessage(std::string());
+}
+
 bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
     return ServesActiveDocument() && viewModel_.Features().SvgEditFeature().IsSvgEditMode();
 }

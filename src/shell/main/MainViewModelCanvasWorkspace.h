@@ -35,6 +35,7 @@ public:
     double BrushHardness() const override;
     bool CancelQuickMask() override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
+    void ClearStatus(std::string_view key) override;
     void ShowShapeProperties() override;
     void VectorShapeSelected(int32_t shapeIndex) override;
     bool TransformSelectionScope() const override;

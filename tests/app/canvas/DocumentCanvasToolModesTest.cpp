@@ -103,6 +103,51 @@ TEST_F(DocumentCanvasToolModesTest, QuickMaskFromTheMenuPaintsWithTheBrushAndEsc
     EXPECT_EQ(*engine().GetSelectionMask(), corner) << "what was painted is dropped";
 }
 
+// A refusal on the status line lasts while it holds: once the layer takes
+// the paint, the next stroke takes the refusal away, but not a message said
+// after it.
+TEST_F(DocumentCanvasToolModesTest, ARefusalLeavesTheStatusLineOnceTheLayerTakesThePaint) {
+    UseColours();
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    const uint64_t id = ActiveLayer().Id;
+    const char* const locked = "The active layer cannot be painted: it is locked or not a raster layer";
+    const char* const hidden = "The active layer is hidden: show it to paint on it";
+    struct Case {
+        bool hide;              // hidden, else locked against paint
+        const char* saidSince;  // a message shown after the refusal, or none
+    };
+    const Case cases[] = {{false, nullptr}, {true, nullptr}, {false, "Saved KRA"}};
+    float y = 10;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.hide ? "hidden" : "locked");
+        if (k.hide)
+            engine().SetLayerVisible(id, false);
+        else
+            engine().SetLayerLockFlags(id, LayerLockFlags::Paint);
+        QCoreApplication::processEvents();
+        std::vector<uint8_t> before = ActiveLayer().Pixels;
+        Drag(OnScreen(20, y), OnScreen(60, y));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ActiveLayer().Pixels, before);
+        EXPECT_EQ(vm().StatusMessage(), k.hide ? hidden : locked);
+
+        engine().SetLayerVisible(id, true);
+        engine().SetLayerLockFlags(id, LayerLockFlags::None);
+        if (k.saidSince) vm().SetStatusMessage(k.saidSince);
+        QCoreApplication::processEvents();
+        Drag(OnScreen(20, y), OnScreen(60, y));
+        QCoreApplication::processEvents();
+        MutableEngine(engine()).History().CommitPendingStrokeHistory();
+        EXPECT_NE(ActiveLayer().Pixels, before) << "the stroke painted";
+        if (k.saidSince)
+            EXPECT_EQ(vm().StatusMessage(), k.saidSince);
+        else
+            EXPECT_NE(vm().StatusMessage(), k.hide ? hidden : locked);
+        y += 20;
+    }
+}
+
 TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndCommitsOnce) {
     UseColours();
     vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
