@@ -405,7 +405,9 @@ TEST(ContactSheetDialogViewTest, ThePreviewFollowsALanguageSwitchWithItsCounts) 
         model->SetPreviewImageCount(c.Images);
         I18nService::Instance().SetLanguage(c.Language);
         EXPECT_EQ(text("ContactSheetPreviewText"), c.Text) << c.Language;
-        if (c.Detail) EXPECT_EQ(text("ContactSheetPreviewDetail"), c.Detail) << c.Language;
+        if (c.Detail) {
+            EXPECT_EQ(text("ContactSheetPreviewDetail"), c.Detail) << c.Language;
+        }
     }
     I18nService::Instance().SetLanguage("en");
 }
