@@ -21,9 +21,28 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The warnings about one layer, in a fixed order.
-void AddLayerLosses(const Layer& layer, std::vector<std::string>& losses) {
+// Whether the layer, or a group it lies in, is hidden: the flat image
+// leaves it out.
+bool IsHidden(const LayerList& layers, const Layer& layer) {
+    const Layer* at = &layer;
+    for (size_t steps = 0; at && steps <= layers.size(); ++steps) {
+        if (!at->Visible) return true;
+        if (!at->ParentId) return false;
+        const auto parent = std::find_if(layers.begin(), layers.end(),
+                                         [&](const auto& candidate) { return candidate->Id == *at->ParentId; });
+        at = parent == layers.end() ? nullptr : parent->get();
+    }
+    return false;
+}
+
+// The warnings about one layer, in a fixed order. A hidden one is only said
+// to be left out: nothing of it is rasterized or baked.
+void AddLayerLosses(const LayerList& layers, const Layer& layer, std::vector<std::string>& losses) {
     const std::string name = Quoted(IsNullOrWhiteSpace(layer.Name) ? "layer" : layer.Name);
+    if (IsHidden(layers, layer)) {
+        losses.push_back("Hidden layer " + name + " is left out of the flattened image.");
+        return;
+    }
     const auto add = [&](std::string_view prefix, std::string_view suffix) {
         losses.push_back(std::string(prefix) + " " + name + " " + std::string(suffix));
     };
@@ -93,7 +112,7 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
     std::vector<std::string> losses;
     if (layers.size() > 1)
         losses.push_back(std::to_string(layers.size()) + " layers will be merged into one (single layer survives).");
-    for (const auto& layer : layers) AddLayerLosses(*layer, losses);
+    for (const auto& layer : layers) AddLayerLosses(layers, *layer, losses);
     // Guides, paths and slices mark places on the document, which a flat
     // file has no place for.
     const Document& doc = engine_.GetDocument();

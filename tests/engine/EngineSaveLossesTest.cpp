@@ -138,6 +138,31 @@ TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
     EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected) << "asking changes nothing";
 }
 
+// The flat image leaves hidden layers out, those in a hidden group too: they
+// are said to be left out, not rasterized or baked in.
+TEST(EngineSaveLossesTest, HiddenLayersAreSaidToBeLeftOut) {
+    Engine engine("Untitled", 4, 4, true);
+    engine.LayerList().AddGroup("Folder");
+    engine.LayerList().AddLayer("Top");
+    Document& doc = EngineTestAccess::Doc(engine);
+    doc.Layers[0]->Type = LayerType::Vector;
+    doc.Layers[0]->Visible = false;
+    doc.Layers[1]->Visible = false;
+    doc.Layers[2]->Type = LayerType::Text;
+    doc.Layers[2]->Opacity = 0.5f;
+    doc.Layers[2]->ParentId = doc.Layers[1]->Id;
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses(),
+              (Lines{
+                  "3 layers will be merged into one (single layer survives).",
+                  R"(Hidden layer "Background" is left out of the flattened image.)",
+                  R"(Hidden layer "Folder" is left out of the flattened image.)",
+                  R"(Hidden layer "Top" is left out of the flattened image.)",
+              }));
+    doc.Layers[1]->Visible = true;
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses()[3],
+              R"(Text layer "Top" will be rasterized (text no longer editable).)");
+}
+
 // A flat file has no place for guides: a document with any is told so, after
 // its layers' lines, and stays unsaved after the save. The guides went
 // without a word, and the document was marked saved without them.

@@ -77,8 +77,20 @@ void GuideInteractionController::EndDrag() {
     dragGuideAtStart_.reset();
 }
 
+void GuideInteractionController::ForgetVanishedSelection() {
+    if (!selected_ || dragging_) return;
+    EngineService* engine = Engine();
+    if (engine && GuideEditing::Contains(GuideEditing::ReadGuides(engine), *selected_)) return;
+    selected_.reset();
+    viewModel_.SetStatusMessage({});
+}
+
 bool GuideInteractionController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        // Every change of the document repaints the canvas.
+        case QEvent::Paint:
+            if (watched == canvas_) ForgetVanishedSelection();
+            break;
         case QEvent::MouseButtonPress: return OnPressed(watched, static_cast<QMouseEvent*>(event));
         case QEvent::MouseMove: return OnMoved(static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease: return OnReleased(static_cast<QMouseEvent*>(event));
@@ -183,6 +195,7 @@ bool GuideInteractionController::OnReleased(QMouseEvent* e) {
 }
 
 bool GuideInteractionController::TryDeleteSelected() {
+    ForgetVanishedSelection();
     const std::optional<DocumentGuide> guide = selected_;
     EngineService* engine = Engine();
     const std::vector<DocumentGuide> reference = dragging_ ? guidesBeforeDrag_ : GuideEditing::ReadGuides(engine);

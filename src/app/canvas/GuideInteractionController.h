@@ -23,7 +23,9 @@ class RulerControl;
 // new guide out, a press near a guide picks it up, a drop on a ruler deletes
 // it, Delete removes the selected one. It filters the canvas's and the
 // rulers' events, so it sees every press before the canvas's tools do; each
-// finished gesture is one history step (none when nothing changed).
+// finished gesture is one history step (none when nothing changed). A
+// selection lasts only while its guide does: once undo, redo or any other
+// edit removes or moves that guide, the selection and its status go.
 class GuideInteractionController final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ private:
     double SnapGridSpacing() const;
     void BeginDrag(const DocumentGuide& guide);
     void EndDrag();
+    void ForgetVanishedSelection();
     void SetStatus(const char* key, std::vector<std::string> arguments = {});
     EngineService* Engine() const;
 

@@ -138,7 +138,8 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
             fontsMade_ = true;
         }
         panel::SetComboItems(font_, fontItems_);
-        const int chosen = static_cast<int>(fontItems_.indexOf(QString::fromStdString(session->Font())));
+        const int chosen =
+            static_cast<int>(fontItems_.indexOf(QString::fromStdString(textEdit_.FontFamilyShown(session->Font()))));
         if (font_->currentIndex() != chosen) font_->setCurrentIndex(chosen);
     });
 

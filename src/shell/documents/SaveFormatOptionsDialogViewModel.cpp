@@ -96,8 +96,11 @@ std::string SaveFormatOptionsDialogViewModel::FormatByteSize(int64_t bytes) {
 
 std::string SaveFormatOptionsDialogViewModel::BuildHeadline() const {
     if (!summary_.HasSize()) return formatName_;
+    // A WebP file is written with eight bits a channel and keeps the alpha,
+    // whatever the document's own mode and depth.
+    const std::string mode = ShowWebp ? (summary_.HasAlpha ? "RGBA/8" : "RGB/8") : summary_.ColorModeLabel;
     return formatName_ + " \u00B7 " + std::to_string(summary_.Width) + " \u00D7 " + std::to_string(summary_.Height) +
-           " px \u00B7 " + summary_.ColorModeLabel;
+           " px \u00B7 " + mode;
 }
 
 std::string SaveFormatOptionsDialogViewModel::BuildQualityHint() const {

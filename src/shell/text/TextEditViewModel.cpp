@@ -7,6 +7,8 @@
 #include "shell/tools/IToolSelection.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolSettingsViewModel.h"
+#include "text/FontRegistry.h"
+#include "text/TextRenderer.h"
 
 namespace zamo {
 
@@ -53,10 +55,18 @@ void TextEditViewModel::CancelTextEdit() {
 
 std::vector<std::string> TextEditViewModel::TextFontOptions(std::vector<std::string> installed) const {
     if (const std::shared_ptr<TextEditSession> session = Session()) {
-        installed.push_back(session->Font());
-        for (const TextStyleRun& run : session->ToTextData().StyleRuns) installed.push_back(run.Font);
+        installed.push_back(FontFamilyShown(session->Font()));
+        for (const TextStyleRun& run : session->ToTextData().StyleRuns) installed.push_back(FontFamilyShown(run.Font));
     }
     return ToolSettingsText::SortedFontFamilies(installed);
+}
+
+std::string TextEditViewModel::FontFamilyShown(const std::string& font) const {
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    if (!engine || font.empty()) return font;
+    const text::FontRegistry& fonts = engine->GetTextRenderer().Fonts();
+    if (!fonts.FindFamily(font)) return font;
+    return fonts.ResolveFontFamily(font).ResolvedName;
 }
 
 bool TextEditViewModel::IsTextLayer(uint64_t layerId) const {

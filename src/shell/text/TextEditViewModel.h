@@ -41,6 +41,10 @@ public:
     // edit's font and its runs' fonts (installed or not), without case
     // duplicates, sorted ignoring case.
     std::vector<std::string> TextFontOptions(std::vector<std::string> installed) const;
+    // The family a font name of the edit stands for, as the font boxes list
+    // it: a face's PostScript name from a PSD file ("Inter-Regular") reads as
+    // its family ("Inter"); a name no family has stays as it is.
+    std::string FontFamilyShown(const std::string& font) const;
     // Draws the open edit into its layer again after an option changed.
     void RedrawTextEdit() { DraftRequested(); }
     // Nothing without an open edit.

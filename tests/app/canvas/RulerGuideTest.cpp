@@ -232,6 +232,36 @@ TEST_F(RulerGuideTest, GuidesDrawnOutMovedAndDroppedBackAreOneHistoryStepEach) {
     EXPECT_EQ(service->HistoryLen(), afterRemove);
 }
 
+// Undo that takes the selected guide away takes the selection and its status
+// with it, so Delete no longer claims a guide; redo that brings a guide back
+// elsewhere leaves nothing selected either.
+TEST_F(RulerGuideTest, ASelectionEndsWithItsGuideOnUndoAndRedo) {
+    ShowAt(1.0);
+    Drag(horizontal, QPoint(200, 10), {OnCanvas(100, 60), OnCanvas(100, 120)});
+    ASSERT_EQ(guides->selected(), H(120));
+    ASSERT_EQ(viewModel->StatusMessage(), "Guide at 120 px selected — Delete removes it.");
+
+    service->Undo();
+    canvas->grab();
+    EXPECT_TRUE(Guides().empty());
+    EXPECT_EQ(guides->selected(), std::nullopt);
+    EXPECT_EQ(viewModel->StatusMessage(), "");
+    EXPECT_FALSE(guides->TryDeleteSelected());
+
+    // Moved by redo of a move: the selection of the old place goes too.
+    service->Redo();
+    Drag(canvas, OnCanvas(300, 120), {OnCanvas(300, 200)});
+    ASSERT_EQ(guides->selected(), H(200));
+    service->Undo();
+    EXPECT_EQ(Guides(), (std::vector<DocumentGuide>{H(120)}));
+    // Delete straight after the undo, before any repaint, removes nothing.
+    const int32_t steps = service->HistoryLen();
+    EXPECT_FALSE(guides->TryDeleteSelected());
+    EXPECT_EQ(Guides(), (std::vector<DocumentGuide>{H(120)}));
+    EXPECT_EQ(service->HistoryLen(), steps);
+    EXPECT_EQ(viewModel->StatusMessage(), "");
+}
+
 TEST_F(RulerGuideTest, GuidesArePickedWhereTheyAreShownInARotatedAndFlippedView) {
     ShowAt(0.5);
     GuideEditing::TryAddGuide(service.get(), V(300), false);

@@ -201,6 +201,12 @@ TEST_F(TextEditBoxTest, AFontNamedByItsFacesPostScriptNameIsNotMissing) {
     Settle();
     EXPECT_EQ(LayerText().Font, postScript);
     EXPECT_FALSE(box->warningLine()->isVisibleTo(box)) << box->warningLine()->text().toStdString();
+    // The font box shows the family, as the options bar does, with no row of
+    // the face's name.
+    auto* font = box->findChild<QComboBox*>(QStringLiteral("TextEditFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->currentText().toStdString(), "Inter");
+    EXPECT_EQ(font->findText(QString::fromStdString(postScript)), -1);
 
     ApplyFontTo(1, 3, "Ghost");
     Session()->SetFont(postScript);

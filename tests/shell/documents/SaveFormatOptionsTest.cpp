@@ -58,6 +58,11 @@ TEST(SaveFormatOptions, HeadlineHintAndNotifications) {
     EXPECT_EQ(png.SummaryHeadline(), "PNG \u00B7 800 \u00D7 600 px \u00B7 RGB/8");
     EXPECT_EQ(png.QualityHintText(), "Lossless (Deflate) \u00B7 size varies with image content");
     EXPECT_EQ(SaveFormatOptionsDialogViewModel("png", Sized(0, 600)).SummaryHeadline(), "PNG");
+    // WebP says what its file holds: the alpha kept, eight bits a channel.
+    EXPECT_EQ(SaveFormatOptionsDialogViewModel("webp", Sized(800, 600)).SummaryHeadline(),
+              "WEBP \u00B7 800 \u00D7 600 px \u00B7 RGBA/8");
+    EXPECT_EQ(SaveFormatOptionsDialogViewModel("webp", {8, 6, false, "Gray/16"}).SummaryHeadline(),
+              "WEBP \u00B7 8 \u00D7 6 px \u00B7 RGB/8");
 
     SaveFormatOptionsDialogViewModel jpeg("JPEG", Sized(10, 10));
     EXPECT_TRUE(jpeg.ShowJpeg);
