@@ -793,8 +793,9 @@ private:
             return group;
         }
         const SvgMatrix fit = box ? FitViewport(*box, w, h, e) : SvgMatrix::Identity();
-        SvgGroupSceneNode::NestedViewport viewport{group->Transform, group->ClipPathId, x, y, w, h, box};
-        if (const std::string* aspect = e.Attribute("preserveAspectRatio")) viewport.PreserveAspectRatio = *aspect;
+        const std::string* aspect = e.Attribute("preserveAspectRatio");
+        SvgGroupSceneNode::NestedViewport viewport{
+            group->Transform, group->ClipPathId, x, y, w, h, box, aspect ? *aspect : std::string()};
         group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
         const auto overflow = PropertyValue(e, "overflow");
         viewport.Clips = !overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto");

@@ -92,7 +92,9 @@ TEST(SvgRoundTripTest, ADocumentOfNoSizeKeepsItsContentHiddenAcrossSaves) {
             };
             for (const auto& child : *read->Root->Children) hidden(*child);
             const std::string again = SvgSceneWriter::WriteCore(*read);
-            if (save > 0) EXPECT_EQ(again, written);
+            if (save > 0) {
+                EXPECT_EQ(again, written);
+            }
             written = again;
         }
         EXPECT_EQ(Count(written, "<g"), 2u) << written;
@@ -222,7 +224,9 @@ TEST(SvgRoundTripTest, WhatIsLeftImplicitMeansTheSameOnceSaved) {
             SvgSceneParser::Parse(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.Body + "</svg>");
         const std::string w1 = SvgSceneWriter::WriteCore(*first.Scene);
         EXPECT_NE(w1.find(c.Written), std::string::npos) << w1;
-        if (c.NotWritten) EXPECT_EQ(w1.find(c.NotWritten), std::string::npos) << w1;
+        if (c.NotWritten) {
+            EXPECT_EQ(w1.find(c.NotWritten), std::string::npos) << w1;
+        }
         EXPECT_EQ(SvgSceneWriter::WriteCore(*SvgSceneParser::Parse(w1).Scene), w1);
     }
 }

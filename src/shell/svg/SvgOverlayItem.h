@@ -16,9 +16,9 @@ struct SvgOverlayItem {
     Shape Kind = Shape::Line;
     std::vector<PointD> Points;
     double RadiusX = 0, RadiusY = 0;
-    std::optional<Rgba> PenColor;
+    std::optional<Rgba> PenColor = std::nullopt;
     float PenWidth = 1;
-    std::optional<Rgba> Brush;
+    std::optional<Rgba> Brush = std::nullopt;
 };
 
 namespace SvgOverlayColors {
