@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QTest>
 
@@ -176,6 +177,9 @@ TEST_F(RulerGuideTest, ThePointerMarkerFollowsThePointerOverTheCanvas) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(canvas, &leave);
     EXPECT_FALSE(horizontal->pointerInCanvas());
+    // The pointer goes back to the screen's corner, where the next test's
+    // window does not take it for a hover.
+    QCursor::setPos(0, 0);
 }
 
 TEST_F(RulerGuideTest, GuidesDrawnOutMovedAndDroppedBackAreOneHistoryStepEach) {
