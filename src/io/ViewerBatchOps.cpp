@@ -288,7 +288,11 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
 
                     const std::string outputKey = FullPath(output);
                     const bool exists = fs::exists(output);
-                    if ((exists && !sameFile && !config.OverwriteExisting) || written.count(outputKey))
+                    // An original edited in place is replaced only when a copy of it
+                    // is kept or replacing was asked for: with neither, it would be
+                    // gone without the user having said so.
+                    const bool mayReplace = config.OverwriteExisting || (sameFile && config.BackupOriginals);
+                    if ((exists && !mayReplace) || written.count(outputKey))
                         throw ZamoException("Output file already exists: " + output.string());
                     // The rename below would replace a file whatever its mode: one
                     // the user made read-only is left as it is, without a backup.

@@ -262,6 +262,20 @@ TEST_F(BatchFiles, TransformNeverLosesAFile) {
     EXPECT_EQ(untouched.Succeeded, 1);
     EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup"));
 
+    // An edit in place replaces the original only when a copy of it is kept
+    // or replacing was asked for.
+    const std::vector<uint8_t> original = ReadFileBytes(a, 1 << 20);
+    BatchTransformConfig inPlace;
+    inPlace.RotateFlip = 1;
+    inPlace.BackupOriginals = false;
+    auto kept = BatchTransform({a}, inPlace, dir_ / "in");
+    ASSERT_EQ(kept.Failures, std::vector<std::string>{"a.png: Output file already exists: " + a.string()});
+    EXPECT_EQ(ReadFileBytes(a, 1 << 20), original);
+    inPlace.OverwriteExisting = true;
+    EXPECT_EQ(BatchTransform({a}, inPlace, dir_ / "in").Succeeded, 1);
+    EXPECT_NE(ReadFileBytes(a, 1 << 20), original);
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup"));
+
     BatchTransformConfig enc;
     enc.OutputFormat = 11;
     auto noPassword = BatchTransform({a}, enc, dir_ / "enc");

@@ -303,7 +303,7 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* stop = Keyed<QPushButton>(page, "CancelBatchEditButton", "Ui.Cancel");
+    QPushButton* stop = StopButton(page, "CancelBatchEditButton");
     auto* apply = Keyed<QPushButton>(editSettings_, "ApplyBatchEditsButton", "Ui.ApplyBatchEdits");
     apply->setProperty("class", QStringLiteral("accent"));
     auto* close = Keyed<QPushButton>(editSettings_, "CloseEditButton", "Ui.Close");
@@ -313,10 +313,6 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     column->addLayout(buttons);
     FollowIdle(apply);
     FollowIdle(close);
-    Binding::Follow(stop, *model_, "IsBusy",
-                    [this, stop] { stop->setEnabled(model_->IsBusy() && !model_->IsCancelling()); });
-    Binding::Follow(stop, *model_, "IsCancelling",
-                    [this, stop] { stop->setEnabled(model_->IsBusy() && !model_->IsCancelling()); });
 
     connect(list, &QPushButton::clicked, this, [this] { Run([&] { model_->ShowFileListAsync(); }, editStatus_); });
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -334,9 +330,17 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
         // The password went into the job's settings; the box forgets it.
         dialog::WipeBox(password_);
     });
-    connect(stop, &QPushButton::clicked, this, [this] { model_->Cancel(); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     return page;
+}
+
+QPushButton* ViewerBatchDialog::StopButton(QWidget* page, const char* objectName) {
+    auto* stop = Keyed<QPushButton>(page, objectName, "Ui.Cancel");
+    const auto follow = [this, stop] { stop->setEnabled(model_->IsBusy() && !model_->IsCancelling()); };
+    Binding::Follow(stop, *model_, "IsBusy", follow);
+    Binding::Follow(stop, *model_, "IsCancelling", follow);
+    connect(stop, &QPushButton::clicked, this, [this] { model_->Cancel(); });
+    return stop;
 }
 
 QWidget* ViewerBatchDialog::BuildRenameTab() {
@@ -416,9 +420,13 @@ QWidget* ViewerBatchDialog::BuildRenameTab() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
+    // A rename of a large folder, with a backup copy of each file, takes a
+    // while: it stops between two files like a conversion.
+    QPushButton* stop = StopButton(page, "CancelBatchRenameButton");
     auto* apply = Keyed<QPushButton>(renameSettings_, "ApplyRenamesButton", "Ui.ApplyRenames");
     apply->setProperty("class", QStringLiteral("accent"));
     auto* close = Keyed<QPushButton>(renameSettings_, "CloseRenameButton", "Ui.Close");
+    buttons->addWidget(stop);
     buttons->addWidget(apply);
     buttons->addWidget(close);
     column->addLayout(buttons);

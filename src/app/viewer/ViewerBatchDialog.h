@@ -48,6 +48,8 @@ private:
     void UpdateRenamePreview();
     // Enabled only while no job runs.
     void FollowIdle(QWidget* widget);
+    // Stops the running job; enabled while one runs and is not stopping yet.
+    QPushButton* StopButton(QWidget* page, const char* objectName);
     void Run(const std::function<void()>& action, QLabel* status);
 
     QtUiDispatcher ui_;

@@ -115,13 +115,16 @@ Task<> FiltersViewModel::OpenScriptPanelAsync() {
     IApplicationDialogHost* const dialogs = DialogHostFor("ZAMO-Script");
     if (!dialogs) co_return;
     auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
+    if (lastScript_) model->SetScript(*lastScript_);
     // A script paints with colours and brushes of its own; the user's painting
     // after it takes the brush and colours the window shows again.
     model->Ran = [this] {
         if (IBrushSettings* brush = Context().Find<IBrushSettings>()) brush->PushBrush();
     };
+    const std::shared_ptr<const bool> alive = Context().Alive();
     co_await dialogs->ShowScriptPanel(model);
     model->Close();
+    if (*alive) lastScript_ = model->Script();
 }
 
 Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {

@@ -157,6 +157,9 @@ private:
     std::pair<uint32_t, uint32_t> PaletteColors() const;
     // The chat model the script editor's writer asks.
     ScriptAssistantHooks scriptAssistant_;
+    // The text the script editor was last closed with: the next one opens
+    // with it, so closing the window does not throw a script away.
+    std::optional<std::string> lastScript_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;

@@ -30,6 +30,13 @@ std::string FirstFailures(const ViewerBatchOps::BatchOperationResult& result) {
     return lines;
 }
 
+// A stopped run says how far it came, and how many of those files failed.
+std::string CancelledText(const ViewerBatchOps::BatchOperationResult& result) {
+    const int32_t done = result.Succeeded + result.Failed;
+    if (result.Failed == 0) return I18n::English("Viewer.CancelledAfter", done, result.Total);
+    return I18n::English("Viewer.CancelledAfterWithFailures", done, result.Total, result.Failed);
+}
+
 }  // namespace
 
 BatchDialogViewModel::BatchDialogViewModel(IUiDispatcher& ui, std::vector<std::string> files,
@@ -186,7 +193,13 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
         co_await Yielded(ui_);  // the last progress report lands first
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
-            SetEditStatusText(I18n::English("Viewer.CancelledAfter", done, result.Total));
+            SetEditStatusText(CancelledText(result));
+            // Files that failed before the stop are as unwritten as those after it.
+            if (result.Failed > 0) {
+                title = I18n::English("Viewer.BatchStoppedWithErrors");
+                message =
+                    I18n::English("Viewer.SucceededFailedList", result.Succeeded, result.Failed, FirstFailures(result));
+            }
         } else if (result.Failed == 0) {
             SetEditStatusText(I18n::English("Viewer.SuccessAllProcessed", result.Succeeded));
             title = I18n::English("Viewer.BatchComplete");
@@ -242,7 +255,12 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
         co_await Yielded(ui_);
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
-            SetRenameStatusText(I18n::English("Viewer.CancelledAfter", done, result.Total));
+            SetRenameStatusText(CancelledText(result));
+            if (result.Failed > 0) {
+                title = I18n::English("Viewer.BatchStoppedWithErrors");
+                message =
+                    I18n::English("Viewer.RenamedFailedList", result.Succeeded, result.Failed, FirstFailures(result));
+            }
         } else if (result.Failed == 0) {
             message = I18n::English("Viewer.SuccessfullyRenamed", result.Succeeded);
             SetRenameStatusText(message);

@@ -136,12 +136,14 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
     EXPECT_TRUE(editor->extraSelections().isEmpty());
     EXPECT_EQ(document.Layers.size(), layers + 2);
 
-    // The close button ends the dialog; the next opening starts afresh.
+    // The close button ends the dialog; the next opening shows the script
+    // it was closed with, and no error of the last run.
     QTest::mouseClick(Find<QToolButton>(view, "ScriptCloseButton"), Qt::LeftButton);
     EXPECT_EQ(Shown(), nullptr);
     view = Open();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText().toStdString(), ScriptDefaults::SampleScript());
+    EXPECT_EQ(Find<QPlainTextEdit>(view, "ScriptEditor")->toPlainText(), QStringLiteral("layer Third"));
+    EXPECT_FALSE(Find<QFrame>(view, "ScriptErrorPanel")->isVisible());
 }
 
 // The editor's messages read in the user's language, the parser's among
@@ -407,6 +409,7 @@ TEST_F(ScriptViewTest, TabIndentsWithSpacesCtrlEnterRunsAndEscapeKeepsAnEditedSc
     view->OnCloseClicked();
     QCoreApplication::processEvents();
 
+    // Escape closes an editor whose script is as it opened.
     view = Open();
     ASSERT_NE(view, nullptr);
     window = view->window();

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -287,6 +288,43 @@ TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
         if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
     // A rename that fully succeeded closes the dialog once its notice is gone.
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+}
+
+// A rename of a large folder stops between two files, from its own tab:
+// every file is there under its old or its new name, none twice.
+TEST_F(ViewerUiTest, ABatchRenameStopsWhenCancelled) {
+    std::vector<std::string> files;
+    const std::vector<uint8_t> bytes(4096, 7);
+    for (int i = 0; i < 400; ++i) files.push_back(folder.Bytes("IMG_" + std::to_string(1000 + i) + ".png", bytes));
+    auto* dialog = new ViewerBatchDialog(files, folder.Path().string());
+    dialog->show();
+    Child<QTabWidget>(dialog, "BatchTabs")->setCurrentIndex(1);
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PrefixBox"), "trip_");
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("CancelBatchRenameButton"));
+    ASSERT_NE(cancel, nullptr) << "the rename tab has no way to stop a run";
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(cancel->isEnabled());
+    Child<QPushButton>(dialog, "ApplyRenamesButton")->click();
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    EXPECT_FALSE(cancel->isEnabled());
+    ASSERT_TRUE(SpinUntil([&] { return !dialog->Model().IsBusy(); }, 60000));
+    QCoreApplication::processEvents();
+
+    int renamed = 0, kept = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        (name.starts_with("trip_") ? renamed : kept) += 1;
+    }
+    EXPECT_EQ(renamed + kept, 400);
+    EXPECT_LT(renamed, 400);
+    EXPECT_EQ(Child<QLabel>(dialog, "RenameStatusText")->text().toStdString(),
+              "Cancelled after " + std::to_string(renamed) + " of 400 files.");
+    EXPECT_EQ(CountShown("MessageDialog"), 0);
+    EXPECT_TRUE(Child(dialog, "ApplyRenamesButton")->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
 }
 
 // A picture whose file ended early shows as far as it arrived, and the

@@ -312,8 +312,9 @@ TEST_F(ScriptPanelViewModelTest, TheModelListReplacesTheChoicesAndOnlyAUserReque
               "Could not fetch the model list: the service at localhost:11434 did not answer in time.");
 }
 
-// The menu's command opens the editor on the active document, afresh each time.
-TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAFreshEditorOnTheActiveDocument) {
+// The menu's command opens an editor on the active document each time, with
+// the script the last one was closed with.
+TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAnEditorOnTheActiveDocumentWithTheLastScript) {
     test::ScopedMemoryStore store;
     test::FakeEnvironment env;
     I18nService i18n{env, EmbeddedAssetSource::Instance()};
@@ -345,9 +346,12 @@ TEST_F(ScriptPanelViewModelTest, TheMainCommandOpensAFreshEditorOnTheActiveDocum
     // with the script's.
     EXPECT_EQ(service->Engine().BrushColor, (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(service->Engine().Painting().GetBrushTip().Size, 30.0f);
+    const std::shared_ptr<ScriptPanelViewModel> first = dialogs.ScriptPanel;
     dialogs.ScriptPanelAnswer = {};
     open->Execute({});
-    EXPECT_EQ(dialogs.ScriptPanel->Script(), ScriptDefaults::SampleScript());
+    EXPECT_NE(dialogs.ScriptPanel, first);
+    EXPECT_EQ(dialogs.ScriptPanel->Script(), "layer FromScript\ncolor #FF0000\nsize 7\nrect 0,0 40,30");
+    EXPECT_EQ(dialogs.ScriptPanel->LastError(), "");
 }
 
 }  // namespace

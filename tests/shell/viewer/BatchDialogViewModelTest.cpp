@@ -336,6 +336,32 @@ TEST_F(BatchDialog, CancelledConversionLeavesOnlyWholeFiles) {
         EXPECT_EQ(entry.path().extension(), ".jpg") << entry.path();
 }
 
+// A stopped run whose first files failed says so: they are as unwritten as
+// the files after the stop.
+TEST_F(BatchDialog, ACancelledRunStillReportsItsFailures) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) files.push_back(folder.Bytes("bad" + std::to_string(i) + ".png", {1, 2, 3}));
+    for (const std::string& file : Images(40)) files.push_back(file);
+    auto vm = Make(files);
+    BatchEditInputs png;
+    png.OutputFormat = 1;
+    vm->SetOutputDirectory((folder.Path() / "out").string());
+    vm->PropertyChanged.Subscribe([&](std::string_view name) {
+        if (name == "EditProgress" && vm->EditProgress() >= 10.0) vm->Cancel();
+    });
+    vm->StartBatchEditAsync(png);
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "out")) written += entry.is_regular_file();
+    ASSERT_LT(written, 40u);
+    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written + 3) + " of 43 files; 3 failed.");
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string head =
+        "Batch Stopped With Errors|" + std::to_string(written) + " succeeded, 3 failed:\n\nbad0.png: ";
+    EXPECT_EQ(notices[0].rfind(head, 0), 0u) << notices[0];
+    EXPECT_EQ(completed, 1);
+}
+
 TEST_F(BatchDialog, RenameRunsReportAndCloseOnlyOnFullSuccess) {
     auto files = Images(2, "a");
     auto vm = Make(files);
