@@ -350,8 +350,7 @@ bool CanvasController::CommandKey(const KeyInput& e) {
     switch (e.Key) {
         case CanvasKey::T:
             if (shift) return false;
-            SetTool(ToolKind::Transform);
-            if (workspace) workspace->SetCurrentTool(ToolKind::Transform);
+            BeginFreeTransform();
             return true;
         case CanvasKey::Z:
             if (shift) {
@@ -370,6 +369,16 @@ bool CanvasController::CommandKey(const KeyInput& e) {
         case CanvasKey::Minus: return navigation_->ViewKey(e);
         default: return false;
     }
+}
+
+void CanvasController::BeginFreeTransform() {
+    if (text_->ActiveTextEdit()) {
+        const std::optional<TextEditEnd> end = text_->CommitTextEdit();
+        if (end && *end != TextEditEnd::Accepted) return;
+    }
+    // The tool change opens the session.
+    SetTool(ToolKind::Transform);
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->SetCurrentTool(ToolKind::Transform);
 }
 
 bool CanvasController::SvgEditModeKey(const KeyInput& e) {

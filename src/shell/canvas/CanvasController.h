@@ -109,6 +109,11 @@ public:
     bool IsDrawing() const { return context_.Pointer.Drawing; }
     bool IsStrokeTimerActive() const { return context_.IsFrameTimerActive(); }
 
+    // Ctrl+T: the Transform tool opens its session on the active layer. A
+    // text being edited is kept first and is the layer framed; an edit that
+    // leaves nothing to frame (an emptied text) opens nothing.
+    void BeginFreeTransform();
+
     // Built anew at each right press: with the Transform tool the session's
     // menu; with any other tool the active layer's, the clipboard's, the
     // transform and the selection commands of the workspace (none without a
