@@ -26,6 +26,7 @@ class CropController;
 class TransformController;
 class PuppetWarpController;
 class TextEditController;
+class ToolKeyHold;
 class VectorController;
 class RetouchController;
 class MaskPaintController;
@@ -141,7 +142,7 @@ private:
     void ClearInteractionStateForEngineSwap();
     void SpringLoadTool(ToolKind tool);
     // The release of a tool letter: a tap keeps its tool, a hold springs back.
-    void ReleaseSpringLoadedTool(CanvasKey key);
+    void ReleaseSpringLoadedTool(bool tap);
     // The press of the current tool once no gesture of another family took it.
     bool PressTool(const PointerInput& e);
     // The release of a drag that draws: the stroke, gradient or shape ends.
@@ -165,14 +166,8 @@ private:
     void HandOverFromTransform();
 
     CanvasContext context_;
-    // The tool letter held down, when it went down and whether the pointer
-    // pressed since.
-    struct HeldToolKey {
-        CanvasKey Key = CanvasKey::Other;
-        std::chrono::steady_clock::time_point Pressed;
-        bool PointerPressed = false;
-    };
-    std::optional<HeldToolKey> heldToolKey_;
+    // The tool letter held down, its repeats and its release.
+    std::unique_ptr<ToolKeyHold> toolKey_;
     SubscriptionToken engineChanged_ = 0;
     bool viewVisible_ = true;
     CanvasCursor cursor_ = CanvasCursor::Cross;
