@@ -125,7 +125,7 @@ KeyInput ToKeyInput(const QKeyEvent& e) {
     // Control characters (Backspace, Escape, Enter) type nothing themselves.
     QString text = e.text();
     if (!text.isEmpty() && text.front().isPrint() == false) text.clear();
-    return {ToCanvasKey(e), ToModifiers(e.modifiers()), e.isAutoRepeat(), text.toStdString()};
+    return {ToCanvasKey(e), ToModifiers(e.modifiers()), e.isAutoRepeat(), text.toStdString(), e.timestamp()};
 }
 
 // The light checkerboard: 12-unit squares, #D6D6D6 top-left and

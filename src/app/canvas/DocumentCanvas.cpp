@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -54,7 +55,9 @@ DocumentCanvas::DocumentCanvas(IBindingSource& viewModel, EditorContext& editor,
     setObjectName(QStringLiteral("DocumentCanvas"));
     Controller().SetWorkspace(workspace_.get());
     SetEngine(engine_.get());
-    textEditor_ = new TextEditorOverlay(Controller().Text(), TextEditorCommands::Of(features_.TextEdit), this);
+    TextEditorCommands commands = TextEditorCommands::Of(features_.TextEdit);
+    commands.Transform = [this] { Controller().BeginFreeTransform(); };
+    textEditor_ = new TextEditorOverlay(Controller().Text(), std::move(commands), this);
     SetTextInput(textEditor_);
     FollowViewModel();
 }

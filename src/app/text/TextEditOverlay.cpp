@@ -238,6 +238,10 @@ bool TextEditorOverlay::HandleEditKey(QKeyEvent* e) {
         case Qt::Key_Home:
         case Qt::Key_End: return !command && canvas_.MoveTextCaretToLineEdge(e->key() == Qt::Key_End, shift);
         case Qt::Key_Escape: commands_.Cancel(); return true;
+        case Qt::Key_T:
+            if (!command || shift || !commands_.Transform) return false;
+            commands_.Transform();
+            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!command) return false;

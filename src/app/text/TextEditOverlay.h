@@ -21,6 +21,8 @@ class TextEditViewModel;
 struct TextEditorCommands {
     std::function<void()> Accept, Cancel;
     Event<>* FocusRequested = nullptr;
+    // Ctrl+T: the edit is kept and the free transform of its layer opens.
+    std::function<void()> Transform{};
     static TextEditorCommands Of(TextEditViewModel& commands);
 };
 

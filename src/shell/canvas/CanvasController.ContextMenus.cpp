@@ -61,11 +61,7 @@ std::vector<CanvasMenuItem> CanvasController::BuildCanvasContextMenu() {
     menu.push_back(command("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V"));
     menu.push_back(CanvasMenuItem::Separator());
     if (!ToolKinds::IsSelectionTool(context_.Tool())) {
-        // The tool change opens the session.
-        menu.push_back(CanvasMenuItem::Step("Ui.CanvasMenu.TransformTool", [this] {
-            SetTool(ToolKind::Transform);
-            if (ICanvasWorkspace* current = context_.Workspace()) current->SetCurrentTool(context_.Tool());
-        }));
+        menu.push_back(CanvasMenuItem::Step("Ui.CanvasMenu.TransformTool", [this] { BeginFreeTransform(); }));
         menu.push_back(command("Ui.FlipHorizontal", "FlipHorizontalCommand"));
         menu.push_back(command("Ui.FlipVertical", "FlipVerticalCommand"));
         menu.push_back(command("Ui.CanvasMenu.RotateClockwise", "RotateClockwiseCommand"));

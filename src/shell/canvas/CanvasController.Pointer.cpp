@@ -15,6 +15,7 @@
 #include "shell/canvas/RetouchController.h"
 #include "shell/canvas/SelectionController.h"
 #include "shell/canvas/TextEditController.h"
+#include "shell/canvas/ToolKeyHold.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineService.h"
@@ -53,7 +54,7 @@ bool TryDispatchPluginTool(std::string_view phase, const PointerInput& e, const 
 
 bool CanvasController::OnPointerPressed(const PointerInput& e) {
     // A stroke while a tool letter is held makes the key a hold.
-    if (heldToolKey_) heldToolKey_->PointerPressed = true;
+    toolKey_->PointerPressed();
     CanvasPointerState& pointer = context_.Pointer;
     pointer.Position = e.Position;
     pointer.Modifiers = e.Modifiers;

@@ -13,6 +13,7 @@
 #include "shell/canvas/RetouchController.h"
 #include "shell/canvas/SelectionController.h"
 #include "shell/canvas/TextEditController.h"
+#include "shell/canvas/ToolKeyHold.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineService.h"
@@ -42,6 +43,9 @@ bool IsModifierKey(CanvasKey key) {
 
 CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock)
     : context_(ui, clock, *this),
+      toolKey_(std::make_unique<ToolKeyHold>(
+          ui, clock, [this](ToolKind tool) { SpringLoadTool(tool); },
+          [this](bool tap) { ReleaseSpringLoadedTool(tap); })),
       navigation_(std::make_unique<NavigationController>(context_)),
       painting_(std::make_unique<PaintingController>(context_)),
       selection_(std::make_unique<SelectionController>(context_)),
@@ -283,14 +287,9 @@ void CanvasController::SpringLoadTool(ToolKind tool) {
     Repaint();
 }
 
-void CanvasController::ReleaseSpringLoadedTool(CanvasKey key) {
-    const std::optional<HeldToolKey> held = std::exchange(heldToolKey_, std::nullopt);
+void CanvasController::ReleaseSpringLoadedTool(bool tap) {
     ICanvasWorkspace* workspace = context_.Workspace();
     if (!workspace || !workspace->IsSpringLoadedToolActive()) return;
-    // A tap selects the tool for good, as the menus' letter promises; a hold
-    // or a stroke made while the key was down gives the tool back.
-    const bool tap = held && held->Key == key && !held->PointerPressed &&
-                     context_.Clock().Now() - held->Pressed < HoldKeyTools::ToolKeyTapLimit;
     if (tap) {
         workspace->KeepSpringLoadedTool();
         return;
@@ -323,11 +322,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     if (e.Key == CanvasKey::Escape && EscapeGesture()) return true;
     if (e.Modifiers == KeyModifiers::None) {
         if (auto tool = HoldKeyTools::ToolKeyToTool(e.Key)) {
-            // A held key repeats; only its first press switches.
-            if (!e.IsAutoRepeat) {
-                SpringLoadTool(*tool);
-                heldToolKey_ = HeldToolKey{e.Key, context_.Clock().Now(), false};
-            }
+            toolKey_->Press(e, *tool);
             return true;
         }
     }
@@ -350,8 +345,7 @@ bool CanvasController::CommandKey(const KeyInput& e) {
     switch (e.Key) {
         case CanvasKey::T:
             if (shift) return false;
-            SetTool(ToolKind::Transform);
-            if (workspace) workspace->SetCurrentTool(ToolKind::Transform);
+            BeginFreeTransform();
             return true;
         case CanvasKey::Z:
             if (shift) {
@@ -370,6 +364,16 @@ bool CanvasController::CommandKey(const KeyInput& e) {
         case CanvasKey::Minus: return navigation_->ViewKey(e);
         default: return false;
     }
+}
+
+void CanvasController::BeginFreeTransform() {
+    if (text_->ActiveTextEdit()) {
+        const std::optional<TextEditEnd> end = text_->CommitTextEdit();
+        if (end && *end != TextEditEnd::Accepted) return;
+    }
+    // The tool change opens the session.
+    SetTool(ToolKind::Transform);
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->SetCurrentTool(ToolKind::Transform);
 }
 
 bool CanvasController::SvgEditModeKey(const KeyInput& e) {
@@ -391,7 +395,7 @@ bool CanvasController::OnKeyUp(const KeyInput& e) {
     }
     if (e.Key == CanvasKey::Tilde) painting_->SetEraseKeyHeld(false);
     if (HoldKeyTools::ToolKeyToTool(e.Key)) {
-        if (!e.IsAutoRepeat) ReleaseSpringLoadedTool(e.Key);
+        toolKey_->Release(e);
         return true;
     }
     return false;

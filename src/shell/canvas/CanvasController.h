@@ -26,6 +26,7 @@ class CropController;
 class TransformController;
 class PuppetWarpController;
 class TextEditController;
+class ToolKeyHold;
 class VectorController;
 class RetouchController;
 class MaskPaintController;
@@ -109,6 +110,11 @@ public:
     bool IsDrawing() const { return context_.Pointer.Drawing; }
     bool IsStrokeTimerActive() const { return context_.IsFrameTimerActive(); }
 
+    // Ctrl+T: the Transform tool opens its session on the active layer. A
+    // text being edited is kept first and is the layer framed; an edit that
+    // leaves nothing to frame (an emptied text) opens nothing.
+    void BeginFreeTransform();
+
     // Built anew at each right press: with the Transform tool the session's
     // menu; with any other tool the active layer's, the clipboard's, the
     // transform and the selection commands of the workspace (none without a
@@ -136,7 +142,7 @@ private:
     void ClearInteractionStateForEngineSwap();
     void SpringLoadTool(ToolKind tool);
     // The release of a tool letter: a tap keeps its tool, a hold springs back.
-    void ReleaseSpringLoadedTool(CanvasKey key);
+    void ReleaseSpringLoadedTool(bool tap);
     // The press of the current tool once no gesture of another family took it.
     bool PressTool(const PointerInput& e);
     // The release of a drag that draws: the stroke, gradient or shape ends.
@@ -160,14 +166,8 @@ private:
     void HandOverFromTransform();
 
     CanvasContext context_;
-    // The tool letter held down, when it went down and whether the pointer
-    // pressed since.
-    struct HeldToolKey {
-        CanvasKey Key = CanvasKey::Other;
-        std::chrono::steady_clock::time_point Pressed;
-        bool PointerPressed = false;
-    };
-    std::optional<HeldToolKey> heldToolKey_;
+    // The tool letter held down, its repeats and its release.
+    std::unique_ptr<ToolKeyHold> toolKey_;
     SubscriptionToken engineChanged_ = 0;
     bool viewVisible_ = true;
     CanvasCursor cursor_ = CanvasCursor::Cross;

@@ -110,6 +110,8 @@ struct KeyInput {
     bool IsAutoRepeat = false;
     // The text the key types (UTF-8), empty for keys that type nothing.
     std::string Text{};
+    // The window system's time of the key in milliseconds; 0 when unknown.
+    uint64_t Timestamp = 0;
 };
 
 // A monotonic time source, so pan velocity, speed dynamics and flush

@@ -59,6 +59,11 @@ std::optional<ToolKind> ToolKeyToTool(CanvasKey key);
 // A letter key released sooner than this after its press, with no press of
 // the pointer meanwhile, was a tap: its tool stays instead of springing back.
 inline constexpr std::chrono::milliseconds ToolKeyTapLimit{250};
+// The X server repeats a held key as a release and a press of one timestamp.
+// The toolkit marks such a pair as a repeat when it sees both at once; a
+// letter's release waits this long for a press of its timestamp, which makes
+// the pair a repeat all the same.
+inline constexpr std::chrono::milliseconds ToolKeyRepeatWait{20};
 
 }  // namespace HoldKeyTools
 

@@ -79,9 +79,13 @@ FreeTransformParams TransformController::CurrentFreeTransform() const {
     params.AngleRad = transformAngle_;
     params.PivotX = transformPivotX_;
     params.PivotY = transformPivotY_;
-    const ICanvasWorkspace* workspace = context_.Workspace();
-    params.SelectionScope = workspace && workspace->TransformSelectionScope();
+    params.SelectionScope = KeepsToSelection();
     return params;
+}
+
+bool TransformController::KeepsToSelection() const {
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    return !wholeLayer_ && workspace && workspace->TransformSelectionScope();
 }
 
 bool TransformController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
@@ -103,8 +107,12 @@ void TransformController::InitializeTransformSession() {
         // The outline moves, scales and turns only.
         transformMode_ = TransformMode::Free;
     }
+    // A layer just placed is framed whole, whatever is selected.
+    const bool placed = std::exchange(engine->PlacedLayerToFit, std::nullopt) == layer.Id && !IsSelectionTransform();
     // The selection's bounds win even when the whole layer transforms.
-    if (const std::optional<MaskBounds> bounds = engine->SelectionBounds())
+    wholeLayer_ = placed;
+    const std::optional<MaskBounds> selected = placed ? std::nullopt : engine->SelectionBounds();
+    if (const std::optional<MaskBounds>& bounds = selected)
         transformBounds_ = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
                             static_cast<float>(bounds->MaxX) + 1, static_cast<float>(bounds->MaxY) + 1};
     else {
@@ -121,7 +129,19 @@ void TransformController::InitializeTransformSession() {
     transformDragging_ = false;
     transformActive_ = true;
     if (workspace) workspace->SetTransformSessionActive(true);
+    if (placed) FitToCanvas(engine->Document());
     context_.Repaint();
+}
+
+void TransformController::FitToCanvas(const Document& document) {
+    const float width = transformBounds_[2] - transformBounds_[0], height = transformBounds_[3] - transformBounds_[1];
+    const float canvasWidth = static_cast<float>(document.Width), canvasHeight = static_cast<float>(document.Height);
+    if (width <= 0 || height <= 0 || (width <= canvasWidth && height <= canvasHeight)) return;
+    const float scale = std::min(canvasWidth / width, canvasHeight / height);
+    transformScaleX_ = transformScaleY_ = scale;
+    transformTx_ = canvasWidth * 0.5f - transformPivotX_;
+    transformTy_ = canvasHeight * 0.5f - transformPivotY_;
+    RefreshTransformPreview();
 }
 
 std::array<PointF, 4> TransformController::TransformBoundsCorners() const {
@@ -366,8 +386,7 @@ void TransformController::UpdateModeDrag(PointD pointer, double scale) {
 void TransformController::ApplyTransformCore() {
     EngineService* engine = context_.Engine();
     if (!engine || !transformActive_) return;
-    const ICanvasWorkspace* workspace = context_.Workspace();
-    const bool scope = workspace && workspace->TransformSelectionScope();
+    const bool scope = KeepsToSelection();
     const auto points = [](std::span<const PointD> from) {
         std::vector<PointF> out;
         out.reserve(from.size());

@@ -143,6 +143,11 @@ private:
     void DropPreview();
     void ApplyTransformCore();
     void CloseTransformSession();
+    // The pixel transform keeps to the selection: the workspace asks so and
+    // the session is not a placed layer's.
+    bool KeepsToSelection() const;
+    // A layer larger than the canvas scaled down to fit it, centred.
+    void FitToCanvas(const Document& document);
     // The session works on the selection's outline (the workspace asked so
     // and a baseline was taken).
     bool IsSelectionTransform() const;
@@ -190,6 +195,9 @@ private:
     // The selection mask as it was when a selection-transform session
     // opened; every preview transforms this copy, never the last preview.
     std::optional<std::vector<uint8_t>> selectionTransformBaseline_;
+    // The session frames a layer just placed: the whole layer transforms,
+    // whatever is selected.
+    bool wholeLayer_ = false;
 };
 
 }  // namespace zamo

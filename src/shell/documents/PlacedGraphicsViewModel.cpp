@@ -25,6 +25,7 @@
 #include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/tools/IShapeSelection.h"
+#include "shell/tools/IToolSelection.h"
 
 namespace zamo {
 
@@ -254,9 +255,29 @@ bool PlacedGraphicsViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> 
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
+    EndOpenTransform();
     const PlacedGraphicPlaceStatus placed = engine->PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     status = PlacedStatusText(placed, fileName, false);
-    return placed == PlacedGraphicPlaceStatus::Placed;
+    if (placed != PlacedGraphicPlaceStatus::Placed) return false;
+    TransformPlacedLayer(*engine);
+    return true;
+}
+
+void PlacedGraphicsViewModel::EndOpenTransform() {
+    // A transform open on another layer ends (keeping its change) before the
+    // new layer comes, as leaving the tool ends it.
+    IToolSelection* tools = Context().Find<IToolSelection>();
+    if (tools && tools->CurrentTool() == ToolKind::Transform) tools->SetCurrentTool(ToolKind::Move);
+}
+
+void PlacedGraphicsViewModel::TransformPlacedLayer(EngineService& engine) {
+    // The placed layer arrives inside the free transform, fitted to the
+    // canvas when it is larger: Enter keeps what the frame shows, Escape
+    // leaves the layer as it was placed.
+    IToolSelection* tools = Context().Find<IToolSelection>();
+    if (!tools) return;
+    engine.PlacedLayerToFit = engine.ActiveLayerId();
+    tools->SetCurrentTool(ToolKind::Transform);
 }
 
 bool PlacedGraphicsViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::string& status) {
@@ -275,6 +296,7 @@ bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphi
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
+    EndOpenTransform();
     const PlacedGraphicPlaceStatus placed = engine->PlaceLinkedSmartObject(prepared);
     const bool missing =
         placed == PlacedGraphicPlaceStatus::MissingLinkTarget || placed == PlacedGraphicPlaceStatus::UnreadableSource;
@@ -282,6 +304,7 @@ bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphi
     if (placed != PlacedGraphicPlaceStatus::Placed) return false;
     // The user chose this file: editing it later needs no confirmation.
     pickedLinkPaths_.insert(prepared.FullPath);
+    TransformPlacedLayer(*engine);
     return true;
 }
 

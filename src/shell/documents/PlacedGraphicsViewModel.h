@@ -138,6 +138,9 @@ private:
                                   const DecodedPlacedGraphicSource* decoded, std::string& status);
     bool FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepared, const std::string& filePath,
                            std::string& status);
+    // Ends a transform open before placing, and opens one on the layer placed.
+    void EndOpenTransform();
+    void TransformPlacedLayer(EngineService& engine);
     bool PrepareLinkedPlacedGraphicEdit(EngineService& engine, uint64_t layerId, PlacedGraphicEdit& edit,
                                         std::string& status);
     // Picks one source file and reads and decodes it off the thread.

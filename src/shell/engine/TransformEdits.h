@@ -25,6 +25,10 @@ class TransformEdits : public EngineEditFamily<TransformEdits> {
 public:
     // The parameters of the last free transform, kept for the canvas.
     std::optional<FreeTransformParams> LastFreeTransform;
+    // A layer just placed: the next free transform opened on it fits it to
+    // the canvas (when it is larger) and centres it there. Any session that
+    // opens takes it.
+    std::optional<uint64_t> PlacedLayerToFit;
 
     TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
                                           LayerResample::Interpolation interpolation);

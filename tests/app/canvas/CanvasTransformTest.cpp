@@ -24,9 +24,11 @@
 #include "app/canvas/DocumentCanvas.h"
 #include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "io/png/PngCodec.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/documents/DocumentTab.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -446,6 +448,69 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
     EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+}
+
+// A placed image arrives inside the free transform, framed whole: one larger
+// than the canvas fitted and centred, a smaller one as placed. Enter keeps
+// what the frame shows as one more entry; Escape leaves the layer where the
+// placement put it.
+class PlacedImageTransformTest : public test::KeyedRuntimeCanvasTest {};
+
+TEST_F(PlacedImageTransformTest, APlacedImageArrivesInsideTheFreeTransform) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        bool enter;
+        float scale;
+        // The placed layer's opaque pixels at the end: left, top, right, bottom.
+        RectF shown;
+        int entries;
+    };
+    const Case cases[] = {
+        {"larger, applied", 240, 100, true, 0.5f, {0, 15, 120, 50}, 2},
+        {"larger, escaped", 240, 100, false, 0.5f, {0, 0, 240, 100}, 1},
+        {"smaller", 30, 20, true, 1.0f, {0, 0, 30, 20}, 1},
+    };
+    for (const Case& k : cases) {
+        // A selection does not frame the placed layer.
+        MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 20, 20, SelectionMode::Replace);
+        const int history = engine().HistoryLen();
+        const Bytes png =
+            PngCodec::EncodeWithOptions(Bytes(size_t{k.width} * k.height * 4, 255), k.width, k.height, nullptr);
+        std::string status;
+        ASSERT_TRUE(vm().Features().PlacedGraphicsFeature().TryPlaceEmbeddedSmartObject(png, "badge.png", status))
+            << status;
+        QCoreApplication::processEvents();
+        const uint64_t placed = engine().ActiveLayerId();
+        const TransformController& transform = canvas->Controller().Transform();
+        EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Transform) << k.name;
+        ASSERT_TRUE(transform.IsTransformActive()) << k.name;
+        const std::array<float, 4> whole{0, 0, float(k.width), float(k.height)};
+        EXPECT_EQ(transform.TransformBounds(), whole) << k.name;
+        EXPECT_FLOAT_EQ(transform.CurrentFreeTransform().ScaleX, k.scale) << k.name;
+        EXPECT_FLOAT_EQ(transform.CurrentFreeTransform().ScaleY, k.scale) << k.name;
+        EXPECT_EQ(transform.HasPendingTransformChange(), k.scale != 1.0f) << k.name;
+
+        FocusCanvas();
+        QTest::keyClick(canvas, k.enter ? Qt::Key_Return : Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(transform.IsTransformActive()) << k.name;
+        EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Move) << k.name;
+        const Layer* layer = engine().Engine().GetDocument().GetLayerById(placed);
+        ASSERT_NE(layer, nullptr) << k.name;
+        const RectF shown = layer->GetOpaqueBounds();
+        EXPECT_NEAR(shown.X, k.shown.X, 1) << k.name;
+        EXPECT_NEAR(shown.Y, k.shown.Y, 1) << k.name;
+        EXPECT_NEAR(shown.Width, k.shown.Width, 1) << k.name;
+        EXPECT_NEAR(shown.Height, k.shown.Height, 1) << k.name;
+        EXPECT_EQ(engine().HistoryLen(), history + k.entries) << k.name;
+        // The next transform of the layer is a plain one.
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Transform);
+        QCoreApplication::processEvents();
+        EXPECT_FLOAT_EQ(transform.CurrentFreeTransform().ScaleX, 1.0f) << k.name;
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+        QCoreApplication::processEvents();
+    }
 }
 
 // An edit, then a transform dragged and not applied: undo takes back the

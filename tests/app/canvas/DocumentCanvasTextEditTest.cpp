@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/canvas/TextEditController.h"
+#include "shell/canvas/TransformController.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -147,6 +148,47 @@ TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
+}
+
+// Ctrl+T while typing keeps the text as its step and opens the free
+// transform framing the text where it shows; Escape then leaves the text as
+// typed. An emptied new text is discarded and nothing opens.
+TEST_F(DocumentCanvasTextEditTest, CtrlTKeepsTheTypedTextAndOpensItsFreeTransform) {
+    const uint64_t id = TypeOpenText(20, 20, "Hi");
+    ASSERT_NE(id, 0u);
+    const int history = engine().HistoryLen();
+    QTest::keyClick(canvas, Qt::Key_T, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(TextOf(id).Text, "Hi");
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Transform);
+    const TransformController& transform = canvas->Controller().Transform();
+    ASSERT_TRUE(transform.IsTransformActive());
+    EXPECT_EQ(engine().ActiveLayerId(), id);
+    const Layer& layer = LayerOf(id);
+    EXPECT_EQ(transform.TransformBounds()[0], layer.OffsetX + float(Layer::WholePixels(TextOf(id).OffsetX)));
+    EXPECT_EQ(transform.TransformBounds()[3] - transform.TransformBounds()[1], float(layer.Height));
+
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(transform.IsTransformActive());
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(TextOf(id).Text, "Hi");
+    EXPECT_TRUE(TextOf(id).IsEditable);
+
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    QCoreApplication::processEvents();
+    const size_t layers = engine().Layers().size();
+    Click(OnScreen(80, 60));
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_T, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().Layers().size(), layers);
+    EXPECT_FALSE(transform.IsTransformActive());
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Text);
 }
 
 // The eye, the lock and Delete Layer of the layers panel commit a text edit

@@ -2,6 +2,7 @@
 // shape tools' raster create mode, the quick mask's tool switch, the
 // gradient drag, the cursor readout and the presentation capture key.
 #include <QImage>
+#include <QKeyEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -42,6 +43,33 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// A letter held past the X server's repeat delay arrives as a press, then
+// release and press pairs of one timestamp that the toolkit did not mark as
+// repeats, then the last release: the tool springs back to the one before.
+TEST_F(DocumentCanvasToolModesTest, ALetterHeldThroughUnmarkedRepeatsSpringsBack) {
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    QCoreApplication::processEvents();
+    FocusCanvas();
+    const auto send = [&](QEvent::Type type, ulong timestamp) {
+        QKeyEvent key(type, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        key.setTimestamp(timestamp);
+        QApplication::sendEvent(canvas, &key);
+    };
+    ulong t = 90000;
+    send(QEvent::KeyPress, t);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    t += 660;
+    for (int i = 0; i < 4; ++i, t += 40) {
+        send(QEvent::KeyRelease, t);
+        send(QEvent::KeyPress, t);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush) << i;
+    }
+    send(QEvent::KeyRelease, t);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm().Features().ToolsFeature().CurrentTool() == ToolKind::Move; }));
+    EXPECT_EQ(canvas->Controller().Tool(), ToolKind::Move);
+}
 
 TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLayerWithOneHistoryEntry) {
     UseColours();

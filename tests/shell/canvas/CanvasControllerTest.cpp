@@ -80,6 +80,68 @@ TEST_F(CanvasControllerTest, ATappedLetterKeepsItsToolAndAHeldOneSpringsBack) {
     EXPECT_EQ(canvas.Tool(), ToolKind::Brush);
 }
 
+// The X server repeats a held letter after its delay as release and press
+// pairs of one timestamp, which the toolkit marks as repeats when it sees
+// both at once and leaves unmarked when it does not; with detectable repeat
+// only the presses come. However they come, a letter held through a stroke
+// springs back on its last release without cutting the stroke, and a tap
+// with timestamps still keeps its tool.
+TEST_F(CanvasControllerTest, AHeldLetterSpringsBackWhateverRepeatTheXServerSends) {
+    enum class Repeat { None, Marked, SameTimestamp, PressesOnly };
+    struct Case {
+        const char* name;
+        Repeat repeat;
+        bool stroke;
+        ToolKind expected;
+    };
+    const Case cases[] = {
+        {"repeats marked", Repeat::Marked, true, ToolKind::Move},
+        {"pairs unmarked", Repeat::SameTimestamp, true, ToolKind::Move},
+        {"presses alone", Repeat::PressesOnly, true, ToolKind::Move},
+        {"held without a stroke", Repeat::SameTimestamp, false, ToolKind::Move},
+        {"tap", Repeat::None, false, ToolKind::Brush},
+    };
+    canvas.SetWorkspace(&workspace);
+    uint64_t t = 5000;
+    const auto key = [&](bool repeat) { return KeyInput{CanvasKey::B, KeyModifiers::None, repeat, "b", t}; };
+    const auto wait = [&](std::chrono::milliseconds by) {
+        t += static_cast<uint64_t>(by.count());
+        clock.Advance(by);
+        ui.AdvanceBy(by);
+    };
+    // The brush's red at the far end of the drag, over the untouched pixel.
+    const size_t farEnd = (50 * 200 + 118) * 4;
+    const std::vector<uint8_t> before = Pixels();
+    const std::vector<uint8_t> untouched(before.begin() + farEnd, before.begin() + farEnd + 4);
+    const std::vector<uint8_t> red{255, 0, 0, 255};
+    ASSERT_NE(untouched, red);
+    for (const Case& k : cases) {
+        workspace.SetCurrentTool(ToolKind::Move);
+        canvas.SetTool(ToolKind::Move);
+        canvas.OnKeyDown(key(false));
+        wait(k.repeat == Repeat::None ? 100ms : 660ms);
+        for (int i = 0; k.repeat != Repeat::None && i < 6; ++i) {
+            if (k.repeat != Repeat::PressesOnly) canvas.OnKeyUp(key(k.repeat == Repeat::Marked));
+            canvas.OnKeyDown(key(k.repeat == Repeat::Marked));
+            if (k.stroke && i == 1) canvas.OnPointerPressed(Left(20, 50));
+            if (k.stroke && i == 3) canvas.OnPointerMoved(Left(120, 50));
+            if (k.stroke && i == 5) canvas.OnPointerReleased(Left(120, 50, false));
+            EXPECT_EQ(canvas.Tool(), ToolKind::Brush) << k.name << " " << i;
+            wait(40ms);
+        }
+        canvas.OnKeyUp(key(false));
+        wait(HoldKeyTools::ToolKeyRepeatWait);
+        EXPECT_EQ(canvas.Tool(), k.expected) << k.name;
+        EXPECT_EQ(workspace.CurrentTool(), k.expected) << k.name;
+        EXPECT_FALSE(workspace.IsSpringLoadedToolActive()) << k.name;
+        const std::vector<uint8_t> pixels = Pixels();
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + farEnd, pixels.begin() + farEnd + 4),
+                  k.stroke ? red : untouched)
+            << k.name;
+        if (k.stroke) service.Undo();
+    }
+}
+
 TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {
     struct Case {
         ToolKind tool;
