@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ArrangeOps.h"
 #include "document/LayerSnapshots.h"
 #include "document/Point2.h"
 #include "document/VectorShape.h"
@@ -100,6 +101,28 @@ public:
     // layer it belongs to is gone (a new document, a change of the canvas).
     void ForgetTransformPreview() { transformPreview_ = {}; }
 
+    // ---- Aligning and distributing layers (EngineTransforms.Arrange.cpp) ----
+
+    // Lines up the layers' edges or centres the target names, each layer by
+    // ArrangeBoundsOf, on the reference (canvas pixels) or, without one, on
+    // the bounds of them all. A group moves as a whole with its layers (a
+    // layer given inside a group given goes with the group); a layer without
+    // content takes no part; a position-locked layer, or a group holding one,
+    // stays where it is, its bounds still counted in those of them all. A
+    // layer's mask moves with it. One history entry named description.
+    ArrangeOutcome AlignLayers(std::span<const uint64_t> ids, AlignTarget target, std::optional<PixelRect> reference,
+                               std::string description);
+    // Spaces the layers along the axis with equal gaps between them, the two
+    // outermost staying where they are; as AlignLayers for groups, empty
+    // layers and masks. Position-locked layers stay out of it: fewer than
+    // three others move none.
+    ArrangeOutcome DistributeLayers(std::span<const uint64_t> ids, DistributeAxis axis, std::string description);
+    // Where the layer's content lies on the canvas: a painted layer's pixels
+    // that are not fully transparent; the shapes of a vector layer (an SVG
+    // layer's too); the rectangle of a text or placed layer; the union of a
+    // group's layers. None when it has none.
+    std::optional<ArrangeBox> ArrangeBoundsOf(const Layer& layer) const;
+
     // ---- The move-selection tool and the puppet warp ----
 
     MoveSelectionTool& MoveSelection() { return moveSelection_; }
@@ -134,6 +157,17 @@ public:
     void KeepMovedContent(const Layer& layer, PixelRect content);
 
 private:
+    // One layer or group an arrangement lines up, with where its content lies.
+    struct ArrangeUnit {
+        uint64_t Id = 0;
+        ArrangeBox Box;
+        bool Locked = false;
+    };
+    std::vector<ArrangeUnit> ArrangeUnitsOf(std::span<const uint64_t> ids) const;
+    // Moves the units by their offsets as one entry named description; how
+    // many moved.
+    int32_t MoveArrangeUnits(const std::vector<ArrangeUnit>& units, std::span<const std::pair<float, float>> offsets,
+                             std::string description);
     // Moves a painted layer by (dx, dy), drawn again where its content was
     // and is, unrecorded; where it was and is.
     LinkedMoveEntry MoveByOffset(Layer& layer, float dx, float dy);

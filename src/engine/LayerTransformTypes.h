@@ -16,6 +16,16 @@ enum class TransformOutcome : int32_t {
     TooLarge = 2,
 };
 
+// What an alignment or distribution of layers did: how many of the layers
+// given took part (a group with its layers counts once), how many of them
+// moved and how many stayed because their position is locked.
+struct ArrangeOutcome {
+    int32_t Arranged = 0;
+    int32_t Moved = 0;
+    int32_t Locked = 0;
+    friend bool operator==(const ArrangeOutcome&, const ArrangeOutcome&) = default;
+};
+
 // One dab of the liquify brush: its centre, its push and its reach.
 struct LiquifyStamp {
     float X = 0;

@@ -1,8 +1,6 @@
 #include "svg/PathArrangeOps.h"
 
-#include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 #include "core/Errors.h"
@@ -27,18 +25,7 @@ SvgBounds ResolveReference(const SvgPathDocument& d, SvgArrangeReference referen
     }
 }
 
-// Indices ordered by a value, NaN first.
-std::vector<size_t> OrderBy(const std::vector<float>& values) {
-    std::vector<size_t> order(values.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const float x = values[a], y = values[b];
-        if (std::isnan(x)) return !std::isnan(y);
-        if (std::isnan(y)) return false;
-        return x < y;
-    });
-    return order;
-}
+ArrangeBox BoxOf(const SvgBounds& b) { return {b.MinX, b.MinY, b.MaxX, b.MaxY}; }
 
 }  // namespace
 
@@ -51,16 +38,7 @@ SvgPathDocumentPtr Align(const SvgPathDocumentPtr& document, SvgAlignTarget targ
     std::vector<SvgSubPath> list = *document->SubPaths;
     bool changed = false;
     for (auto& s : list) {
-        const SvgBounds b = BoundsOf(s);
-        float dx = 0, dy = 0;
-        switch (target) {
-            case SvgAlignTarget::Left: dx = r.MinX - b.MinX; break;
-            case SvgAlignTarget::HorizontalCenter: dx = r.Center().X - b.Center().X; break;
-            case SvgAlignTarget::Right: dx = r.MaxX - b.MaxX; break;
-            case SvgAlignTarget::Top: dy = r.MinY - b.MinY; break;
-            case SvgAlignTarget::VerticalCenter: dy = r.Center().Y - b.Center().Y; break;
-            case SvgAlignTarget::Bottom: dy = r.MaxY - b.MaxY; break;
-        }
+        const auto [dx, dy] = ArrangeOps::AlignOffset(BoxOf(BoundsOf(s)), BoxOf(r), target);
         if (dx == 0 && dy == 0) continue;
         const SvgSubPath moved = PathTransformOps::Translate(s, dx, dy);
         if (moved.Nodes != s.Nodes) changed = true;
@@ -80,34 +58,24 @@ SvgPathDocumentPtr Distribute(const SvgPathDocumentPtr& document, SvgDistributeA
         const SvgBounds b = BoundsOf(s);
         const float lo = horizontal ? b.MinX : b.MinY, hi = horizontal ? b.MaxX : b.MaxY;
         minima.push_back(lo);
-        extents.push_back(std::max(0.0f, hi - lo));
+        extents.push_back(hi - lo);
     }
-    const std::vector<size_t> order = OrderBy(minima);
-    float start, end;
+    std::optional<std::pair<float, float>> span;
     if (reference == SvgArrangeReference::Page) {
         const SvgBounds page = ViewBoxBounds(document->ViewBox);
-        start = horizontal ? page.MinX : page.MinY;
-        end = horizontal ? page.MaxX : page.MaxY;
-    } else {
-        start = minima[order.front()];
-        end = minima[order.back()] + extents[order.back()];
+        span = horizontal ? std::pair(page.MinX, page.MaxX) : std::pair(page.MinY, page.MaxY);
     }
-    float total = 0;
-    for (float e : extents) total += e;
-    const float gap = (end - start - total) / static_cast<float>(count - 1);
-    if (!std::isfinite(gap) || gap < 0) return document;
+    const std::optional<ArrangeOps::Spacing> spacing = ArrangeOps::SpaceEvenly(minima, extents, span);
+    if (!spacing || spacing->Gap < 0) return document;
     std::vector<SvgSubPath> list = *document->SubPaths;
     bool changed = false;
-    float cursor = start;
-    for (size_t i : order) {
-        const float offset = cursor - minima[i];
-        if (offset != 0) {
-            const SvgSubPath moved = horizontal ? PathTransformOps::Translate(list[i], offset, 0)
-                                                : PathTransformOps::Translate(list[i], 0, offset);
-            changed = changed || moved.Nodes != list[i].Nodes;
-            list[i] = moved;
-        }
-        cursor += extents[i] + gap;
+    for (size_t i = 0; i < count; ++i) {
+        const float offset = spacing->Offsets[i];
+        if (offset == 0) continue;
+        const SvgSubPath moved = horizontal ? PathTransformOps::Translate(list[i], offset, 0)
+                                            : PathTransformOps::Translate(list[i], 0, offset);
+        changed = changed || moved.Nodes != list[i].Nodes;
+        list[i] = moved;
     }
     return changed ? PathTransformOps::WithSubPaths(*document, std::move(list)) : document;
 }
@@ -170,7 +138,7 @@ SvgPathDocumentPtr DistributeNodes(const SvgPathDocumentPtr& document, int subPa
     const bool horizontal = axis == SvgDistributeAxis::Horizontal;
     std::vector<float> values;
     for (const auto& n : *s.Nodes) values.push_back(horizontal ? n.Point.X : n.Point.Y);
-    const std::vector<size_t> order = OrderBy(values);
+    const std::vector<size_t> order = ArrangeOps::OrderBy(values);
     const float start = values[order.front()];
     const float step = (values[order.back()] - start) / static_cast<float>(count - 1);
     if (!std::isfinite(step)) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ArrangeOps.h"
 #include "svg/PathTransformOps.h"
 
 // Aligning and distributing the subpaths of a flat path document, and the
@@ -10,16 +11,10 @@
 // it refuses.
 namespace zamo::svg {
 
-enum class SvgAlignTarget : int32_t {
-    Left = 0,
-    HorizontalCenter = 1,
-    Right = 2,
-    Top = 3,
-    VerticalCenter = 4,
-    Bottom = 5
-};
+// The edges and axes are those every arrangement of the editor shares.
+using SvgAlignTarget = ::zamo::AlignTarget;
 enum class SvgArrangeReference : int32_t { Combined = 0, Page = 1, First = 2, Last = 3 };
-enum class SvgDistributeAxis : int32_t { Horizontal = 0, Vertical = 1 };
+using SvgDistributeAxis = ::zamo::DistributeAxis;
 
 namespace PathArrangeOps {
 SvgPathDocumentPtr Align(const SvgPathDocumentPtr& document, SvgAlignTarget target, SvgArrangeReference reference);

@@ -76,6 +76,20 @@ void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float a
     RefreshAndNotify();
 }
 
+ArrangeOutcome TransformEdits::AlignLayers(std::span<const uint64_t> ids, AlignTarget target,
+                                           std::optional<PixelRect> reference, std::string description) {
+    const auto outcome = Core().Transforms().AlignLayers(ids, target, reference, std::move(description));
+    if (outcome.Moved > 0) RefreshAndNotify();
+    return outcome;
+}
+
+ArrangeOutcome TransformEdits::DistributeLayers(std::span<const uint64_t> ids, DistributeAxis axis,
+                                                std::string description) {
+    const auto outcome = Core().Transforms().DistributeLayers(ids, axis, std::move(description));
+    if (outcome.Moved > 0) RefreshAndNotify();
+    return outcome;
+}
+
 void TransformEdits::ShowActiveLayerAt(float offsetX, float offsetY) {
     Layer* layer = Core().MutableDocument().ActiveLayerRef();
     if (!layer || (layer->OffsetX == offsetX && layer->OffsetY == offsetY)) return;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/ArrangeOps.h"
 #include "document/FreeTransformParams.h"
 #include "document/PixelRect.h"
 #include "document/Point2.h"
@@ -50,6 +51,11 @@ public:
     // layers linked with it, show at the offset, nothing recorded, until
     // CommitActiveLayerMove records the move.
     void ShowActiveLayerAt(float offsetX, float offsetY);
+    // Aligns or distributes the layers (see EngineTransforms), as one history
+    // entry named description.
+    ArrangeOutcome AlignLayers(std::span<const uint64_t> ids, AlignTarget target, std::optional<PixelRect> reference,
+                               std::string description);
+    ArrangeOutcome DistributeLayers(std::span<const uint64_t> ids, DistributeAxis axis, std::string description);
     // A transform preview is open on the active layer.
     bool TransformPreviewActive() const;
     bool BeginTransformPreview();

@@ -449,6 +449,21 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
                         Item("Ui.BringToFront", "MoveLayerToTopCommand"),
                         Item("Ui.SendToBack", "MoveLayerToBottomCommand"),
                     }),
+            Submenu("Ui.Align",
+                    {
+                        Item("Ui.LeftEdges", "AlignLayersCommand").WithParameter("Left"),
+                        Item("Ui.HorizontalCenters", "AlignLayersCommand").WithParameter("HorizontalCenter"),
+                        Item("Ui.RightEdges", "AlignLayersCommand").WithParameter("Right"),
+                        Separator(),
+                        Item("Ui.TopEdges", "AlignLayersCommand").WithParameter("Top"),
+                        Item("Ui.VerticalCenters", "AlignLayersCommand").WithParameter("VerticalCenter"),
+                        Item("Ui.BottomEdges", "AlignLayersCommand").WithParameter("Bottom"),
+                    }),
+            Submenu("Ui.Distribute",
+                    {
+                        Item("Ui.HorizontallyEqualGaps", "DistributeLayersCommand").WithParameter("Horizontal"),
+                        Item("Ui.VerticallyEqualGaps", "DistributeLayersCommand").WithParameter("Vertical"),
+                    }),
             Item("Ui.MoveLayerUp", "MoveLayerUpCommand"),
             Item("Ui.MoveLayerDown", "MoveLayerDownCommand"),
         });

@@ -37,7 +37,9 @@ LayersViewModel::LayersViewModel(EditorContext& context)
       masks_(context, *this),
       grouping_(context, *this),
       artboards_(context),
-      parts_{&filter_, &properties_, &locks_, &solo_, &boundsZoom_, &links_, &masks_, &grouping_, &artboards_} {
+      arrange_(context, *this),
+      parts_{&filter_, &properties_, &locks_,    &solo_,      &boundsZoom_,
+             &links_,  &masks_,      &grouping_, &artboards_, &arrange_} {
     // The parts' notices reach the views as this feature's own.
     for (FeatureViewModel* part : parts_) {
         Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });

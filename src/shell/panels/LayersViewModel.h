@@ -18,6 +18,7 @@
 #include "engine/LayerInfo.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/ILayerSelection.h"
+#include "shell/panels/LayerArrangeViewModel.h"
 #include "shell/panels/LayerArtboardsViewModel.h"
 #include "shell/panels/LayerBoundsZoomViewModel.h"
 #include "shell/panels/LayerFilterViewModel.h"
@@ -133,6 +134,9 @@ public:
     LayerMasksViewModel& Masks() { return masks_; }
     // The artboards of the active document.
     LayerArtboardsViewModel& Artboards() { return artboards_; }
+    // True (and the SVG edit says why) when an open SVG edit of the active
+    // document refuses the action, which would change its layer's geometry.
+    bool RefusedDuringSvgSession(std::string_view action);
 
     // ---- Stack commands ----
     void AddLayer();
@@ -160,7 +164,6 @@ public:
     int32_t CountDescendantRows(int32_t headerIndex) const;
 
 private:
-    bool RefusedDuringSvgSession(std::string_view action);
     void OnSelectedLayerIndexChanged(int32_t index);
     void SyncLayerRows(const std::vector<LayerInfo>& infos);
     void UpdateLayerPanelVisibility();
@@ -192,8 +195,9 @@ private:
     LayerMasksViewModel masks_;
     LayerGroupingViewModel grouping_;
     LayerArtboardsViewModel artboards_;
+    LayerArrangeViewModel arrange_;
     // Every part above, in the order their names are registered.
-    const std::array<FeatureViewModel*, 9> parts_;
+    const std::array<FeatureViewModel*, 10> parts_;
 };
 
 }  // namespace zamo

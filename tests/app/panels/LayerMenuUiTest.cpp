@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/menus/CommandSearch.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -133,6 +136,63 @@ TEST_F(LayerMenuUiTest, MergeVisibleKeepsTheCanvasAndUndoesInOneStep) {
     EXPECT_EQ(Canvas(), canvas);
     EXPECT_EQ(Service().HistoryLen(), entries + 1);
     EXPECT_EQ(Highlighted(), std::vector<uint64_t>{Service().ActiveLayerId()});
+}
+
+// Layer > Align lines up the layers chosen in the layers panel by what they
+// hold, as one step that undo takes back; Distribute asks for three; the
+// command search finds the items under Layer > Align.
+TEST_F(LayerMenuUiTest, AlignAndDistributeLineUpTheChosenLayers) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    ASSERT_NE(history_, nullptr);
+    Click("A");
+    Click("C", Qt::ControlModifier);
+    ASSERT_EQ(vm().Features().LayersFeature().SelectedLayerIds().size(), 2u);
+    const uint64_t a = Doc().Layers.front()->Id, c = Doc().Layers.back()->Id;
+    const std::vector<uint8_t> canvas = Canvas();
+    const int32_t entries = Service().HistoryLen();
+
+    QAction* right = CommandAction(runtime_->Window(), "AlignLayersCommand", "Right");
+    ASSERT_NE(right, nullptr);
+    auto* submenu = qobject_cast<QMenu*>(right->parent());
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(submenu->title().remove(QLatin1Char('&')).toStdString(), "Align");
+    EXPECT_EQ(right->text().section(QLatin1Char('\t'), 0, 0).toStdString(), "Right Edges");
+    right->trigger();
+    QApplication::processEvents();
+    // "A" (0..9) ends where "C" (5..16) does; "C" stays.
+    EXPECT_EQ(Doc().GetLayerById(a)->OffsetX, 7);
+    EXPECT_EQ(Doc().GetLayerById(c)->OffsetX, 0);
+    EXPECT_EQ(vm().StatusMessage(), "Aligned 1 layer");
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_TRUE(CurrentStep().endsWith("Align Right Edges")) << CurrentStep().toStdString();
+    Trigger("UndoCommand");
+    EXPECT_EQ(Doc().GetLayerById(a)->OffsetX, 0);
+    EXPECT_EQ(Canvas(), canvas);
+
+    QAction* spread = CommandAction(runtime_->Window(), "DistributeLayersCommand", "Horizontal");
+    ASSERT_NE(spread, nullptr);
+    EXPECT_EQ(spread->text().section(QLatin1Char('\t'), 0, 0).toStdString(), "Horizontally (Equal Gaps)");
+    spread->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Distribute needs three or more layers");
+    EXPECT_EQ(Canvas(), canvas);
+
+    // The command search lists the item under its menu, and its row runs
+    // the menu's command.
+    CommandPalette& palette = runtime_->Window()->Palette();
+    palette.SetText("left edges");
+    ASSERT_FALSE(palette.Results().empty());
+    const CommandSearchEntry found = palette.Results().front();
+    EXPECT_EQ(found.Title, "Left Edges");
+    EXPECT_EQ(found.Path, "Layer > Align");
+    palette.Reset();
+    QAction* left = CommandAction(runtime_->Window(), found.Command.c_str(), found.Parameter.c_str());
+    ASSERT_NE(left, nullptr);
+    left->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().GetLayerById(c)->OffsetX, -5);
+    EXPECT_TRUE(CurrentStep().endsWith("Align Left Edges")) << CurrentStep().toStdString();
 }
 
 // After each merge the History panel's current step names it, the layers

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+class LayersViewModel;
+class LayerArrangeViewModel;
+
+// The Layer menu's Align and Distribute commands; the parameter names the
+// edge or centre ("Left", "HorizontalCenter", "Right", "Top",
+// "VerticalCenter", "Bottom") or the axis ("Horizontal", "Vertical").
+#define ZAMO_LAYER_ARRANGE_COMMANDS(C)                                     \
+    C(RelayCommand<std::string>, AlignLayersCommand, AlignLayers, nullptr) \
+    C(RelayCommand<std::string>, DistributeLayersCommand, DistributeLayers, nullptr)
+
+// Lines up the layers chosen in the layers panel by their content. Two or
+// more line up with each other, or with the selection's bounds when there is
+// a selection; one lines up with the selection's bounds, or with the canvas.
+// Distribute spaces three or more with equal gaps between them. The status
+// line says what was done, or why nothing was.
+class LayerArrangeViewModel final : public FeatureViewModel {
+public:
+    LayerArrangeViewModel(EditorContext& context, LayersViewModel& layers);
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_LAYER_ARRANGE_COMMANDS, LayerArrangeViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    void AlignLayers(const std::string& target);
+    void DistributeLayers(const std::string& axis);
+
+private:
+    LayersViewModel& layers_;
+};
+
+}  // namespace zamo
