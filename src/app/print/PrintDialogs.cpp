@@ -155,8 +155,10 @@ QHBoxLayout* Buttons(QWidget* parent, const char* cancelName, const char* cancel
     return row;
 }
 
+// The models word their errors in English; the line shows them in the
+// interface's language.
 void ShowError(QLabel* line, bool visible, const std::string& text) {
-    line->setText(Binding::ToQt(text));
+    line->setText(Binding::ToQt(I18n::Text(text)));
     line->setAccessibleName(line->text());
     line->setVisible(visible);
 }
