@@ -141,11 +141,14 @@ LayerStylePanel::LayerStylePanel(LayerStyleViewModel& style, IBindingSource& nam
     auto* work = new QHBoxLayout;
     work->setSpacing(4);
     auto* list = buildEffectList();
-    list->setFixedWidth(150);
+    // At least as wide as before; wider where the language's names need it.
+    list->setMinimumWidth(150);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     work->addWidget(list);
     work->addWidget(buildEditor(), 1);
     auto* commit = buildCommitBar();
-    commit->setFixedWidth(92);
+    commit->setMinimumWidth(92);
+    commit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     work->addWidget(commit);
     root->addLayout(work, 1);
 

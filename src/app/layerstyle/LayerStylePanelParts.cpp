@@ -170,14 +170,25 @@ void StylePictureFrame::paintEvent(QPaintEvent*) {
 
 EffectRowLabel::EffectRowLabel(QWidget* parent) : QPushButton(parent) {
     setFlat(true);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void EffectRowLabel::setFullText(const QString& text) {
     full_ = text;
     // A cut name is read whole under the pointer.
     setToolTip(text);
+    updateGeometry();
     refit();
+}
+
+QSize EffectRowLabel::sizeHint() const {
+    // As a button sizes itself to its text, for the whole name.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = QString(full_).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QSize text(fontMetrics().horizontalAdvance(full_) + 1, fontMetrics().height());
+    const QSize shown = style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+    return shown;
 }
 
 void EffectRowLabel::resizeEvent(QResizeEvent* event) {

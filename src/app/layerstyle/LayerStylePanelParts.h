@@ -58,7 +58,10 @@ public:
     explicit EffectRowLabel(QWidget* parent);
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
-    QSize minimumSizeHint() const override { return {0, QPushButton::minimumSizeHint().height()}; }
+    // Wide enough for the whole name in the interface's language, so that the
+    // list grows with its longest name instead of cutting it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/print/PrintPainting.h"
 #include "app/widgets/DialogControls.h"
@@ -153,8 +155,10 @@ QHBoxLayout* Buttons(QWidget* parent, const char* cancelName, const char* cancel
     return row;
 }
 
+// The models word their errors in English; the line shows them in the
+// interface's language.
 void ShowError(QLabel* line, bool visible, const std::string& text) {
-    line->setText(Binding::ToQt(text));
+    line->setText(Binding::ToQt(I18n::Text(text)));
     line->setAccessibleName(line->text());
     line->setVisible(visible);
 }
@@ -329,11 +333,14 @@ ContactSheetDialogView::ContactSheetDialogView(std::shared_ptr<ContactSheetDialo
              number("ContactSheetHeight", "Ui.ContactSheetHeight", m.HeightUnits(),
                     [&m](std::optional<double> v) { m.SetHeightUnits(*v); }));
     auto* units = Named(new QComboBox(this), "ContactSheetUnits");
-    for (const std::string& unit : ContactSheetDialogViewModel::UnitOptions()) units->addItem(Binding::ToQt(unit));
-    units->setCurrentText(Binding::ToQt(m.Units()));
+    // The list shows the units in the interface's language and keeps the model's names as data.
+    for (const std::string& unit : ContactSheetDialogViewModel::UnitOptions())
+        units->addItem(unit == "inches" ? Tr("Code.Print.UnitInches") : Binding::ToQt(unit), Binding::ToQt(unit));
+    units->setCurrentIndex(std::max(0, units->findData(Binding::ToQt(m.Units()))));
     units->setFixedHeight(26);
     units->setAccessibleName(Tr("Ui.ContactSheetUnits"));
-    connect(units, &QComboBox::currentTextChanged, this, [&m](const QString& text) { m.SetUnits(text.toStdString()); });
+    connect(units, &QComboBox::currentIndexChanged, this,
+            [&m, units](int index) { m.SetUnits(units->itemData(index).toString().toStdString()); });
     AddField(form, 0, 4, FieldLabel(this, "Ui.ContactSheetUnits"), units);
     AddField(form, 1, 0, FieldLabel(this, "Ui.ContactSheetResolution"),
              number("ContactSheetResolution", "Ui.ContactSheetResolution", m.Resolution(),

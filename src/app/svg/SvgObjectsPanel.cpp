@@ -113,7 +113,7 @@ QVariant SvgObjectRowsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: return QString::fromStdString(row->Label());
         case Qt::AccessibleTextRole:
-        case Qt::ToolTipRole: return QString::fromStdString(row->AccessibleDescription());
+        case Qt::ToolTipRole: return QString::fromStdString(row->LocalizedDescription());
         case Qt::SizeHintRole: return QSize(0, RowHeight);
         default: return {};
     }

@@ -205,6 +205,11 @@ SvgPathListsSection::SvgPathListsSection(IBindingSource& viewModel, QWidget* par
         Binding::Follow(this, viewModel, name, [this] { RefreshSvgSubPathList(); });
     for (const char* name : {"SvgNodes", "SvgSelectedNodeIndex"})
         Binding::Follow(this, viewModel, name, [this] { RefreshSvgNodeList(); });
+    // The rows are worded in the interface's language.
+    Binding::FollowLanguage(this, [this] {
+        RefreshSvgSubPathList();
+        RefreshSvgNodeList();
+    });
 }
 
 void SvgPathListsSection::RefreshSvgSubPathList() {

@@ -74,7 +74,16 @@ QIcon ThumbnailIcon(const QImage& image, QSize room) {
 // A thumbnail's caption: the file name over its summary, the size in the
 // current language's unit.
 QString ThumbnailText(const ViewerItem& item) {
-    return Binding::ToQt(item.FileName + "\n" + ViewerFolder::LocalizedSizeText(item.InfoSummary));
+    return Binding::ToQt(item.FileName + "\n" + ViewerFolder::LocalizedSummary(item));
+}
+
+// The details' file size: the current item's worded in the current
+// language; any other text (the placeholder without an item) as it is.
+std::string ShownFileSize(const ViewerViewModel& model, const std::string& text) {
+    const int32_t index = model.CurrentIndex();
+    if (index < 0 || static_cast<size_t>(index) >= model.Items().size()) return text;
+    const int64_t bytes = model.Items()[static_cast<size_t>(index)].FileSizeBytes;
+    return text == ViewerFolder::FormatFileSize(bytes) ? ViewerFolder::LocalizedFileSize(bytes) : text;
 }
 
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, const char* tooltipKey = nullptr) {
@@ -350,7 +359,7 @@ QWidget* ViewerView::BuildBrowser() {
         const std::string property = row.property;
         auto show = [this, value, property] {
             const std::string& text = *model_->FindProperty<std::string>(property);
-            value->setText(property == "DetailFileSize" ? Binding::ToQt(ViewerFolder::LocalizedSizeText(text))
+            value->setText(property == "DetailFileSize" ? Binding::ToQt(ShownFileSize(*model_, text))
                                                         : panel::TrText(text));
         };
         Binding::Follow(value, *model_, property, show);

@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 
 namespace zamo {
 
@@ -21,7 +22,7 @@ std::string DocumentViewModel::DisplayName() const {
     std::string name;
     if (filePath_ && !IsNullOrWhiteSpace(*filePath_)) name = std::filesystem::path(*filePath_).filename().string();
     if (name.empty() && engine_) name = engine_->DocumentName();
-    return name.empty() ? "Untitled" : name;
+    return name.empty() ? NewDocumentNames::Untitled() : name;
 }
 
 std::string DocumentViewModel::TabTitle() const {

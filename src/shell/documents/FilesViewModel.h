@@ -100,7 +100,7 @@ public:
     void New720p() { CreateNewDocumentTab(1280, 720, true, false); }
     void New4k() { CreateNewDocumentTab(3840, 2160, true, false); }
     std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
-                                                            bool useArtboard, std::string name = "Untitled",
+                                                            bool useArtboard, std::string name = {},
                                                             int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
     // Image > Canvas Size and Image Size: the dialog, then the change with
     // history on the document that was active when it opened.

@@ -5,6 +5,7 @@
 
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/engine/NewDocumentNames.h"
 
 namespace zamo {
 
@@ -56,6 +57,7 @@ NewDocumentDialogViewModel::NewDocumentDialogViewModel()
                {"4K UHD", 3840, 2160, "Film", 72},
                {"DCI 2K", 2048, 1080, "Film", 72},
                {"DCI 4K", 4096, 2160, "Film", 72}} {
+    DocumentName = NewDocumentNames::Untitled();
     for (size_t i = 0; i < presets_.size(); ++i)
         if (presets_[i].Width == DocumentWidth() && presets_[i].Height == DocumentHeight()) {
             SelectPreset(static_cast<int>(i));

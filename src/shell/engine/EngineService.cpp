@@ -13,6 +13,7 @@
 #include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "io/DocumentMemory.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/UiInvoke.h"
 
@@ -104,8 +105,11 @@ bool operator==(const PreparedPresentation& a, const PreparedPresentation& b) {
 EngineService::EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height, bool transparent) : ui_(ui) {
     if (width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("width");
     if (height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("height");
-    engine_ = std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                             transparent);
+    engine_ = std::make_unique<zamo::Engine>(NewDocumentNames::Untitled(), static_cast<int32_t>(width),
+                                             static_cast<int32_t>(height), transparent);
+    // The first layer is named in the user's language too.
+    zamo::Document& document = engine_->MutableDocument();
+    if (!document.Layers.empty()) document.Layers.front()->Name = NewDocumentNames::Background();
     Construct();
 }
 

@@ -71,8 +71,9 @@ class EngineService final : public DocumentEdits,
                             public AutomationEdits,
                             public PluginToolEdits {
 public:
-    // A new "Untitled" document of width x height whose first layer is
-    // transparent, or opaque white. No composite is made yet.
+    // A new "Untitled" document of width x height whose first layer
+    // ("Background") is transparent, or opaque white, both named in the
+    // interface's language (NewDocumentNames). No composite is made yet.
     EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height, bool transparent = true);
     // Wraps an existing engine (a duplicated document).
     EngineService(IUiDispatcher& ui, std::unique_ptr<zamo::Engine> engine);

@@ -17,6 +17,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
@@ -131,7 +132,7 @@ std::string MainViewModel::Title() const {
     } else if (engine) {
         name = engine->DocumentName();
     }
-    if (name.empty()) name = "Untitled";
+    if (name.empty()) name = NewDocumentNames::Untitled();
     return name + " @ " + TitleBarZoomText() + (tab && tab->IsDirty() ? "*" : "");
 }
 

@@ -69,8 +69,9 @@ void LayerCompsViewModel::ShowStatus() {
     std::string text;
     for (const StatusPart& part : status_) {
         if (!text.empty()) text += ' ';
-        // A part without a key is shown as it came (a file's own summary).
-        text += part.Key.empty() ? part.Arguments.front()
+        // A part without a key is a file's own summary in English, shown in
+        // the interface's language where the tables word it.
+        text += part.Key.empty() ? Context().Translations().Translate(part.Arguments.front())
                                  : Context().Translations().GetString("Code.LayerComps." + part.Key, part.Arguments);
     }
     if (text == statusText_) return;

@@ -88,7 +88,8 @@ bool PrintViewModel::Send(const PrintJob& job, const std::string& done) {
         return false;
     }
     const PrintDestination& to = job.Destination;
-    SetStatusMessage(done + (to.IsPdf() ? " printed to " + to.PdfPath : " sent to " + to.Printer));
+    SetStatusMessage(to.IsPdf() ? I18n::T("Code.Print.PrintedTo", done, to.PdfPath)
+                                : I18n::T("Code.Print.SentTo", done, to.Printer));
     return true;
 }
 
@@ -186,12 +187,12 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
     PrintJob job = PrintJobs::ForContactSheet("Contact Sheet", layout, images, request->Caption, request->FontSizePt);
     job.Destination = std::move(destination);
     // "Contact sheet: 5 × 6 grid, 8 × 10 inches, 12 images on 1 page(s)"
-    std::string done = "Contact sheet: " + std::to_string(layout.Columns()) + " \xC3\x97 " +
-                       std::to_string(layout.Rows()) + " grid, " + FormatDisplay(request->WidthUnits) + " \xC3\x97 " +
-                       FormatDisplay(request->HeightUnits) + " " + request->Units + ", " +
-                       std::to_string(images.size()) + " images on " + std::to_string(layout.PageCount()) + " page(s)";
+    const std::string units = request->Units == "inches" ? I18n::Get("Code.Print.UnitInches") : request->Units;
+    std::string done = I18n::T("Code.Print.ContactSheetPrinted", layout.Columns(), layout.Rows(), request->WidthUnits,
+                               request->HeightUnits, units, I18n::T("Code.Print.ContactSheetImages", images.size()),
+                               I18n::T("Code.Print.ContactSheetPages", layout.PageCount()));
     if (!unreadable.empty())
-        done += " (" + std::to_string(paths.size() - images.size()) + " unreadable, first " + unreadable + ")";
+        done = I18n::T("Code.Print.ContactSheetUnreadable", done, paths.size() - images.size(), unreadable);
     Send(job, done);
 }
 

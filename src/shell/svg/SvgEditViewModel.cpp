@@ -22,6 +22,7 @@
 #include "shell/svg/SvgSceneStructureViewModel.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
+#include "shell/tools/ToolSettingsText.h"
 #include "svg/PathOrderOps.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
@@ -31,8 +32,6 @@
 
 namespace zamo {
 namespace {
-
-constexpr std::string_view Separator = " \xC2\xB7 ";
 
 // The session's layer or shape no longer exists (an undo took the layer, a
 // shape edit replaced the shape): nothing is left to commit or put back.
@@ -107,8 +106,10 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     // The status bar shows the mode in the interface's language.
     registry.AddComputed("CurrentModeLabel",
                          [this] { return V(Context().Translations().Translate(CurrentModeLabel())); });
-    svgModeLanguage_ =
-        ScopedSubscription(Context().Translations().LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
+    svgModeLanguage_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] {
+        OnPropertyChanged("CurrentModeLabel");
+        OnPropertyChanged("SvgModeStatusText");
+    });
     registry.AddComputed("SvgModeStatusText", [this] { return V(SvgModeStatusText()); });
     objectPaint_->Register(registry);
     // Announced with the mode and the status line, which every session
@@ -142,19 +143,16 @@ std::string SvgEditViewModel::SvgModeStatusText() const {
     const auto session = ActiveSvgSession();
     if (!session) return {};
     const svg::SvgPathDocument& document = *session->Document();
-    std::string text = std::to_string(document.SubPaths->size()) + " path(s)" + std::string(Separator) +
-                       std::to_string(document.NodeCount()) + " node(s)" + std::string(Separator) +
-                       (document.HasCurves() ? "curves" : "straight");
     const svg::SvgCapabilityReport& capability = session->Capability();
-    if (!capability.Features->empty()) {
-        text += Separator;
-        for (size_t i = 0; i < capability.Features->size(); ++i) text += (i ? ", " : "") + (*capability.Features)[i];
-    }
-    if (!capability.IsFullySupported)
-        text += std::string(Separator) + std::to_string(capability.Losses->size()) + " loss(es)";
-    if (!session->Diagnostics().empty())
-        text += std::string(Separator) + std::to_string(session->Diagnostics().size()) + " skipped";
-    return text;
+    ToolSettingsText::SvgPathSummary summary;
+    summary.SubPaths = static_cast<int64_t>(document.SubPaths->size());
+    summary.Nodes = document.NodeCount();
+    summary.HasCurves = document.HasCurves();
+    summary.FeatureTokens = *capability.Features;
+    summary.FullySupported = capability.IsFullySupported;
+    summary.LossCount = static_cast<int64_t>(capability.Losses->size());
+    summary.SkippedCount = static_cast<int64_t>(session->Diagnostics().size());
+    return ToolSettingsText::SvgModeStatus(summary);
 }
 
 bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {

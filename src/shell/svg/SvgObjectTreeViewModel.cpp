@@ -19,7 +19,9 @@ namespace zamo {
 namespace {
 
 constexpr std::string_view Dot = " \xC2\xB7 ";
-constexpr std::string_view Unnamed = "(unnamed)";
+
+// The name a row shows for a node without one.
+std::string Unnamed() { return I18n::Get("Code.SvgSummary.Unnamed"); }
 
 std::string Number(float value) { return FormatSvgCultureNumber(value, 1); }
 
@@ -54,14 +56,27 @@ std::string SvgObjectRow::KindIcon() const {
     return "vector_rect";
 }
 
-std::string SvgObjectRow::AccessibleDescription() const {
-    std::string text = Kind + " " + Name + (Selected ? ", selected" : ", not selected");
-    if (HasChildren) text += Expanded ? ", expanded" : ", collapsed";
-    if (!Visible) text += ", hidden";
-    if (Locked) text += ", locked";
-    if (!Detail.empty()) text += ", " + Detail;
+namespace {
+
+// A row's description, its state words in English or in the interface's language.
+std::string DescribeRow(const SvgObjectRow& row, bool localized) {
+    const auto part = [localized](const char* key, const char* english) {
+        return ", " + (localized ? I18n::Get(std::string("Code.SvgSummary.") + key) : std::string(english));
+    };
+    std::string text = row.Kind + " " + row.Name +
+                       (row.Selected ? part("RowSelected", "selected") : part("RowNotSelected", "not selected"));
+    if (row.HasChildren) text += row.Expanded ? part("RowExpanded", "expanded") : part("RowCollapsed", "collapsed");
+    if (!row.Visible) text += part("RowHidden", "hidden");
+    if (row.Locked) text += part("RowLocked", "locked");
+    if (!row.Detail.empty()) text += ", " + row.Detail;
     return text;
 }
+
+}  // namespace
+
+std::string SvgObjectRow::AccessibleDescription() const { return DescribeRow(*this, false); }
+
+std::string SvgObjectRow::LocalizedDescription() const { return DescribeRow(*this, true); }
 
 const SvgObjectRow& SvgObjectRowSource::At(int32_t index) const {
     const SvgObjectRow* row = TryAt(index);
@@ -254,16 +269,16 @@ SvgObjectRow SvgObjectTreeViewModel::MaterializeRow(int32_t index) const {
     const Slot& slot = slots_.at(static_cast<size_t>(index));
     SvgObjectRow row;
     if (!slot.Node) {
-        row.Kind = slot.SubPath->Closed ? "closed path" : "open path";
+        row.Kind = I18n::Get(slot.SubPath->Closed ? "Code.SvgSummary.ClosedPath" : "Code.SvgSummary.OpenPath");
         row.Name = I18n::T("Code.Status.Path0", slot.FlatIndex + 1);
-        row.Detail = std::to_string(slot.SubPath->NodeCount()) + " node(s)" +
-                     (slot.SubPath->HasCurves() ? std::string(", curves") : std::string());
+        row.Detail = I18n::T(slot.SubPath->HasCurves() ? "Code.SvgSummary.NodesWithCurves" : "Code.SvgSummary.Nodes",
+                             slot.SubPath->NodeCount());
         return row;
     }
     const svg::SvgSceneNode& node = *slot.Node;
     row.Depth = slot.Depth;
     row.Kind = SvgKindName(node.Kind());
-    row.Name = node.Name.empty() ? std::string(Unnamed) : node.Name;
+    row.Name = node.Name.empty() ? Unnamed() : node.Name;
     row.Detail = DescribeSvgNode(&node);
     row.HasScene = true;
     row.NodeId = node.NodeId;
@@ -278,14 +293,14 @@ SvgObjectRow SvgObjectTreeViewModel::MaterializeRow(int32_t index) const {
 std::string SvgObjectTreeViewModel::DescribeSvgNode(const svg::SvgSceneNode* node) {
     if (!node) return {};
     if (const auto* path = dynamic_cast<const svg::SvgPathSceneNode*>(node))
-        return std::to_string(path->Path->NodeCount()) + " node(s)";
+        return I18n::T("Code.SvgSummary.Nodes", path->Path->NodeCount());
     if (const auto* rect = dynamic_cast<const svg::SvgRectSceneNode*>(node))
         return Number(rect->Width) + "\xC3\x97" + Number(rect->Height);
     if (const auto* circle = dynamic_cast<const svg::SvgCircleSceneNode*>(node)) return "r " + Number(circle->Radius);
     if (const auto* ellipse = dynamic_cast<const svg::SvgEllipseSceneNode*>(node))
         return Number(ellipse->RadiusX) + "\xC3\x97" + Number(ellipse->RadiusY);
     if (const auto* poly = dynamic_cast<const svg::SvgPolySceneNode*>(node))
-        return std::to_string(poly->Points->size()) + " point(s)";
+        return I18n::T("Code.SvgSummary.Points", poly->Points->size());
     if (const auto* text = dynamic_cast<const svg::SvgTextSceneNode*>(node))
         return "\"" + ShortenSvgSummary(text->PlainText()) + "\"";
     if (const auto* use = dynamic_cast<const svg::SvgUseSceneNode*>(node)) return "#" + use->ReferenceId;
@@ -316,7 +331,7 @@ void SvgObjectTreeViewModel::SyncSelectedSvgObjectRowFromSession() {
 }
 
 void SvgObjectTreeViewModel::OnSelectedSvgObjectRowChanged(const std::optional<SvgObjectRow>& row) {
-    SetSvgPendingObjectName(row && row->Name != Unnamed ? row->Name : std::string());
+    SetSvgPendingObjectName(row && row->Name != Unnamed() ? row->Name : std::string());
     OnPropertyChanged("CanRenameSvgObject");
 }
 

@@ -52,6 +52,8 @@ struct SvgObjectRow {
     }
     bool IsSceneRow() const { return HasScene && NodeId != Guid(); }
     std::string AccessibleDescription() const;
+    // AccessibleDescription in the interface's language, as the row's tooltip.
+    std::string LocalizedDescription() const;
 
     friend bool operator==(const SvgObjectRow&, const SvgObjectRow&) = default;
 };

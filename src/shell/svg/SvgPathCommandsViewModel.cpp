@@ -91,15 +91,14 @@ const svg::SvgStyle* FirstFlatStyle(const svg::SvgPathDocument& document) {
 }  // namespace
 
 std::string SvgSubPathListItem::Label() const {
-    return "Path " + std::to_string(Index + 1) + " · " + std::to_string(NodeCount) + " node(s) · " +
-           (Closed ? "closed" : "open");
+    return I18n::T(Closed ? "Code.SvgSummary.SubPathClosed" : "Code.SvgSummary.SubPathOpen", Index + 1, NodeCount);
 }
 
 std::string SvgNodeListItem::Label() const {
-    const char* kind = SegmentKind == svg::SvgSegmentKind::Cubic       ? "curve"
-                       : SegmentKind == svg::SvgSegmentKind::Quadratic ? "quad"
-                                                                       : "line";
-    return "Node " + std::to_string(Index + 1) + " · " + kind;
+    const char* key = SegmentKind == svg::SvgSegmentKind::Cubic       ? "Code.SvgSummary.NodeCurve"
+                      : SegmentKind == svg::SvgSegmentKind::Quadratic ? "Code.SvgSummary.NodeQuad"
+                                                                      : "Code.SvgSummary.NodeLine";
+    return I18n::T(key, Index + 1);
 }
 
 #define ZAMO_COMMAND_OWNER SvgPathCommandsViewModel

@@ -1,5 +1,7 @@
 #include "shell/tools/ToolSettingsText.h"
 
+#include "shell/i18n/I18nService.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,14 +82,15 @@ std::string ResolveDefaultTextFont(const std::vector<std::string>& families) {
 
 std::string SvgModeStatus(const SvgPathSummary& s) {
     static constexpr std::string_view separator = " \u00B7 ";
-    std::string text = std::to_string(s.SubPaths) + " path(s)" + std::string(separator) + std::to_string(s.Nodes) +
-                       " node(s)" + std::string(separator) + (s.HasCurves ? "curves" : "straight");
+    std::string text = I18n::T("Code.SvgSummary.Paths", s.SubPaths) + std::string(separator) +
+                       I18n::T("Code.SvgSummary.Nodes", s.Nodes) + std::string(separator) +
+                       I18n::Get(s.HasCurves ? "Code.SvgSummary.Curves" : "Code.SvgSummary.Straight");
     if (!s.FeatureTokens.empty()) {
         text += separator;
         for (size_t i = 0; i < s.FeatureTokens.size(); ++i) text += (i ? ", " : "") + s.FeatureTokens[i];
     }
-    if (!s.FullySupported) text += std::string(separator) + std::to_string(s.LossCount) + " loss(es)";
-    if (s.SkippedCount > 0) text += std::string(separator) + std::to_string(s.SkippedCount) + " skipped";
+    if (!s.FullySupported) text += std::string(separator) + I18n::T("Code.SvgSummary.Losses", s.LossCount);
+    if (s.SkippedCount > 0) text += std::string(separator) + I18n::T("Code.SvgSummary.Skipped", s.SkippedCount);
     return text;
 }
 

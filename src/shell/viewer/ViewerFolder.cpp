@@ -42,25 +42,36 @@ std::vector<fs::path> ListSupportedImages(const fs::path& folder) {
     return files;
 }
 
-std::string FormatFileSize(int64_t bytes) {
-    if (bytes < 1024) return fmt::format("{} B", bytes);
-    if (bytes < 1048576) return FormatFixed(static_cast<double>(bytes) / 1024.0, 1) + " KB";
-    return FormatFixed(static_cast<double>(bytes) / 1048576.0, 2) + " MB";
+namespace {
+
+struct SizeParts {
+    std::string Number;
+    std::string_view Unit;
+    // The unit's wording in the tables.
+    std::string_view Key;
+};
+
+SizeParts SplitSize(int64_t bytes) {
+    if (bytes < 1024) return {std::to_string(bytes), "B", "Viewer.SizeBytes"};
+    if (bytes < 1048576) return {FormatFixed(static_cast<double>(bytes) / 1024.0, 1), "KB", "Viewer.SizeKilobytes"};
+    return {FormatFixed(static_cast<double>(bytes) / 1048576.0, 2), "MB", "Viewer.SizeMegabytes"};
 }
 
-std::string LocalizedSizeText(std::string_view text) {
-    static constexpr std::string_view Bullet = " \u2022 ";
-    const size_t bullet = text.rfind(Bullet);
-    const size_t start = bullet == std::string_view::npos ? 0 : bullet + Bullet.size();
-    const std::string_view size = text.substr(start);
-    const size_t space = size.rfind(' ');
-    if (space == std::string_view::npos || space == 0) return std::string(text);
-    const std::string_view unit = size.substr(space + 1);
-    static constexpr std::pair<std::string_view, std::string_view> keys[] = {
-        {"B", "Viewer.SizeBytes"}, {"KB", "Viewer.SizeKilobytes"}, {"MB", "Viewer.SizeMegabytes"}};
-    for (const auto& [shown, key] : keys)
-        if (unit == shown) return std::string(text.substr(0, start)) + I18n::T(key, std::string(size.substr(0, space)));
-    return std::string(text);
+}  // namespace
+
+std::string FormatFileSize(int64_t bytes) {
+    const SizeParts size = SplitSize(bytes);
+    return size.Number + " " + std::string(size.Unit);
+}
+
+std::string LocalizedFileSize(int64_t bytes) {
+    const SizeParts size = SplitSize(bytes);
+    return I18n::T(size.Key, size.Number);
+}
+
+std::string LocalizedSummary(const ViewerItem& item) {
+    const std::string size = LocalizedFileSize(item.FileSizeBytes);
+    return item.Width == 0 ? size : fmt::format("{}\u00D7{} \u2022 {}", item.Width, item.Height, size);
 }
 
 std::pair<int32_t, int32_t> ThumbnailSize(int32_t width, int32_t height) {

@@ -23,10 +23,11 @@ bool IsSupportedImagePath(const std::filesystem::path& path);
 std::vector<std::filesystem::path> ListSupportedImages(const std::filesystem::path& folder);
 // "512 B", "12.3 KB", "4.56 MB".
 std::string FormatFileSize(int64_t bytes);
-// A size or an item's summary ("4×3 • 12.3 KB") as FormatFileSize and
-// MakeItem word it, with the size unit of the current language ("12.3 Ko");
-// any other text as it is.
-std::string LocalizedSizeText(std::string_view text);
+// The size as FormatFileSize words it, in the current language ("12.3 Ko").
+std::string LocalizedFileSize(int64_t bytes);
+// The item's summary as MakeItem words it ("4×3 • 12.3 KB"), its size in the
+// current language.
+std::string LocalizedSummary(const ViewerItem& item);
 // The size of a thumbnail: the image scaled by min(160/w, 160/h) when it is
 // larger, each side rounded half to even and at least 1.
 std::pair<int32_t, int32_t> ThumbnailSize(int32_t width, int32_t height);

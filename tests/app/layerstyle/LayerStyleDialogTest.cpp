@@ -480,34 +480,42 @@ TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
                                               "ak G\xC3\xB6lge"));
 }
 
-// An effect name longer than its row ("Abgeflachte Kante und Relief") is
-// cut with an ellipsis within the row, not at its edge, and read whole in its
-// tooltip; each name follows a change of language.
-TEST_F(LayerStyleDialogTest, EffectNamesTooLongForTheirRowEndInAnEllipsis) {
+// The effect list and the preset buttons take the room their texts need in
+// every language ("Abgeflachte Kante und Relief", "Degrade Kaplaması",
+// "Yumuşak Gölge", "Définir nouveau"): no name is cut, no button is narrower
+// than its text or passes the dialog's edge, also after a switch while the
+// dialog is open.
+TEST_F(LayerStyleDialogTest, EffectNamesAndPresetButtonsShowWholeInEveryLanguage) {
     LayerStylePanel* panel = OpenIn("de");
     ASSERT_NE(panel, nullptr);
-    QCoreApplication::processEvents();
-    const QString ellipsis = QString(QChar(0x2026));
-    int cut = 0;
-    for (auto* label : panel->findChildren<QPushButton*>()) {
-        if (!label->objectName().startsWith(QStringLiteral("EffectLabel."))) continue;
-        SCOPED_TRACE(label->objectName().toStdString());
-        const QString shown = label->text();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width() - 8) << shown.toStdString();
-        if (shown.endsWith(ellipsis)) ++cut;
+    for (const char* language : {"de", "fr", "tr", "es", "it", "en"}) {
+        SCOPED_TRACE(language);
+        I18nService::Instance().SetLanguage(language);
+        QCoreApplication::processEvents();
+        int names = 0, presets = 0;
+        for (auto* button : panel->findChildren<QPushButton*>()) {
+            const QString name = button->objectName();
+            if (name.startsWith(QStringLiteral("EffectLabel."))) {
+                ++names;
+                SCOPED_TRACE(name.toStdString());
+                const QString shown = QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+                EXPECT_EQ(shown, button->toolTip()) << "cut";
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8);
+            } else if (name.startsWith(QStringLiteral("Preset.")) || name == QStringLiteral("LayerStyleOk") ||
+                       name == QStringLiteral("LayerStyleCancel") || name == QStringLiteral("LayerStyleDefineNew")) {
+                ++presets;
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                EXPECT_LE(button->mapTo(panel, QPoint(button->width(), 0)).x(), panel->width())
+                    << button->text().toStdString();
+            }
+        }
+        EXPECT_GT(names, 10);
+        EXPECT_GT(presets, 8);
     }
-    EXPECT_GT(cut, 0) << "the German names of some effects are longer than the list is wide";
     auto* bevel = Find<QPushButton>(panel, QStringLiteral("EffectLabel.BevelEmboss"));
     ASSERT_NE(bevel, nullptr);
-    EXPECT_TRUE(bevel->text().endsWith(ellipsis)) << bevel->text().toStdString();
-    EXPECT_EQ(bevel->toolTip(), QStringLiteral("Abgeflachte Kante und Relief"));
-    auto* satin = Find<QPushButton>(panel, QStringLiteral("EffectLabel.Satin"));
-    ASSERT_NE(satin, nullptr);
-    EXPECT_EQ(satin->text(), QStringLiteral("Glanz"));
-    I18nService::Instance().SetLanguage("en");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(satin->text(), QStringLiteral("Satin"));
-    EXPECT_TRUE(bevel->text().startsWith(QStringLiteral("Bevel"))) << bevel->text().toStdString();
+    EXPECT_EQ(bevel->text(), QStringLiteral("Bevel && Emboss"));
 }
 
 // "Bevel & Emboss" shows its "&" as the word, not as a shortcut mark that

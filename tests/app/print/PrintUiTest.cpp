@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -376,6 +377,39 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
             EXPECT_EQ(dark, 0);
         }
     }
+}
+
+// What the contact sheet dialog refuses is said in the interface language.
+TEST(ContactSheetDialogViewTest, ItsErrorsReadInTheInterfaceLanguage) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<ContactSheetDialogViewModel>();
+    ContactSheetDialogView view(model);
+    auto* error = view.findChild<QLabel*>(QStringLiteral("ContactSheetError"));
+    auto* ok = view.findChild<QPushButton*>(QStringLiteral("ContactSheetOkButton"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(ok, nullptr);
+    const struct {
+        const char* Language;
+        std::function<void()> Edit;
+        std::string Shown;
+    } cases[] = {
+        {"de", [&] { model->SetColumns(30); }, "Die Spaltenzahl muss zwischen 1 und 20 liegen."},
+        {"fr", [&] { model->SetRows(0); }, "Le nombre de lignes doit \xC3\xAAtre compris entre 1 et 20."},
+        {"tr", [&] { model->SetResolution(0); },
+         std::string("\xC3\x87\xC3\xB6z\xC3\xBCn\xC3\xBCrl\xC3\xBCk s\xC4\xB1") +
+             "f\xC4\xB1rdan b\xC3\xBCy\xC3\xBCk, sonlu bir say\xC4\xB1 olmal\xC4\xB1" + "d\xC4\xB1r."},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().Initialize(c.Language);
+        model->SetColumns(5);
+        model->SetRows(6);
+        model->SetResolution(300);
+        c.Edit();
+        ok->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(error->text().toStdString(), c.Shown) << c.Language;
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 // The contact sheet's preview reads in the language chosen while the dialog

@@ -213,5 +213,39 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
     I18nService::Instance().SetLanguage("en");
 }
 
+// A new document and its first layer are named in the interface's language
+// when they are made, by the dialog, the quick sizes and the document opened
+// in place of the last one closed; the name is the document's own from then
+// on and stays as it is when the language changes.
+TEST_F(NewDocumentCommandTest, ANewDocumentAndItsFirstLayerAreNamedInTheInterfaceLanguage) {
+    vm_->Context().SetFileCommandHost(&host_);
+    I18nService::Instance().Initialize("de");
+    std::string offered;
+    host_.NewDocumentAnswers.push_back([&](Model& model) {
+        offered = model.DocumentName;
+        return true;
+    });
+    vm_->Features().FilesFeature().NewDocumentAsync();
+    EXPECT_EQ(offered, "Unbenannt");
+    const auto named = [&] {
+        const Document& doc = engines_.Active()->Engine().GetDocument();
+        return doc.Name + "/" + doc.Layers.front()->Name;
+    };
+    EXPECT_EQ(named(), "Unbenannt/Hintergrund");
+    I18nService::Instance().SetLanguage("fr");
+    vm_->Features().FilesFeature().New720p();
+    EXPECT_EQ(named(), "Sans titre/Arri\u00E8re-plan");
+    EXPECT_EQ(vm_->Tabs().FindDocumentForEngine(engines_.Active().get())->TabTitle(), "Sans titre");
+    I18nService::Instance().SetLanguage("tr");
+    const auto open = engines_.Documents();
+    for (const auto& service : open) engines_.Close(service);
+    ASSERT_EQ(engines_.Documents().size(), 1u);
+    EXPECT_EQ(named(), "Ads\u0131z/Arka Plan");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(named(), "Ads\u0131z/Arka Plan");
+    vm_->Features().FilesFeature().New4k();
+    EXPECT_EQ(named(), "Untitled/Background");
+}
+
 }  // namespace
 }  // namespace zamo

@@ -180,6 +180,12 @@ TEST_F(LayerCompsViewModelTest, ImportedCompsAreCheckedCappedAndReported) {
     comps.LoadImportedComps({captures[0]}, " Appearance captured on 1 comp(s) was not imported. ");
     EXPECT_EQ(comps.StatusText(),
               "Loaded 1 layer comp(s) from PSD. Appearance captured on 1 comp(s) was not imported.");
+    // The file's summary reads in the interface language too.
+    i18n.SetLanguage("de");
+    EXPECT_EQ(comps.StatusText(),
+              "1 Ebenenkomposition aus PSD geladen. Das in 1 Komposition erfasste Erscheinungsbild wurde nicht "
+              "importiert.");
+    i18n.SetLanguage("en");
 }
 
 TEST_F(LayerCompsViewModelTest, APsdFilesCompsAreListedWhenItOpensAndApplyTheirVisibility) {

@@ -164,6 +164,44 @@ TEST_F(PrintViewModelTest, ThePickersAreTitledInTheInterfaceLanguage) {
     EXPECT_EQ(host_.OpenRequests[0].Title, "Bilder für den Kontaktabzug");
 }
 
+// What was printed is said in the interface language, each count in the
+// form its number takes, also the unreadable files and where it went.
+TEST_F(PrintViewModelTest, TheContactSheetIsReportedInTheInterfaceLanguage) {
+    const std::string image = WritePng("one.png", 40, 30);
+    const std::string broken = (folder_.Path() / "broken.png").string();
+    AtomicWriteFile(broken, std::vector<uint8_t>{1, 2, 3});
+    const std::string pdf = (folder_.Path() / "sheet.pdf").string();
+    const struct {
+        const char* Language;
+        std::vector<std::string> Paths;
+        std::string Start;
+        std::string End;
+    } cases[] = {
+        {"de",
+         {image},
+         "Kontaktabzug: Raster 5 \xC3\x97 6, 8 \xC3\x97 10 Zoll, 1 Bild auf 1 Seite gedruckt in " + pdf,
+         ""},
+        {"fr",
+         {image, image, broken},
+         "Planche contact : grille 5 \xC3\x97 6, 8 \xC3\x97 10 pouces, 2 images sur 1 page (1 illisible(s), la "
+         "premi\xC3\xA8re broken.png",
+         ") imprim\xC3\xA9 dans " + pdf},
+    };
+    for (const auto& c : cases) {
+        printer_.SheetAnswers.push_back([](ContactSheetDialogViewModel&) { return true; });
+        host_.OpenPaths.push_back(c.Paths);
+        host_.SavePaths.push_back(pdf);
+        i18n_.SetLanguage(c.Language);
+        I18nService::Instance().Initialize(c.Language);
+        Run(print().OpenContactSheetDialogCommand().ExecuteAsync({}));
+        const std::string status = vm_->StatusMessage();
+        i18n_.SetLanguage("en");
+        I18nService::Instance().SetLanguage("en");
+        EXPECT_TRUE(status.starts_with(c.Start)) << status;
+        EXPECT_TRUE(status.ends_with(c.End)) << status;
+    }
+}
+
 TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     std::vector<std::string> paths;
     for (int i = 0; i < 7; ++i) paths.push_back(WritePng("image" + std::to_string(i) + ".png", 2400, 1600));

@@ -13,6 +13,7 @@
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
+#include "shell/svg/SvgPathCommandsViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
 #include "svg/SvgScene.h"
@@ -189,6 +190,9 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     // The rows' numbers follow the interface language as it changes.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8,5");
+    EXPECT_EQ(RowNamed("Logo").Detail, "3 Knoten");
+    EXPECT_EQ(RowNamed("Pair").LocalizedDescription(), "group Pair, nicht ausgew\xC3\xA4hlt, aufgeklappt");
+    EXPECT_EQ(RowNamed("Pair").AccessibleDescription(), "group Pair, not selected, expanded");
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8.5");
 
@@ -488,6 +492,50 @@ TEST_F(SvgPanelsTest, ResourcesAreListedByIdAndRenameDeleteAndFindUsersKeepRefer
     Resources().SetSelectedSvgResource(std::nullopt);
     Command("DeleteSelectedSvgResourceCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Select a resource to delete");
+}
+
+// The rows, the sub-path and node lists and the mode line are worded in the
+// interface's language, a count in the form its number takes.
+TEST_F(SvgPanelsTest, TheSummariesOfAPathAreWordedInTheInterfaceLanguage) {
+    OpenAndEnter(Svg("<path d=\"M0 0 L10 0 L10 10 Z M20 20 C30 20 30 30 20 30\"/>"), false);
+    SvgEditViewModel& svg = vm_->Features().SvgEditFeature();
+    const std::string dot = " \xC2\xB7 ";
+    const struct {
+        const char* Language;
+        std::vector<std::string> Rows;
+        std::string FirstSubPath;
+        std::string LastNode;
+        std::string ModeLine;
+    } cases[] = {
+        {"de",
+         {"geschlossener Pfad" + dot + "Pfad 1" + dot + "3 Knoten",
+          "offener Pfad" + dot + "Pfad 2" + dot + "2 Knoten, Kurven"},
+         "Pfad 1" + dot + "3 Knoten" + dot + "geschlossen",
+         "Knoten 3" + dot + "Linie",
+         "2 Pfade" + dot + "5 Knoten" + dot + "Kurven"},
+        {"fr",
+         {"tracé fermé" + dot + "Tracé 1" + dot + "3 nœuds",
+          "tracé ouvert" + dot + "Tracé 2" + dot + "2 nœuds, courbes"},
+         "Tracé 1" + dot + "3 nœuds" + dot + "fermé",
+         "Nœud 3" + dot + "ligne",
+         "2 tracés" + dot + "5 nœuds" + dot + "courbes"},
+        {"en",
+         {"closed path" + dot + "Path 1" + dot + "3 node(s)", "open path" + dot + "Path 2" + dot + "2 node(s), curves"},
+         "Path 1" + dot + "3 node(s)" + dot + "closed",
+         "Node 3" + dot + "line",
+         "2 path(s)" + dot + "5 node(s)" + dot + "curves"},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        std::vector<std::string> labels;
+        for (const SvgObjectRow& row : Rows()) labels.push_back(row.Label());
+        EXPECT_EQ(labels, c.Rows) << c.Language;
+        ASSERT_FALSE(svg.PathCommands().SvgSubPaths().empty());
+        EXPECT_EQ(svg.PathCommands().SvgSubPaths().front().Label(), c.FirstSubPath) << c.Language;
+        ASSERT_FALSE(svg.PathCommands().SvgNodes().empty());
+        EXPECT_EQ(svg.PathCommands().SvgNodes().back().Label(), c.LastNode) << c.Language;
+        EXPECT_EQ(svg.SvgModeStatusText().substr(0, c.ModeLine.size()), c.ModeLine) << c.Language;
+    }
 }
 
 TEST_F(SvgPanelsTest, AFlatPathListsItsSubPathsAndItsSourceIsNotApplied) {

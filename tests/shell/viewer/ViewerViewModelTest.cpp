@@ -102,26 +102,33 @@ TEST_F(Viewer, EmptyAndMissingFolders) {
     EXPECT_EQ(vm->CurrentDirectory(), (folder.Path() / "empty").string());
 }
 
-// The sizes and summaries the viewer words show the unit of the language
-// chosen; other texts pass unchanged.
+// The sizes and summaries the viewer shows are worded in the language
+// chosen, from the item's size rather than from the English text.
 TEST(ViewerFolder, SizeTextsTakeTheUnitsOfTheLanguage) {
+    ViewerItem decoded;
+    decoded.Width = 3;
+    decoded.Height = 2;
+    decoded.FileSizeBytes = 4781506;
+    ViewerItem undecoded;
+    undecoded.FileSizeBytes = 512;
     const struct {
         const char* Language;
-        const char* Text;
-        const char* Shown;
+        const ViewerItem* Item;
+        const char* Size;
+        const char* Summary;
     } cases[] = {
-        {"fr", "512 B", "512 o"},
-        {"fr", "12.3 KB", "12.3 Ko"},
-        {"fr", "3\u00D72 \u2022 4.56 MB", "3\u00D72 \u2022 4.56 Mo"},
-        {"de", "3\u00D72 \u2022 4.56 MB", "3\u00D72 \u2022 4.56 MB"},
-        {"fr", "-", "-"},
-        {"fr", "Unknown GB", "Unknown GB"},
-        {"en", "12.3 KB", "12.3 KB"},
+        {"fr", &undecoded, "512 o", "512 o"},
+        {"fr", &decoded, "4.56 Mo", "3\u00D72 \u2022 4.56 Mo"},
+        {"de", &decoded, "4.56 MB", "3\u00D72 \u2022 4.56 MB"},
+        {"en", &undecoded, "512 B", "512 B"},
     };
     for (const auto& c : cases) {
         I18nService::Instance().SetLanguage(c.Language);
-        EXPECT_EQ(ViewerFolder::LocalizedSizeText(c.Text), c.Shown) << c.Language << ": " << c.Text;
+        EXPECT_EQ(ViewerFolder::LocalizedFileSize(c.Item->FileSizeBytes), c.Size) << c.Language;
+        EXPECT_EQ(ViewerFolder::LocalizedSummary(*c.Item), c.Summary) << c.Language;
     }
+    I18nService::Instance().SetLanguage("fr");
+    EXPECT_EQ(ViewerFolder::LocalizedFileSize(12595), "12.3 Ko");
     I18nService::Instance().SetLanguage("en");
 }
 

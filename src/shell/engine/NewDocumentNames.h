@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace zamo::NewDocumentNames {
+
+// The name a new document and its first layer are given, in the interface's
+// language ("Unbenannt", "Hintergrund"). The names are stored with the
+// document as they are given; English ("Untitled", "Background") where the
+// tables are not loaded.
+std::string Untitled();
+std::string Background();
+
+}  // namespace zamo::NewDocumentNames
