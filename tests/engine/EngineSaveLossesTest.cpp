@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestAccess.h"
+#include "fx/FxTestSupport.h"
 #include "io/FilePictures.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageSaveOptions.h"
@@ -268,6 +269,53 @@ TEST(EngineSaveLossesTest, PathsAndTheUsersSlicesAreNamedWhereTheyAreLost) {
     doc.Modified = true;
     engine.Files().SaveAs(folder / "flat.png", "png", nullptr);
     EXPECT_TRUE(engine.GetDocument().Modified) << "the paths and slices are not in the file";
+}
+
+// A PSD file ZAMO wrote keeps the resolution, guides, paths, slices and
+// global light as image resources, and its effects both as blocks and as the
+// effects read from them, with a reference point at the layer's origin; a
+// native file keeps every one of them, so saving it as one names nothing. A resource the native
+// file has no place for (XMP metadata here) is named still, on every layer.
+TEST(EngineSaveLossesTest, APsdFileZamoWroteNamesOnlyResourcesTheNativeFileDrops) {
+    ScratchFolder folder;
+    Engine made("Art", 8, 8, false);
+    Document& doc = EngineTestAccess::Doc(made);
+    made.LayerList().AddLayer("Ink");
+    doc.ResolutionPpi = 300;
+    doc.Guides =
+        DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {{3, GuideDirection::Vertical}}};
+    DocumentPath outline;
+    outline.Name = "Outline";
+    outline.Contours = {PathContour{true, 0, 0, {PathKnot{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}}}};
+    doc.Paths = DocumentPaths{{outline}, "", std::nullopt};
+    DocumentSlice own;
+    own.SliceId = 1;
+    own.Origin = 1;
+    own.Right = 4;
+    own.Bottom = 4;
+    doc.Slices = DocumentSlices{6, "Web", 0, 0, 8, 8, {own}};
+    doc.Layers.back()->Effects = {fxtest::Effect("DropShadow", [](LayerEffect& e) { e.SetUseGlobalLight(true); })};
+    doc.SetGlobalLightAngle(30);
+    made.Files().ExportPsd(folder / "art.psd");
+
+    Engine opened("Untitled", 1, 1, false);
+    opened.Files().ImportPsd(folder / "art.psd");
+    const Document& reopened = opened.GetDocument();
+    ASSERT_EQ(reopened.Layers.size(), 2u);
+    const PsdRoundTripPayload& payload = *reopened.Layers[0]->PsdRoundTrip;
+    ASSERT_TRUE(payload.ImageResources && !payload.ImageResources->empty());
+    ASSERT_TRUE(reopened.Guides && reopened.Paths && reopened.Slices) << "what the resources held is read back";
+    EXPECT_TRUE(opened.Files().PreviewConversionLosses("art.zamo").IsLossless());
+
+    std::vector<uint8_t> section = *payload.ImageResources;
+    const std::vector<uint8_t> xmp{'8', 'B', 'I', 'M', 0x04, 0x24, 0, 0, 0, 0, 0, 2, '<', '>'};
+    section.insert(section.end(), xmp.begin(), xmp.end());
+    const auto withXmp = std::make_shared<const std::vector<uint8_t>>(section);
+    for (const auto& layer : EngineTestAccess::Doc(opened).Layers) layer->PsdRoundTrip->ImageResources = withXmp;
+    const std::vector<ConversionLoss> named{{"PhotoshopLayerResources",
+                                             "Photoshop image and layer resource blocks are not stored by this format.",
+                                             {"Background", "Ink"}}};
+    EXPECT_EQ(opened.Files().PreviewConversionLosses("art.zamo").Losses, named);
 }
 
 // Save options that write a grey or a one-bit file (PNG grey, PNM grey or

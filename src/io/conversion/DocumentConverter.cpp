@@ -1,7 +1,12 @@
 #include "io/conversion/DocumentConverter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "core/Errors.h"
@@ -12,6 +17,7 @@
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/psd/PsdExporter.h"
+#include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdPlacedGraphics.h"
 
 namespace zamo::DocumentConverter {
@@ -77,6 +83,84 @@ void CollectPlacedGraphicLosses(const ConversionCapabilities& keeps, const Layer
             });
 }
 
+// Image resources whose content any layered file keeps, or that carry
+// nothing of their own: the resolution (kept as the document's), the global
+// light (taken into the effects that follow it), and the thumbnails, version
+// and layer-state records a writer makes again from the layers it writes.
+bool KeptByLayeredFile(uint16_t id) {
+    switch (id) {
+        case 1005:  // resolution
+        case 1024:  // target layer
+        case 1026:  // layer group information
+        case 1033:  // old thumbnail
+        case 1036:  // thumbnail
+        case 1037:  // global light angle
+        case 1049:  // global light altitude
+        case 1057:  // version information
+        case 1069:  // layer selection
+        case 1072:  // layer group enabled flags
+            return true;
+        default: return false;
+    }
+}
+
+// Whether the image-resources section holds a block whose content a layered
+// file of the target drops. The native file also keeps the guides, paths and
+// slices that were read from it. A section that does not read to its end
+// counts as dropped.
+bool DropsImageResources(std::span<const uint8_t> resources, bool keepsDocumentMarks) {
+    const std::vector<psd::ResourceBlock> blocks = psd::PsdExtraChannels::Blocks(resources);
+    if ((blocks.empty() ? 0 : blocks.back().Next) != resources.size()) return true;
+    std::optional<std::pair<std::optional<DocumentPaths>, std::vector<uint16_t>>> paths;
+    const auto keptMark = [&](uint16_t id) {
+        if (!keepsDocumentMarks) return false;
+        if (id == 1032) return psd::PsdDocumentResources::TryReadGuides(resources).has_value();
+        if (id == 1050) return psd::PsdDocumentSlices::Read(resources).Slices.has_value();
+        if (id != 1025 && (id < 2000 || id > 2999)) return false;
+        if (!paths) paths = psd::PsdDocumentPaths::Read(resources);
+        return paths->first && std::find(paths->second.begin(), paths->second.end(), id) == paths->second.end();
+    };
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const psd::ResourceBlock& b) { return !KeptByLayeredFile(b.Id) && !keptMark(b.Id); });
+}
+
+// A layer whose payload holds Photoshop resource blocks the target drops.
+// Every layer shares the one section it was read with, so it is read once.
+LayerTest DropsPhotoshopResources(const ConversionCapabilities& keeps, DocumentFormatKind target) {
+    const bool keepsMarks = target == DocumentFormatKind::Zamo;
+    auto read = std::make_shared<std::map<const std::vector<uint8_t>*, bool>>();
+    return WithPsdPayload([keepsLayers = keeps.KeepsLayers, keepsMarks, read](const PsdRoundTripPayload& p) {
+        if (p.GlobalBlocks) return true;
+        if (!p.ImageResources) return false;
+        if (!keepsLayers) return true;
+        const auto [at, added] = read->try_emplace(p.ImageResources.get(), false);
+        if (added) at->second = DropsImageResources(*p.ImageResources, keepsMarks);
+        return at->second;
+    });
+}
+
+// Effect blocks the reader kept beside effects it read into the model are
+// written again from the model; only blocks of a layer whose effects none
+// were read from are lost with the payload.
+bool HoldsUninterpretedEffects(const Layer& layer) {
+    return layer.PsdRoundTrip && !layer.PsdRoundTrip->EffectBlocks.empty() && layer.Effects.empty();
+}
+
+// The reference point places the tiles of pattern overlays and strokes,
+// which the reader takes into their phase, and of nothing at the layer's
+// origin: it is lost only away from the origin, under effects that do not
+// take it or that were not read.
+bool HoldsUnappliedReferencePoint(const Layer& layer) {
+    if (!layer.PsdRoundTrip || !layer.PsdRoundTrip->ReferencePoint) return false;
+    const PointD& point = *layer.PsdRoundTrip->ReferencePoint;
+    if (!(std::abs(point.X) > 0.5 || std::abs(point.Y) > 0.5)) return false;
+    const bool takenByAll = std::all_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& effect) {
+        return effect && (effect->Kind() == "PatternOverlay" ||
+                          (effect->Kind() == "Stroke" && effect->FillType() == StrokeFillType::Pattern));
+    });
+    return !takenByAll || HoldsUninterpretedEffects(layer);
+}
+
 }  // namespace
 
 ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, const LayerList& layers) {
@@ -99,7 +183,7 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
     if (!keeps.KeepsPhotoshopData)
         Collect(layers, losses, "PhotoshopLayerResources",
                 "Photoshop image and layer resource blocks are not stored by this format.",
-                WithPsdPayload([](const PsdRoundTripPayload& p) { return p.ImageResources || p.GlobalBlocks; }));
+                DropsPhotoshopResources(keeps, target));
     if (!keeps.KeepsAdjustmentCurvePoints)
         Collect(layers, losses, "AdjustmentCurvePoints",
                 "Adjustment curve control points are not stored by this format.",
@@ -134,10 +218,10 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
         Collect(layers, losses, "EffectReferencePoint",
                 "The Photoshop effect reference point is not stored, so layer effects may be positioned "
                 "differently.",
-                WithPsdPayload([](const PsdRoundTripPayload& p) { return p.ReferencePoint.has_value(); }));
+                HoldsUnappliedReferencePoint);
         Collect(layers, losses, "UnparsedLayerEffects",
                 "Layer effects ZAMO could not interpret are preserved as rendered pixels only.",
-                WithPsdPayload([](const PsdRoundTripPayload& p) { return !p.EffectBlocks.empty(); }));
+                HoldsUninterpretedEffects);
     }
 
     // A flattening format loses these with the layer stack.

@@ -22,6 +22,7 @@
 #include "shell/documents/RecoveryDrafts.h"
 #include "shell/documents/ReplaceFilePrompt.h"
 #include "shell/documents/SaveBackupService.h"
+#include "shell/documents/SaveTargetSuggestion.h"
 #include "shell/documents/SvgExportLossCheck.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -485,18 +486,30 @@ Task<> FilesViewModel::SaveDocument() {
     }
 }
 
+namespace {
+
+// The picker offers the document's own name in a format that keeps it, and
+// lists that format first; path is the document's file (none for a new one).
+SavePickerRequest SaveTargetRequest(const EngineService& service, const std::optional<std::string>& path,
+                                    bool canSaveNative) {
+    const SaveTargetSuggestion target = SaveTargetSuggestion::For(service, path, canSaveNative);
+    SavePickerRequest request;
+    request.SuggestedFileName = target.FileName;
+    request.DefaultExtension = target.Extension;
+    request.FileTypes = FilesViewModel::SaveAsFileTypes(target.Extension, canSaveNative);
+    return request;
+}
+
+}  // namespace
+
 Task<> FilesViewModel::SaveAsOrCopy(bool asCopy) {
     const auto service = Context().ActiveDocument();
     IFileCommandHost* host = Host();
     if (!service || !host || !host->HasStorageProvider()) co_return;
     const auto tab = Context().TabOf(service.get());
     const std::optional<std::string> path = tab ? tab->FilePath() : std::nullopt;
-    const std::string current = IsBlank(path) ? "png" : BareExtension(*path);
-    SavePickerRequest request;
+    SavePickerRequest request = SaveTargetRequest(*service, path, Options().CanSaveNativeDocument());
     request.Title = Context().Translations().GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
-    request.SuggestedFileName = IsBlank(path) ? "untitled.png" : FileName(*path);
-    request.DefaultExtension = current;
-    request.FileTypes = SaveAsFileTypes(current, Options().CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
     if (!chosen) co_return;
     if (!CommitSvgSession(tab.get())) co_return;
@@ -520,11 +533,8 @@ Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentV
         if (outcome == SaveOutcome::Saved) RememberRecentFile(path);
         co_return outcome == SaveOutcome::Saved;
     }
-    SavePickerRequest request;
+    SavePickerRequest request = SaveTargetRequest(*service, std::nullopt, Options().CanSaveNativeDocument());
     request.Title = Context().Translations().GetString("Code.Dialog.SaveDocument");
-    request.SuggestedFileName = "untitled.png";
-    request.DefaultExtension = "png";
-    request.FileTypes = SaveAsFileTypes("", Options().CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await Host()->PickSaveFile(std::move(request));
     if (!chosen) co_return false;
     const SaveOutcome outcome = co_await SaveViaUnifiedFlowAsync(service, *chosen, true, false);

@@ -117,6 +117,8 @@ ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const
     return Core().Files().PreviewConversionLosses(path);
 }
 
+bool FileEdits::FlatteningLosesSomething() const { return !Core().Files().GetFlatSaveLosses().empty(); }
+
 std::vector<ConversionLoss> FileEdits::GetSvgSaveLosses() const { return Core().Files().GetSvgSaveLosses(); }
 
 std::string FileEdits::BuildSvgMarkup(SvgExportProfile profile) { return Core().Svg().BuildSvgMarkup(profile); }

@@ -69,6 +69,8 @@ public:
     // file's transparency and other pictures too), and what a save in the
     // format owning the path's extension would lose.
     std::vector<std::string> GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options);
+    // What flattening the document into one layer loses, whatever the file.
+    bool FlatteningLosesSomething() const;
     ConversionResult PreviewConversionLosses(std::string_view path) const;
     // What an SVG file of the document leaves out.
     std::vector<ConversionLoss> GetSvgSaveLosses() const;

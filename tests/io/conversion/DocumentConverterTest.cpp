@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/Errors.h"
@@ -97,6 +98,87 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
         EXPECT_EQ(Keys(result), c.keys) << ToString(c.target);
         const std::vector<std::string> both{"Plain", "Rich"}, rich{"Rich"};
         for (const auto& loss : result.Losses) EXPECT_EQ(loss.LayerNames, loss.Key == "LayerStack" ? both : rich);
+    }
+}
+
+// Which image resources a target drops: the resolution any layered file
+// keeps; read guides only the native file; a block neither has a place for
+// (XMP), a block that does not decode or a section that does not read to its
+// end every target; and a flat file all of them.
+TEST(DocumentConverter, ResourceBlocksCountWhereTheTargetDropsTheirContent) {
+    const auto block = [](uint16_t id, std::vector<uint8_t> data) {
+        std::vector<uint8_t> b{'8', 'B', 'I', 'M', static_cast<uint8_t>(id >> 8),    static_cast<uint8_t>(id), 0,
+                               0,   0,   0,   0,   static_cast<uint8_t>(data.size())};
+        b.insert(b.end(), data.begin(), data.end());
+        if (data.size() % 2) b.push_back(0);
+        return b;
+    };
+    const auto join = [](std::vector<std::vector<uint8_t>> blocks) {
+        std::vector<uint8_t> section;
+        for (const auto& b : blocks) section.insert(section.end(), b.begin(), b.end());
+        return section;
+    };
+    const std::vector<uint8_t> resolution = block(1005, {0, 0x48, 0, 0, 0, 1, 0, 1, 0, 0x48, 0, 0, 0, 1, 0, 1});
+    // Version 1, grid cycles, one vertical guide at 3 px.
+    const std::vector<uint8_t> guides =
+        block(1032, {0, 0, 0, 1, 0, 0, 2, 0x40, 0, 0, 2, 0x40, 0, 0, 0, 1, 0, 0, 0, 0x60, 0});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> section;
+        bool zamo, kra;
+    } cases[] = {
+        {"resolution", join({resolution}), false, false},
+        {"guides", join({resolution, guides}), false, true},
+        {"xmp", join({resolution, block(1060, {'<', '>'})}), true, true},
+        {"guides that do not decode", join({block(1032, {0, 0, 0, 1})}), true, true},
+        {"cut short", join({resolution, {'8', 'B'}}), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = NamedLayer("Art");
+        layer->PsdRoundTrip.emplace();
+        layer->PsdRoundTrip->ImageResources = std::make_shared<const std::vector<uint8_t>>(c.section);
+        const auto drops = [&](DocumentFormatKind target) {
+            const auto keys = Keys(DocumentConverter::Convert(DocumentFormatKind::Psd, target, {layer}));
+            return std::find(keys.begin(), keys.end(), "PhotoshopLayerResources") != keys.end();
+        };
+        EXPECT_EQ(drops(DocumentFormatKind::Zamo), c.zamo);
+        EXPECT_EQ(drops(DocumentFormatKind::Kra), c.kra);
+        EXPECT_TRUE(drops(DocumentFormatKind::Raster));
+    }
+}
+
+// Effect blocks kept beside the effects read from them, and a reference
+// point at the origin or taken into a pattern's phase, lose nothing; a point
+// away from the origin under other effects, and blocks no effect was read
+// from, are named.
+TEST(DocumentConverter, EffectRowsNameOnlyWhatTheModelDidNotTakeIn) {
+    const auto effect = [](const char* kind) {
+        auto e = std::make_shared<LayerEffect>();
+        e->SetKind(kind);
+        return e;
+    };
+    const struct {
+        const char* name;
+        std::optional<PointD> point;
+        bool blocks;
+        const char* kind;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"shadow read, point at the origin", PointD{0, 0}, true, "DropShadow", {}},
+        {"shadow read, point away", PointD{5, 3}, true, "DropShadow", {"EffectReferencePoint"}},
+        {"pattern overlay takes the point", PointD{5, 3}, true, "PatternOverlay", {}},
+        {"nothing read from the blocks", PointD{0, 0}, true, nullptr, {"UnparsedLayerEffects"}},
+        {"nothing read, point away", PointD{5, 3}, true, nullptr, {"EffectReferencePoint", "UnparsedLayerEffects"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = NamedLayer("Fx");
+        layer->PsdRoundTrip.emplace();
+        layer->PsdRoundTrip->ReferencePoint = c.point;
+        if (c.blocks) layer->PsdRoundTrip->EffectBlocks.push_back({"lfx2", {1}});
+        if (c.kind) layer->Effects = {effect(c.kind)};
+        EXPECT_EQ(Keys(DocumentConverter::Convert(DocumentFormatKind::Psd, DocumentFormatKind::Zamo, {layer})), c.keys);
     }
 }
 

@@ -167,13 +167,62 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
     EXPECT_EQ(host_.SaveRequests[0].Title, "Save As");
     EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
     EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
-    OpenTab();
+    OpenFlatTab();
     vm_->Capabilities().Allowed.NativeDocumentSave = false;
     Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
     EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
-    EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
+    EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "Untitled.png");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.front().Name, "PNG");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.size(), 14u);
+}
+
+// The picker offers the document's own name: its file's, else the name it
+// was given. A format that keeps the document stays its format; layers, or
+// anything else a flat file cannot hold, are offered in the native format
+// (PSD where the native one is not offered), and that format's type is
+// listed first. Saving a document without a file as it closes offers the same.
+TEST_F(DocumentFilesTest, ThePickerSuggestsTheDocumentsNameInAFormatThatKeepsIt) {
+    const struct {
+        const char* name;
+        std::optional<std::string> path;
+        bool layered;
+        bool masked;
+        bool native;
+        const char* file;
+        const char* type;
+    } cases[] = {
+        {"a new flat image", std::nullopt, false, false, true, "Poster.png", "PNG"},
+        {"a new layered image", std::nullopt, true, false, true, "Poster.zamo", "Zamo (native, keeps layers)"},
+        {"a PNG opened and left flat", "/in/photo.png", false, false, true, "photo.png", "PNG"},
+        {"a PNG given a layer", "/in/photo.png", true, false, true, "photo.zamo", "Zamo (native, keeps layers)"},
+        {"a JPEG given a mask", "/in/photo.JPG", false, true, true, "photo.zamo", "Zamo (native, keeps layers)"},
+        {"a PSD", "/in/art.psd", true, true, true, "art.psd", "Photoshop PSD"},
+        {"layers where the native format is not offered", std::nullopt, true, false, false, "Poster.psd",
+         "Photoshop PSD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.SaveRequests.clear();
+        vm_->Capabilities().Allowed.NativeDocumentSave = c.native;
+        auto tab = c.layered ? OpenTab(c.path) : OpenFlatTab();
+        if (!c.layered) tab->SetFilePath(c.path);
+        Document& doc = MutableEngine(*tab->Engine()).MutableDocument();
+        doc.Name = "Poster";
+        if (c.masked) doc.Layers.back()->Mask = std::vector<uint8_t>(8 * 6, 255);
+        Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
+        if (!c.path) {
+            // Closing it and choosing to save asks for its file.
+            host_.SaveChoices.push_back(SaveChoice::Save);
+            Run(vm_->Features().FilesFeature().CloseDocumentAsync());
+            EXPECT_EQ(host_.SaveRequests.back().Title, "Save Document");
+        }
+        ASSERT_EQ(host_.SaveRequests.size(), c.path ? 1u : 2u);
+        for (const SavePickerRequest& request : host_.SaveRequests) {
+            EXPECT_EQ(request.SuggestedFileName, c.file) << request.Title;
+            EXPECT_EQ(request.DefaultExtension, fs::path(c.file).extension().string().substr(1)) << request.Title;
+            EXPECT_EQ(request.FileTypes.front().Name, c.type) << request.Title;
+        }
+    }
 }
 
 TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCanRun) {
