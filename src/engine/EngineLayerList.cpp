@@ -182,7 +182,11 @@ bool EngineLayerList::UnlinkLayers(std::span<const uint64_t> ids) {
 void EngineLayerList::SetActiveLayer(uint64_t id) {
     engine_.History().CommitPendingStrokeHistory();
     const int32_t index = Doc().LayerIndexById(id);
-    if (index >= 0) Doc().SetActiveLayer(index);
+    if (index < 0) return;
+    // The brush paints the pixels of the layer chosen next, not a mask it
+    // never showed as edited.
+    if (engine_.Masks().EditingMask() != id) engine_.Masks().SetEditingMask(std::nullopt);
+    Doc().SetActiveLayer(index);
 }
 
 void EngineLayerList::DeleteLayer(uint64_t id) {

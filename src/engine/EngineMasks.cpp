@@ -125,7 +125,11 @@ int32_t PaintableMaskPosition(const Document& document, uint64_t id) {
 }  // namespace
 
 std::optional<uint64_t> EngineMasks::EditingMask() const {
-    return WhileItHasAMask(engine_.GetDocument(), editingMask_);
+    // The mask of a layer that is no longer the active one (an undo chose
+    // another) is not what the brush paints.
+    const Document& document = engine_.GetDocument();
+    if (!editingMask_ || document.ActiveLayerId() != editingMask_) return std::nullopt;
+    return WhileItHasAMask(document, editingMask_);
 }
 
 std::vector<uint8_t> EngineMasks::OverCanvas(const Layer& layer, int32_t width, int32_t height) {

@@ -67,7 +67,8 @@ public:
     // without a mask, one whose pixels are locked and an unknown id.
     bool ApplyMaskGradient(uint64_t id, const GradientParams& params);
     // The layer whose mask the brush paints instead of its pixels; none once
-    // that layer or its mask is gone.
+    // that layer or its mask is gone, and while another layer is the active
+    // one (choosing another layer ends it, see EngineLayerList).
     void SetEditingMask(std::optional<uint64_t> id) { editingMask_ = id; }
     std::optional<uint64_t> EditingMask() const;
     // The layer whose mask the canvas shows alone, in greys, in place of

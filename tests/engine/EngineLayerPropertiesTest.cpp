@@ -221,6 +221,33 @@ TEST(EngineLayerPropertiesTest, AMaskIsAppliedIntoAPaintedLayerOrDeleted) {
 // shows. One stroke is one step, undone and redone whole; a mask held over
 // other bounds (as PSD files keep them) is laid over the canvas first, and an
 // undo gives it back as it was.
+// The brush paints a mask only while its layer is the active one: a layer
+// made active some other way (a new one, an undo) hides it, and choosing
+// another layer ends it, so that coming back paints the pixels.
+TEST(EngineLayerPropertiesTest, TheEditedMaskIsOnlyTheActiveLayers) {
+    Engine e{"Masks", 20, 10, true};
+    const uint64_t masked = e.LayerList().AddLayer("Masked");
+    ASSERT_TRUE(e.Masks().AddLayerMask(masked));
+    e.Masks().SetEditingMask(masked);
+    ASSERT_EQ(e.Masks().EditingMask(), masked);
+    e.LayerList().SetActiveLayer(masked);
+    EXPECT_EQ(e.Masks().EditingMask(), masked) << "choosing the same layer keeps it";
+
+    const uint64_t added = e.LayerList().AddLayer("Added");
+    ASSERT_EQ(e.LayerList().ActiveLayerId(), added);
+    EXPECT_FALSE(e.Masks().EditingMask());
+    EXPECT_FALSE(e.Masks().BeginMaskStroke(added)) << "the new layer has no mask";
+    e.History().Undo();
+    ASSERT_EQ(e.LayerList().ActiveLayerId(), masked);
+    EXPECT_EQ(e.Masks().EditingMask(), masked) << "the undo gave its layer back";
+
+    const uint64_t other = e.LayerList().GetAllLayerIds().front();
+    e.LayerList().SetActiveLayer(other);
+    EXPECT_FALSE(e.Masks().EditingMask());
+    e.LayerList().SetActiveLayer(masked);
+    EXPECT_FALSE(e.Masks().EditingMask()) << "back on the layer the brush paints its pixels";
+}
+
 TEST(EngineLayerPropertiesTest, ALayersMaskIsPaintedOneStepAStroke) {
     constexpr int32_t W = 40, H = 30;
     Engine e{"Masks", W, H, true};

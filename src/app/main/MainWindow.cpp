@@ -27,6 +27,7 @@
 #include "app/panels/LayerCompsPanel.h"
 #include "app/platform/QtPlacementWindow.h"
 #include "app/startup/LayoutShot.h"
+#include "app/tools/ToolboxSearch.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"
@@ -219,8 +220,11 @@ void MainWindow::RebuildCommandSearchIndex() {
     std::vector<CommandSearchEntry> entries =
         CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
     viewModel_.Shortcuts().SetShortcutDispatchIndex(entries);
-    palette_.SetIndex(
-        CommandSearchIndex::Merge(std::move(entries), CommandSearchIndex::ExtraEntries(I18nService::Instance())));
+    // The tools are found by the names the toolbox shows, also those no menu offers.
+    std::vector<CommandSearchEntry> extras = CommandSearchIndex::ExtraEntries(I18nService::Instance());
+    for (CommandSearchEntry& tool : toolbox::SearchEntries(viewModel_.Capabilities(), entries))
+        extras.push_back(std::move(tool));
+    palette_.SetIndex(CommandSearchIndex::Merge(std::move(entries), extras));
     ++commandSearchIndexBuildCount_;
 }
 

@@ -119,6 +119,12 @@ bool CanvasController::PressTool(const PointerInput& e) {
               "Code.EditStatus.PaintAnAdjustmentLayersMask", "Code.Status.TheLayerIsLockedItsMaskCannotBePainted"})
             context_.ClearStatus(refusal);
     if (selection_->PressQuickMask(e, *point)) return true;
+    // A clone source is picked from the image as shown: a hidden, locked
+    // or vector active layer refuses the paint, not the pick.
+    if (tool == ToolKind::CloneStamp && retouch_->PicksCloneSource(e)) {
+        retouch_->PickCloneSource(*point);
+        return true;
+    }
     if (maskPaint_->Press(*point, painting_->StrokePressure(e))) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         // Beside the refusing cursor, the status line says why nothing is

@@ -28,23 +28,39 @@ std::optional<int32_t> Code(std::optional<Kind> error) {
 
 // ---- Clone stamp and recolor ----
 
-bool RetouchController::PressClone(const PointerInput& e, PointF point, float pressure) {
+void RetouchController::PushCloneSettings() {
+    if (ICanvasWorkspace* workspace = context_.Workspace())
+        if (const std::optional<CloneConfig> config = workspace->CloneSettings())
+            context_.Engine()->SetCloneSettings(*config);
+}
+
+bool RetouchController::PicksCloneSource(const PointerInput& e) const {
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    return (workspace && workspace->CloneSourceArmed()) || HasAny(e.Modifiers, KeyModifiers::Alt);
+}
+
+void RetouchController::PickCloneSource(PointF point) {
     EngineService* engine = context_.Engine();
     ICanvasWorkspace* workspace = context_.Workspace();
-    if (workspace)
-        if (const std::optional<CloneConfig> config = workspace->CloneSettings()) engine->SetCloneSettings(*config);
-    // Alt (with or without Control) or an armed panel picks the source.
-    if ((workspace && workspace->CloneSourceArmed()) || HasAny(e.Modifiers, KeyModifiers::Alt)) {
-        context_.Pointer.Drawing = false;
-        // The tool refuses a point while a stroke runs or off the canvas.
-        const bool strokeRunning = engine->StrokeActive();
-        const bool chosen = engine->SetCloneSource(point.X, point.Y).has_value();
-        std::optional<CloneErrorKind> refusal;
-        if (!chosen) refusal = strokeRunning ? CloneErrorKind::StrokeAlreadyActive : CloneErrorKind::SourceOutOfBounds;
-        if (workspace) workspace->CloneSourceChosen(Code(refusal));
-        context_.Repaint();
+    PushCloneSettings();
+    context_.Pointer.Drawing = false;
+    // The tool refuses a point while a stroke runs or off the canvas.
+    const bool strokeRunning = engine->StrokeActive();
+    const bool chosen = engine->SetCloneSource(point.X, point.Y).has_value();
+    std::optional<CloneErrorKind> refusal;
+    if (!chosen) refusal = strokeRunning ? CloneErrorKind::StrokeAlreadyActive : CloneErrorKind::SourceOutOfBounds;
+    if (workspace) workspace->CloneSourceChosen(Code(refusal));
+    context_.Repaint();
+}
+
+bool RetouchController::PressClone(const PointerInput& e, PointF point, float pressure) {
+    if (PicksCloneSource(e)) {
+        PickCloneSource(point);
         return false;
     }
+    EngineService* engine = context_.Engine();
+    ICanvasWorkspace* workspace = context_.Workspace();
+    PushCloneSettings();
     const std::optional<CloneErrorKind> error = engine->BeginCloneStroke(point.X, point.Y, pressure);
     context_.Pointer.Drawing = !error;
     if (workspace) workspace->ReportCloneResult(Code(error));

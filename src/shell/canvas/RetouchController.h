@@ -55,6 +55,11 @@ public:
 
     // None unless the clone stamp is the tool.
     std::optional<CloneOverlayGeometry> CloneOverlay() const;
+    // Whether a clone stamp press picks the source (the panel armed it, or
+    // Alt is held, with or without Control), and the pick itself, which
+    // takes the image as shown whatever the active layer would take.
+    bool PicksCloneSource(const PointerInput& e) const;
+    void PickCloneSource(PointF point);
     // The presses; false when the press picked a source or recoloured at
     // once instead of starting a stroke.
     bool PressClone(const PointerInput& e, PointF point, float pressure);
@@ -109,6 +114,8 @@ public:
     void EngineSwapped();
 
 private:
+    // The panel's clone settings to the engine's tool, before it acts.
+    void PushCloneSettings();
     CanvasContext& context_;
     // Removal strokes and the AI area waiting for Apply.
     std::vector<std::pair<uint32_t, uint32_t>> removalPoints_;

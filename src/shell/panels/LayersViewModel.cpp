@@ -237,7 +237,16 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
-        if (engine && engine->ActiveLayerId() != id) engine->ChooseActiveLayer(id);
+        if (engine && engine->ActiveLayerId() != id) {
+            // Another layer ends the editing of a mask: its frame goes, and
+            // the status line no longer asks to paint it.
+            const bool editedMask = engine->EditingMask().has_value();
+            engine->ChooseActiveLayer(id);
+            if (editedMask && !engine->EditingMask()) {
+                for (const auto& row : layers_) row->Pictures().RefreshMask();
+                SetStatusMessage("Editing the layer pixels");
+            }
+        }
     }
     HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
     // After the switch, so the shape rows are the new layer's.

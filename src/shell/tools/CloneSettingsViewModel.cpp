@@ -17,6 +17,16 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_CLONE_SETTINGS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
+CloneSettingsViewModel::CloneSettingsViewModel(EditorContext& context, const ToolsViewModel& tools)
+    : FeatureViewModel(context), tools_(tools) {
+    // A source pick armed for the clone stamp goes with it: once another
+    // tool is chosen, the stamp's next click paints again.
+    FollowChanges([this](std::string_view name) {
+        if (name == "CurrentTool" && CloneSourceArmed() && tools_.CurrentTool() != ToolKind::CloneStamp)
+            SetCloneSourceArmed(false);
+    });
+}
+
 void CloneSettingsViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);

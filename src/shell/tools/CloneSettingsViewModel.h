@@ -40,8 +40,7 @@ class ToolsViewModel;
 // feature's.
 class CloneSettingsViewModel final : public FeatureViewModel {
 public:
-    CloneSettingsViewModel(EditorContext& context, const ToolsViewModel& tools)
-        : FeatureViewModel(context), tools_(tools) {}
+    CloneSettingsViewModel(EditorContext& context, const ToolsViewModel& tools);
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_CLONE_SETTINGS_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_CLONE_SETTINGS_COMMANDS, CloneSettingsViewModel)

@@ -13,6 +13,7 @@
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
 #include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
 #include "engine/IVectorRasterizer.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/PaintingController.h"
@@ -148,6 +149,38 @@ TEST_F(CanvasCloneRecolorTest, AltClickSetsTheSourceAndADragClonesWithThePanelsS
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     // The green block's colour now shows where the stroke went.
     EXPECT_NE(Pixels(), before);
+}
+
+// The source is picked from the image as shown, with Alt or Ctrl+Alt, also
+// while the active layer would refuse the paint (hidden, or its pixels
+// locked); the stroke after it is what such a layer refuses.
+TEST_F(CanvasCloneRecolorTest, TheSourceIsPickedWhateverTheActiveLayerTakes) {
+    view->Controller().SetTool(ToolKind::CloneStamp);
+    Layer& layer = *EngineTestAccess::Doc(MutableEngine(service)).Layers[0];
+    const struct {
+        const char* Name;
+        Qt::KeyboardModifiers Modifiers;
+        bool Hidden, PaintLocked;
+    } cases[] = {{"Alt", Qt::AltModifier, false, false},
+                 {"Ctrl+Alt", Qt::ControlModifier | Qt::AltModifier, false, false},
+                 {"hidden", Qt::AltModifier, true, false},
+                 {"pixels locked", Qt::ControlModifier | Qt::AltModifier, false, true}};
+    int x = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        layer.Visible = !c.Hidden;
+        layer.LockFlags = c.PaintLocked ? LayerLockFlags::Paint : LayerLockFlags::None;
+        layer.Locked = c.PaintLocked;
+        const Bytes before = Pixels();
+        x += 10;
+        Press(At(x, 40), c.Modifiers);
+        Release(At(x, 40));
+        const auto source = MutableEngine(service).Painting().GetCloneTool().SourceInfo();
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->X, x);
+        EXPECT_EQ(Pixels(), before);
+    }
+    EXPECT_EQ(workspace.chosen, std::vector<bool>(std::size(cases), true));
 }
 
 TEST_F(CanvasCloneRecolorTest, TheArmedPanelPicksTheSourceAndAStrokeWithoutOneReportsIt) {

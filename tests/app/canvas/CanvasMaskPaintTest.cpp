@@ -176,6 +176,53 @@ TEST_F(CanvasMaskPaintTest, TheMasksPictureSendsTheBrushToTheMask) {
     EXPECT_NEAR((*doc.GetLayerById(made.Paint)->Mask)[10 * 120 + 60], 128, 2);
 }
 
+// Choosing another layer in the panel ends the editing of a mask: the frame
+// leaves the mask's picture, the status line says the pixels are painted,
+// and the brush paints the chosen layer's pixels. Back on the masked layer
+// the brush paints its pixels too, until its mask's picture is clicked again.
+TEST_F(CanvasMaskPaintTest, AnotherLayerChosenEndsTheEditingOfTheMask) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    Engine& e = MutableEngine(document->Engine());
+    const Document& doc = e.GetDocument();
+    const auto chooseRow = [&](uint64_t id) {
+        LayerRowWidget* row = Row(id);
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() - 6, 8));
+        Settle();
+        ASSERT_EQ(e.LayerList().ActiveLayerId(), id);
+    };
+    const auto brushStroke = [&](int y) {
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+        FocusCanvas();
+        Drag(OnScreen(40, y), OnScreen(56, y));
+        Settle();
+        e.History().CommitPendingStrokeHistory();
+    };
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
+    ASSERT_TRUE(Row(made.Paint)->row()->Pictures().IsMaskEdited());
+    const std::vector<uint8_t> mask = *doc.GetLayerById(made.Paint)->Mask;
+    const std::vector<uint8_t> paint = doc.GetLayerById(made.Paint)->Pixels;
+    const std::vector<uint8_t> background = doc.GetLayerById(made.Background)->Pixels;
+
+    ASSERT_NO_FATAL_FAILURE(chooseRow(made.Background));
+    EXPECT_FALSE(e.Masks().EditingMask());
+    EXPECT_FALSE(Row(made.Paint)->row()->Pictures().IsMaskEdited()) << "the frame goes";
+    EXPECT_EQ(vm().StatusMessage(), "Editing the layer pixels");
+    brushStroke(60);
+    EXPECT_NE(doc.GetLayerById(made.Background)->Pixels, background);
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, mask);
+
+    ASSERT_NO_FATAL_FAILURE(chooseRow(made.Paint));
+    EXPECT_FALSE(e.Masks().EditingMask());
+    EXPECT_FALSE(Row(made.Paint)->row()->Pictures().IsMaskEdited());
+    brushStroke(36);
+    EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, mask) << "no paint lands on the mask";
+    EXPECT_NE(doc.GetLayerById(made.Paint)->Pixels, paint);
+}
+
 // A pen's pressure reaches the mask as it reaches the pixels: a light touch
 // lays a fainter, narrower dab than a firm one. The mask was painted at full
 // pressure whatever the pen said.

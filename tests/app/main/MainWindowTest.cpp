@@ -64,6 +64,8 @@
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/theme/ThemePreset.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -558,6 +560,54 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QTest::mouseClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::LeftButton);
     EXPECT_FALSE(window->Palette().IsOpen());
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Status()->ZoomPercentBox());
+}
+
+// The tools are found by the names the toolbox shows, in every language,
+// also those no menu offers; Enter picks the tool. A tool of the Tools menu
+// is found there once.
+TEST_F(MainWindowTest, CommandSearchFindsTheToolsByTheirShownNames) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    ToolsViewModel& tools = viewModel->Features().ToolsFeature();
+    const struct {
+        const char* Language;
+        const char* Query;
+        const char* Title;
+        const char* Path;
+        ToolKind Tool;
+    } cases[] = {
+        {"en", "clone st", "Clone Stamp", "Toolbox > Retouch", ToolKind::CloneStamp},
+        {"en", "red-eye", "Red-eye Removal", "Toolbox > Retouch", ToolKind::RedEyeRemoval},
+        {"en", "recolor", "Recolor", "Toolbox > Paint", ToolKind::Recolor},
+        {"de", "kopierstempel", "Kopierstempel", "Werkzeugleiste > Retusche", ToolKind::CloneStamp},
+        {"es", "clonar", "Tampón de clonar", "Caja de herramientas > Retoque", ToolKind::CloneStamp},
+        {"fr", "TAMPON", "Tampon de duplication", "Boîte à outils > Retouche", ToolKind::CloneStamp},
+        {"it", "timbro", "Timbro clone", "Casella degli strumenti > Ritocco", ToolKind::CloneStamp},
+        {"tr", "klon", "Klon Damgası", "Araç kutusu > Rötuş", ToolKind::CloneStamp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + c.Query);
+        I18nService::Instance().SetLanguage(c.Language);
+        tools.SetCurrentTool(ToolKind::Brush);
+        window->FocusCommandSearchBox();
+        box->clear();
+        QTest::keyClicks(box, QString::fromUtf8(c.Query));
+        ASSERT_FALSE(window->Palette().Results().empty());
+        const CommandSearchEntry& first = window->Palette().Results().front();
+        EXPECT_EQ(first.Title, c.Title);
+        EXPECT_EQ(first.Path, c.Path);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(tools.CurrentTool(), c.Tool);
+    }
+    I18nService::Instance().SetLanguage("en");
+    window->FocusCommandSearchBox();
+    box->clear();
+    QTest::keyClicks(box, "magic wand");
+    std::vector<std::string> paths;
+    for (const CommandSearchEntry& e : window->Palette().Results())
+        if (e.Title == "Magic Wand") paths.push_back(e.Path);
+    EXPECT_EQ(paths, std::vector<std::string>{"Tools"});
+    EXPECT_EQ(window->Palette().Results().front().Gesture, "W");
+    QTest::keyClick(box, Qt::Key_Escape);
 }
 
 // The drop-down is as tall as its rows, shows the row Enter will run and

@@ -507,6 +507,31 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     EXPECT_FALSE(engine_->GetCloneSourceInfo()) << "the engine forgets the source too";
 }
 
+// A source pick armed and left for another tool is over: back with the
+// clone stamp, its next click paints from the source it had.
+TEST_F(ToolSettingsPanelTest, AnArmedSourcePickEndsWithAnotherTool) {
+    CloneSettingsViewModel& clone = vm_->Features().ToolSettingsFeature().Clone();
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    auto canvas = Canvas();
+    Button("CloneChooseSourceButton")->click();
+    Click(*canvas, 13, 7);
+    ASSERT_TRUE(clone.CloneHasSource());
+    Button("CloneChooseSourceButton")->click();
+    ASSERT_TRUE(clone.CloneSourceArmed());
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    EXPECT_FALSE(clone.CloneSourceArmed());
+    EXPECT_NE(vm_->StatusMessage(), "Click a clean area to set the clone source");
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_FALSE(clone.CloneSourceArmed());
+    EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
+    Click(*canvas, 60, 40);
+    const std::optional<CloneSourceInfo> source = engine_->GetCloneSourceInfo();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->X, 13);
+    EXPECT_EQ(source->Y, 7);
+    EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
+}
+
 TEST_F(ToolSettingsPanelTest, TheStatusLineLeavesARefusalOnceTheCloneStampWorks) {
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     auto canvas = Canvas();
