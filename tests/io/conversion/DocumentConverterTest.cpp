@@ -109,6 +109,8 @@ TEST(DocumentConverter, ResourceBlocksCountWhereTheTargetDropsTheirContent) {
     const auto block = [](uint16_t id, std::vector<uint8_t> data) {
         std::vector<uint8_t> b{'8', 'B', 'I', 'M', static_cast<uint8_t>(id >> 8),    static_cast<uint8_t>(id), 0,
                                0,   0,   0,   0,   static_cast<uint8_t>(data.size())};
+        // Room made first: GCC takes the growing insert for an overrun.
+        b.reserve(b.size() + data.size() + 1);
         b.insert(b.end(), data.begin(), data.end());
         if (data.size() % 2) b.push_back(0);
         return b;
