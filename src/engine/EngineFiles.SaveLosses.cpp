@@ -61,12 +61,12 @@ void AddLayerLosses(const LayerList& layers, const Layer& layer, std::vector<std
         add("Blend mode " + Quoted(BlendModes::MemberName(layer.BlendMode)) + " on", "is applied permanently.");
     if (layer.Opacity < 0.999f || layer.FillOpacity < 0.999f) add("Layer opacity on", "is baked into pixels.");
     if (layer.ClippingMask) add("Clipping mask", "is applied permanently.");
-    if (const auto& psd = layer.PsdRoundTrip) {
-        if (!psd->PristineBlocks.empty())
-            add("Smart Object", "is flattened into pixels (editable source and placement lost).");
-        if (psd->ReferencePoint) add("Layer effect reference point on", "is not stored (effects may shift).");
-        if (!psd->EffectBlocks.empty()) add("Layer effects on", "that ZAMO could not interpret are baked into pixels.");
-    }
+    if (layer.PsdRoundTrip && !layer.PsdRoundTrip->PristineBlocks.empty())
+        add("Smart Object", "is flattened into pixels (editable source and placement lost).");
+    if (DocumentConverter::HoldsUnappliedReferencePoint(layer))
+        add("Layer effect reference point on", "is not stored (effects may shift).");
+    if (DocumentConverter::HoldsUninterpretedEffects(layer))
+        add("Layer effects on", "that ZAMO could not interpret are baked into pixels.");
     if (layer.ColorLabel != LayerColorLabel::None) add("Layer colour label on", "is not stored.");
 }
 

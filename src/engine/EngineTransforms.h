@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ArrangeOps.h"
+#include "document/FreeTransformParams.h"
 #include "document/LayerSnapshots.h"
 #include "document/Point2.h"
 #include "document/VectorShape.h"
@@ -43,6 +44,14 @@ public:
         uint64_t layerId, std::string description, SelectionScope scope, float tx, float ty, float sx, float sy,
         float angle, float pivotX, float pivotY,
         LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
+    // Step and Repeat: a copy of the layer (DuplicateLayer, the copy made
+    // active) given the free transform, recorded as one entry
+    // "Step and Repeat" that takes the copy away and brings it back. When
+    // the copy cannot be transformed it stays, recorded as the duplicate
+    // alone, and the transform's outcome says why; Unchanged with nothing
+    // done for an unknown layer.
+    TransformOutcome StepAndRepeat(uint64_t layerId, const FreeTransformParams& params, SelectionScope scope,
+                                   LayerResample::Interpolation interpolation = LayerResample::Interpolation::Bilinear);
     // The box of the source corners onto the destination quadrilateral.
     TransformOutcome TransformLayerPerspective(uint64_t layerId, std::span<const PointF> sourceCorners,
                                                std::span<const PointF> destinationCorners, std::string description,

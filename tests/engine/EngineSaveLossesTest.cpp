@@ -78,15 +78,26 @@ TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
          }),
          {R"(Smart Object "Smart" is flattened into pixels (editable source and placement lost).)"}},
         {"Fx",
-         withPsd([](PsdRoundTripPayload& p) {
-             p.ReferencePoint = PointD{1, 2};
-         }),
-         {R"(Layer effect reference point on "Fx" is not stored (effects may shift).)"}},
+         [](Layer& l) {
+             l.PsdRoundTrip.emplace().ReferencePoint = PointD{1, 2};
+             l.Effects = {fxtest::Effect("DropShadow")};
+         },
+         {R"(Layer effects on "Fx" will be baked into pixels (non-destructive effects lost).)",
+          R"(Layer effect reference point on "Fx" is not stored (effects may shift).)"}},
+        // A pattern overlay takes the reference point into its phase.
+        {"Fx",
+         [](Layer& l) {
+             l.PsdRoundTrip.emplace().ReferencePoint = PointD{1, 2};
+             l.Effects = {fxtest::Effect("PatternOverlay")};
+         },
+         {R"(Layer effects on "Fx" will be baked into pixels (non-destructive effects lost).)"}},
         {"Fx",
          withPsd([](PsdRoundTripPayload& p) {
              p.EffectBlocks.push_back({"lfx2", {}});
+             p.ReferencePoint = PointD{1, 2};
          }),
-         {R"(Layer effects on "Fx" that ZAMO could not interpret are baked into pixels.)"}},
+         {R"(Layer effect reference point on "Fx" is not stored (effects may shift).)",
+          R"(Layer effects on "Fx" that ZAMO could not interpret are baked into pixels.)"}},
         {"Group",
          [](Layer& l) {
              l.Type = LayerType::Group;
@@ -116,7 +127,6 @@ TEST(EngineSaveLossesTest, EachPropertyAFlatSaveLosesGivesItsLine) {
           R"(Layer mask on "All" will be applied permanently (mask removed).)",
           R"(Blend mode "Multiply" on "All" is applied permanently.)",
           R"(Layer opacity on "All" is baked into pixels.)", R"(Clipping mask "All" is applied permanently.)",
-          R"(Layer effects on "All" that ZAMO could not interpret are baked into pixels.)",
           R"(Layer colour label on "All" is not stored.)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(LossesOfOneLayer(c.Name, c.SetUp), c.Expected) << c.Name;
@@ -316,6 +326,26 @@ TEST(EngineSaveLossesTest, APsdFileZamoWroteNamesOnlyResourcesTheNativeFileDrops
                                              "Photoshop image and layer resource blocks are not stored by this format.",
                                              {"Background", "Ink"}}};
     EXPECT_EQ(opened.Files().PreviewConversionLosses("art.zamo").Losses, named);
+}
+
+// A PSD file ZAMO wrote keeps a layer's effects both as blocks and as the
+// effects read from them, with a reference point at the layer's origin: a
+// flat save of it bakes the effects and names nothing else of them.
+TEST(EngineSaveLossesTest, AReopenedPsdFileNamesOnlyTheEffectsAFlatSaveBakes) {
+    ScratchFolder folder;
+    Engine made("Art", 8, 8, false);
+    made.LayerList().AddLayer("Ink");
+    EngineTestAccess::Doc(made).Layers.back()->Effects = {fxtest::Effect("DropShadow")};
+    made.Files().ExportPsd(folder / "art.psd");
+
+    Engine opened("Untitled", 1, 1, false);
+    opened.Files().ImportPsd(folder / "art.psd");
+    const Layer& ink = *opened.GetDocument().Layers.back();
+    ASSERT_TRUE(ink.PsdRoundTrip && ink.PsdRoundTrip->ReferencePoint && !ink.PsdRoundTrip->EffectBlocks.empty());
+    ASSERT_FALSE(ink.Effects.empty());
+    EXPECT_EQ(opened.Files().GetFlatSaveLosses(),
+              (Lines{"2 layers will be merged into one (single layer survives).",
+                     R"(Layer effects on "Ink" will be baked into pixels (non-destructive effects lost).)"}));
 }
 
 // Save options that write a grey or a one-bit file (PNG grey, PNM grey or

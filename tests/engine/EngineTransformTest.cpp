@@ -159,6 +159,65 @@ TEST(EngineTransform, EnlargingKeepsTheLastRowAndColumnAndFadesPastThem) {
     EXPECT_EQ(f.L().Pixels, Bytes(400, 200));
 }
 
+// Step and Repeat is one entry: undo takes the copy away and leaves a saved
+// document clean, redo brings the copy back where the transform put it. It
+// stays one entry when the history is full and lets its oldest go.
+TEST(EngineTransform, StepAndRepeatUndoesAndRedoesAsOneEntry) {
+    for (const int32_t filled : {0, Document::HistoryMaxEntries}) {
+        SCOPED_TRACE(filled);
+        Fixture f;
+        const Bytes pixels = Pattern(10, 10);
+        f.Shape(0, 10, 10, 0, 0, pixels);
+        for (int32_t k = 0; k < filled; ++k) f.Doc().PushAction([](LayerList&) {}, [](LayerList&) {}, "Edit", 0);
+        MarkSaved(f.Doc());
+        const int32_t entries = f.Entries();
+        FreeTransformParams shift;
+        shift.TranslateX = 3;
+
+        ASSERT_EQ(f.E.Transforms().StepAndRepeat(f.Id(), shift, std::nullopt), Outcome::Applied);
+        ASSERT_EQ(f.Doc().Layers.size(), 2u);
+        EXPECT_EQ(f.L(1).Name, f.L(0).Name + " copy");
+        EXPECT_EQ(f.E.LayerList().ActiveLayerId(), f.Id(1));
+        EXPECT_EQ(f.L(1).OffsetX, 3);
+        EXPECT_EQ(f.L(0).OffsetX, 0);
+        // A full history let its two oldest go for the two steps.
+        EXPECT_EQ(f.Entries(), filled == 0 ? entries + 1 : entries - 1);
+        EXPECT_EQ(f.Label(f.Entries() - 1), "Step and Repeat");
+        EXPECT_TRUE(f.Doc().Modified);
+
+        f.E.History().Undo();
+        ASSERT_EQ(f.Doc().Layers.size(), 1u);
+        EXPECT_EQ(f.L(0).OffsetX, 0);
+        EXPECT_EQ(f.L(0).Pixels, pixels);
+        EXPECT_FALSE(f.Doc().Modified) << "the saved state is back";
+
+        f.E.History().Redo();
+        ASSERT_EQ(f.Doc().Layers.size(), 2u);
+        EXPECT_EQ(f.L(1).OffsetX, 3);
+        EXPECT_EQ(f.L(1).Pixels, pixels);
+        EXPECT_EQ(f.L(0).OffsetX, 0);
+        EXPECT_TRUE(f.Doc().Modified);
+    }
+}
+
+// A copy the transform refuses stays, recorded as the duplicate it is; an
+// unknown layer is not copied.
+TEST(EngineTransform, StepAndRepeatThatCannotTransformKeepsAnUndoableCopy) {
+    Fixture f;
+    f.Shape(0, 10, 10, 0, 0, Pattern(10, 10));
+    FreeTransformParams huge;
+    huge.ScaleX = huge.ScaleY = 5000;
+    EXPECT_EQ(f.E.Transforms().StepAndRepeat(999999, huge, std::nullopt), Outcome::Unchanged);
+    EXPECT_EQ(f.Entries(), 0);
+    ASSERT_EQ(f.E.Transforms().StepAndRepeat(f.Id(), huge, std::nullopt), Outcome::TooLarge);
+    ASSERT_EQ(f.Doc().Layers.size(), 2u);
+    EXPECT_EQ(f.L(1).Width, 10u);
+    ASSERT_EQ(f.Entries(), 1);
+    EXPECT_EQ(f.Label(0), "Duplicate Layer: " + f.L(1).Name);
+    f.E.History().Undo();
+    EXPECT_EQ(f.Doc().Layers.size(), 1u);
+}
+
 TEST(EngineTransform, RefusalsChangeNothingAndRecordNothing) {
     struct Case {
         const char* Name;

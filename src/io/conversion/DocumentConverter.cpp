@@ -139,17 +139,12 @@ LayerTest DropsPhotoshopResources(const ConversionCapabilities& keeps, DocumentF
     });
 }
 
-// Effect blocks the reader kept beside effects it read into the model are
-// written again from the model; only blocks of a layer whose effects none
-// were read from are lost with the payload.
+}  // namespace
+
 bool HoldsUninterpretedEffects(const Layer& layer) {
     return layer.PsdRoundTrip && !layer.PsdRoundTrip->EffectBlocks.empty() && layer.Effects.empty();
 }
 
-// The reference point places the tiles of pattern overlays and strokes,
-// which the reader takes into their phase, and of nothing at the layer's
-// origin: it is lost only away from the origin, under effects that do not
-// take it or that were not read.
 bool HoldsUnappliedReferencePoint(const Layer& layer) {
     if (!layer.PsdRoundTrip || !layer.PsdRoundTrip->ReferencePoint) return false;
     const PointD& point = *layer.PsdRoundTrip->ReferencePoint;
@@ -160,8 +155,6 @@ bool HoldsUnappliedReferencePoint(const Layer& layer) {
     });
     return !takenByAll || HoldsUninterpretedEffects(layer);
 }
-
-}  // namespace
 
 ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, const LayerList& layers) {
     for (const auto& layer : layers)

@@ -170,8 +170,8 @@ void EditCommandsViewModel::StepAndRepeat() {
     const Layer* layer = ActiveLayerOf(*service);
     if (!layer) return;
     const FreeTransformParams params = *LastFreeTransform();
-    service->DuplicateLayer(layer->Id);
-    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) != TransformOutcome::Applied) {
+    if (service->StepAndRepeat(layer->Id, params, LayerResample::Interpolation::Bilinear) !=
+        TransformOutcome::Applied) {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }

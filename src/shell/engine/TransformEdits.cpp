@@ -25,6 +25,15 @@ TransformOutcome TransformEdits::TransformActiveLayer(const FreeTransformParams&
     return outcome;
 }
 
+TransformOutcome TransformEdits::StepAndRepeat(uint64_t layerId, const FreeTransformParams& params,
+                                               LayerResample::Interpolation interpolation) {
+    const SelectionScope scope = params.SelectionScope ? ActiveSelectionScope() : std::nullopt;
+    const TransformOutcome outcome = Core().Transforms().StepAndRepeat(layerId, params, scope, interpolation);
+    if (outcome == TransformOutcome::Applied) LastFreeTransform = params;
+    RefreshAndNotify();
+    return outcome;
+}
+
 TransformOutcome TransformEdits::TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,
                                                                  std::span<const PointF> destinationCorners,
                                                                  bool selectionScope) {

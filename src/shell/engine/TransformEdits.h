@@ -33,6 +33,10 @@ public:
 
     TransformOutcome TransformActiveLayer(const FreeTransformParams& params,
                                           LayerResample::Interpolation interpolation);
+    // Step and Repeat on the layer (EngineTransforms::StepAndRepeat), with
+    // the selection as its scope when the parameters ask for it.
+    TransformOutcome StepAndRepeat(uint64_t layerId, const FreeTransformParams& params,
+                                   LayerResample::Interpolation interpolation);
     // The perspective, warp and liquify keep to the selection only when
     // selectionScope is set.
     TransformOutcome TransformActiveLayerPerspective(std::span<const PointF> sourceCorners,

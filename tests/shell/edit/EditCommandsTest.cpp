@@ -174,6 +174,10 @@ TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOn
     EXPECT_EQ(vm_->StatusMessage(), "Applied Step and Repeat (Ctrl+Alt+Shift+T)");
     ASSERT_EQ(service.Engine().GetDocument().Layers.size(), layers + 1);
     EXPECT_EQ(Active(service).OffsetX, 4);
+    // One step back takes the copy away with its move.
+    service.Undo();
+    EXPECT_EQ(service.Engine().GetDocument().Layers.size(), layers);
+    EXPECT_EQ(Active(service).OffsetX, 2);
 }
 
 }  // namespace
