@@ -443,7 +443,7 @@ void QtFileCommandHost::OfferRecoveryDraft() {
         ReleaseHeldNotices();
         return;
     }
-    const std::string name = metadata->DocumentName.value_or("Untitled");
+    const std::string name = RecoveryDrafts::DraftName(*metadata);
     // The age from the draft's own time, in the interface's language.
     const std::string details = metadata->PromptDetails(DateTimeOffset::FromUtc(std::chrono::system_clock::now()));
     Trace::Write("Recovery draft offered: " + name);

@@ -8,6 +8,7 @@
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/OptionalText.h"
 
@@ -48,6 +49,11 @@ bool RecoveryDrafts::HasPendingRecoveryDraft() const {
     return service_->HasPendingRecovery(metadata);
 }
 
+std::string RecoveryDrafts::DraftName(const RecoveryDraftMetadata& metadata) {
+    return metadata.DocumentName && !metadata.DocumentName->empty() ? *metadata.DocumentName
+                                                                    : NewDocumentNames::Untitled();
+}
+
 bool RecoveryDrafts::RecoverDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
     if (!context_.Engines() || !service_->HasPendingRecovery(metadata)) return false;
@@ -69,7 +75,7 @@ bool RecoveryDrafts::RecoverDraft() {
         context_.SetStatus(I18n::T("Code.Status.OpenFailed0", I18n::Text(error.what())));
         return false;
     }
-    context_.SetStatus(I18n::T("Code.Status.Recovered0", metadata->DocumentName.value_or("Untitled")));
+    context_.SetStatus(I18n::T("Code.Status.Recovered0", DraftName(*metadata)));
     return true;
 }
 

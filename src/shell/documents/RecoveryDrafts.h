@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/main/EditorContext.h"
@@ -28,6 +29,9 @@ public:
 
     DocumentRecoveryService& RecoveryService() const { return *service_; }
     bool HasPendingRecoveryDraft() const;
+    // The name a draft is offered and reported under: its document's, else
+    // the name a new document gets in the interface's language.
+    static std::string DraftName(const RecoveryDraftMetadata& metadata);
     // Opens the stored draft as a new unsaved tab without a path; false when
     // there is none or it cannot be decoded. The draft stays until that work
     // is saved or the draft is discarded.

@@ -25,6 +25,9 @@ CloneSettingsViewModel::CloneSettingsViewModel(EditorContext& context, const Too
         if (name == "CurrentTool" && CloneSourceArmed() && tools_.CurrentTool() != ToolKind::CloneStamp)
             SetCloneSourceArmed(false);
     });
+    // The pick was asked for in the document that was active: in another
+    // one the next click paints.
+    FollowDocument([this] { SetCloneSourceArmed(false); }, nullptr);
 }
 
 void CloneSettingsViewModel::Register(BindingRegistry& registry) {

@@ -72,6 +72,7 @@
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/settings/SaveSettingsStorage.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -435,6 +436,32 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     ASSERT_NE(recovered, nullptr);
     EXPECT_TRUE(recovered->IsDirty());
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, pixels);
+}
+
+// A draft whose record has no document name is offered and reported under
+// the name a new document gets in the interface's language.
+TEST_F(DocumentFilesUiTest, ADraftWithoutANameIsOfferedUnderTheUntitledNameOfTheLanguage) {
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
+    const auto store = SettingsStoreHost::Current();
+    auto metadata = AppSettingsJsonContext::Deserialize<RecoveryDraftMetadata>(
+        store->Read(DocumentRecoveryService::MetaKey).value_or(""));
+    ASSERT_TRUE(metadata);
+    metadata->DocumentName = std::nullopt;
+    ASSERT_TRUE(store->Write(DocumentRecoveryService::MetaKey, AppSettingsJsonContext::Serialize(*metadata, "")));
+    AppPreferencesData preferences = AppPreferencesStorage::Load();
+    preferences.Language = "de";
+    ASSERT_TRUE(AppPreferencesStorage::Save(preferences));
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    QWidget* prompt = WaitForWindow("RecoveryPromptView");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->findChild<QLabel*>("DraftName")->text().toStdString(), "Unbenannt");
+    ClickButton("RecoveryPromptView", "RecoverDocumentButton");
+    const bool recovered = SpinUntil([&] { return vm().StatusMessage() == "Unbenannt wiederhergestellt"; });
+    const std::string status = vm().StatusMessage();
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_TRUE(recovered) << status;
 }
 
 // The prompt tells how old the draft is from its record, and the recovered

@@ -6,14 +6,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/brush/BrushSettingsSection.h"
+#include "app/canvas/DocumentCanvas.h"
 #include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/tools/QuickOptionsToolbar.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
@@ -21,6 +29,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModelCanvasWorkspace.h"
 #include "shell/tools/CustomShapesViewModel.h"
@@ -530,6 +539,48 @@ TEST_F(ToolSettingsPanelTest, AnArmedSourcePickEndsWithAnotherTool) {
     EXPECT_EQ(source->X, 13);
     EXPECT_EQ(source->Y, 7);
     EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
+}
+
+// A source pick is asked for in the document that was active: once another
+// tab is chosen in the window, the stamp's click there paints from that
+// document's own source and picks nothing.
+class CloneSourcePickWindowTest : public test::RuntimeCanvasTest {};
+
+TEST_F(CloneSourcePickWindowTest, AnArmedSourcePickEndsWhenAnotherDocumentIsChosen) {
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    auto other = test::OpenEmptyTab(*runtime, 120, 80);
+    DocumentCanvas* otherCanvas = test::CanvasOf(*runtime, *other);
+    ASSERT_NE(otherCanvas, nullptr);
+    ASSERT_TRUE(other->Engine()->SetCloneSource(13, 7));
+    auto* pane = runtime->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(pane, nullptr);
+    const auto choose = [&](DocumentCanvas* shown) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->widget(i)->isAncestorOf(shown))
+                QTest::mouseClick(pane->tabBar(), Qt::LeftButton, {}, pane->tabBar()->tabRect(i).center());
+        QCoreApplication::processEvents();
+    };
+    choose(canvas);
+    ASSERT_EQ(runtime->Engines().Active(), tab->Engine());
+    auto* button = runtime->Window()->findChild<QPushButton*>(QStringLiteral("CloneChooseSourceButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    CloneSettingsViewModel& clone = vm().Features().ToolSettingsFeature().Clone();
+    ASSERT_TRUE(clone.CloneSourceArmed());
+
+    choose(otherCanvas);
+    ASSERT_EQ(runtime->Engines().Active(), other->Engine());
+    EXPECT_FALSE(clone.CloneSourceArmed());
+    const std::optional<PointD> at = otherCanvas->Controller().Camera().ToScreen(60, 40);
+    ASSERT_TRUE(at);
+    QTest::mouseClick(otherCanvas, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(std::lround(at->X)), static_cast<int>(std::lround(at->Y))));
+    const std::optional<CloneSourceInfo> source = other->Engine()->GetCloneSourceInfo();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->X, 13);
+    EXPECT_EQ(source->Y, 7);
+    EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
+    EXPECT_FALSE(tab->Engine()->GetCloneSourceInfo()) << "and picked no source in the first document";
 }
 
 TEST_F(ToolSettingsPanelTest, TheStatusLineLeavesARefusalOnceTheCloneStampWorks) {

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
 #include "app/viewer/ViewerBatchDialog.h"
@@ -392,6 +395,49 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
     EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
               "2 files selected for batch processing.");
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
+}
+
+// The viewer's counts take the form their number asks for in each language;
+// English keeps its one wording ("1 files selected for batch processing.").
+TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    folder.Image("only.png", 2, 2);
+    const struct {
+        const char* Language;
+        const char* English;
+        const char* Shown;
+    } cases[] = {
+        {"de", "1 files selected for batch processing.", "1 Datei f\u00fcr die Stapelverarbeitung ausgew\u00e4hlt."},
+        {"fr", "1 files selected for batch processing.",
+         "1 fichier s\u00e9lectionn\u00e9 pour le traitement par lots."},
+        {"es", "1 files selected for batch processing.", "1 archivo seleccionado para el procesamiento por lotes."},
+        {"it", "1 files selected for batch processing.", "1 file selezionato per l'elaborazione batch."},
+        {"tr", "1 files selected for batch processing.", "Toplu i\u015flem i\u00e7in 1 dosya se\u00e7ildi."},
+        {"en", "1 files selected for batch processing.", "1 files selected for batch processing."},
+        {"de", "Found 1 images in Fotos.", "1 Bild in Fotos gefunden."},
+        {"de", "Found 3 images in Fotos.", "3 Bilder in Fotos gefunden."},
+        {"fr", "Found 0 images in Photos.", "0 image trouv\u00e9e dans Photos."},
+        {"es", "Success: All 1 files processed.", "\u00c9xito: se proces\u00f3 1 archivo."},
+        {"it", "Successfully processed 1 images.", "1 immagine elaborata correttamente."},
+        {"de", "Successfully renamed 1 files.", "1 Datei erfolgreich umbenannt."},
+        {"fr", "Renamed 1 files, 2 failed.", "1 fichier renomm\u00e9, 2 en \u00e9chec."},
+        {"es", "Renamed 2 files, 1 failed.", "2 archivos renombrados, 1 con errores."},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        EXPECT_EQ(I18n::Text(c.English), c.Shown) << c.Language << ": " << c.English;
+    }
+    for (const auto& c : cases) {
+        if (std::string_view(c.English) != "1 files selected for batch processing.") continue;
+        I18nService::Instance().SetLanguage(c.Language);
+        auto* dialog = new ViewerBatchDialog({folder.File("only.png")}, std::string());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(), c.Shown) << c.Language;
+        dialog->close();
+    }
 }
 
 // In German every text the viewer shows is German: what each quick edit and
