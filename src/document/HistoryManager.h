@@ -578,6 +578,15 @@ public:
         Push(Combined(std::move(parts), std::move(description)), size);
     }
 
+    // MergeFrom for the entries pushed since NextNodeId() read firstNodeId:
+    // node ids grow along the line, so the mark holds also when a full
+    // history lets its oldest entries go between the steps.
+    void MergeSince(int32_t firstNodeId, std::string description) {
+        const HistoryColumn<int32_t> ids = line_.Ids();
+        const auto first = std::lower_bound(ids.begin(), ids.end(), firstNodeId);
+        MergeFrom(static_cast<int32_t>(first - ids.begin()), std::move(description));
+    }
+
     // Takes the entries of `aside` (a history that steps were recorded into
     // while this one was kept out of the way) as one entry described by
     // `description`, or as itself when it is one; `aside` is emptied. Only

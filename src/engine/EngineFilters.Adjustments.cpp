@@ -69,7 +69,7 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     // takes the whole split away, and redo makes both layers as they were
     // left, names, pixels and blend mode included. A step that fails leaves
     // the ones before it.
-    const int32_t first = document.History.Current() + 1;
+    const int32_t first = document.History.NextNodeId();
     const uint64_t lowId = engine_.LayerList().DuplicateLayerUndoable(layerId);
     if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
     engine_.LayerList().RenameLayer(lowId, name + " — Low Frequency");
@@ -96,7 +96,7 @@ void EngineFilters::SeparateFrequencies(uint64_t layerId, const JsonValue* blurP
     };
     document.PushAction(detail(low, lowMode), detail(high, BlendMode::LinearLight), "Frequency Separation",
                         static_cast<int64_t>(low->size() + high->size()));
-    document.History.MergeFrom(first, "Frequency Separation");
+    document.History.MergeSince(first, "Frequency Separation");
     document.Modified = true;
 }
 

@@ -118,7 +118,7 @@ std::vector<EngineTransforms::ArrangeUnit> EngineTransforms::ArrangeUnitsOf(std:
 int32_t EngineTransforms::MoveArrangeUnits(const std::vector<ArrangeUnit>& units,
                                            std::span<const std::pair<float, float>> offsets, std::string description) {
     Document& document = engine_.RecordingDocument();
-    const int32_t first = document.History.Current() + 1;
+    const int32_t first = document.History.NextNodeId();
     std::vector<LinkedMoveEntry> placed;
     std::vector<MaskMove> masks;
     int32_t moved = 0;
@@ -165,7 +165,7 @@ int32_t EngineTransforms::MoveArrangeUnits(const std::vector<ArrangeUnit>& units
         document.PushAction([record](LayerList& layers) { ApplyMaskMoves(layers, *record, true); },
                             [record](LayerList& layers) { ApplyMaskMoves(layers, *record, false); }, description, 0);
     }
-    document.History.MergeFrom(first, std::move(description));
+    document.History.MergeSince(first, std::move(description));
     return moved;
 }
 

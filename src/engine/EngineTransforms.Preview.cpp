@@ -106,7 +106,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     // of a linked set by their content in entries of their own, and all of
     // it is folded into one step.
     Document& document = engine_.RecordingDocument();
-    const int32_t first = document.History.Current() + 1;
+    const int32_t first = document.History.NextNodeId();
     const float dx = afterX - beforeX, dy = afterY - beforeY;
     std::vector<LinkedMoveEntry> record;
     if (movesByContent(*layer)) {
@@ -139,7 +139,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
             record.push_back(MoveByOffset(*other, dx, dy));
     }
     if (!record.empty()) RecordOffsetMoves(std::move(record), description);
-    document.History.MergeFrom(first, std::move(description));
+    document.History.MergeSince(first, std::move(description));
 }
 
 bool EngineTransforms::BeginTransformPreview(uint64_t layerId) {

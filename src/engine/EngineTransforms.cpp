@@ -335,11 +335,7 @@ TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string 
 TransformOutcome EngineTransforms::StepAndRepeat(uint64_t layerId, const FreeTransformParams& params,
                                                  SelectionScope scope, LayerResample::Interpolation interpolation) {
     Document& document = engine_.RecordingDocument();
-    // Entries pushed from here on have node ids above every id the list
-    // holds now; counting them by id rather than by place keeps them apart
-    // when a full history lets its oldest entries go meanwhile.
-    const HistoryColumn<int32_t> idsBefore = document.History.EntryNodeIds();
-    const int32_t newestBefore = idsBefore.empty() ? -1 : idsBefore.back();
+    const int32_t mark = document.History.NextNodeId();
     const uint64_t copyId = engine_.LayerList().DuplicateLayerUndoable(layerId);
     if (copyId == 0) return TransformOutcome::Unchanged;
     const std::string description = "Step and Repeat";
@@ -347,9 +343,7 @@ TransformOutcome EngineTransforms::StepAndRepeat(uint64_t layerId, const FreeTra
         TransformLayer(copyId, description, scope, params.TranslateX, params.TranslateY, params.ScaleX, params.ScaleY,
                        params.AngleRad, params.PivotX, params.PivotY, interpolation);
     if (outcome != TransformOutcome::Applied) return outcome;
-    const HistoryColumn<int32_t> ids = document.History.EntryNodeIds();
-    const auto first = std::upper_bound(ids.begin(), ids.end(), newestBefore);
-    document.History.MergeFrom(static_cast<int32_t>(first - ids.begin()), description);
+    document.History.MergeSince(mark, description);
     return outcome;
 }
 
