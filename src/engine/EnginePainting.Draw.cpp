@@ -101,7 +101,7 @@ void EnginePainting::ApplyGradient(const GradientParams& params) {
     });
 }
 
-void EnginePainting::DrawStroke(std::span<const Point3> points) {
+void EnginePainting::DrawStroke(std::span<const Point3> points, StrokePoints drawn) {
     if (points.empty()) return;
     const BrushTip tip = brushTip_.Clone();
     const Rgba colour = engine_.BrushColor;
@@ -158,7 +158,15 @@ void EnginePainting::DrawStroke(std::span<const Point3> points) {
             c.BitmapStamp = stamp;
             c.Sections = sections.get();
             c.BuildUp = false;
-            RunStrokePipeline(*layer, c, {});
+            if (drawn == StrokePoints::Apart) {
+                c.TimeDynamicsLength = 0;
+                for (const Point3& point : local) {
+                    c.Points = std::span<const Point3>(&point, 1);
+                    RunStrokePipeline(*layer, c, {});
+                }
+            } else {
+                RunStrokePipeline(*layer, c, {});
+            }
         } else {
             BrushTip simple = tip;
             simple.Opacity = opacity;

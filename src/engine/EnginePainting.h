@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
+#include "brush/StrokePoints.h"
 #include "document/LayerSnapshots.h"
 #include "document/PixelRect.h"
 #include "document/Point2.h"
@@ -132,7 +133,7 @@ public:
     // grew), nothing when no pixel changed.
 
     // The whole stroke with the current brush and its symmetric copies.
-    void DrawStroke(std::span<const Point3> points);
+    void DrawStroke(std::span<const Point3> points, StrokePoints drawn = StrokePoints::Path);
     // Thickness below 1 draws 1. "Line".
     void DrawLine(float x0, float y0, float x1, float y1, const Rgba& colour, float thickness);
     // Corners in either order. "Rectangle" / "Filled Rectangle".

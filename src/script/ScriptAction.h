@@ -45,6 +45,11 @@ struct SetLayerBlendModeAction {
 };
 
 struct PaintStrokeAction {
+    // The spacing of a scatter's stroke: so wide that no dab falls between
+    // two points, so the points are marks apart, never a path.
+    static constexpr float ScatterSpacing = 999;
+    bool Scattered() const { return Spacing >= ScatterSpacing; }
+
     std::vector<ScriptPoint> Points;
     std::string Color;
     std::string BrushStyle;

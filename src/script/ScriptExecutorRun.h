@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
+#include "brush/StrokePoints.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
@@ -98,7 +99,7 @@ public:
         std::vector<Point3> points;
         points.reserve(a.Points.size());
         for (const ScriptPoint& p : a.Points) points.push_back({p.X * w_, p.Y * h_, 1.0f});
-        engine_.Painting().DrawStroke(points);
+        engine_.Painting().DrawStroke(points, a.Scattered() ? StrokePoints::Apart : StrokePoints::Path);
     }
     void operator()(const FillRasterRectAction& a) {
         engine_.Painting().DrawRect(CornerValue(a.X1 * w_), CornerValue(a.Y1 * h_), CornerValue(a.X2 * w_),

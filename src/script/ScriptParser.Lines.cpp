@@ -310,7 +310,8 @@ private:
         for (ScriptPoint& p : points) p = Normalise(p);
         ApplyWiggle(points, state_.Wiggle, width_, height_);
         Emit(PaintStrokeAction{std::move(points), state_.Color, state_.BrushStyle, size,
-                               state_.Opacity * state_.PressureStart, 999, state_.Hardness});
+                               state_.Opacity * state_.PressureStart, PaintStrokeAction::ScatterSpacing,
+                               state_.Hardness});
     }
 
     void Gradient() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct RefusingEngine {
     void SetLayerOpacity(uint64_t, float) {}
     void SetLayerBlendMode(uint64_t, BlendMode) {}
     void SetBrushTip(BrushTip&) {}
-    void DrawStroke(std::span<const Point3>) {}
+    void DrawStroke(std::span<const Point3>, StrokePoints) {}
     void DrawRect(float, float, float, float, const Rgba&, bool, float) {}
     // Takes the shapes, the painting, the layer list and the layer properties
     // itself, where an engine hands them to its vector, painting, layer-list
@@ -149,6 +150,30 @@ TEST(ScriptExecutorTest, ARunRecordsOneEntryPerLayerStrokeRectangleAndPath) {
     for (int i = 0; i < 4; ++i) f.E.History().Undo();
     EXPECT_EQ(f.Doc().Layers.size(), layersBefore);
     EXPECT_EQ(f.Entries() - 1, before - 1 + 4);
+}
+
+// A scatter's points are marks apart also for the styles that paint a
+// path's segments: a bristle scatter of two points leaves the space between
+// them as it was, where the same two points as a path join them.
+TEST(ScriptExecutorTest, AScatterPaintsItsPointsApartInOneEntry) {
+    auto paintedNear = [](const Layer& layer, int32_t x, int32_t y) {
+        int alpha = 0;
+        for (int32_t dy = -8; dy <= 8; ++dy)
+            for (int32_t dx = -8; dx <= 8; ++dx) alpha = std::max<int>(alpha, layer.GetPixel(x + dx, y + dy)[3]);
+        return alpha > 0;
+    };
+    for (const float spacing : {PaintStrokeAction::ScatterSpacing, 0.1f}) {
+        SCOPED_TRACE(spacing);
+        Fixture f;
+        f.Run({CreateLayerAction{"Flowers", "raster"}});
+        const int32_t before = f.Entries();
+        f.Run({PaintStrokeAction{{{0.1f, 0.5f}, {0.6f, 0.5f}}, "#E84060", "bristle", 20, 1, spacing, 0.8f}});
+        EXPECT_EQ(f.Entries(), before + 1);
+        const Layer& layer = f.Top();
+        EXPECT_TRUE(paintedNear(layer, 80, 300));
+        EXPECT_TRUE(paintedNear(layer, 480, 300));
+        EXPECT_EQ(paintedNear(layer, 280, 300), spacing < PaintStrokeAction::ScatterSpacing);
+    }
 }
 
 TEST(ScriptExecutorTest, AFailureOrAStopEndsTheRunAndKeepsWhatWasApplied) {
