@@ -25,6 +25,8 @@ void Build(QWidget* parent) {
     SetStatusMessage(I18n::T("Code.Status.Saved"));
     SetStatus("Code.Status.Saved");
 }
+constexpr std::string_view ModeOptions[] = {"Apply", "1:1"};
+constexpr AlignChoice AlignChoices[] = {{"HorizontalCenter", AlignTarget::HorizontalCenter}};
 '''
 
 
@@ -55,6 +57,10 @@ class CheckTextsTest(unittest.TestCase):
             ('status put together', 'SetStatusMessage("Saved " + name + ".");', 'Saved '),
             ('status missing from the tables', 'SetStatusMessage("Hata: bad");', 'Hata: bad'),
             ('menu entry', 'menu->addAction(QStringLiteral("Save Current As\\u2026"));', 'Save Current As\\u2026'),
+            ('entry of a choice list', 'constexpr std::string_view KindOptions[] = {"Apply", "Drop shadow"};',
+             'Drop shadow'),
+            ('entry of a list of choices', 'static const std::vector<std::string> UnitChoices{"Inches",\n"Apply"};',
+             'Inches'),
         ]
         for name, line, literal in cases:
             with self.subTest(name):

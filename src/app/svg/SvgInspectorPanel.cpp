@@ -166,17 +166,24 @@ public:
         return slider;
     }
 
-    // A list whose chosen entry is an index property.
-    QComboBox* Choice(const char* labelKey, const std::string& property, const std::string& options) {
+    // A list whose chosen entry is an index property. A fixed list of the
+    // inspector's own words reads in the interface's language; a list of the
+    // document's texts (`worded` false) as it is.
+    QComboBox* Choice(const char* labelKey, const std::string& property, const std::string& options,
+                      bool worded = true) {
         QComboBox* combo = MakeCombo(property);
         IBindingSource& vm = vm_;
-        auto fill = [combo, property, options, &vm] {
+        auto fill = [combo, property, options, worded, &vm] {
             const QSignalBlocker block(combo);
-            Refill(combo, Options(vm, options));
+            std::vector<std::string> items = Options(vm, options);
+            if (worded)
+                for (std::string& item : items) item = I18nService::Instance().Translate(item);
+            Refill(combo, items);
             combo->setCurrentIndex(static_cast<int>(Binding::ReadNumber(vm, property).value_or(-1)));
         };
         Binding::Follow(combo, vm, options, fill);
         Binding::Follow(combo, vm, property, fill);
+        if (worded) Binding::FollowLanguage(combo, fill);
         QObject::connect(combo, &QComboBox::activated, combo, [property, &vm](int index) {
             Binding::Guarded(vm, [&] { Binding::WriteNumber(vm, property, index); });
         });
@@ -547,7 +554,7 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
                 "CanConvertSvgTextToPath");
     rows.Section("Ui.SVGText", "IsSvgTextSelected");
     rows.TextChoice("Ui.Anchor", "SvgSelectedTextAnchor", "SvgTextAnchorOptions");
-    rows.Choice("Ui.Run", "SvgSelectedTextRunIndex", "SvgSelectedTextRunOptions");
+    rows.Choice("Ui.Run", "SvgSelectedTextRunIndex", "SvgSelectedTextRunOptions", false);
     rows.Text("Ui.Font_2", "SvgSelectedTextRunFont");
     rows.Number("Ui.Size", "SvgSelectedTextRunSize", 0.1, 512);
     rows.TextChoice("Ui.Weight", "SvgSelectedTextRunWeight", "SvgTextWeightOptions");

@@ -111,7 +111,7 @@ QVariant SvgObjectRowsModel::data(const QModelIndex& index, int role) const {
     const SvgObjectRow* row = Row(index);
     if (!row) return {};
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(row->Label());
+        case Qt::DisplayRole: return QString::fromStdString(row->LocalizedLabel());
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole: return QString::fromStdString(row->LocalizedDescription());
         case Qt::SizeHintRole: return QSize(0, RowHeight);
@@ -130,7 +130,7 @@ QRect SvgObjectRowDelegate::PartRect(const SvgObjectRow& row, const QRect& rect,
     switch (part) {
         case Part::Expander: return row.HasChildren ? QRect(indent, rect.top(), ExpanderWidth, rect.height()) : QRect();
         case Part::Label: {
-            const int width = std::min(metrics.horizontalAdvance(QString::fromStdString(row.Label())) + 2,
+            const int width = std::min(metrics.horizontalAdvance(QString::fromStdString(row.LocalizedLabel())) + 2,
                                        std::max(0, togglesLeft - labelLeft));
             return QRect(labelLeft, rect.top(), width, rect.height());
         }
@@ -176,7 +176,7 @@ void SvgObjectRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         .paint(painter, QRect(iconLeft, option.rect.center().y() - IconSize / 2, IconSize, IconSize));
     const QRect label = PartRect(row, option.rect, Part::Label, metrics);
     painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                      metrics.elidedText(QString::fromStdString(row.Label()), Qt::ElideRight, label.width()));
+                      metrics.elidedText(QString::fromStdString(row.LocalizedLabel()), Qt::ElideRight, label.width()));
     if (row.IsSceneRow()) {
         PaintEye(*painter, PartRect(row, option.rect, Part::Visibility, metrics), row.Visible, muted);
         PaintLock(*painter, PartRect(row, option.rect, Part::Lock, metrics), row.Locked, muted);

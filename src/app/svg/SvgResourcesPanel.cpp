@@ -12,6 +12,7 @@
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 
 namespace zamo {
@@ -47,7 +48,7 @@ QWidget* ResourceRow(const SvgResourceRow& row, QWidget* parent) {
     QLabel* id = Text(widget, QStringLiteral("#") + QString::fromStdString(row.Id), 11);
     id->setMinimumWidth(0);
     grid->addWidget(id, 0, 0);
-    QLabel* badge = Text(widget, QString::fromStdString(row.Kind), 9);
+    QLabel* badge = Text(widget, QString::fromStdString(SvgKindText(row.Kind)), 9);
     badge->setStyleSheet(QStringLiteral("background: #334155; color: white; border-radius: 4px; padding: 0 3px;"));
     grid->addWidget(badge, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     if (!row.Name.empty()) grid->addWidget(Text(widget, QString::fromStdString(row.Name), 10), 1, 0, 1, 2);
@@ -134,6 +135,8 @@ SvgResourcesPanel::SvgResourcesPanel(IBindingSource& viewModel, SvgResourceListV
     column->addWidget(Hint(this, "Ui.DeletingAResourceThatObjectsUseIsRefusedWithTheL", "SvgResourceHint"));
 
     Binding::Follow(list_, viewModel, "SvgResources", [this] { rebuild(); });
+    // The kind badges are worded in the interface's language.
+    Binding::FollowLanguage(list_, [this] { rebuild(); });
     Binding::Follow(list_, viewModel, "SelectedSvgResource", [this] { syncSelection(); });
     Binding::Follow(users_, viewModel, "SvgResourceUsers", [this] { rebuildUsers(); });
     rebuild();
@@ -147,7 +150,7 @@ void SvgResourcesPanel::rebuild() {
         auto* item = new QListWidgetItem(list_);
         QWidget* widget = ResourceRow(row, list_);
         item->setSizeHint(widget->sizeHint());
-        item->setData(Qt::AccessibleTextRole, QString::fromStdString(row.Kind + " " + row.Id));
+        item->setData(Qt::AccessibleTextRole, QString::fromStdString(SvgKindText(row.Kind) + " " + row.Id));
         list_->setItemWidget(item, widget);
     }
     count_->setText(QString::number(resources_.SvgResources().size()));

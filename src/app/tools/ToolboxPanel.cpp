@@ -226,12 +226,13 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
                         [this, icon, read] { icon->setSource(Binding::ToQt((tools_.Families().*read)())); });
     }
     const toolbox::GridEntry* described = &button;
-    Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(wording_, *described)); });
+    // A screen reader names the button by its tool's title, in the interface's language.
+    Binding::FollowLanguage(tool, [this, tool, described] {
+        tool->setToolTip(BalloonText(wording_, *described));
+        tool->setAccessibleName(Binding::Localised(described->TitleKey));
+    });
     highlights_.push_back({tool, button.ActiveList, false, true, button.AiColours ? icon : nullptr});
-    if (button.AutomationId != nullptr) {
-        tool->setObjectName(QString::fromLatin1(button.AutomationId));
-        tool->setAccessibleName(tool->objectName());
-    }
+    if (button.AutomationId != nullptr) tool->setObjectName(QString::fromLatin1(button.AutomationId));
 
     if (button.Flyout.empty()) {
         if (button.AutomationId == nullptr) tool->setObjectName(QString::fromLatin1(button.Tool));

@@ -21,7 +21,7 @@ bool DocumentViewModel::HasPendingSvgEdit() const {
 std::string DocumentViewModel::DisplayName() const {
     std::string name;
     if (filePath_ && !IsNullOrWhiteSpace(*filePath_)) name = std::filesystem::path(*filePath_).filename().string();
-    if (name.empty() && engine_) name = engine_->DocumentName();
+    if (name.empty() && engine_) name = NewDocumentNames::Shown(engine_->DocumentName());
     return name.empty() ? NewDocumentNames::Untitled() : name;
 }
 

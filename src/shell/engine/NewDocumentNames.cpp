@@ -19,4 +19,10 @@ std::string Untitled() { return Localized("Code.NewDocument.Untitled", "Untitled
 
 std::string Background() { return Localized("Code.NewDocument.Background", "Background"); }
 
+std::string Shown(const std::string& name) {
+    return name.empty() || name == I18nService::Instance().GetEnglishString("Code.NewDocument.Untitled", {})
+               ? Untitled()
+               : name;
+}
+
 }  // namespace zamo::NewDocumentNames

@@ -11,4 +11,8 @@ namespace zamo::NewDocumentNames {
 std::string Untitled();
 std::string Background();
 
+// A document's name as a view shows it: a blank one, or the English name
+// the engine gives the documents it makes itself, reads as Untitled().
+std::string Shown(const std::string& name);
+
 }  // namespace zamo::NewDocumentNames

@@ -130,7 +130,7 @@ std::string MainViewModel::Title() const {
     if (tab && tab->FilePath()) {
         name = std::filesystem::path(*tab->FilePath()).filename().string();
     } else if (engine) {
-        name = engine->DocumentName();
+        name = NewDocumentNames::Shown(engine->DocumentName());
     }
     if (name.empty()) name = NewDocumentNames::Untitled();
     return name + " @ " + TitleBarZoomText() + (tab && tab->IsDirty() ? "*" : "");

@@ -54,10 +54,10 @@ void SvgFilterInspectorViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
     static const std::vector<std::string> kinds(std::begin(KindOptions), std::end(KindOptions));
-    static const std::vector<std::string> presets = {"Grayscale", "Sepia", "High saturation", "Hue rotate 90\xC2\xB0",
-                                                     "Luminance to alpha"};
+    static const std::vector<std::string> presetOptions = {"Grayscale", "Sepia", "High saturation",
+                                                           "Hue rotate 90\xC2\xB0", "Luminance to alpha"};
     registry.AddComputed("SvgFilterKindOptions", [] { return V(kinds); });
-    registry.AddComputed("SvgColorMatrixPresetOptions", [] { return V(presets); });
+    registry.AddComputed("SvgColorMatrixPresetOptions", [] { return V(presetOptions); });
     registry.AddComputed("IsSvgFilterBlurParametersVisible", [this] { return V(FilterParametersVisible(0)); });
     registry.AddComputed("IsSvgFilterShadowParametersVisible", [this] { return V(FilterParametersVisible(1)); });
     registry.AddComputed("IsSvgFilterMatrixParametersVisible", [this] { return V(FilterParametersVisible(2)); });

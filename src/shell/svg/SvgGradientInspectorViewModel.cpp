@@ -28,8 +28,8 @@ void SvgGradientInspectorViewModel::Register(BindingRegistry& registry) {
     using V = BindingValue;
     RegisterProperties(registry);
     registry.AddCommands(*this);
-    static const std::vector<std::string> types = {"Linear", "Radial"};
-    registry.AddComputed("SvgGradientTypeOptions", [] { return V(types); });
+    static const std::vector<std::string> typeOptions = {"Linear", "Radial"};
+    registry.AddComputed("SvgGradientTypeOptions", [] { return V(typeOptions); });
     registry.AddComputed("SvgGradientSectionActive", [this] { return V(SvgGradientSectionActive()); });
     // The number of stop rows; announced whenever the rows are rebuilt.
     registry.AddComputed("SvgGradientStops", [this] { return V(static_cast<double>(gradientStops_.size())); });

@@ -43,11 +43,19 @@ std::optional<double> ParseSvgCultureNumber(std::string_view text) {
     return value;
 }
 
-std::string SvgObjectRow::Label() const {
-    std::string label = Kind + std::string(Dot) + Name;
-    if (!Detail.empty()) label += std::string(Dot) + Detail;
+namespace {
+
+std::string JoinLabel(const std::string& kind, const SvgObjectRow& row) {
+    std::string label = kind + std::string(Dot) + row.Name;
+    if (!row.Detail.empty()) label += std::string(Dot) + row.Detail;
     return label;
 }
+
+}  // namespace
+
+std::string SvgObjectRow::Label() const { return JoinLabel(Kind, *this); }
+
+std::string SvgObjectRow::LocalizedLabel() const { return JoinLabel(SvgKindText(Kind), *this); }
 
 std::string SvgObjectRow::KindIcon() const {
     if (Kind == "group") return "folder-closed";
@@ -63,7 +71,7 @@ std::string DescribeRow(const SvgObjectRow& row, bool localized) {
     const auto part = [localized](const char* key, const char* english) {
         return ", " + (localized ? I18n::Get(std::string("Code.SvgSummary.") + key) : std::string(english));
     };
-    std::string text = row.Kind + " " + row.Name +
+    std::string text = (localized ? SvgKindText(row.Kind) : row.Kind) + " " + row.Name +
                        (row.Selected ? part("RowSelected", "selected") : part("RowNotSelected", "not selected"));
     if (row.HasChildren) text += row.Expanded ? part("RowExpanded", "expanded") : part("RowCollapsed", "collapsed");
     if (!row.Visible) text += part("RowHidden", "hidden");
@@ -130,6 +138,20 @@ std::string SvgKindName(svg::SvgElementKind kind) {
         case svg::SvgElementKind::Use: return "use";
     }
     return "use";
+}
+
+std::string SvgKindText(std::string_view kind) {
+    static constexpr std::pair<std::string_view, std::string_view> keys[] = {
+        {"group", "Code.SvgKind.Group"},       {"path", "Code.SvgKind.Path"},
+        {"rect", "Code.SvgKind.Rect"},         {"circle", "Code.SvgKind.Circle"},
+        {"ellipse", "Code.SvgKind.Ellipse"},   {"line", "Code.SvgKind.Line"},
+        {"polyline", "Code.SvgKind.Polyline"}, {"polygon", "Code.SvgKind.Polygon"},
+        {"text", "Code.SvgKind.Text"},         {"image", "Code.SvgKind.Image"},
+        {"use", "Code.SvgKind.Use"},           {"gradient", "Code.SvgKind.Gradient"},
+        {"pattern", "Code.SvgKind.Pattern"},   {"marker", "Code.SvgKind.Marker"}};
+    for (const auto& [name, key] : keys)
+        if (kind == name) return I18n::Get(key);
+    return std::string(kind);
 }
 
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) {

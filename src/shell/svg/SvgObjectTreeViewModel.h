@@ -39,6 +39,8 @@ struct SvgObjectRow {
     bool Expanded = true;
 
     std::string Label() const;
+    // Label with the kind in the interface's language, as the panel shows it.
+    std::string LocalizedLabel() const;
     // "folder-closed", "text", "image" or "vector_rect".
     std::string KindIcon() const;
     double IndentWidth() const { return Depth * 12.0; }
@@ -189,6 +191,9 @@ std::optional<double> ParseSvgCultureNumber(std::string_view text);
 
 // The lower-case element kind: "group", "path", "rect", ...
 std::string SvgKindName(svg::SvgElementKind kind);
+// An element or resource kind ("rect", "gradient"...) in the interface's
+// language; any other text comes back as it is.
+std::string SvgKindText(std::string_view kind);
 
 // Shows the session's current state on the canvas of the active document.
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session);

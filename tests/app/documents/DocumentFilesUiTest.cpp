@@ -1893,5 +1893,27 @@ TEST_F(DocumentFilesUiTest, TheDesktopWatchSeesSavesInPlaceAndByRenameAndAsksBef
     EXPECT_FALSE(asked.Result());
 }
 
+// The dialog's counts read in the form their number takes in the language.
+TEST(BatchEncryptionDialogViewTest, ItsCountsTakeTheirLanguagesPluralForms) {
+    QtTestApplication::Ensure();
+    const struct {
+        const char* Language;
+        std::vector<std::string> Paths;
+        const char* Status;
+    } cases[] = {
+        {"de", {"/tmp/a.png"}, "1 Datei ausgewählt."},
+        {"de", {"/tmp/a.png", "/tmp/b.png"}, "2 Dateien ausgewählt."},
+        {"es", {"/tmp/a.png"}, "1 archivo seleccionado."},
+        {"en", {"/tmp/a.png"}, "1 files selected."},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        BatchEncryptionDialogView view(nullptr);
+        view.AddPaths(c.Paths);
+        EXPECT_EQ(view.findChild<QLabel*>("StatusText")->text().toStdString(), c.Status) << c.Language;
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 }  // namespace
 }  // namespace zamo

@@ -446,5 +446,33 @@ TEST(ContactSheetDialogViewTest, ThePreviewFollowsALanguageSwitchWithItsCounts) 
     I18nService::Instance().SetLanguage("en");
 }
 
+// A layout the page cannot hold is refused in the interface's language, its
+// numbers kept; the checks the dialog makes itself read so too.
+TEST(ContactSheetDialogViewTest, ItsErrorLineReadsInTheChosenLanguage) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<ContactSheetDialogViewModel>();
+    ContactSheetDialogView view(model);
+    const struct {
+        const char* Language;
+        double Spacing;
+        const char* Error;
+    } cases[] = {
+        {"de", 2, "Kontaktabzug: die Zwischenräume lassen keine Zellfläche übrig (-1200 × -1200 px für 5×6 Plätze)."},
+        {"tr", 2, "Kontak sayfası: aralıklar hücre alanı bırakmıyor (5×6 yuva için -1200 × -1200 px)."},
+        {"en", 2, "Contact sheet: the gutters leave no cell area (-1200 × -1200 px for 5×6 slots)."},
+        {"fr", -1, "L'espacement horizontal ne peut pas être négatif."},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        model->SetAutoSpacing(false);
+        model->SetHorizontalSpacingUnits(c.Spacing);
+        model->SetVerticalSpacingUnits(c.Spacing);
+        view.OkClick();
+        EXPECT_FALSE(view.Confirmed()) << c.Language;
+        EXPECT_EQ(view.findChild<QLabel*>("ContactSheetError")->text().toStdString(), c.Error) << c.Language;
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 }  // namespace
 }  // namespace zamo

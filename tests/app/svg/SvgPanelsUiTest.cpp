@@ -31,6 +31,7 @@
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgGeometryInspectorViewModel.h"
@@ -294,6 +295,14 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
     ASSERT_TRUE(list && list->isVisible());
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(Find<QLabel>("SvgResourceCount")->text(), "2");
+    // The kind badges follow the interface's language.
+    const auto badge = [&] {
+        return list->itemWidget(list->item(0))->findChildren<QLabel*>().at(1)->text().toStdString();
+    };
+    EXPECT_EQ(badge(), "gradient");
+    I18nService::Instance().SetLanguage("it");
+    EXPECT_EQ(badge(), "sfumatura");
+    I18nService::Instance().SetLanguage("en");
     list->setCurrentRow(1);  // "sun", after "spare"
     QCoreApplication::processEvents();
     ASSERT_TRUE(vm().Features().SvgResourceListFeature().SelectedSvgResource());
@@ -452,6 +461,29 @@ TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAccept
     ASSERT_TRUE(assign->isVisible());
     auto* kind = view->findChild<QComboBox*>("SvgFilterKindIndex");
     ASSERT_NE(kind, nullptr);
+    // The window's fixed lists read in the interface's language as it changes.
+    const auto entries = [view](const char* name) {
+        QStringList texts;
+        const auto* box = view->findChild<QComboBox*>(QLatin1String(name));
+        for (int i = 0; box && i < box->count(); ++i) texts << box->itemText(i);
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    const struct {
+        const char* Language;
+        const char* Kinds;
+        const char* Presets;
+    } languages[] = {
+        {"de", "Weichzeichnen|Schlagschatten|Farbmatrix",
+         "Graustufen|Sepia|Hohe Sättigung|Farbton um 90° drehen|Luminanz zu Alpha"},
+        {"tr", "Bulanıklaştır|Gölge|Renk matrisi",
+         "Gri Tonlama|Sepya|Yüksek doygunluk|Ton döndürme 90°|Parlaklıktan alfaya"},
+        {"en", "Blur|Drop shadow|Color matrix", "Grayscale|Sepia|High saturation|Hue rotate 90°|Luminance to alpha"},
+    };
+    for (const auto& language : languages) {
+        I18nService::Instance().SetLanguage(language.Language);
+        EXPECT_EQ(entries("SvgFilterKindIndex"), language.Kinds);
+        EXPECT_EQ(entries("SvgColorMatrixPresetIndex"), language.Presets);
+    }
     kind->setCurrentIndex(0);
     QTest::mouseClick(assign, Qt::LeftButton);
     EXPECT_EQ(vm().StatusMessage(), "Assigned blur filter");

@@ -15,6 +15,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -290,7 +291,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     // A cloud fill method without its key: no provider is ready.
     vm_->Features().AiSettings().SetGeminiApiKey("");
     vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(7);
-    EXPECT_EQ(retouch->accessibleName(), QStringLiteral("AiRetouchToolButton"));
+    EXPECT_EQ(retouch->accessibleName(), QStringLiteral("AI Retouch"));
     EXPECT_TRUE(selection->isEnabled());
     EXPECT_FALSE(retouch->isEnabled());
     EXPECT_TRUE(retouch->toolTip().endsWith(
@@ -329,6 +330,28 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_EQ(patch->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
     EXPECT_TRUE(retouch->property("active").toBool());
     vm_->Features().AiSettings().SetGeminiApiKey("");
+}
+
+// A screen reader hears a tool button's title in the interface's language,
+// never its object name.
+TEST_F(ToolboxToolSectionsTest, ToolButtonsAreNamedByTheirTitlesInTheInterfacesLanguage) {
+    const struct {
+        const char* Language;
+        const char* Button;
+        const char* Name;
+    } cases[] = {
+        {"de", "AiRetouchToolButton", "KI-Retusche"},
+        {"de", "Crop", "Zuschneiden"},
+        {"tr", "AiSelectionToolButton", "Akıllı ve YZ Seçimi"},
+        {"en", "Crop", "Crop"},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        auto* button = panel_->findChild<QToolButton*>(QString::fromLatin1(c.Button));
+        ASSERT_NE(button, nullptr) << c.Button;
+        EXPECT_EQ(button->accessibleName().toStdString(), c.Name) << c.Language << " " << c.Button;
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {

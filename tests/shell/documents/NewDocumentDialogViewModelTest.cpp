@@ -6,9 +6,11 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "io/ImageCodecs.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/NewDocumentDialogViewModel.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -245,6 +247,34 @@ TEST_F(NewDocumentCommandTest, ANewDocumentAndItsFirstLayerAreNamedInTheInterfac
     EXPECT_EQ(named(), "Ads\u0131z/Arka Plan");
     vm_->Features().FilesFeature().New4k();
     EXPECT_EQ(named(), "Untitled/Background");
+}
+
+// The name the engine gives a document it makes itself is English; the tab
+// and the window title read it in the interface's language, as they do a
+// document without a name. A name of the user's own is shown as it is.
+TEST_F(NewDocumentCommandTest, TheEnginesOwnDefaultNameReadsInTheInterfaceLanguage) {
+    I18nService::Instance().Initialize("en");
+    const auto service = engines_.OpenEmpty(4, 4);
+    vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    vm_->Tabs().OnActiveDocumentChanged();
+    const auto tab = vm_->Tabs().FindDocumentForEngine(service.get());
+    ASSERT_NE(tab, nullptr);
+    const struct {
+        const char* Language;
+        const char* Name;
+        const char* Shown;
+    } cases[] = {
+        {"de", "Untitled", "Unbenannt"},  {"it", "", "Senza titolo"},     {"es", "Holiday", "Holiday"},
+        {"fr", "Unbenannt", "Unbenannt"}, {"en", "Untitled", "Untitled"},
+    };
+    for (const auto& c : cases) {
+        I18nService::Instance().SetLanguage(c.Language);
+        MutableEngine(service).NewDocument(4, 4);
+        MutableEngine(service).MutableDocument().Name = c.Name;
+        EXPECT_EQ(tab->DisplayName(), c.Shown) << c.Language;
+        EXPECT_TRUE(vm_->Title().starts_with(std::string(c.Shown) + " @ ")) << vm_->Title();
+    }
+    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
 
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "engine/print/ContactSheet.h"
 #include "shell/i18n/CompositeFormat.h"
 #include "shell/i18n/FilledTextTemplates.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/platform/Trace.h"
+#include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/support/ShellTestSupport.h"
+#include "shell/svg/SvgDocumentPropertiesDialogModel.h"
 
 namespace zamo {
 namespace {
@@ -409,6 +413,44 @@ TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
         *EmbeddedAssetSource::Instance().Read(std::string(EmbeddedAssetSource::AddressPrefix) + "Locales/en.json"));
     for (const auto& member : table.Find("Code")->Find("Status")->Members())
         EXPECT_EQ(member.Key, keyOf(member.Value.GetString()));
+}
+
+// The texts the code words in English for a view (a dialog's title, a list's
+// entries, the contact sheet's refusals with their numbers) read in the
+// interface's language.
+TEST(ShownTexts, TheCodesOwnWordingReadsInTheInterfacesLanguage) {
+    const auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const ZamoException& error) {
+            return std::string(error.what());
+        }
+        return std::string("no refusal");
+    };
+    ContactSheetRequest negative;
+    negative.AutoSpacing = false;
+    negative.HorizontalSpacingUnits = -0.5;
+    negative.VerticalSpacingUnits = 0.25;
+    const struct {
+        std::string English;
+        const char* Language;
+        const char* Shown;
+    } cases[] = {
+        {refusal([] { ContactSheet::CreateLayout(0, ContactSheetRequest{}); }), "de",
+         "Kontaktabzug: keine Bilder zum Platzieren."},
+        {refusal([&] { ContactSheet::CreateLayout(3, negative); }), "es",
+         "Hoja de contactos: el espaciado no puede ser negativo (se recibi\u00f3 -150 \u00d7 75)."},
+        {refusal([] { ContactSheet::CreateLayout(3, ContactSheetRequest{}).FitThumbnail(false, 0, 10); }), "it",
+         "Provino: una sorgente di miniatura di 0\u00d710 px non \u00e8 una dimensione finita e positiva."},
+        {PathNumberDialogViewModel(PathNumberOperation::Simplify, 1).Title(), "fr", "Simplifier le trac\u00e9"},
+        {std::string(SvgDocumentPropertiesDialogModel::BackdropChoices[2]), "tr", "D\u00fcz siyah"},
+    };
+    I18nService& i18n = I18nService::Instance();
+    for (const auto& c : cases) {
+        i18n.Initialize(c.Language);
+        EXPECT_EQ(i18n.Translate(c.English), c.Shown) << c.English;
+    }
+    i18n.Initialize("en");
 }
 
 }  // namespace

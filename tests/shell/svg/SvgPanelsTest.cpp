@@ -191,8 +191,21 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8,5");
     EXPECT_EQ(RowNamed("Logo").Detail, "3 Knoten");
-    EXPECT_EQ(RowNamed("Pair").LocalizedDescription(), "group Pair, nicht ausgew\xC3\xA4hlt, aufgeklappt");
+    EXPECT_EQ(RowNamed("Pair").LocalizedDescription(), "Gruppe Pair, nicht ausgew\xC3\xA4hlt, aufgeklappt");
     EXPECT_EQ(RowNamed("Pair").AccessibleDescription(), "group Pair, not selected, expanded");
+    // The labels the panel shows word the kinds; the rows keep them as element names.
+    std::vector<std::string> shown;
+    for (const SvgObjectRow& row : Rows()) shown.push_back(row.LocalizedLabel());
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Gruppe" + dot + "Pair",
+                         "Rechteck" + dot + "Card" + dot +
+                             "40\xC3\x97"
+                             "20",
+                         "Kreis" + dot + "circle" + dot + "r 8,5",
+                         "Text" + dot + "text" + dot + "\"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\"",
+                         "Pfad" + dot + "Logo" + dot + "3 Knoten",
+                     }));
+    EXPECT_EQ(RowNamed("Card").Kind, "rect");
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8.5");
 
