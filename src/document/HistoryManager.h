@@ -37,8 +37,9 @@ struct UndoableAction {
     std::function<std::optional<std::string>()> Description;
 };
 
-// A named point of the history. NodeId is -1 for a snapshot taken with no
-// entry applied.
+// A named point of the history. A snapshot taken with no entry applied
+// names the node of that state (HistoryManager::StartNodeId): -1 before the
+// history let any entry go.
 struct HistorySnapshot {
     int32_t Id = 0;
     int32_t NodeId = -1;
@@ -462,6 +463,8 @@ public:
         if (current_ >= 0) {
             snapshot.NodeId = line_.Id(static_cast<size_t>(current_));
             snapshot.Description = EntryDescription(current_).value_or(std::string());
+        } else {
+            snapshot.NodeId = startNode_;
         }
         snapshot.Id = nextSnapshotId_++;
         snapshots_.push_back(snapshot);
@@ -618,6 +621,7 @@ public:
         swap(snapshots_, other.snapshots_);
         swap(rootBranched_, other.rootBranched_);
         swap(savedNode_, other.savedNode_);
+        swap(startNode_, other.startNode_);
     }
 
     // Forgets everything; the id counters keep counting.
@@ -630,6 +634,7 @@ public:
         snapshots_.clear();
         rootBranched_ = false;
         savedNode_.reset();
+        startNode_ = -1;
     }
 
     int32_t EntryCount() const { return static_cast<int32_t>(line_.Size()); }
@@ -646,6 +651,10 @@ public:
     HistoryColumn<int32_t> EntryNodeIds() const { return line_.Ids(); }
     const std::vector<HistorySnapshot>& Snapshots() const { return snapshots_; }
     bool RootBranched() const { return rootBranched_; }
+    // What the state with no entry applied is: the newest entry evicted into
+    // it, or -1 while it is the state the history began from. Unlike the
+    // first entry's parent, it stays when the graph lets that node go.
+    int32_t StartNodeId() const { return startNode_; }
     int32_t NextNodeId() const { return nextNodeId_; }
     int32_t NextSnapshotId() const { return nextSnapshotId_; }
 
@@ -727,6 +736,15 @@ private:
     // Evicted entries cannot be undone, so a node is reachable only through
     // the chain of them that the state carries.
     std::optional<CheckoutPlan> PlanCheckout(int32_t nodeId) const {
+        // The state with nothing applied is reached by undoing every entry,
+        // also once the graph has let its node go; a state from before the
+        // entries evicted into it no longer is.
+        if (nodeId == startNode_) {
+            std::vector<int32_t> baked = PathTo(BakedParent()).value_or(std::vector<int32_t>());
+            const size_t count = baked.size();
+            return CheckoutPlan{std::move(baked), count};
+        }
+        if (nodeId == -1) return std::nullopt;
         std::optional<std::vector<int32_t>> path = PathTo(nodeId);
         if (!path) return std::nullopt;
         std::vector<int32_t> baked = PathTo(BakedParent()).value_or(std::vector<int32_t>());
@@ -770,6 +788,7 @@ private:
         // The state with no entry applied now carries the evicted entry.
         if (savedNode_ == -1) savedNode_.reset();
         const int32_t id = line_.Id(0);
+        startNode_ = id;
         totalBytes_ -= line_.Bytes(0);
         line_.PopFront();
         --current_;
@@ -901,6 +920,7 @@ private:
     // The node a file holds, -1 for the state with no entry applied; none
     // when no state the history reaches is what the file holds.
     std::optional<int32_t> savedNode_;
+    int32_t startNode_ = -1;
 };
 
 }  // namespace zamo

@@ -65,7 +65,7 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     // it is edited; the user hears of it with the file's other notes.
     for (const auto& layer : doc.Layers)
         if (layer->Type == LayerType::Text) text_.GetTextRenderer().NoteMissingFont(*layer);
-    files_.AfterDocumentReplaced(documentNotes);
+    files_.AfterDocumentReplaced(documentNotes, true);
 }
 
 void Engine::InstallDocument(std::unique_ptr<Document> fresh) {
@@ -76,7 +76,7 @@ void Engine::InstallDocument(std::unique_ptr<Document> fresh) {
 void Engine::NewDocument(int32_t width, int32_t height) {
     document_ = std::make_unique<Document>("Untitled", width, height, true);
     ResetPerDocumentState();
-    files_.AfterDocumentReplaced({});
+    files_.AfterDocumentReplaced({}, false);
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {

@@ -264,7 +264,8 @@ void EngineFiles::RebuildImportNotes(std::span<const std::string> documentNotes)
     importNotes_ = std::move(notes);
 }
 
-void EngineFiles::AfterDocumentReplaced(std::span<const std::string> documentNotes) {
+void EngineFiles::AfterDocumentReplaced(std::span<const std::string> documentNotes, bool readFromFile) {
+    documentReadFromFile_ = readFromFile;
     openedRowsDecoded_.reset();
     openedPictures_.reset();
     openedFlatFile_.reset();

@@ -52,6 +52,8 @@ public:
     // rows were decoded in full (its layer carries the same as an import
     // note). None after any other open or a new document.
     std::optional<int32_t> OpenedRowsDecoded() const { return openedRowsDecoded_; }
+    // The document was read from a file (or file bytes), not made new.
+    bool DocumentReadFromFile() const { return documentReadFromFile_; }
     // After a flat image was opened from a file of several pictures (an
     // animation, an icon of several sizes, a TIFF of several pages): the
     // file and what it held. None after any other open, a new document, and
@@ -123,8 +125,9 @@ public:
     const std::vector<LayerImportNote>& GetImportNotes() const { return importNotes_; }
     bool HasImportNotes() const { return !importNotes_.empty(); }
     // What every replacement of the document ends with: the rows of the
-    // last flat open forgotten and the new document's notes gathered.
-    void AfterDocumentReplaced(std::span<const std::string> documentNotes);
+    // last flat open forgotten, the new document's notes gathered and
+    // whether a file gave it.
+    void AfterDocumentReplaced(std::span<const std::string> documentNotes, bool readFromFile);
 
     // The exchange codecs and format plugins opens, saves and encodes use;
     // the process-wide ones by default.
@@ -154,6 +157,7 @@ private:
     Engine& engine_;
     std::vector<LayerImportNote> importNotes_;
     std::optional<int32_t> openedRowsDecoded_;
+    bool documentReadFromFile_ = false;
     std::optional<OpenedPictures> openedPictures_;
     // The flat file the document was opened from: its camera data, records
     // and colour profile go into the flat files saved from it.

@@ -363,6 +363,41 @@ TEST(HistoryManagerTest, CheckoutNeverReplaysEvictedEntries) {
     EXPECT_EQ(state, (Applied{"A", "F"}));
 }
 
+// The state with nothing applied changes as entries are evicted into it: a
+// snapshot of the state the history began from cannot be restored after
+// that, and one of the oldest state kept can, whether or not the graph
+// still holds the evicted entry's node.
+TEST(HistoryManagerTest, SnapshotsWithNothingAppliedFollowTheStartState) {
+    for (const bool branched : {false, true}) {
+        History history(2, 536870912);
+        Applied state;
+        EXPECT_EQ(history.StartNodeId(), -1);
+        const HistorySnapshot opened = history.CreateSnapshot("opened");
+        Do(history, state, "A");
+        if (branched) {
+            // A branch off A keeps A's node in the graph once it is evicted.
+            Do(history, state, "X");
+            history.Undo(state);
+        }
+        Do(history, state, "B");
+        Do(history, state, "C");
+        ASSERT_EQ(Descriptions(history), (std::vector<std::string>{"B", "C"})) << branched;
+        EXPECT_EQ(history.StartNodeId(), 0) << branched;
+        EXPECT_FALSE(history.IsSnapshotResolvable(opened.Id)) << branched;
+        EXPECT_FALSE(history.RestoreSnapshot(opened.Id, state)) << branched;
+        EXPECT_EQ(state, (Applied{"A", "B", "C"})) << branched;
+
+        history.JumpTo(-1, state);
+        const HistorySnapshot oldest = history.CreateSnapshot("oldest");
+        history.JumpTo(1, state);
+        EXPECT_TRUE(history.IsSnapshotResolvable(oldest.Id)) << branched;
+        ASSERT_TRUE(history.RestoreSnapshot(oldest.Id, state)) << branched;
+        EXPECT_EQ(state, (Applied{"A"})) << branched;
+        EXPECT_EQ(history.Current(), -1) << branched;
+        EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"B", "C"})) << branched;
+    }
+}
+
 // The saved node follows the state wherever it goes, a branch included, and
 // leaves with the node: an eviction that drops it, or bakes an entry into
 // the state with nothing applied, leaves no state that reads saved.
@@ -663,6 +698,12 @@ public:
     }
 
     bool Checkout(int32_t id) {
+        // The start is every entry undone; what came before it is gone.
+        if (id == start_) {
+            current_ = -1;
+            return true;
+        }
+        if (id == -1) return false;
         const auto path = Path(id);
         const std::vector<int32_t> baked = Path(BakedParent()).value_or(std::vector<int32_t>());
         if (!path || path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin()))
@@ -677,7 +718,7 @@ public:
         return true;
     }
 
-    void Snapshot() { Snapshots.push_back(current_ >= 0 ? line_[static_cast<size_t>(current_)] : -1); }
+    void Snapshot() { Snapshots.push_back(current_ >= 0 ? line_[static_cast<size_t>(current_)] : start_); }
 
     int64_t Held() const {
         int64_t held = 0;
@@ -718,6 +759,7 @@ private:
     }
 
     void EvictOldest() {
+        start_ = line_.front();
         Nodes[line_.front()].Detached = true;
         line_.erase(line_.begin());
         --current_;
@@ -744,6 +786,8 @@ private:
     std::vector<int32_t> line_;
     int32_t current_ = -1;
     int32_t next_ = 0;
+    // The newest entry evicted into the state with nothing applied.
+    int32_t start_ = -1;
 };
 
 void ExpectSameAsModel(const History& history, const HistoryModel& model, const std::string& step) {

@@ -30,6 +30,16 @@ QIcon Picture(const PresentationBitmapPtr& bitmap) {
     return QIcon(QPixmap::fromImage(image.copy()));
 }
 
+// Shows the row in the item, remaking the icon only when the row's picture changed.
+void ShowRow(QListWidgetItem* item, const HistoryStepRow& row) {
+    const void* picture = row.Thumbnail().get();
+    if (item->data(Qt::UserRole + 1).isNull() || item->data(Qt::UserRole + 1).value<const void*>() != picture) {
+        item->setIcon(Picture(row.Thumbnail()));
+        item->setData(Qt::UserRole + 1, QVariant::fromValue(picture));
+    }
+    item->setText(Text(row.Label()));
+}
+
 }  // namespace
 
 HistoryPanel::HistoryPanel(HistoryViewModel& history, QWidget* parent) : QWidget(parent), viewModel_(history) {
@@ -80,9 +90,25 @@ HistoryPanel::HistoryPanel(HistoryViewModel& history, QWidget* parent) : QWidget
     branches_->setTextFormat(Qt::PlainText);
     layout->addWidget(branches_);
 
+    // The start row sits in a list of its own, so that the step list keeps
+    // one row per entry; the two read as one list.
+    start_ = new QListWidget(this);
+    start_->setObjectName(QStringLiteral("HistoryStart"));
+    start_->setIconSize(QSize(28, 28));
+    start_->setFrameShape(QFrame::NoFrame);
+    start_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    start_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(start_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (syncing_ || start_->selectedItems().isEmpty()) return;
+        // Queued: the jump refreshes this very list.
+        QTimer::singleShot(0, this, [this] { viewModel_.JumpToHistoryStart(); });
+    });
+    layout->addWidget(start_);
+
     steps_ = new QListWidget(this);
     steps_->setObjectName(QStringLiteral("HistorySteps"));
     steps_->setIconSize(QSize(28, 28));
+    steps_->setFrameShape(QFrame::NoFrame);
     connect(steps_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (syncing_ || row < 0) return;
         // Queued: the jump refreshes this very list.
@@ -109,16 +135,13 @@ void HistoryPanel::rebuild() {
     while (steps_->count() > static_cast<int>(steps.size())) delete steps_->takeItem(steps_->count() - 1);
     for (size_t i = 0; i < steps.size(); ++i) {
         QListWidgetItem* item = static_cast<int>(i) < steps_->count() ? steps_->item(static_cast<int>(i)) : nullptr;
-        if (!item) {
-            item = new QListWidgetItem(steps_);
-            item->setIcon(Picture(steps[i]->Thumbnail()));
-            item->setData(Qt::UserRole + 1, QVariant::fromValue(static_cast<const void*>(steps[i]->Thumbnail().get())));
-        } else if (item->data(Qt::UserRole + 1).value<const void*>() != steps[i]->Thumbnail().get()) {
-            item->setIcon(Picture(steps[i]->Thumbnail()));
-            item->setData(Qt::UserRole + 1, QVariant::fromValue(static_cast<const void*>(steps[i]->Thumbnail().get())));
-        }
-        item->setText(Text(steps[i]->Label()));
+        ShowRow(item ? item : new QListWidgetItem(steps_), *steps[i]);
     }
+    const auto& start = viewModel_.HistoryStartRow();
+    if (!start) start_->clear();
+    if (start) ShowRow(start_->count() > 0 ? start_->item(0) : new QListWidgetItem(start_), *start);
+    start_->setVisible(start != nullptr);
+    if (start) start_->setFixedHeight(start_->sizeHintForRow(0) + 2 * start_->frameWidth());
     snapshots_->clear();
     for (const auto& snapshot : viewModel_.HistorySnapshots()) snapshots_->addItem(Text(snapshot.Label));
     branches_->setText(BranchLine(viewModel_));
@@ -130,6 +153,8 @@ void HistoryPanel::syncSelection() {
     syncing_ = true;
     steps_->setCurrentRow(viewModel_.SelectedHistoryIndex());
     if (viewModel_.SelectedHistoryIndex() < 0) steps_->clearSelection();
+    // The start row is current while every entry is undone.
+    if (QListWidgetItem* start = start_->item(0)) start->setSelected(viewModel_.SelectedHistoryIndex() < 0);
     snapshots_->setCurrentRow(viewModel_.SelectedHistorySnapshotIndex());
     syncing_ = false;
 }

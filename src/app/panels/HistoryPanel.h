@@ -14,13 +14,16 @@ namespace zamo {
 
 // The History dock panel: the named snapshots with the controls to make and
 // restore one, the branch line, and the steps of the active document's
-// history with their pictures; choosing a step moves the document there.
+// history with their pictures under the row of the state before them;
+// choosing a row moves the document there.
 class HistoryPanel : public QWidget {
     Q_OBJECT
 public:
     explicit HistoryPanel(HistoryViewModel& history, QWidget* parent = nullptr);
 
     QListWidget* steps() const { return steps_; }
+    // The one row above the steps for the state before the first entry.
+    QListWidget* start() const { return start_; }
     QListWidget* snapshots() const { return snapshots_; }
     QLineEdit* snapshotName() const { return name_; }
     QPushButton* newSnapshotButton() const { return newSnapshot_; }
@@ -37,6 +40,7 @@ private:
     QListWidget* snapshots_ = nullptr;
     QPushButton* restore_ = nullptr;
     QLabel* branches_ = nullptr;
+    QListWidget* start_ = nullptr;
     QListWidget* steps_ = nullptr;
     bool syncing_ = false;
     ScopedSubscription rowsSubscription_;

@@ -491,7 +491,7 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
                ""},
           Pair{"IsTransformTool", "ConfirmTransformCommand", "Ui.ApplyTransformEnter", "CancelTransformCommand",
                "Ui.CancelTransformEsc", "IsTransformSessionActive"},
-          Pair{"IsVectorShapePropertiesVisible", "AcceptVectorShapeChangesCommand", "Ui.AcceptVectorShapeEnter",
+          Pair{"IsVectorShapePairVisible", "AcceptVectorShapeChangesCommand", "Ui.AcceptVectorShapeEnter",
                "CancelVectorShapeChangesCommand", "Ui.CancelVectorShapeEsc", ""}}) {
         QWidget* separator = Chrome::ToolbarSeparator(this);
         // Each button is named after its command.

@@ -43,6 +43,8 @@ void FileEdits::OpenEncrypted(const std::filesystem::path& path, std::string_vie
 
 std::optional<int32_t> FileEdits::OpenedRowsDecoded() const { return Core().Files().OpenedRowsDecoded(); }
 
+bool FileEdits::DocumentReadFromFile() const { return Core().Files().DocumentReadFromFile(); }
+
 void FileEdits::SetUpNewDocument(std::string name, float resolutionPpi, bool withArtboard) {
     Document& document = Core().MutableDocument();
     if (!IsNullOrWhiteSpace(name)) document.Name = std::move(name);

@@ -33,6 +33,8 @@ public:
     void OpenEncrypted(const std::filesystem::path& path, std::string_view password);
     // After a flat image whose file ended early: the rows decoded in full.
     std::optional<int32_t> OpenedRowsDecoded() const;
+    // The document was read from a file (or its bytes), not made new.
+    bool DocumentReadFromFile() const;
 
     // ---- A new or recovered document ----
     // The new-document dialog's choices: the name (a blank one keeps the

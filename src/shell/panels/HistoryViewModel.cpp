@@ -126,11 +126,13 @@ void HistoryViewModel::RefreshHistory() {
         structural = !historySteps_.empty();
         historySteps_.clear();
         historyRowNodes_.clear();
+        historyStart_.reset();
         historyStepOwner_ = nullptr;
     } else {
         if (engine.get() != historyStepOwner_) {
             historySteps_.clear();
             historyRowNodes_.clear();
+            historyStart_.reset();
             historyStepOwner_ = engine.get();
             structural = true;
         }
@@ -174,11 +176,13 @@ void HistoryViewModel::RefreshHistory() {
             historyRowNodes_.push_back(node);
             structural = true;
         }
-        // Pictures of nodes the history no longer holds are dropped.
+        RefreshStartRow(*engine, thumbnails);
+        // Pictures of nodes the history no longer holds are dropped, but for
+        // the start row's.
         const auto live = history.NodeIds();
         const std::unordered_set<int32_t> liveSet(live.begin(), live.end());
         std::erase_if(thumbnails, [&](const auto& entry) {
-            return !liveSet.contains(entry.first) &&
+            return !liveSet.contains(entry.first) && entry.first != history.StartNodeId() &&
                    std::find(historyRowNodes_.begin(), historyRowNodes_.end(), entry.first) == historyRowNodes_.end();
         });
     }
@@ -209,7 +213,11 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     const auto engine = Context().ActiveDocument();
     if (isNavigatingHistory_ || index < 0 || !engine) return;
     if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) return;
-    if (RefusedDuringSvgSession("move through the history")) return;
+    // Refused, the document stays where it is, and so must the selection.
+    if (RefusedDuringSvgSession("move through the history")) {
+        NotifyHistoryStateChanged();
+        return;
+    }
     // An open text edit becomes a step of its own first, which may end the
     // redo branch the chosen row was on, or push the oldest step out at the
     // cap and so move every row: the chosen step is found again by its node.
@@ -224,15 +232,54 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
         NotifyHistoryStateChanged();
         return;
     }
-    index = static_cast<int32_t>(found - nodes.begin());
+    JumpToRow(*engine, static_cast<int32_t>(found - nodes.begin()));
+}
+
+void HistoryViewModel::JumpToHistoryStart() {
+    const auto engine = Context().ActiveDocument();
+    if (isNavigatingHistory_ || !engine || engine->HistoryCurrent() < 0) return;
+    if (RefusedDuringSvgSession("move through the history")) {
+        NotifyHistoryStateChanged();
+        return;
+    }
+    AcceptTextEdit();
+    EndOpenTransform(false);
+    JumpToRow(*engine, -1);
+}
+
+void HistoryViewModel::JumpToRow(EngineService& engine, int32_t index) {
     isNavigatingHistory_ = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{isNavigatingHistory_};
-    engine->JumpToHistory(index);
+    engine.JumpToHistory(index);
     ForgetSolo();
     NotifyHistoryStateChanged();
+}
+
+void HistoryViewModel::RefreshStartRow(const EngineService& engine, HistoryThumbnails& thumbnails) {
+    const auto& history = engine.Document().History;
+    const int32_t start = history.StartNodeId();
+    // Past the entries it let go the row is no longer the opened or new
+    // document, only the oldest state there is to go back to.
+    const char* key = start >= 0                      ? "Code.History.OldestKeptState"
+                      : engine.DocumentReadFromFile() ? "Code.History.Open"
+                                                      : "Code.History.New";
+    const std::string label =
+        std::string(history.Current() < 0 ? "\u25CF " : "  ") + Context().Translations().GetString(key);
+    if (!historyStart_) historyStart_ = std::make_shared<HistoryStepRow>(label);
+    historyStart_->SetLabel(label);
+    // The canvas shows the start state with every entry undone. An empty
+    // history takes it anew: a document read again from its file starts over.
+    auto picture = thumbnails.find(start);
+    if ((start < 0 && history.EntryCount() == 0) ||
+        (history.Current() < 0 && (picture == thumbnails.end() || !picture->second))) {
+        thumbnails[start] = BuildHistoryThumbnail(engine.DocumentCompositeBytes().get(), engine.Document().Width,
+                                                  engine.Document().Height);
+        picture = thumbnails.find(start);
+    }
+    historyStart_->SetThumbnail(picture != thumbnails.end() ? picture->second : nullptr);
 }
 
 void HistoryViewModel::SetSelectedHistorySnapshotIndex(int32_t index) {

@@ -48,6 +48,13 @@ public:
     int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
     // A change by the user moves the document to that step.
     void SetSelectedHistoryIndex(int32_t index);
+    // The row above the steps for the state before the first entry: the
+    // document as it was opened or made, or the oldest state the history
+    // keeps once it has let its oldest entries go. It is current while every
+    // entry is undone (SelectedHistoryIndex -1). Null without a document.
+    const std::shared_ptr<HistoryStepRow>& HistoryStartRow() const { return historyStart_; }
+    // Undoes every entry: the document goes to the state of the start row.
+    void JumpToHistoryStart();
     int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
     void SetSelectedHistorySnapshotIndex(int32_t index);
     const std::string& NewSnapshotName() const { return newSnapshotName_; }
@@ -95,8 +102,14 @@ private:
     void EndOpenTransform(bool apply);
     void ForgetSolo();
     using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
+    // Moves the document to the row (-1 for the start) and shows it there.
+    void JumpToRow(EngineService& engine, int32_t index);
+    // The start row's label and picture; the picture is kept by the node
+    // the start state carries (-1 for none), as a step's picture is.
+    void RefreshStartRow(const EngineService& engine, HistoryThumbnails& thumbnails);
     std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
     std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
+    std::shared_ptr<HistoryStepRow> historyStart_;
     std::vector<HistorySnapshotRow> historySnapshots_;
     int32_t selectedHistoryIndex_ = -1;
     int32_t selectedHistorySnapshotIndex_ = -1;

@@ -86,10 +86,18 @@ ShapeInspectorViewModel::~ShapeInspectorViewModel() = default;
 void ShapeInspectorViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
-    // The quick options' accept and cancel pair shows while the active layer
-    // has shapes.
     registry.AddComputed("IsVectorShapePropertiesVisible", [this] { return BindingValue(!VectorShapes().empty()); },
                          {"VectorShapes"});
+    // The quick options' accept and cancel pair shows while the active layer
+    // has shapes, but for the transform tool: its own pair ends the
+    // transform (which took the shape's edit first), and a second pair
+    // beside it would only end a shape edit that is no longer open.
+    registry.AddComputed("IsVectorShapePairVisible",
+                         [this] {
+                             return BindingValue(!VectorShapes().empty() &&
+                                                 Context().Get<IToolSelection>().CurrentTool() != ToolKind::Transform);
+                         },
+                         {"VectorShapes", "CurrentTool"});
     // The selected shape's kind decides which editors show; a new selection
     // announces the name and the row.
     const std::vector<std::string> selection{"SelectedVectorShapeName", "SelectedVectorShapeRowIndex"};

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CropController.h"
+#include "shell/canvas/TransformController.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -173,6 +174,61 @@ TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShap
     EXPECT_EQ(vm().StatusMessage(), "Shape accepted");
     EXPECT_FLOAT_EQ(ShapeBase(shape()).Y2, 70);
     EXPECT_EQ(inspector.SelectedVectorShapeIndex(), -1);
+}
+
+// Ctrl+T after drawing a shape opens the transform with the shape's edit
+// taken: the bar shows the transform's pair alone, which commits or drops
+// the transform of the shape.
+TEST_F(QuickOptionsWindowTest, FreeTransformAfterAShapeShowsOnlyTheTransformsPair) {
+    engine().AddVectorLayer("Shapes");
+    const auto shape = [this] {
+        return ShapeBase(std::get<VectorData>(engine().Engine().GetDocument().ActiveLayerRef()->Data).Shapes.at(0));
+    };
+    SelectTool(ToolKind::Rectangle);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, Over(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(Over(60, 50)), canvas->mapToGlobal(QPointF(Over(60, 50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, Over(60, 50));
+    QCoreApplication::processEvents();
+    const float drawnLeft = shape().X1;
+    struct Case {
+        const char* Button;
+        bool Moves;
+    };
+    for (const Case& c : {Case{"CancelTransformCommand", false}, Case{"ConfirmTransformCommand", true}}) {
+        const int history = engine().HistoryLen();
+        runtime->Window()->activateWindow();
+        canvas->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClick(canvas, Qt::Key_T, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Transform) << c.Button;
+        ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive()) << c.Button;
+        std::vector<std::string> shown;
+        for (const char* name :
+             {"ConfirmCropCommand", "CancelCropCommand", "ConfirmTransformCommand", "CancelTransformCommand",
+              "AcceptVectorShapeChangesCommand", "CancelVectorShapeChangesCommand"})
+            if (Control<QToolButton>(name)->isVisible()) shown.push_back(name);
+        EXPECT_EQ(shown, (std::vector<std::string>{"ConfirmTransformCommand", "CancelTransformCommand"})) << c.Button;
+        const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
+        const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(centre + QPoint(20, 0)), canvas->mapToGlobal(QPointF(centre)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drag);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + QPoint(20, 0));
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(Control<QToolButton>(c.Button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive()) << c.Button;
+        EXPECT_EQ(engine().HistoryLen(), history + (c.Moves ? 1 : 0)) << c.Button;
+        if (c.Moves)
+            EXPECT_GT(shape().X1, drawnLeft + 1) << c.Button;
+        else
+            EXPECT_FLOAT_EQ(shape().X1, drawnLeft) << c.Button;
+    }
 }
 
 }  // namespace

@@ -440,6 +440,31 @@ TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
     EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
 }
 
+// A step or the start chosen in the history during the session is refused:
+// the document stays, and the history still shows the step it is at.
+TEST_F(SvgEditModeTest, AMoveThroughTheHistoryRefusedDuringTheSessionKeepsTheCurrentStepChosen) {
+    OpenSuiteFile();
+    EngineService& service = *vm_->ActiveEngine();
+    const uint64_t svgLayer = MutableEngine(service).LayerList().ActiveLayerId();
+    service.AddLayer("One");
+    service.AddLayer("Two");
+    service.SetActiveLayer(svgLayer);
+    HistoryViewModel& history = vm_->Features().HistoryFeature();
+    history.NotifyHistoryStateChanged();
+    const int32_t current = Doc().History.Current();
+    ASSERT_GE(current, 1);
+    Command("EnterSvgEditCommand");
+    ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
+
+    history.SetSelectedHistoryIndex(0);
+    EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_EQ(history.SelectedHistoryIndex(), current);
+    EXPECT_NE(vm_->StatusMessage().find("move through the history"), std::string::npos) << vm_->StatusMessage();
+    history.JumpToHistoryStart();
+    EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_EQ(history.SelectedHistoryIndex(), current);
+}
+
 TEST_F(SvgEditModeTest, CommandsRunInsideTheSessionLeaveTheDocumentAndTheModeAlone) {
     OpenSuiteFile();
     const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
