@@ -1,5 +1,7 @@
 #include "app/viewer/ViewerView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/viewer/ViewerBatchDialog.h"
+#include "app/viewer/ViewerPicture.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
@@ -382,6 +385,9 @@ QWidget* ViewerView::BuildBrowser() {
             [this] { Run([&] { model_->SetMode(ViewerDisplayMode::ImageView); }); });
     connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (restoringSelection_ || row < 0) return;
+        // A click moves the current item before it selects: what was selected
+        // until now comes back if the pick is refused.
+        selectionBeforePick_ = thumbnails_->selectionModel()->selection();
         Run([&] { model_->SelectThumbnailAsync(row); });
     });
     connect(thumbnails_, &QListWidget::itemDoubleClicked, this,
@@ -398,10 +404,8 @@ QWidget* ViewerView::BuildImageView() {
     scroll_->setObjectName(QStringLiteral("ImageScrollViewer"));
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setFocusPolicy(Qt::NoFocus);
-    viewport_ = dialog::PlainLabel(nullptr);
+    viewport_ = new ViewerPicture;
     viewport_->setObjectName(QStringLiteral("MainViewportImage"));
-    viewport_->setAlignment(Qt::AlignCenter);
-    viewport_->setScaledContents(true);
     scroll_->setWidget(viewport_);
     scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
@@ -466,9 +470,9 @@ QWidget* ViewerView::BuildFullscreen() {
     row->addWidget(fullscreenTitle_, 1);
     row->addWidget(exit);
     column->addWidget(title);
-    fullscreenImage_ = dialog::PlainLabel(fullscreen_);
+    fullscreenImage_ = new ViewerPicture(fullscreen_);
     fullscreenImage_->setObjectName(QStringLiteral("FullscreenImage"));
-    fullscreenImage_->setAlignment(Qt::AlignCenter);
+    fullscreenImage_->SetFitted(true);
     fullscreenImage_->setMinimumSize(1, 1);
     fullscreenImage_->installEventFilter(this);
     column->addWidget(fullscreenImage_, 1);
@@ -548,15 +552,16 @@ void ViewerView::BindModel() {
     });
     unsubscribe(thumbnails_,
                 model.ListSelectionRequested.Unsubscriber(model.ListSelectionRequested.Subscribe([this](int32_t row) {
+                    // The current item moves; what the user selected stays selected.
                     restoringSelection_ = true;
-                    if (row < 0) {
-                        thumbnails_->clearSelection();
-                        thumbnails_->setCurrentRow(-1);
-                    } else {
-                        thumbnails_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-                    }
+                    const QModelIndex index = row < 0 ? QModelIndex() : thumbnails_->model()->index(row, 0);
+                    thumbnails_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                    if (index.isValid()) thumbnails_->scrollTo(index);
                     restoringSelection_ = false;
                 })));
+    unsubscribe(thumbnails_, model.ListChoiceRefused.Unsubscriber(model.ListChoiceRefused.Subscribe([this] {
+        thumbnails_->selectionModel()->select(selectionBeforePick_, QItemSelectionModel::ClearAndSelect);
+    })));
     unsubscribe(viewport_, model.ImageChanged.Unsubscriber(model.ImageChanged.Subscribe([this] { ShowImage(); })));
     unsubscribe(fullscreenImage_, model.FullscreenImageChanged.Unsubscriber(
                                       model.FullscreenImageChanged.Subscribe([this] { ShowFullscreenImage(); })));
@@ -571,21 +576,17 @@ void ViewerView::BindModel() {
 }
 
 void ViewerView::ShowImage() {
-    const QImage image = ToImage(model_->CurrentPixels());
-    viewport_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    viewport_->SetImage(ToImage(model_->CurrentPixels()));
     ApplyZoom();
 }
 
-void ViewerView::ShowFullscreenImage() {
-    const QImage image = ToImage(model_->FullscreenPixels());
-    fullscreenImage_->setPixmap(
-        FittedPixmap(image, fullscreenImage_->size().isEmpty() ? image.size() : fullscreenImage_->size()));
-}
+void ViewerView::ShowFullscreenImage() { fullscreenImage_->SetImage(ToImage(model_->FullscreenPixels())); }
 
 void ViewerView::ApplyZoom() {
     const auto& pixels = model_->CurrentPixels();
     if (!pixels || pixels->Width <= 0 || pixels->Height <= 0) {
         viewport_->resize(1, 1);
+        sizedPicture_ = nullptr;
         return;
     }
     QSize size(pixels->Width, pixels->Height);
@@ -596,7 +597,23 @@ void ViewerView::ApplyZoom() {
         size = QSize(std::max(1, qRound(pixels->Width * model_->Zoom())),
                      std::max(1, qRound(pixels->Height * model_->Zoom())));
     }
+    // Zooming the same picture keeps the point under the pointer (or the
+    // middle of the view) where it was; a new picture shows its middle.
+    QScrollBar* bars[] = {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()};
+    const QSize room = scroll_->viewport()->size();
+    const QPointF anchor = zoomAnchor_.value_or(QPointF(room.width() / 2.0, room.height() / 2.0));
+    const QSize before = viewport_->size();
+    const bool samePicture = sizedPicture_ == pixels.get() && !before.isEmpty();
+    const QPointF fraction((anchor.x() - viewport_->x()) / before.width(),
+                           (anchor.y() - viewport_->y()) / before.height());
     viewport_->resize(size);
+    sizedPicture_ = pixels.get();
+    if (!samePicture) {
+        for (QScrollBar* bar : bars) bar->setValue((bar->minimum() + bar->maximum()) / 2);
+        return;
+    }
+    bars[0]->setValue(qRound(std::clamp(fraction.x(), 0.0, 1.0) * size.width() - anchor.x()));
+    bars[1]->setValue(qRound(std::clamp(fraction.y(), 0.0, 1.0) * size.height() - anchor.y()));
 }
 
 void ViewerView::ChooseFolder() {
@@ -623,8 +640,8 @@ void ViewerView::OpenBatch() {
 void ViewerView::Cleanup() {
     model_->Cleanup();
     inspector_->setPixmap({});
-    viewport_->setPixmap({});
-    fullscreenImage_->setPixmap({});
+    viewport_->SetImage({});
+    fullscreenImage_->SetImage({});
     for (int i = 0; i < thumbnails_->count(); ++i) thumbnails_->item(i)->setIcon({});
 }
 
@@ -668,16 +685,20 @@ bool ViewerView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == thumbnails_ && event->type() == QEvent::KeyPress)
         return HandleViewerKey(static_cast<QKeyEvent*>(event));
     if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
         bool used = false;
-        Run([&] { used = model_->Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y()); });
+        zoomAnchor_ = wheel->position();  // the point under the pointer stays there
+        Run([&] { used = model_->Wheel(wheel->angleDelta().y()); });
+        zoomAnchor_.reset();
         return used;
     }
+    // A fitted picture follows the room it has.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && model_->IsZoomFit()) ApplyZoom();
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == scroll_->viewport()) Run([&] { model_->ToggleFullscreen(); });
         if (watched == fullscreenImage_) Run([&] { model_->ExitFullscreen(); });
         return watched == scroll_->viewport() || watched == fullscreenImage_;
     }
-    if (watched == fullscreenImage_ && event->type() == QEvent::Resize) ShowFullscreenImage();
     return EditorDialogView::eventFilter(watched, event);
 }
 

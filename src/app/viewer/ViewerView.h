@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QItemSelection>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -20,6 +23,8 @@ class QPushButton;
 class QScrollArea;
 
 namespace zamo {
+
+class ViewerPicture;
 
 // The image viewer: a folder's thumbnails with the details of the chosen
 // image, that image zoomed with its quick edits, or alone in full screen.
@@ -77,13 +82,19 @@ private:
     QLabel* inspector_ = nullptr;
     QWidget* imageView_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QLabel* viewport_ = nullptr;
+    ViewerPicture* viewport_ = nullptr;
     QWidget* fullscreen_ = nullptr;
-    QLabel* fullscreenImage_ = nullptr;
+    ViewerPicture* fullscreenImage_ = nullptr;
     QLabel* fullscreenTitle_ = nullptr;
     QFrame* statusBar_ = nullptr;
     QLabel* status_ = nullptr;
     bool restoringSelection_ = false;
+    QItemSelection selectionBeforePick_;
+    // Where a wheel zoom holds the picture still, in the scroll area's
+    // viewport; the middle of the view when empty.
+    std::optional<QPointF> zoomAnchor_;
+    // The pixels the picture was last sized for.
+    const RgbaImage* sizedPicture_ = nullptr;
 };
 
 // The viewer in a window of its own, "Zamo Image Viewer". It turns the

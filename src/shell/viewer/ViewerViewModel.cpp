@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
+#include "core/PoolWork.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageMetadataCarry.h"
@@ -52,9 +53,25 @@ struct ViewerViewModel::Inbox {
     bool workerDone = false;
 };
 
-ViewerViewModel::ViewerViewModel(IUiDispatcher& ui, ViewerHooks hooks) : ui_(ui), hooks_(std::move(hooks)) {}
+// The decode worker's way back to the UI thread, while this object lives.
+struct ViewerViewModel::DecodeLink {
+    std::mutex mutex;
+    IUiDispatcher* ui = nullptr;
+};
+
+ViewerViewModel::ViewerViewModel(IUiDispatcher& ui, ViewerHooks hooks)
+    : ui_(ui),
+      hooks_(std::move(hooks)),
+      decoder_([](const std::string& path) { return ImageCodecs::LoadRgbaFromPath(path); }),
+      link_(std::make_shared<DecodeLink>()) {
+    link_->ui = &ui_;
+}
 
 ViewerViewModel::~ViewerViewModel() {
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->ui = nullptr;
+    }
     StopJob();
     workers_.clear();  // joins
 }
@@ -86,7 +103,9 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
         return;
     }
     StopJob();
-    heldEditsPath_ = pixels_ && HasUnsavedEdits() ? loadedPath_ : std::string();
+    // The image with edits held, else the current one, stays current when
+    // its folder is listed again.
+    heldEditsPath_ = pixels_ && HasUnsavedEdits() ? loadedPath_ : HasCurrent() ? Current().FilePath : std::string();
     SetCurrentDirectory(folder);
     inspector_.reset();
     InspectorChanged.Emit();
@@ -277,31 +296,11 @@ void ViewerViewModel::EnsureCurrentImageLoaded() {
         ImageChanged.Emit();
         return;
     }
-    LoadCurrentToImageView();
+    if (!(wanted_ && wanted_->ForImageView && wanted_->Path == Current().FilePath)) LoadCurrentToImageView();
 }
 
 void ViewerViewModel::LoadCurrentToImageView() {
-    if (!HasCurrent()) return;
-    const ViewerItem& item = Current();
-    try {
-        RgbaImage image = ImageCodecs::LoadRgbaFromPath(item.FilePath);
-        pixels_ = std::make_shared<const RgbaImage>(std::move(image));
-        loadedPath_ = item.FilePath;
-        turns_ = {};
-        SetHasUnsavedEdits(false);
-        SetZoom(1.0);
-        ImageChanged.Emit();
-        // A file that ended early shows partly empty: the status says how
-        // much of it arrived.
-        if (pixels_->RowsDecoded)
-            SetStatusText(I18n::English("Viewer.ViewingEndedEarly", item.FileName, pixels_->Width, pixels_->Height,
-                                        *pixels_->RowsDecoded, pixels_->Height));
-        else
-            SetStatusText(I18n::English("Viewer.Viewing", item.FileName, pixels_->Width, pixels_->Height));
-    } catch (const std::exception& e) {
-        DropHeldPixels();
-        SetStatusText(I18n::English("Viewer.FailedToLoad", item.FileName, std::string(e.what())));
-    }
+    if (HasCurrent()) RequestDecode(DecodeTarget::ImageView);
 }
 
 void ViewerViewModel::LoadCurrentToFullscreen() {
@@ -309,16 +308,94 @@ void ViewerViewModel::LoadCurrentToFullscreen() {
     const ViewerItem& item = Current();
     SetFullscreenTitle(fmt::format("{} ({}×{})", item.FileName, item.Width, item.Height));
     if (pixels_ && loadedPath_ == item.FilePath) {
+        if (wanted_) wanted_->ForFullscreen = false;
         fullscreen_ = pixels_;
+        FullscreenImageChanged.Emit();
     } else {
         // Through the system's own codecs, so every listed format shows.
-        try {
-            fullscreen_ = std::make_shared<const RgbaImage>(ImageCodecs::LoadRgbaFromPath(item.FilePath));
-        } catch (const std::exception&) {
-            fullscreen_.reset();
-        }
+        RequestDecode(DecodeTarget::Fullscreen);
     }
-    FullscreenImageChanged.Emit();
+}
+
+void ViewerViewModel::RequestDecode(DecodeTarget target) {
+    const ViewerItem& item = Current();
+    // A file already on its way is not decoded twice: it goes to both.
+    if (!wanted_ || wanted_->Path != item.FilePath) wanted_ = Wanted{item.FilePath, item.FileName};
+    if (target == DecodeTarget::ImageView) {
+        wanted_->ForImageView = true;
+        // The previous picture goes at once: nothing is shown, or edited, under
+        // the new image's name while it is decoded.
+        pixels_.reset();
+        loadedPath_.clear();
+        turns_ = {};
+        SetHasUnsavedEdits(false);
+        SetZoom(1.0);
+        ImageChanged.Emit();
+        SetStatusText(I18n::English("Viewer.Loading", item.FileName));
+    } else {
+        wanted_->ForFullscreen = true;
+        fullscreen_.reset();
+        FullscreenImageChanged.Emit();
+    }
+    if (!decoding_) StartDecode();
+}
+
+void ViewerViewModel::StartDecode() {
+    decoding_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    // Ahead of background work, since the user waits for it; not waited for
+    // when the window closes, as the link posts nothing once this is gone.
+    RunOnPoolFirst([this, alive, link = link_, decoder = decoder_, path = wanted_->Path] {
+        std::shared_ptr<const RgbaImage> image;
+        std::string error;
+        try {
+            image = std::make_shared<const RgbaImage>(decoder(path));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        std::lock_guard lock(link->mutex);
+        if (!link->ui) return;
+        link->ui->Post([this, alive, path, image = std::move(image), error = std::move(error)] {
+            if (!alive.expired()) Decoded(path, image, error);
+        });
+    });
+}
+
+void ViewerViewModel::Decoded(const std::string& path, std::shared_ptr<const RgbaImage> image,
+                              const std::string& error) {
+    decoding_ = false;
+    if (!wanted_) return;
+    // A request for another file came meanwhile: this result is dropped and
+    // that file decoded instead.
+    if (wanted_->Path != path) return StartDecode();
+    const Wanted shown = std::move(*wanted_);
+    wanted_.reset();
+    if (shown.ForFullscreen) {
+        fullscreen_ = image;
+        FullscreenImageChanged.Emit();
+    }
+    if (shown.ForImageView) ShowInImageView(shown, std::move(image), error);
+}
+
+void ViewerViewModel::ShowInImageView(const Wanted& shown, std::shared_ptr<const RgbaImage> image,
+                                      const std::string& error) {
+    if (!image) {
+        DropHeldPixels();
+        SetStatusText(I18n::English("Viewer.FailedToLoad", shown.FileName, error));
+        return;
+    }
+    pixels_ = std::move(image);
+    loadedPath_ = shown.Path;
+    turns_ = {};
+    SetHasUnsavedEdits(false);
+    ImageChanged.Emit();
+    // A file that ended early shows partly empty: the status says how much
+    // of it arrived.
+    if (pixels_->RowsDecoded)
+        SetStatusText(I18n::English("Viewer.ViewingEndedEarly", shown.FileName, pixels_->Width, pixels_->Height,
+                                    *pixels_->RowsDecoded, pixels_->Height));
+    else
+        SetStatusText(I18n::English("Viewer.Viewing", shown.FileName, pixels_->Width, pixels_->Height));
 }
 
 void ViewerViewModel::DropHeldPixels() {
@@ -339,6 +416,7 @@ Task<bool> ViewerViewModel::NavigateRelativeAsync(int offset) {
     int32_t i = CurrentIndex() + offset;
     if (i < 0) i = count - 1;
     if (i >= count) i = 0;
+    heldEditsPath_.clear();  // the user has moved on
     SetCurrentIndex(i);
     ListSelectionRequested.Emit(i);
     UpdateDetails(items_[static_cast<size_t>(i)]);
@@ -360,9 +438,11 @@ Task<> ViewerViewModel::SelectThumbnailAsync(int32_t index) {
     const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
     if (alive.expired()) co_return;
     if (!mayLeave || static_cast<size_t>(index) >= items_.size()) {
+        ListChoiceRefused.Emit();
         ListSelectionRequested.Emit(previous);
         co_return;
     }
+    heldEditsPath_.clear();
     SetCurrentIndex(index);
     UpdateDetails(items_[static_cast<size_t>(index)]);
     UpdateCounter();
@@ -609,6 +689,7 @@ Task<> ViewerViewModel::Notice(std::string title, std::string message) {
 
 void ViewerViewModel::Cleanup() {
     StopJob();
+    wanted_.reset();  // a decode still running lands nowhere
     inspector_.reset();
     fullscreen_.reset();
     for (ViewerItem& item : items_) item.Thumbnail.reset();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +57,15 @@ enum class QuickEdit {
     P(std::string, DetailDate, "-", NoHook, NoAction)                               \
     P(std::string, FullscreenTitle, "", NoHook, NoAction)
 
+// Decodes an image file for the image view or full screen, on a worker.
+using ViewerImageDecoder = std::function<RgbaImage(const std::string& path)>;
+
 // The image viewer without pixels on screen: the listed folder (thumbnails
 // decoded on a worker and handed over in order), the current image with its
 // zoom and quick edits, saving in place after a versioned backup, and the
-// questions asked before edits would be lost. Used on the UI thread only.
+// questions asked before edits would be lost. Used on the UI thread only;
+// the image shown is decoded on a worker too, so a large file never holds
+// the interface, and only the latest image asked for is shown.
 class ViewerViewModel : public ObservableObject {
 public:
     ViewerViewModel(IUiDispatcher& ui, ViewerHooks hooks);
@@ -84,6 +90,11 @@ public:
     bool IsListing() const;
     // The listing workers held (the running one and any not yet dropped).
     size_t HeldWorkers() const { return workers_.size(); }
+    // An image asked for by the image view or full screen is still being decoded.
+    bool IsLoadingImage() const { return wanted_.has_value(); }
+    // How files are decoded for the image view and full screen (the system's
+    // codecs unless replaced).
+    void SetImageDecoder(ViewerImageDecoder decoder) { decoder_ = std::move(decoder); }
 
     // A file: its folder is listed and the file shown once its item arrives.
     // A folder: listed. Anything else lists `fallbackFolder`.
@@ -134,8 +145,14 @@ public:
 
     Event<size_t> ItemAdded;
     Event<> ItemsReset;
-    // The view puts its list selection there (-1 clears) without reporting back.
+    // The view moves its list's current item there (-1: none) without
+    // reporting back, and without selecting it: the image shown is not part
+    // of the selection a batch takes unless the user picked it.
     Event<int32_t> ListSelectionRequested;
+    // The thumbnail the user picked could not become current (the question
+    // about unsaved edits was cancelled): the view puts its selection back as
+    // it was before the pick.
+    Event<> ListChoiceRefused;
     Event<> ImageChanged;
     Event<> FullscreenImageChanged;
     Event<> InspectorChanged;
@@ -159,6 +176,16 @@ private:
     void EnsureCurrentImageLoaded();
     void LoadCurrentToImageView();
     void LoadCurrentToFullscreen();
+    // Where a decoded image goes.
+    enum class DecodeTarget { ImageView, Fullscreen };
+    struct DecodeLink;
+    // Asks for the current item's file for `target`: a request for another
+    // file replaces the earlier one, whose result is then dropped.
+    void RequestDecode(DecodeTarget target);
+    void StartDecode();
+    void Decoded(const std::string& path, std::shared_ptr<const RgbaImage> image, const std::string& error);
+    struct Wanted;
+    void ShowInImageView(const Wanted& shown, std::shared_ptr<const RgbaImage> image, const std::string& error);
     void DropHeldPixels();
     Task<> Notice(std::string title, std::string message);
 
@@ -167,9 +194,10 @@ private:
     std::vector<ViewerItem> items_;
     ViewerDisplayMode modeBeforeFullscreen_ = ViewerDisplayMode::ImageView;
     std::string pendingInitialPath_;
-    // The image whose unsaved edits are held while its folder is listed
-    // again (Refresh, the end of a batch job): it becomes the current item
-    // once more when it arrives, so the edits stay the current image's.
+    // The image whose unsaved edits are held, or else the current image,
+    // while its folder is listed again (Refresh, the end of a batch job): it
+    // becomes the current item once more when it arrives, so the edits stay
+    // the current image's and the user keeps their place in the folder.
     std::string heldEditsPath_;
     // The images of the folder, as listed when it was loaded.
     std::vector<std::string> listing_;
@@ -193,6 +221,20 @@ private:
     std::shared_ptr<const RgbaImage> fullscreen_;
     std::shared_ptr<const RgbaImage> inspector_;
     std::shared_ptr<Inbox> inbox_;
+    ViewerImageDecoder decoder_;
+    // The newest request not yet shown; at most one decode runs at a time, so
+    // stepping quickly through large files holds one of them at most.
+    struct Wanted {
+        std::string Path;
+        std::string FileName;
+        bool ForImageView = false;
+        bool ForFullscreen = false;
+    };
+    std::optional<Wanted> wanted_;
+    bool decoding_ = false;
+    // The worker's way back: cut when this object goes, so a decode that ends
+    // later posts nothing.
+    std::shared_ptr<DecodeLink> link_;
     // The jobs whose workers may still run: joined on destruction, so no
     // worker outlives the dispatcher it posts to. A finished one is dropped
     // when the next job starts.

@@ -43,6 +43,7 @@
 #include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "app/viewer/ViewerPicture.h"
 #include "app/viewer/ViewerView.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"
@@ -1771,6 +1772,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     save(viewer, QStringLiteral("image-viewer"));
     browsing.SelectFileByPath(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/rose-blemish.png");
     browsing.SetMode(ViewerDisplayMode::ImageView);
+    ASSERT_TRUE(SpinUntil([&] { return !browsing.IsLoadingImage(); }));
     save(viewer, QStringLiteral("image-viewer-image"));
     browsing.SetMode(ViewerDisplayMode::Browser);
     viewer->findChild<QPushButton*>("BatchButton")->click();
@@ -1794,11 +1796,11 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     auto* view = ViewOf<ViewerView>(window);
     ASSERT_NE(view, nullptr);
     // The saved file is shown in the image view once its thumbnail arrives.
-    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && !view->Model().IsLoadingImage(); }));
     ASSERT_EQ(view->ThumbnailList()->count(), 2);
     EXPECT_EQ(view->Model().DisplayMode(), ViewerDisplayMode::ImageView);
     EXPECT_EQ(view->Model().LoadedImagePath(), path);
-    EXPECT_FALSE(window->findChild<QLabel*>("MainViewportImage")->pixmap().isNull());
+    EXPECT_FALSE(window->findChild<ViewerPicture*>("MainViewportImage")->Image().isNull());
     EXPECT_EQ(window->findChild<QLabel*>("StatusBarText")->text(), "Viewing: viewed.png (40×30)");
 
     view->ThumbnailList()->setCurrentRow(0);  // another.png

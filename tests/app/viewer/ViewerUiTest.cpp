@@ -7,18 +7,25 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
 #include "app/viewer/ViewerBatchDialog.h"
+#include "app/viewer/ViewerPicture.h"
 #include "app/viewer/ViewerView.h"
 #include "io/ImageCodecs.h"
 #include "shell/i18n/I18nService.h"
@@ -119,14 +126,15 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     window->show();
     ViewerView* view = window->view();
     ASSERT_TRUE(SpinUntil([&] { return view->Model().DisplayMode() == ViewerDisplayMode::ImageView; }));
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
     EXPECT_TRUE(Child(window, "QuickToolsPanel")->isVisible());
     EXPECT_FALSE(Child(window, "BrowserViewGrid")->isVisible());
-    auto* viewport = Child<QLabel>(window, "MainViewportImage");
-    EXPECT_EQ(viewport->pixmap().size(), QSize(6, 4));
+    auto* viewport = Child<ViewerPicture>(window, "MainViewportImage");
+    EXPECT_EQ(viewport->Image().size(), QSize(6, 4));
 
     Child<QPushButton>(window, "RotateCwButton")->click();
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
-    EXPECT_EQ(viewport->pixmap().size(), QSize(4, 6));
+    EXPECT_EQ(viewport->Image().size(), QSize(4, 6));
     EXPECT_EQ(folder.Read("photo.png"), original);
 
     Child<QPushButton>(window, "SaveQuickEditsButton")->click();
@@ -147,6 +155,188 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
 }
 
+// Opened on an image, as the editor opens it, the viewer shows that image
+// without selecting it: "Batch Selected" takes the whole folder until the
+// user picks images, stepping through the images keeps what the user picked,
+// and a pick refused at the unsaved-edits question gives the picks back.
+TEST_F(ViewerUiTest, TheImageShownIsNotPartOfTheSelectionABatchTakes) {
+    for (int i = 0; i < 5; ++i) folder.Image("p" + std::to_string(i) + ".png", 4, 3, uint8_t(i));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("p3.png")));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && view->Model().CurrentPixels(); }));
+    QListWidget* list = view->ThumbnailList();
+    auto batchFiles = [&] {
+        std::vector<std::string> names;
+        Child<QPushButton>(window, "BatchButton")->click();
+        auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return names;
+        for (const std::string& file : dialog->Model().Files()) names.push_back(fs::path(file).filename().string());
+        delete dialog;
+        return names;
+    };
+    auto pick = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+    };
+    auto selected = [&] {
+        std::vector<int> rows;
+        for (const QListWidgetItem* item : list->selectedItems()) rows.push_back(list->row(item));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(selected(), std::vector<int>{});
+    EXPECT_EQ(batchFiles().size(), 5u);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    pick(0, Qt::NoModifier);
+    pick(2, Qt::ControlModifier);
+    EXPECT_EQ(view->Model().CurrentIndex(), 2);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    EXPECT_EQ(view->Model().LoadedImagePath(), folder.File("p4.png"));
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(batchFiles(), (std::vector<std::string>{"p0.png", "p2.png"}));
+
+    // Edits held on p4; a click on p1 asks, and Cancel keeps p4 and the picks.
+    Child<QPushButton>(window, "GrayscaleButton")->click();
+    QTest::keyClick(view, Qt::Key_Escape);
+    pick(1, Qt::NoModifier);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 1; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "ViewerSavePrompt")
+            w->findChild<ConfirmSaveView*>()->Answer(SaveChoice::Cancel);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 0; }));
+    EXPECT_EQ(view->Model().CurrentIndex(), 4);
+    EXPECT_TRUE(view->Model().HasUnsavedEdits());
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
+}
+
+// Four quadrants: red and green over blue and white.
+QImage Quadrants(int width, int height) {
+    QImage image(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(
+                x, y, y < height / 2 ? (x < width / 2 ? Qt::red : Qt::green) : (x < width / 2 ? Qt::blue : Qt::white));
+    return image;
+}
+
+// The picture paints only the part asked for, from the right pixels, however
+// far it is zoomed in or out, stretched or fitted.
+TEST_F(ViewerUiTest, ThePicturePaintsTheRightPixelsAtEveryZoom) {
+    ViewerPicture picture;
+    picture.SetImage(Quadrants(800, 600));
+    const struct {
+        const char* Name;
+        QSize Size;
+        bool Fitted;
+        QPoint At;
+        QColor Expected;
+    } cases[] = {
+        {"1600 %, its far corner", {12800, 9600}, false, {12795, 9595}, Qt::white},
+        {"1600 %, left of the middle", {12800, 9600}, false, {6390, 100}, Qt::red},
+        {"1600 %, right of the middle", {12800, 9600}, false, {6410, 100}, Qt::green},
+        {"a tenth, lower left", {80, 60}, false, {10, 50}, Qt::blue},
+        {"a tenth, upper right", {80, 60}, false, {70, 10}, Qt::green},
+        {"fitted into a tall room, above it", {400, 900}, true, {200, 100}, Qt::transparent},
+        {"fitted into a tall room, its upper right", {400, 900}, true, {390, 310}, Qt::green},
+        {"fitted into a wide room, its lower left", {2000, 300}, true, {810, 290}, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        picture.SetFitted(c.Fitted);
+        picture.resize(c.Size);
+        QImage out(1, 1, QImage::Format_ARGB32);
+        out.fill(Qt::transparent);
+        picture.render(&out, QPoint(), QRegion(QRect(c.At, QSize(1, 1))), QWidget::DrawChildren);
+        EXPECT_EQ(out.pixelColor(0, 0), c.Expected) << out.pixelColor(0, 0).name(QColor::HexArgb).toStdString();
+    }
+}
+
+// Zooming keeps the point looked at in place: the middle of the view for the
+// zoom buttons, the point under the pointer for the wheel.
+TEST_F(ViewerUiTest, ZoomingKeepsThePointLookedAtInPlace) {
+    const std::string path = folder.Image("p.png", 400, 300);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    auto* scroll = Child<QScrollArea>(window, "ImageScrollViewer");
+    QWidget* room = scroll->viewport();
+    auto* picture = Child<ViewerPicture>(window, "MainViewportImage");
+    // The picture's point (in its own pixels) under a point of the view.
+    auto under = [&](QPointF at) {
+        QCoreApplication::processEvents();
+        return (at - QPointF(picture->pos())) / view->Model().Zoom();
+    };
+    const QPointF middle(room->width() / 2.0, room->height() / 2.0);
+    view->Model().SetZoomLevel(4.0);
+    QPointF before = under(middle);
+    EXPECT_NEAR(before.x(), 200, 1);
+    EXPECT_NEAR(before.y(), 150, 1);
+    Child<QPushButton>(window, "ZoomInButton")->click();
+    QPointF after = under(middle);
+    EXPECT_NEAR(after.x(), before.x(), 1);
+    EXPECT_NEAR(after.y(), before.y(), 1);
+
+    const QPointF pointer(room->width() / 4.0, room->height() / 3.0);
+    before = under(pointer);
+    QWheelEvent wheel(pointer, room->mapToGlobal(pointer), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(room, &wheel);
+    EXPECT_DOUBLE_EQ(view->Model().Zoom(), 5.0 * 1.15);
+    after = under(pointer);
+    EXPECT_NEAR(after.x(), before.x(), 1);
+    EXPECT_NEAR(after.y(), before.y(), 1);
+}
+
+// A picture slow to decode holds nothing up: the window's timers tick and its
+// keys step on while it decodes, and the picture stepped away from never shows.
+TEST_F(ViewerUiTest, ASlowPictureDoesNotHoldTheWindow) {
+    folder.Image("a.png", 8, 6, 10);
+    folder.Image("b.png", 8, 6, 20);
+    std::atomic<bool> released = false;
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("a.png")));
+    ViewerView* view = window->view();
+    view->Model().SetImageDecoder([&released](const std::string& path) {
+        for (int waited = 0; path.ends_with("a.png") && !released && waited < 30000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return ImageCodecs::LoadRgbaFromPath(path);
+    });
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().IsLoadingImage(); }));
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(5);
+    EXPECT_TRUE(SpinUntil([&] { return ticks >= 3; }, 10000));
+    EXPECT_EQ(Status(window), "Loading a.png…");
+    std::vector<int> shown;  // the blue of every picture the view showed
+    auto* picture = Child<ViewerPicture>(window, "MainViewportImage");
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->Model().CurrentIndex(), 1);
+    EXPECT_TRUE(picture->Image().isNull());
+    heartbeat.stop();
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (!picture->Image().isNull()) shown.push_back(picture->Image().pixelColor(0, 0).blue());
+    });
+    heartbeat.start(0);
+    released = true;
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsLoadingImage(); }));
+    QCoreApplication::processEvents();
+    heartbeat.stop();
+    EXPECT_EQ(Status(window), "Viewing: b.png (8×6)");
+    ASSERT_FALSE(picture->Image().isNull());
+    EXPECT_EQ(picture->Image().pixelColor(0, 0).blue(), 20);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](int blue) { return blue == 20; }));
+}
+
 TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     folder.Image("a.tga", 5, 5);
     auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
@@ -159,7 +349,7 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     EXPECT_FALSE(Child(window, "TopToolbarBorder")->isVisible());
     EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
     // Decoded through the system's codecs: a TGA shows too.
-    EXPECT_FALSE(Child<QLabel>(window, "FullscreenImage")->pixmap().isNull());
+    EXPECT_TRUE(SpinUntil([&] { return !Child<ViewerPicture>(window, "FullscreenImage")->Image().isNull(); }));
     EXPECT_EQ(Child<QLabel>(window, "FullscreenTitle")->text(), "a.tga (5×5)");
     QTest::keyClick(view, Qt::Key_F11);
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "ViewerTestFolder.h"
 #include "io/inspection/ImageMetadataReader.h"
@@ -16,6 +20,56 @@ namespace zamo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A decoder that holds back the files named until released, as a large file
+// holds its decode, and notes what it decoded and whether any of it ran on
+// the thread that made it (the UI thread).
+class GatedDecoder {
+public:
+    void Hold(const std::string& fileName) { held_.insert(fileName); }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+        changed_.notify_all();
+    }
+    bool WaitUntilStarted(const std::string& fileName) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return started_.contains(fileName); });
+    }
+    bool WaitUntilDecoded(size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return decoded_.size() >= count; });
+    }
+    std::vector<std::string> Decoded() {
+        std::lock_guard lock(mutex_);
+        return decoded_;
+    }
+    bool RanOnUiThread() const { return ranOnUiThread_; }
+    ViewerImageDecoder Decoder() {
+        return [this](const std::string& path) {
+            const std::string name = fs::path(path).filename().string();
+            std::unique_lock lock(mutex_);
+            started_.insert(name);
+            changed_.notify_all();
+            if (std::this_thread::get_id() == uiThread_)
+                ranOnUiThread_ = true;  // waiting here would hang the test
+            else
+                changed_.wait_for(lock, std::chrono::seconds(30), [&] { return !held_.contains(name); });
+            RgbaImage image = ImageCodecs::LoadRgbaFromPath(path);
+            decoded_.push_back(name);
+            changed_.notify_all();
+            return image;
+        };
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> held_, started_;
+    std::vector<std::string> decoded_;
+    std::atomic<bool> ranOnUiThread_ = false;
+    const std::thread::id uiThread_ = std::this_thread::get_id();
+};
 
 class Viewer : public ::testing::Test {
 protected:
@@ -35,9 +89,13 @@ protected:
         }
         return std::make_unique<ViewerViewModel>(ui, std::move(hooks));
     }
+    // The folder listed and the picture it opened on, if any, decoded.
     void Listed(ViewerViewModel& vm) {
-        ASSERT_TRUE(ui.RunUntil([&] { return !vm.IsListing(); }));
+        ASSERT_TRUE(ui.RunUntil([&] { return !vm.IsListing() && !vm.IsLoadingImage(); }));
         ui.RunPending();
+    }
+    void Decoded(ViewerViewModel& vm) {
+        ASSERT_TRUE(ui.RunUntil([&] { return !vm.IsLoadingImage(); }));
     }
     static std::vector<std::string> Names(const ViewerViewModel& vm) {
         std::vector<std::string> names;
@@ -205,6 +263,7 @@ TEST_F(Viewer, NavigationWrapsAndKeysFollowTheMode) {
     vm->HandleKey(ViewerKey::F11);
     EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Fullscreen);
     EXPECT_EQ(vm->FullscreenTitle(), "p0.png (2×2)");
+    Decoded(*vm);
     ASSERT_TRUE(vm->FullscreenPixels());
     vm->HandleKey(ViewerKey::F11);
     EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Browser);
@@ -389,6 +448,8 @@ TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
     auto vm = Make();
     std::vector<int32_t> restored;
     vm->ListSelectionRequested.Subscribe([&](int32_t row) { restored.push_back(row); });
+    int refusedPicks = 0;
+    vm->ListChoiceRefused.Subscribe([&] { ++refusedPicks; });
     vm->Open(folder.File("p1.png"), "/");
     Listed(*vm);
     restored.clear();
@@ -400,6 +461,7 @@ TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
     EXPECT_EQ(vm->CurrentIndex(), 1);
     EXPECT_TRUE(vm->HasUnsavedEdits());
     EXPECT_EQ(restored, (std::vector<int32_t>{1}));
+    EXPECT_EQ(refusedPicks, 1);  // the thumbnail picked, not the key
     EXPECT_EQ(asked, (std::vector<std::string>{"p1.png", "p1.png"}));
 
     // Discarded edits are gone: back on the image, the view shows the file.
@@ -408,6 +470,7 @@ TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
     EXPECT_EQ(vm->CurrentIndex(), 0);
     vm->SelectThumbnailAsync(1);
     vm->SetMode(ViewerDisplayMode::ImageView);
+    Decoded(*vm);
     EXPECT_FALSE(vm->HasUnsavedEdits());
     ASSERT_TRUE(vm->CurrentPixels());
     EXPECT_NE(vm->CurrentPixels()->Rgba[4], vm->CurrentPixels()->Rgba[5]);
@@ -483,6 +546,7 @@ TEST_F(Viewer, EditsHeldForAnotherFoldersImageAreAskedAboutBeforeTheImageViewMov
 
     answer = SaveChoice::Save;
     vm->SetMode(ViewerDisplayMode::ImageView);
+    Decoded(*vm);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::ImageView);
     EXPECT_EQ(vm->LoadedImagePath(), b);
@@ -496,6 +560,7 @@ TEST_F(Viewer, EditsHeldForAnotherFoldersImageAreAskedAboutBeforeTheImageViewMov
     Listed(*vm);
     answer = SaveChoice::Discard;
     vm->SetMode(ViewerDisplayMode::ImageView);
+    Decoded(*vm);
     EXPECT_EQ(asked.back(), "b.png");
     EXPECT_EQ(vm->LoadedImagePath(), a);
     EXPECT_FALSE(vm->HasUnsavedEdits());
@@ -516,6 +581,133 @@ TEST_F(Viewer, AHostWithoutWindowsDropsEditsAndCannotSave) {
     EXPECT_TRUE(leave.Result());
     EXPECT_FALSE(vm->HasUnsavedEdits());
     EXPECT_EQ(vm->StatusText(), "Unsaved viewer edits were discarded (this host cannot prompt or save).");
+}
+
+// A large file is decoded on a worker: the interface goes on meanwhile, keys
+// step on at once, and only the image stepped to last is shown, never the one
+// whose decode ended late, in the image view and in full screen alike.
+TEST_F(Viewer, PicturesAreDecodedOffTheUiThreadAndOnlyTheNewestIsShown) {
+    for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 2, 2, uint8_t(10 + i));
+    struct Case {
+        const char* Name;
+        ViewerKey Enter;
+        bool Fullscreen;
+    };
+    for (const Case& c : {Case{"image view", ViewerKey::Enter, false}, Case{"full screen", ViewerKey::F11, true}}) {
+        SCOPED_TRACE(c.Name);
+        GatedDecoder gate;
+        gate.Hold("p0.png");
+        auto vm = Make();
+        vm->SetImageDecoder(gate.Decoder());
+        vm->LoadFolder(folder.Path().string());
+        Listed(*vm);
+        auto pixels = [&] { return c.Fullscreen ? vm->FullscreenPixels() : vm->CurrentPixels(); };
+        std::vector<int> shown;  // the blue of every picture shown
+        (c.Fullscreen ? vm->FullscreenImageChanged : vm->ImageChanged).Subscribe([&] {
+            if (pixels()) shown.push_back(pixels()->Rgba[2]);
+        });
+
+        vm->HandleKey(c.Enter);
+        ASSERT_TRUE(gate.WaitUntilStarted("p0.png"));
+        EXPECT_TRUE(vm->IsLoadingImage());
+        EXPECT_FALSE(pixels());
+        if (!c.Fullscreen) {
+            EXPECT_EQ(vm->StatusText(), "Loading p0.png…");
+        }
+        vm->HandleKey(ViewerKey::Next);
+        vm->HandleKey(ViewerKey::Next);
+        ui.RunPending();
+        EXPECT_EQ(vm->CurrentIndex(), 2);
+        EXPECT_EQ(vm->CounterText(), "3 / 3");
+        EXPECT_TRUE(vm->IsLoadingImage());
+        EXPECT_FALSE(pixels());
+
+        gate.Release();
+        Decoded(*vm);
+        ASSERT_TRUE(pixels());
+        EXPECT_EQ(pixels()->Rgba[2], 12);
+        EXPECT_EQ(shown, (std::vector<int>{12}));
+        // One decode at a time: p1, passed over while p0 ran, never started.
+        EXPECT_EQ(gate.Decoded(), (std::vector<std::string>{"p0.png", "p2.png"}));
+        EXPECT_FALSE(gate.RanOnUiThread());
+        if (!c.Fullscreen) {
+            EXPECT_EQ(vm->LoadedImagePath(), folder.File("p2.png"));
+            EXPECT_EQ(vm->StatusText(), "Viewing: p2.png (2×2)");
+            vm->ApplyQuickEdit(QuickEdit::Grayscale);
+            EXPECT_TRUE(vm->HasUnsavedEdits());
+        }
+    }
+}
+
+// While a picture is decoded nothing is held to edit or save, and going back
+// to an image on its way does not decode it a second time.
+TEST_F(Viewer, NothingIsEditedWhileThePictureIsOnItsWay) {
+    const std::string path = folder.Image("p.png", 3, 2);
+    GatedDecoder gate;
+    gate.Hold("p.png");
+    auto vm = Make();
+    vm->SetImageDecoder(gate.Decoder());
+    vm->Open(path, "/");
+    ASSERT_TRUE(ui.RunUntil([&] { return vm->IsLoadingImage(); }));
+    ASSERT_TRUE(gate.WaitUntilStarted("p.png"));
+    vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_FALSE(vm->SaveCurrentAsync(false).Result());
+    vm->SetMode(ViewerDisplayMode::Browser);
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    vm->HandleKey(ViewerKey::F11);
+    gate.Release();
+    Decoded(*vm);
+    EXPECT_EQ(gate.Decoded(), (std::vector<std::string>{"p.png"}));
+    ASSERT_TRUE(vm->FullscreenPixels());
+    EXPECT_EQ(vm->FullscreenPixels()->Width, 3);
+    ASSERT_TRUE(vm->CurrentPixels());
+    EXPECT_EQ(vm->CurrentPixels()->Width, 3);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
+// A decode that ends after the viewer and its window are gone posts nothing.
+TEST_F(Viewer, ADecodeEndingAfterTheViewerIsGoneLandsNowhere) {
+    const std::string path = folder.Image("p.png", 2, 2);
+    GatedDecoder gate;
+    gate.Hold("p.png");
+    auto window = std::make_unique<ManualUiDispatcher>();
+    auto vm = std::make_unique<ViewerViewModel>(*window, ViewerHooks{});
+    vm->SetImageDecoder(gate.Decoder());
+    vm->Open(path, "/");
+    ASSERT_TRUE(window->RunUntil([&] { return vm->IsLoadingImage(); }));
+    ASSERT_TRUE(gate.WaitUntilStarted("p.png"));
+    vm.reset();
+    window.reset();
+    gate.Release();
+    EXPECT_TRUE(gate.WaitUntilDecoded(1));
+}
+
+// Listed again (Refresh, the end of a batch job), the folder keeps the image
+// the user was on as the current one, not the first; an image picked while
+// the folder is listed stays picked.
+TEST_F(Viewer, ARelistedFolderKeepsTheUsersPlace) {
+    for (int i = 0; i < 40; ++i) folder.Image("p" + std::to_string(10 + i) + ".png", 2, 2);
+    auto vm = Make();
+    std::vector<int32_t> moved;
+    vm->ListSelectionRequested.Subscribe([&](int32_t row) { moved.push_back(row); });
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    vm->SelectThumbnailAsync(30);
+    vm->Refresh();
+    Listed(*vm);
+    EXPECT_EQ(vm->CurrentIndex(), 30);
+    EXPECT_EQ(vm->DetailFileName(), "p40.png");
+    EXPECT_EQ(vm->CounterText(), "31 / 40");
+    EXPECT_EQ(moved, (std::vector<int32_t>{30}));
+
+    vm->Refresh();
+    ASSERT_TRUE(ui.RunUntil([&] { return vm->Items().size() >= 3; }));
+    vm->SelectThumbnailAsync(2);
+    Listed(*vm);
+    EXPECT_EQ(vm->CurrentIndex(), 2);
+    EXPECT_EQ(vm->DetailFileName(), "p12.png");
 }
 
 TEST_F(Viewer, NothingArrivesAfterTheViewerIsGone) {
