@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <memory>
@@ -85,6 +86,15 @@ Exiv2::ExifData CarriedExif(const Exiv2::ExifData& source, const PixelChange& ch
                                                       static_cast<uint32_t>(change.Width));
     ReplaceIfPresent<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelYDimension",
                                                       static_cast<uint32_t>(change.Height));
+    if (change.ResolutionPpi > 0 && !exif.empty()) {
+        // In hundredths, as cameras write it; a TIFF's own resolution tags
+        // are these too, so they are set even where the source had none.
+        const auto hundredths = static_cast<int32_t>(std::clamp(std::round(change.ResolutionPpi * 100), 1.0, 2e9));
+        const Exiv2::URational ppi{static_cast<uint32_t>(hundredths), 100};
+        exif["Exif.Image.XResolution"] = ppi;
+        exif["Exif.Image.YResolution"] = ppi;
+        exif["Exif.Image.ResolutionUnit"] = uint16_t{2};
+    }
     return exif;
 }
 
@@ -144,7 +154,9 @@ std::vector<uint8_t> WriteThroughExiv2(const std::vector<uint8_t>& encoded, cons
     const auto writes = [&](Exiv2::MetadataId kind) {
         return (Exiv2::ImageFactory::checkMode(to->imageType(), kind) & Exiv2::amWrite) != 0;
     };
-    if (writes(Exiv2::mdExif)) to->setExifData(records.Exif);
+    // Without camera data to carry, a TIFF keeps the tags its writer set
+    // (its resolution among them), which exiv2 reads as EXIF.
+    if (writes(Exiv2::mdExif) && !records.Exif.empty()) to->setExifData(records.Exif);
     if (writes(Exiv2::mdIptc)) to->setIptcData(records.Iptc);
     if (writes(Exiv2::mdXmp)) to->setXmpData(records.Xmp);
     const bool png = to->imageType() == Exiv2::ImageType::png;

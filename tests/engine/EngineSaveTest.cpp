@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestSupport.h"
+#include "io/FileResolution.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageSaveOptions.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -18,11 +19,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-bool StartsWith(const Bytes& bytes, std::string_view prefix) {
-    const auto same = [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; };
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(), same);
-}
 
 // Two layers, a queued stroke and unsaved changes.
 struct Layered {
@@ -412,6 +408,36 @@ TEST(EngineSaveTest, FlatSavesWriteTheSameBytes) {
                 EXPECT_EQ(engine->Files().EncodeDocumentAsBytes(format, file, SvgExportProfile::Editable, nullptr),
                           expected);
             }
+        }
+    }
+}
+
+// A flat file prints at the document's size: PNG, TIFF and JPEG record its
+// resolution, a copy encoded in memory too, and the file opens at it again.
+// A photo whose EXIF gave its resolution, set to another, says the new one
+// there as well (a TIFF's EXIF resolution is its own).
+TEST(EngineSaveTest, FlatFilesRecordTheDocumentsResolution) {
+    ScratchFolder folder;
+    const std::filesystem::path data(ZAMO_TEST_DATA_DIR);
+    Engine print("Print", 6, 4, false);
+    EngineTestAccess::Doc(print).ResolutionPpi = 300;
+    Engine photo("Photo", 1, 1, false);
+    photo.Files().OpenImage(data / "io/resolution/exif-240ppi.jpg");
+    EXPECT_FLOAT_EQ(photo.GetDocument().ResolutionPpi, 240);
+    EngineTestAccess::Doc(photo).ResolutionPpi = 150;
+    for (const auto& [engine, ppi] : {std::pair{&print, 300.0}, std::pair{&photo, 150.0}}) {
+        for (const char* format : {"png", "tif", "jpg"}) {
+            const std::filesystem::path file = folder / (engine->GetDocument().Name + "." + format);
+            SCOPED_TRACE(file.filename().string());
+            engine->Files().SaveAs(file, format, nullptr);
+            for (const std::optional<double> recorded :
+                 {FileResolution::Read(file), FileResolution::Read(engine->Files().EncodeFlatCopy(format, nullptr))}) {
+                ASSERT_TRUE(recorded.has_value());
+                EXPECT_NEAR(*recorded, ppi, 0.01);
+            }
+            Engine reopened("Reopened", 1, 1, false);
+            reopened.Files().OpenImage(file);
+            EXPECT_NEAR(reopened.GetDocument().ResolutionPpi, ppi, 0.01);
         }
     }
 }
