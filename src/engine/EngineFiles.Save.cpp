@@ -151,8 +151,13 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
 }
 
 std::vector<uint8_t> EngineFiles::WithOpenedFileMetadata(std::vector<uint8_t> bytes, std::string_view format) const {
-    if (!openedFlatFile_) return bytes;
     const Document& doc = engine_.GetDocument();
+    // A layered file's profile describes the pixels it gave as they are:
+    // without it other programs would show them as sRGB.
+    if (!openedFlatFile_)
+        return doc.ImportedIccProfile
+                   ? ImageMetadataCarry::WithProfile(std::move(bytes), format, *doc.ImportedIccProfile)
+                   : bytes;
     return ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format,
                                          {doc.Width, doc.Height, true, doc.ResolutionPpi});
 }

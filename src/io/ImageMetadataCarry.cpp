@@ -198,7 +198,30 @@ std::vector<uint8_t> WriteWebp(const std::vector<uint8_t>& encoded, const Record
     return bytes;
 }
 
+// The pixels written are colour ones: a grey or CMYK profile (whose header
+// names its colour space at byte 16) would misdescribe them.
+bool DescribesColour(std::span<const uint8_t> profile) {
+    return profile.size() >= 20 && std::memcmp(profile.data() + 16, "RGB ", 4) == 0;
+}
+
+std::vector<uint8_t> Write(const std::vector<uint8_t>& encoded, std::string_view extension, const Records& records) {
+    return ToLowerInvariant(extension) == "webp" ? WriteWebp(encoded, records) : WriteThroughExiv2(encoded, records);
+}
+
 }  // namespace
+
+std::vector<uint8_t> WithProfile(std::vector<uint8_t> encoded, std::string_view extension,
+                                 std::span<const uint8_t> profile) {
+    if (!HoldsMetadata(extension) || encoded.size() > LONG_MAX || !DescribesColour(profile)) return encoded;
+    InitialiseExiv2();
+    try {
+        Records records;
+        records.Profile.assign(profile.begin(), profile.end());
+        return Write(encoded, extension, records);
+    } catch (const std::exception&) {
+        return encoded;
+    }
+}
 
 std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<uint8_t> encoded,
                                std::string_view extension, const PixelChange& change) {
@@ -217,13 +240,10 @@ std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<
                         from->iptcData(),
                         CarriedXmp(from->xmpData(), change, resetOrientation),
                         {}};
-        // The pixels written are colour ones: a grey or CMYK profile (whose
-        // header names its colour space at byte 16) would misdescribe them.
         if (const Exiv2::DataBuf* profile = icc ? from->iccProfile() : nullptr;
-            profile && profile->size_ >= 20 && std::memcmp(profile->pData_ + 16, "RGB ", 4) == 0)
+            profile && DescribesColour({profile->pData_, static_cast<size_t>(profile->size_)}))
             records.Profile.assign(profile->pData_, profile->pData_ + profile->size_);
-        return ToLowerInvariant(extension) == "webp" ? WriteWebp(encoded, records)
-                                                     : WriteThroughExiv2(encoded, records);
+        return Write(encoded, extension, records);
     } catch (const std::exception&) {
         // exiv2's own errors and the standard library's it lets out: the
         // picture is still written, without what could not be carried.

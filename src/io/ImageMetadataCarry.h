@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,13 @@ struct PixelChange {
 // give `encoded` back as it is, as does a format writer that fails.
 std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<uint8_t> encoded,
                                std::string_view extension, const PixelChange& change);
+
+// The image just encoded as the format of `extension` with `profile`, the
+// ICC profile of the pixels, written into it (JPEG, PNG, TIFF and WebP), so
+// that other programs show their colours as the document does. A profile
+// of other than RGB pixels (the pixels written are colour ones), other
+// formats and a writer that fails give `encoded` back as it is.
+std::vector<uint8_t> WithProfile(std::vector<uint8_t> encoded, std::string_view extension,
+                                 std::span<const uint8_t> profile);
 
 }  // namespace zamo::ImageMetadataCarry

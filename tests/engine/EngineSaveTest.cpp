@@ -9,6 +9,7 @@
 #include "io/FileResolution.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageSaveOptions.h"
+#include "io/inspection/ImageMetadataReader.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
 #include "text/TextTestFonts.h"
@@ -19,6 +20,20 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The description of the colour profile a file embeds; empty for none.
+std::string ProfileDescription(std::span<const uint8_t> file) {
+    for (const MetadataDirectory& directory : ImageMetadataReader::Read(file))
+        for (const MetadataTag& tag : directory.Tags)
+            if (directory.Name == "ICC Profile" && tag.Name == "Profile Description")
+                return tag.Description.value_or("?");
+    return {};
+}
+
+bool StartsWith(const Bytes& bytes, std::string_view prefix) {
+    const auto same = [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; };
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(), same);
+}
 
 // Two layers, a queued stroke and unsaved changes.
 struct Layered {
@@ -438,6 +453,31 @@ TEST(EngineSaveTest, FlatFilesRecordTheDocumentsResolution) {
             Engine reopened("Reopened", 1, 1, false);
             reopened.Files().OpenImage(file);
             EXPECT_NEAR(reopened.GetDocument().ResolutionPpi, ppi, 0.01);
+        }
+    }
+}
+
+// A layered file in another RGB space than sRGB gives its pixels as they
+// are: a flat file of them embeds the profile, or every other program shows
+// them as sRGB. A grey file's profile does not describe the colour pixels a
+// flat file holds, and stays behind.
+TEST(EngineSaveTest, FlatFilesOfALayeredFileEmbedItsColourProfile) {
+    ScratchFolder folder;
+    const std::filesystem::path data(ZAMO_TEST_DATA_DIR);
+    for (const auto& [source, description] :
+         {std::pair{"a98-rgb.psd", "Artifex Software A98 ICC Profile"}, std::pair{"grey-profile.psd", ""}}) {
+        Engine engine("Layered", 1, 1, false);
+        engine.Files().ImportPsd(data / "io/profiles" / source);
+        for (const char* format : {"png", "jpg", "tif", "webp"}) {
+            const std::filesystem::path file = folder / (std::string(source) + "." + format);
+            SCOPED_TRACE(file.filename().string());
+            engine.Files().SaveAs(file, format, nullptr);
+            for (const Bytes& written : {ReadFile(file), engine.Files().EncodeFlatCopy(format, nullptr)}) {
+                EXPECT_EQ(ProfileDescription(written), description);
+                EXPECT_EQ(ImageCodecs::LoadRgba(written, format).Width, 4) << "the file still opens";
+                if (std::string_view(format) != "webp")
+                    EXPECT_EQ(FileResolution::Read(written), 72.0) << "the resolution stays beside the profile";
+            }
         }
     }
 }
