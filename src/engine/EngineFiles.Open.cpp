@@ -6,6 +6,7 @@
 #include "engine/EngineFiles.h"
 #include "io/FileExtension.h"
 #include "io/FilePictures.h"
+#include "io/FileResolution.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
@@ -120,6 +121,8 @@ void EngineFiles::OpenImage(const std::filesystem::path& path) {
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(path.native(), std::move(image));
     Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
+    // The size it prints at comes with the file, and its next save keeps it.
+    if (const std::optional<double> ppi = FileResolution::Read(path)) doc.ResolutionPpi = static_cast<float>(*ppi);
     InstallFlatImage(std::move(layer), rowsDecoded);
     KeepOpenedPictures(path, pictures);
     openedFlatFile_ = path;
@@ -134,6 +137,7 @@ void EngineFiles::OpenImage(std::span<const uint8_t> bytes, std::string_view fil
     std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(fileName, std::move(image));
     Document& doc = engine_.MutableDocument();
     doc.SourceFormat = DocumentFormatKind::Raster;
+    if (const std::optional<double> ppi = FileResolution::Read(bytes)) doc.ResolutionPpi = static_cast<float>(*ppi);
     InstallFlatImage(std::move(layer), rowsDecoded);
     KeepOpenedPictures(std::filesystem::path(fileName), pictures);
     using namespace EngineEventPayload;

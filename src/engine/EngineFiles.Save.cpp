@@ -107,6 +107,15 @@ void WriteKra(const FormatServices& formats, const Document& doc, std::span<cons
                                    doc.ResolutionPpi);
 }
 
+// The options a flat file is written with: the user's, and the document's
+// resolution for the formats that record one, so that the file prints at
+// the size the document has.
+ImageSaveOptions FlatFileOptions(const ImageSaveOptions* options, const Document& doc) {
+    ImageSaveOptions flat = options ? *options : ImageSaveOptions{};
+    flat.ResolutionPpi = doc.ResolutionPpi;
+    return flat;
+}
+
 }  // namespace
 
 void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view format, const ImageSaveOptions* options) {
@@ -117,8 +126,9 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
         // Let go once encoded: a composite made for the save is not held
         // while the file is written.
         const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
+        const ImageSaveOptions flat = FlatFileOptions(options, doc);
         if (!ExportThroughPlugin(formats_.Plugins(), composite.Pixels, doc.Width, doc.Height, path))
-            file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, options);
+            file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, &flat);
     }
     // A file without alpha (JPEG, a 24-bit TGA) loses the transparent and
     // half-transparent pixels of a canvas that has them, and a GIF its
@@ -141,9 +151,15 @@ void EngineFiles::SaveAs(const std::filesystem::path& path, std::string_view for
 }
 
 std::vector<uint8_t> EngineFiles::WithOpenedFileMetadata(std::vector<uint8_t> bytes, std::string_view format) const {
-    if (!openedFlatFile_) return bytes;
     const Document& doc = engine_.GetDocument();
-    return ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format, {doc.Width, doc.Height, true});
+    // A layered file's profile describes the pixels it gave as they are:
+    // without it other programs would show them as sRGB.
+    if (!openedFlatFile_)
+        return doc.ImportedIccProfile
+                   ? ImageMetadataCarry::WithProfile(std::move(bytes), format, *doc.ImportedIccProfile)
+                   : bytes;
+    return ImageMetadataCarry::CarryOver(*openedFlatFile_, std::move(bytes), format,
+                                         {doc.Width, doc.Height, true, doc.ResolutionPpi});
 }
 
 std::vector<uint8_t> EngineFiles::EncodeFlatCopy(std::string_view format, const ImageSaveOptions* options) {
@@ -153,7 +169,8 @@ std::vector<uint8_t> EngineFiles::EncodeFlatCopy(std::string_view format, const 
     {
         // Let go once encoded, as a save does.
         const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
-        bytes = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, options).Bytes;
+        const ImageSaveOptions flat = FlatFileOptions(options, doc);
+        bytes = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height, format, &flat).Bytes;
     }
     return WithOpenedFileMetadata(std::move(bytes), format);
 }
@@ -219,8 +236,9 @@ std::vector<uint8_t> EngineFiles::EncodeDocumentAsBytes(std::string_view extensi
         }
         case FileCodec::Raster: {
             const EngineRendering::FlattenedPixels composite = engine_.Rendering().GetFlattenedPixels();
+            const ImageSaveOptions flat = FlatFileOptions(options, doc);
             ImageCodecs::EncodedFile file = ImageCodecs::EncodeWithLosses(composite.ToSave(), doc.Width, doc.Height,
-                                                                          std::string_view(ext).substr(1), options);
+                                                                          std::string_view(ext).substr(1), &flat);
             keepsEverything = file.Losses.empty() && GetFlatSaveLosses().empty();
             bytes = WithOpenedFileMetadata(std::move(file.Bytes), std::string_view(ext).substr(1));
             break;

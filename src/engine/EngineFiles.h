@@ -148,8 +148,9 @@ private:
     // when that is the one written, now holds the one picture saved.
     void ForgetPicturesReplacedAt(const std::filesystem::path& path);
     // A flat file's bytes with the camera data, records and colour profile
-    // of the flat file the document was opened from; the pixels written are
-    // upright as shown, so the orientation carried is "as stored".
+    // of the flat file the document was opened from (the pixels written are
+    // upright as shown, so the orientation carried is "as stored"), or with
+    // the colour profile a layered file the document came from embedded.
     std::vector<uint8_t> WithOpenedFileMetadata(std::vector<uint8_t> bytes, std::string_view format) const;
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);

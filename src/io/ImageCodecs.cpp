@@ -47,7 +47,7 @@ struct CodecRow {
 std::vector<uint8_t> EncodeJpegWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                                            const ImageSaveOptions* options) {
     const int32_t quality = options ? options->JpegQuality.value_or(92) : 92;
-    return LibraryRasterCodec::EncodeJpeg(rgba, width, height, quality);
+    return LibraryRasterCodec::EncodeJpeg(rgba, width, height, quality, ImageSaveOptions::RecordedPpi(options));
 }
 
 std::vector<uint8_t> EncodeWebpWithOptions(std::span<const uint8_t> rgba, int32_t width, int32_t height,

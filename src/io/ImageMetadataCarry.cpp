@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <memory>
@@ -85,6 +86,15 @@ Exiv2::ExifData CarriedExif(const Exiv2::ExifData& source, const PixelChange& ch
                                                       static_cast<uint32_t>(change.Width));
     ReplaceIfPresent<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelYDimension",
                                                       static_cast<uint32_t>(change.Height));
+    if (change.ResolutionPpi > 0 && !exif.empty()) {
+        // In hundredths, as cameras write it; a TIFF's own resolution tags
+        // are these too, so they are set even where the source had none.
+        const auto hundredths = static_cast<int32_t>(std::clamp(std::round(change.ResolutionPpi * 100), 1.0, 2e9));
+        const Exiv2::URational ppi{static_cast<uint32_t>(hundredths), 100};
+        exif["Exif.Image.XResolution"] = ppi;
+        exif["Exif.Image.YResolution"] = ppi;
+        exif["Exif.Image.ResolutionUnit"] = uint16_t{2};
+    }
     return exif;
 }
 
@@ -144,7 +154,9 @@ std::vector<uint8_t> WriteThroughExiv2(const std::vector<uint8_t>& encoded, cons
     const auto writes = [&](Exiv2::MetadataId kind) {
         return (Exiv2::ImageFactory::checkMode(to->imageType(), kind) & Exiv2::amWrite) != 0;
     };
-    if (writes(Exiv2::mdExif)) to->setExifData(records.Exif);
+    // Without camera data to carry, a TIFF keeps the tags its writer set
+    // (its resolution among them), which exiv2 reads as EXIF.
+    if (writes(Exiv2::mdExif) && !records.Exif.empty()) to->setExifData(records.Exif);
     if (writes(Exiv2::mdIptc)) to->setIptcData(records.Iptc);
     if (writes(Exiv2::mdXmp)) to->setXmpData(records.Xmp);
     const bool png = to->imageType() == Exiv2::ImageType::png;
@@ -186,7 +198,30 @@ std::vector<uint8_t> WriteWebp(const std::vector<uint8_t>& encoded, const Record
     return bytes;
 }
 
+// The pixels written are colour ones: a grey or CMYK profile (whose header
+// names its colour space at byte 16) would misdescribe them.
+bool DescribesColour(std::span<const uint8_t> profile) {
+    return profile.size() >= 20 && std::memcmp(profile.data() + 16, "RGB ", 4) == 0;
+}
+
+std::vector<uint8_t> Write(const std::vector<uint8_t>& encoded, std::string_view extension, const Records& records) {
+    return ToLowerInvariant(extension) == "webp" ? WriteWebp(encoded, records) : WriteThroughExiv2(encoded, records);
+}
+
 }  // namespace
+
+std::vector<uint8_t> WithProfile(std::vector<uint8_t> encoded, std::string_view extension,
+                                 std::span<const uint8_t> profile) {
+    if (!HoldsMetadata(extension) || encoded.size() > LONG_MAX || !DescribesColour(profile)) return encoded;
+    InitialiseExiv2();
+    try {
+        Records records;
+        records.Profile.assign(profile.begin(), profile.end());
+        return Write(encoded, extension, records);
+    } catch (const std::exception&) {
+        return encoded;
+    }
+}
 
 std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<uint8_t> encoded,
                                std::string_view extension, const PixelChange& change) {
@@ -205,13 +240,10 @@ std::vector<uint8_t> CarryOver(const std::filesystem::path& source, std::vector<
                         from->iptcData(),
                         CarriedXmp(from->xmpData(), change, resetOrientation),
                         {}};
-        // The pixels written are colour ones: a grey or CMYK profile (whose
-        // header names its colour space at byte 16) would misdescribe them.
         if (const Exiv2::DataBuf* profile = icc ? from->iccProfile() : nullptr;
-            profile && profile->size_ >= 20 && std::memcmp(profile->pData_ + 16, "RGB ", 4) == 0)
+            profile && DescribesColour({profile->pData_, static_cast<size_t>(profile->size_)}))
             records.Profile.assign(profile->pData_, profile->pData_ + profile->size_);
-        return ToLowerInvariant(extension) == "webp" ? WriteWebp(encoded, records)
-                                                     : WriteThroughExiv2(encoded, records);
+        return Write(encoded, extension, records);
     } catch (const std::exception&) {
         // exiv2's own errors and the standard library's it lets out: the
         // picture is still written, without what could not be carried.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "core/Unicode.h"
@@ -27,6 +28,12 @@ bool ImageSaveOptions::KeepsTransparency(std::string_view extension, const Image
     if (lower == "tga") return !is24(options->TgaBitsPerPixel);
     if (lower == "tif" || lower == "tiff") return !is24(options->TiffBitsPerPixel);
     return true;
+}
+
+std::optional<double> ImageSaveOptions::RecordedPpi(const ImageSaveOptions* options) {
+    if (!options || !options->ResolutionPpi) return std::nullopt;
+    const double ppi = *options->ResolutionPpi;
+    return std::isfinite(ppi) && ppi > 0 ? std::optional<double>(ppi) : std::nullopt;
 }
 
 }  // namespace zamo

@@ -32,6 +32,11 @@ struct ImageSaveOptions {
     std::optional<int32_t> BmpBitsPerPixel;
     // 0 none, 1 LZW, 2 Deflate, 3 PackBits; other values act as 1. Default LZW.
     std::optional<int32_t> TiffCompression;
+    // The pixels per inch a PNG, JPEG or TIFF file records, so that it
+    // prints at the document's size; none (or a value that is not a finite
+    // number above 0) records none. Not a choice of the options dialog: the
+    // save sets it from the document.
+    std::optional<double> ResolutionPpi;
 
     // True when the save flow shows the options dialog for the extension
     // (given without its dot, in any case).
@@ -42,6 +47,10 @@ struct ImageSaveOptions {
     // Radiance HDR never do; PNG as RGB or greyscale, BMP, TGA and TIFF at
     // 24 bits per pixel neither.
     static bool KeepsTransparency(std::string_view extension, const ImageSaveOptions* options);
+
+    // The resolution to record: ResolutionPpi when it is a finite number
+    // above 0, else none (also for no options).
+    static std::optional<double> RecordedPpi(const ImageSaveOptions* options);
 };
 
 }  // namespace zamo

@@ -6,8 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestSupport.h"
+#include "io/FileResolution.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageSaveOptions.h"
+#include "io/inspection/ImageMetadataReader.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdAnnotations.h"
 #include "text/TextTestFonts.h"
@@ -18,6 +20,15 @@ namespace {
 using Lines = std::vector<std::string>;
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The description of the colour profile a file embeds; empty for none.
+std::string ProfileDescription(std::span<const uint8_t> file) {
+    for (const MetadataDirectory& directory : ImageMetadataReader::Read(file))
+        for (const MetadataTag& tag : directory.Tags)
+            if (directory.Name == "ICC Profile" && tag.Name == "Profile Description")
+                return tag.Description.value_or("?");
+    return {};
+}
 
 bool StartsWith(const Bytes& bytes, std::string_view prefix) {
     const auto same = [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; };
@@ -411,6 +422,61 @@ TEST(EngineSaveTest, FlatSavesWriteTheSameBytes) {
             if (engine == &layered) {
                 EXPECT_EQ(engine->Files().EncodeDocumentAsBytes(format, file, SvgExportProfile::Editable, nullptr),
                           expected);
+            }
+        }
+    }
+}
+
+// A flat file prints at the document's size: PNG, TIFF and JPEG record its
+// resolution, a copy encoded in memory too, and the file opens at it again.
+// A photo whose EXIF gave its resolution, set to another, says the new one
+// there as well (a TIFF's EXIF resolution is its own).
+TEST(EngineSaveTest, FlatFilesRecordTheDocumentsResolution) {
+    ScratchFolder folder;
+    const std::filesystem::path data(ZAMO_TEST_DATA_DIR);
+    Engine print("Print", 6, 4, false);
+    EngineTestAccess::Doc(print).ResolutionPpi = 300;
+    Engine photo("Photo", 1, 1, false);
+    photo.Files().OpenImage(data / "io/resolution/exif-240ppi.jpg");
+    EXPECT_FLOAT_EQ(photo.GetDocument().ResolutionPpi, 240);
+    EngineTestAccess::Doc(photo).ResolutionPpi = 150;
+    for (const auto& [engine, ppi] : {std::pair{&print, 300.0}, std::pair{&photo, 150.0}}) {
+        for (const char* format : {"png", "tif", "jpg"}) {
+            const std::filesystem::path file = folder / (engine->GetDocument().Name + "." + format);
+            SCOPED_TRACE(file.filename().string());
+            engine->Files().SaveAs(file, format, nullptr);
+            for (const std::optional<double> recorded :
+                 {FileResolution::Read(file), FileResolution::Read(engine->Files().EncodeFlatCopy(format, nullptr))}) {
+                ASSERT_TRUE(recorded.has_value());
+                EXPECT_NEAR(*recorded, ppi, 0.01);
+            }
+            Engine reopened("Reopened", 1, 1, false);
+            reopened.Files().OpenImage(file);
+            EXPECT_NEAR(reopened.GetDocument().ResolutionPpi, ppi, 0.01);
+        }
+    }
+}
+
+// A layered file in another RGB space than sRGB gives its pixels as they
+// are: a flat file of them embeds the profile, or every other program shows
+// them as sRGB. A grey file's profile does not describe the colour pixels a
+// flat file holds, and stays behind.
+TEST(EngineSaveTest, FlatFilesOfALayeredFileEmbedItsColourProfile) {
+    ScratchFolder folder;
+    const std::filesystem::path data(ZAMO_TEST_DATA_DIR);
+    for (const auto& [source, description] :
+         {std::pair{"a98-rgb.psd", "Artifex Software A98 ICC Profile"}, std::pair{"grey-profile.psd", ""}}) {
+        Engine engine("Layered", 1, 1, false);
+        engine.Files().ImportPsd(data / "io/profiles" / source);
+        for (const char* format : {"png", "jpg", "tif", "webp"}) {
+            const std::filesystem::path file = folder / (std::string(source) + "." + format);
+            SCOPED_TRACE(file.filename().string());
+            engine.Files().SaveAs(file, format, nullptr);
+            for (const Bytes& written : {ReadFile(file), engine.Files().EncodeFlatCopy(format, nullptr)}) {
+                EXPECT_EQ(ProfileDescription(written), description);
+                EXPECT_EQ(ImageCodecs::LoadRgba(written, format).Width, 4) << "the file still opens";
+                if (std::string_view(format) != "webp")
+                    EXPECT_EQ(FileResolution::Read(written), 72.0) << "the resolution stays beside the profile";
             }
         }
     }

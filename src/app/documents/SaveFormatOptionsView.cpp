@@ -122,7 +122,8 @@ SaveFormatOptionsView::SaveFormatOptionsView(std::shared_ptr<SaveFormatOptionsDi
     for (QLabel* line : {headline, estimate, hint}) lines->addWidget(line);
     summary->setVisible(m.ShowSummary());
     column->addWidget(summary);
-    const auto refresh = [model = model_, estimate, hint] {
+    const auto refresh = [model = model_, headline, estimate, hint] {
+        headline->setText(Binding::ToQt(model->SummaryHeadline()));
         estimate->setText(Binding::ToQt(model->EstimatedSizeText()));
         hint->setText(Binding::ToQt(model->QualityHintText()));
         hint->setVisible(model->ShowQualityHint());

@@ -192,7 +192,8 @@ std::unique_ptr<FormatDecoder> NewJpegDecoder(std::span<const uint8_t> bytes) {
     return std::make_unique<JpegDecoder>(bytes);
 }
 
-std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality) {
+std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality,
+                                std::optional<double> ppi) {
     CheckEncoderArguments(rgba, width, height, MaxSide, DimensionMessage);
     const int clamped = ClampQuality(quality);
 
@@ -211,6 +212,12 @@ std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, in
         info.in_color_space = JCS_EXT_RGBA;
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, clamped, TRUE);
+        if (ppi && *ppi > 0) {
+            const auto density = static_cast<UINT16>(std::clamp(std::round(*ppi), 1.0, 65535.0));
+            info.density_unit = 1;
+            info.X_density = density;
+            info.Y_density = density;
+        }
         jpeg_start_compress(&info, TRUE);
         const size_t stride = static_cast<size_t>(width) * 4;
         while (info.next_scanline < info.image_height) {

@@ -52,8 +52,11 @@ struct LibraryImageHeader {
 // pixels; nullopt when no decoder recognises it or its header is unreadable.
 std::optional<LibraryImageHeader> ReadHeader(std::span<const uint8_t> bytes);
 
-// JPEG at the quality clamped to 1..100 (4:2:0, alpha ignored).
-std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality);
+// JPEG at the quality clamped to 1..100 (4:2:0, alpha ignored). Its JFIF
+// header records the pixels per inch when given, rounded to a whole number
+// in 1..65535, and otherwise only an aspect ratio of 1:1.
+std::vector<uint8_t> EncodeJpeg(std::span<const uint8_t> rgba, int32_t width, int32_t height, int32_t quality,
+                                std::optional<double> ppi = std::nullopt);
 
 // WebP, lossless or lossy, at the quality clamped to 1..100. Lossless output
 // keeps the colour of fully transparent pixels.

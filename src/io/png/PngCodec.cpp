@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/ByteOrder.h"
@@ -278,6 +280,15 @@ std::vector<uint8_t> EncodeWithOptions(std::span<const uint8_t> rgba, int32_t wi
     ihdr[8] = static_cast<uint8_t>(bitDepth);
     ihdr[9] = ColorTypeCode(channels);
     WriteChunk(file, "IHDR", ihdr);
+    if (const std::optional<double> ppi = ImageSaveOptions::RecordedPpi(options)) {
+        // Pixels per metre on both axes, the unit byte 1 saying metres.
+        const double perMetre = std::clamp(std::round(*ppi / 0.0254), 1.0, 2147483647.0);
+        std::array<uint8_t, 9> phys{};
+        StoreU32BE(phys.data(), static_cast<uint32_t>(perMetre));
+        StoreU32BE(phys.data() + 4, static_cast<uint32_t>(perMetre));
+        phys[8] = 1;
+        WriteChunk(file, "pHYs", phys);
+    }
     for (size_t at = 0; at < idat.size(); at += MaxChunkLength)
         WriteChunk(file, "IDAT", idat.subspan(at, std::min(MaxChunkLength, idat.size() - at)));
     WriteChunk(file, "IEND", {});

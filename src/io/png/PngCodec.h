@@ -12,9 +12,10 @@ namespace zamo::PngCodec {
 // The eight bytes every PNG file starts with.
 inline constexpr std::string_view Signature{"\x89PNG\r\n\x1A\n", 8};
 
-// The system's own PNG writer. Writes the signature, IHDR, one IDAT holding
-// the whole zlib stream (default level and strategy, 15 window bits) and
-// IEND, nothing else. Reads PngBitDepth (16 selects 16 bits per sample, else
+// The system's own PNG writer. Writes the signature, IHDR, a pHYs when the
+// options give a resolution to record, one IDAT holding the whole zlib
+// stream (default level and strategy, 15 window bits) and IEND, nothing
+// else. Reads PngBitDepth (16 selects 16 bits per sample, else
 // 8) and PngColorType (1 RGB, 2 grey, 3 grey with alpha, anything else RGBA)
 // from the options; null options mean 8-bit RGBA. Each row takes the filter
 // with the least sum of absolute signed bytes, the lower type on ties.

@@ -482,6 +482,11 @@ std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_
     };
     TiffMemoryFile file("TIFF encode failed");
     describe(file.Tiff(), h);
+    if (const std::optional<double> ppi = ImageSaveOptions::RecordedPpi(options)) {
+        TIFFSetField(file.Tiff(), TIFFTAG_XRESOLUTION, static_cast<float>(*ppi));
+        TIFFSetField(file.Tiff(), TIFFTAG_YRESOLUTION, static_cast<float>(*ppi));
+        TIFFSetField(file.Tiff(), TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
 
     // Each strip is compressed on the thread pool by a file of its own that
     // holds only that strip (libtiff's codecs start every strip afresh, so its

@@ -28,7 +28,8 @@ ImageHeader ReadHeader(std::span<const uint8_t> bytes);
 // One image with photometric RGB, orientation top-left, 64 rows per strip and
 // no predictor. TiffBitsPerPixel 24 writes three samples without alpha; any
 // other value four, the fourth an unassociated alpha. TiffCompression 0 is
-// none, 2 Deflate, 3 PackBits, and anything else (or nothing) LZW.
+// none, 2 Deflate, 3 PackBits, and anything else (or nothing) LZW. A
+// ResolutionPpi is recorded as X and Y resolution per inch.
 std::vector<uint8_t> Encode(std::span<const uint8_t> rgba, int32_t width, int32_t height,
                             const ImageSaveOptions* options);
 

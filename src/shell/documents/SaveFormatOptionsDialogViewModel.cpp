@@ -28,6 +28,10 @@ SaveFormatOptionsDialogViewModel::SaveFormatOptionsDialogViewModel(std::string_v
 }
 
 void SaveFormatOptionsDialogViewModel::RefreshDerived() {
+    if (std::string headline = BuildHeadline(); headline != headline_) {
+        headline_ = std::move(headline);
+        PropertyChanged("SummaryHeadline");
+    }
     qualityHint_ = BuildQualityHint();
     PropertyChanged("EstimatedSizeText");
     PropertyChanged("QualityHintText");
@@ -94,13 +98,29 @@ std::string SaveFormatOptionsDialogViewModel::FormatByteSize(int64_t bytes) {
     return FormatFixed(static_cast<double>(bytes) / 1048576.0, 1) + " MB";
 }
 
+std::string SaveFormatOptionsDialogViewModel::WrittenPixelsLabel() const {
+    // What the file holds, whatever the document's own mode and depth: the
+    // encoders write eight bits a channel (a PNG sixteen when asked), and
+    // keep or drop the alpha as the options choose.
+    if (ShowJpeg) return "RGB/8";
+    if (ShowPng) {
+        constexpr const char* Types[] = {"RGBA", "RGB", "Gray", "GrayA"};
+        const int32_t type = pngColorTypeIndex_ >= 1 && pngColorTypeIndex_ <= 3 ? pngColorTypeIndex_ : 0;
+        return std::string(Types[type]) + (pngBitDepthIndex_ == 1 ? "/16" : "/8");
+    }
+    if (ShowWebp) return summary_.HasAlpha ? "RGBA/8" : "RGB/8";
+    if (ShowTga) return tgaBppIndex_ == 0 ? "RGB/8" : "RGBA/8";
+    if (ShowBmp) return bmpBppIndex_ == 0 ? "RGB/8" : "RGBA/8";
+    if (ShowPnm) return pnmColorTypeIndex_ == 1 ? "Gray/8" : pnmColorTypeIndex_ == 2 ? "Bitmap/1" : "RGB/8";
+    if (ShowTiff) return "RGBA/8";
+    if (ShowGif) return "Indexed/8";
+    return summary_.ColorModeLabel;
+}
+
 std::string SaveFormatOptionsDialogViewModel::BuildHeadline() const {
     if (!summary_.HasSize()) return formatName_;
-    // A WebP file is written with eight bits a channel and keeps the alpha,
-    // whatever the document's own mode and depth.
-    const std::string mode = ShowWebp ? (summary_.HasAlpha ? "RGBA/8" : "RGB/8") : summary_.ColorModeLabel;
     return formatName_ + " \u00B7 " + std::to_string(summary_.Width) + " \u00D7 " + std::to_string(summary_.Height) +
-           " px \u00B7 " + mode;
+           " px \u00B7 " + WrittenPixelsLabel();
 }
 
 std::string SaveFormatOptionsDialogViewModel::BuildQualityHint() const {

@@ -27,7 +27,7 @@ public:
          ShowTiff = false, ShowGif = false;
 
     // The editable options; a change to another value announces its name,
-    // then the estimate and the hint.
+    // then the headline when it changed, the estimate and the hint.
     int32_t JpegQuality() const { return jpegQuality_; }
     void SetJpegQuality(int32_t value) { Set(jpegQuality_, value, "JpegQuality"); }
     int32_t PngBitDepthIndex() const { return pngBitDepthIndex_; }
@@ -58,7 +58,10 @@ public:
     ImageSaveOptions BuildOptions() const;
     int64_t ComputeEstimateBytes() const;
     static std::string FormatByteSize(int64_t bytes);
+    // "PNG · 800 × 600 px · GrayA/16": the size and the channels and bits a
+    // channel the file will hold with the options as they are set.
     std::string BuildHeadline() const;
+    std::string WrittenPixelsLabel() const;
     std::string BuildQualityHint() const;
 
     Event<std::string_view> PropertyChanged;

@@ -250,13 +250,15 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->windowTitle(), "PNG Options");
-    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 RGB/8");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 RGBA/8");
     EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 2.3 KB (estimate)");
     auto* depth = options->findChild<QComboBox*>("PngBitDepth");
     ASSERT_NE(depth, nullptr);
     depth->setCurrentIndex(1);                                           // 16 bits
     options->findChild<QComboBox*>("PngColorType")->setCurrentIndex(2);  // grayscale
     EXPECT_EQ(LabelText("SaveFormatOptionsView", "EstimatedSizeText"), "\u2248 1.2 KB (estimate)");
+    EXPECT_EQ(LabelText("SaveFormatOptionsView", "SummaryHeadline"), "PNG \u00B7 40 \u00D7 30 px \u00B7 Gray/16")
+        << "the summary follows the options to what the file holds";
     ClickButton("SaveFormatOptionsView", "OkButton");
 
     EXPECT_EQ(LabelText("FlatSaveWarningView", "FormatLabel"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Unicode.h"
 #include "shell/documents/SaveFormatOptionsDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 
@@ -55,7 +56,7 @@ TEST(SaveFormatOptions, EstimatesFollowTheFormatAndItsSettings) {
 TEST(SaveFormatOptions, HeadlineHintAndNotifications) {
     SaveFormatOptionsDialogViewModel png("png", Sized(800, 600));
     EXPECT_EQ(png.Heading(), "PNG Options");
-    EXPECT_EQ(png.SummaryHeadline(), "PNG \u00B7 800 \u00D7 600 px \u00B7 RGB/8");
+    EXPECT_EQ(png.SummaryHeadline(), "PNG \u00B7 800 \u00D7 600 px \u00B7 RGBA/8");
     EXPECT_EQ(png.QualityHintText(), "Lossless (Deflate) \u00B7 size varies with image content");
     EXPECT_EQ(SaveFormatOptionsDialogViewModel("png", Sized(0, 600)).SummaryHeadline(), "PNG");
     // WebP says what its file holds: the alpha kept, eight bits a channel.
@@ -81,6 +82,50 @@ TEST(SaveFormatOptions, HeadlineHintAndNotifications) {
     EXPECT_EQ(webp.QualityHintText(), "Lossless \u00B7 no quality control, larger file");
     EXPECT_FALSE(webp.ShowSummary());
     EXPECT_FALSE(SaveFormatOptionsDialogViewModel("bmp").ShowQualityHint());
+}
+
+// The headline says what the file will hold with the options as they are
+// set, not the document's own mode: a grey or 16-bit document in a JPEG is
+// RGB/8, a PNG follows its colour type and depth, a 24-bit TGA or BMP drops
+// the alpha. A change of option that changes it announces it.
+TEST(SaveFormatOptions, TheHeadlineSaysWhatTheFileWillHold) {
+    struct Case {
+        const char* Extension;
+        std::function<void(SaveFormatOptionsDialogViewModel&)> Set;
+        const char* Label;
+    };
+    const auto none = [](SaveFormatOptionsDialogViewModel&) {};
+    const Case cases[] = {
+        {"jpg", none, "RGB/8"},
+        {"png", none, "RGBA/8"},
+        {"png",
+         [](auto& m) {
+             m.SetPngColorTypeIndex(2);
+             m.SetPngBitDepthIndex(1);
+         },
+         "Gray/16"},
+        {"png", [](auto& m) { m.SetPngColorTypeIndex(3); }, "GrayA/8"},
+        {"png", [](auto& m) { m.SetPngColorTypeIndex(1); }, "RGB/8"},
+        {"tga", [](auto& m) { m.SetTgaBppIndex(0); }, "RGB/8"},
+        {"bmp", none, "RGBA/8"},
+        {"pbm", [](auto& m) { m.SetPnmColorTypeIndex(2); }, "Bitmap/1"},
+        {"pgm", [](auto& m) { m.SetPnmColorTypeIndex(1); }, "Gray/8"},
+        {"tif", none, "RGBA/8"},
+        {"gif", none, "Indexed/8"},
+        {"qoi", none, "Gray/16"},
+    };
+    for (const Case& c : cases) {
+        SaveFormatOptionsDialogViewModel model(c.Extension, {8, 6, true, "Gray/16"});
+        c.Set(model);
+        EXPECT_EQ(model.SummaryHeadline(), ToUpperInvariant(c.Extension) + " \u00B7 8 \u00D7 6 px \u00B7 " + c.Label)
+            << c.Extension << " " << c.Label;
+    }
+    SaveFormatOptionsDialogViewModel png("png", Sized(10, 10));
+    std::vector<std::string> heard;
+    ScopedSubscription listening(png.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
+    png.SetPngColorTypeIndex(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"PngColorTypeIndex", "SummaryHeadline", "EstimatedSizeText",
+                                               "QualityHintText", "ShowQualityHint"}));
 }
 
 // The dialog's heading (its window title too), the size estimate and the
