@@ -47,9 +47,15 @@ void SelectionOverlay::PaintMasks(QPainter& p, const SelectionController& select
     const std::vector<uint8_t>* mask = shown.Mask;
     if (!mask) return;
     const bool pink = selection.LastSelectionIsAi();
-    if (!ants_.Ensure(shown.DocumentId, shown.Generation, *mask, w, h, pink)) return;
+    const double devicePixels =
+        source.width() > 0 ? view.width() / source.width() * p.device()->devicePixelRatioF() : 1;
+    if (!ants_.Ensure(shown.DocumentId, shown.Generation, *mask, w, h, pink,
+                      SelectionAntsBitmap::CellFor(devicePixels)))
+        return;
     if (!pink) ants_.WriteDashes(selection.MarchingAntsOffset());
-    DrawMask(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), source, view);
+    const double cell = ants_.Cell();
+    const QRectF cells(source.x() / cell, source.y() / cell, source.width() / cell, source.height() / cell);
+    DrawMask(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), cells, view);
 }
 
 void SelectionOverlay::PaintGesture(QPainter& p, const SelectionController& selection) {

@@ -378,8 +378,11 @@ bool MainWindow::HandleSearchBoxKey(QKeyEvent* event) {
             LeaveSearch();
             return true;
         case Qt::Key_Escape:
+            // Given up: the keys go back where they came from, so the next
+            // Ctrl+D or tool letter reaches the canvas, not the empty box.
             palette_.Reset();
             box->clear();
+            LeaveSearch();
             return true;
         default: return false;
     }

@@ -32,6 +32,11 @@ void DockWorkspacesViewModel::ApplyDefaultWorkspace() {
     for (std::string_view panel : DockViewModel::ZoneProjectedPanels)
         dock_.SetPanelZone(panel, DockViewModel::GetDefaultZone(panel));
     if (ZamoDockFactory* factory = dock_.DockFactory()) factory->SetPanelWidth(280);
+    // The panes show the tabs they open with in front, not whichever tab
+    // was in front before: a reset that left History over Layers would not
+    // look like the default.
+    dock_.ActivatePanel("Color");
+    dock_.ActivatePanel("Layers");
     dock_.ToolboxColumn().SetIsToolboxExpanded(true);
     SetStatusMessage("Workspace: Default Studio");
 }

@@ -1,9 +1,11 @@
 #include "shell/documents/SizeDialogModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "core/Unicode.h"
 #include "shell/widgets/SimpleMathEvaluator.h"
 
 namespace zamo {
@@ -16,6 +18,16 @@ SizeDialogModel::SizeDialogModel(Kind kind, uint32_t currentWidth, uint32_t curr
       aspectRatio_(currentHeight == 0 ? 1.0 : static_cast<double>(currentWidth) / currentHeight) {}
 
 std::optional<uint32_t> SizeDialogModel::Evaluate(std::string_view text, uint32_t current) {
+    // "50%", as a percentage is written everywhere else, means the "%50" the
+    // evaluator reads: half the current size. Only after a plain number, so
+    // that "+10%" is not taken for a tenth.
+    const std::string_view trimmed = Trim(text);
+    std::string percent;
+    if (trimmed.size() > 1 && trimmed.back() == '%' &&
+        (std::isdigit(static_cast<unsigned char>(trimmed.front())) || trimmed.front() == '.')) {
+        percent = "%" + std::string(trimmed.substr(0, trimmed.size() - 1));
+        text = percent;
+    }
     uint32_t pixels = 0;
     if (!SimpleMathEvaluator::TryEvaluatePixelDimension(text, current, pixels)) return std::nullopt;
     return pixels;

@@ -44,7 +44,7 @@ public:
     uint32_t Height() const { return height_; }
 
     // A pixel count of 1..4294967295 from a number or an expression ("+100",
-    // "/2", "%50" work on `current`); none for anything else.
+    // "/2", "%50" and "50%" work on `current`); none for anything else.
     static std::optional<uint32_t> Evaluate(std::string_view text, uint32_t current);
 
 private:

@@ -363,6 +363,33 @@ TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerS
     EXPECT_EQ(view->Selection().Ants().BuildCount(), builds + 1);
 }
 
+TEST_F(CanvasSelectionTest, MarchingAntsKeepEveryEdgeOfTheSelectionWhenZoomedOut) {
+    E().Selection().CreateSelectionRect(40, 30, 80, 60, SelectionMode::Replace);
+    service->NotifySelectionChanged();
+    auto isAnt = [](const QColor& c) { return c == QColor(255, 255, 255) || c == QColor(0, 0, 0); };
+    for (const double zoom : {0.7, 0.5, 0.3, 0.17, 0.1}) {
+        SCOPED_TRACE(zoom);
+        view->Controller().Camera().SetPhysicalZoomAt({200, 150}, zoom, CanvasCameraMode::Manual);
+        const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const PointD a = *view->Controller().Camera().ToScreen(40, 30);
+        const PointD b = *view->Controller().Camera().ToScreen(120, 90);
+        // Each screen column along the top and bottom edge and each row along
+        // the sides shows an ant within a pixel of where the edge falls.
+        auto shown = [&](int along, int across, bool horizontal) {
+            for (int d = -1; d <= 1; ++d)
+                if (isAnt(horizontal ? g.pixelColor(along, across + d) : g.pixelColor(across + d, along))) return true;
+            return false;
+        };
+        const int left = int(std::ceil(a.X)), right = int(std::floor(b.X)) - 1;
+        const int top = int(std::ceil(a.Y)), bottom = int(std::floor(b.Y)) - 1;
+        int missing = 0;
+        for (int x = left; x <= right; ++x) missing += !shown(x, int(a.Y), true) + !shown(x, int(b.Y) - 1, true);
+        for (int y = top; y <= bottom; ++y) missing += !shown(y, int(a.X), false) + !shown(y, int(b.X) - 1, false);
+        EXPECT_EQ(missing, 0);
+        EXPECT_FALSE(isAnt(g.pixelColor(int((a.X + b.X) / 2), int((a.Y + b.Y) / 2)))) << "the inside stays clear";
+    }
+}
+
 TEST_F(CanvasSelectionTest, TheGesturePreviewFollowsThePointer) {
     view->Controller().SetTool(ToolKind::Select);
     Press(At(20, 10));

@@ -178,6 +178,49 @@ TEST_F(DockWorkspaceTest, APanelShortcutRaisesABackgroundTabAndRestoresItWhereIt
     }
 }
 
+// Window > Reset All Panels to Default after a panel was closed and other
+// tabs brought to the front: both right panes show the tabs they opened
+// with, in their order, and the ones they opened with in front.
+TEST_F(DockWorkspaceTest, ResettingThePanelsBringsBackTheOpeningTabsInFront) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm.Features().DockFeature());
+    Show(workspace);
+    DockViewModel& dock = vm.Features().DockFeature();
+    QTabWidget* top = workspace.host()->paneWidget(dock.DockFactory()->RightTopPane().get());
+    QTabWidget* bottom = workspace.host()->paneWidget(dock.DockFactory()->RightBottomPane().get());
+    const auto ids = [](QTabWidget* pane) {
+        std::vector<std::string> out;
+        for (int i = 0; i < pane->count(); ++i) out.push_back(pane->tabBar()->tabData(i).toString().toStdString());
+        return out;
+    };
+    const auto current = [](QTabWidget* pane) {
+        return pane->tabBar()->tabData(pane->currentIndex()).toString().toStdString();
+    };
+    const std::vector<std::string> topTabs = ids(top), bottomTabs = ids(bottom);
+    ASSERT_EQ(current(top), "Color");
+    ASSERT_EQ(current(bottom), "Layers");
+
+    qobject_cast<QAbstractButton*>(bottom->tabBar()->tabButton(TabIndex(bottom, "Layers"), QTabBar::RightSide))
+        ->click();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(bottom->tabBar(), Qt::LeftButton, {},
+                      bottom->tabBar()->tabRect(TabIndex(bottom, "History")).center());
+    QTest::mouseClick(top->tabBar(), Qt::LeftButton, {}, top->tabBar()->tabRect(TabIndex(top, "Brushes")).center());
+    ASSERT_EQ(dock.LayersZone(), "Hidden");
+    ASSERT_EQ(current(bottom), "History");
+    ASSERT_EQ(current(top), "Brushes");
+
+    ICommand* reset = vm.FindCommand("ApplyDefaultWorkspaceCommand");
+    ASSERT_NE(reset, nullptr);
+    reset->Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(top), topTabs);
+    EXPECT_EQ(ids(bottom), bottomTabs);
+    EXPECT_EQ(current(top), "Color");
+    EXPECT_EQ(current(bottom), "Layers");
+    EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
+}
+
 TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     MainViewModel vm;
     DockWorkspace workspace(vm.Features().DockFeature());

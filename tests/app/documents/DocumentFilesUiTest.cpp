@@ -593,6 +593,8 @@ TEST_F(DocumentFilesUiTest, ImageSizeTakesTypedWidthAndHeightWithTheLockOnOrOff)
         {false, {{"ImageWidthBox", "80"}, {"ImageHeightBox", "45"}}, "80", "45", 80, 45},
         {false, {{"ImageHeightBox", "12"}}, "40", "12", 40, 12},
         {false, {{"ImageWidthBox", "%50"}, {"ImageHeightBox", "%200"}}, "%50", "%200", 20, 60},
+        {true, {{"ImageWidthBox", "50%"}}, "50%", "15", 20, 15},
+        {false, {{"ImageWidthBox", "50%"}, {"ImageHeightBox", "200%"}}, "50%", "200%", 20, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lock ? "locked " : "free ") + c.typed.back().box + " " + c.typed.back().text);

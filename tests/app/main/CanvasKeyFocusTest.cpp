@@ -159,6 +159,30 @@ TEST_F(CanvasKeyFocusTest, TheCommandSearchClosesAfterItRanACommandAndGivesTheFo
     EXPECT_TRUE(SpinUntil([&] { return engine().HistoryCurrent() == painted; })) << "Ctrl+Z reached the window";
 }
 
+// Ctrl+K, a few letters and Escape: the search is given up and the keys go
+// back to the canvas, so Ctrl+D deselects and a tool letter picks its tool
+// instead of typing into the box.
+TEST_F(CanvasKeyFocusTest, EscapeInTheCommandSearchGivesTheKeysBackToTheCanvas) {
+    FocusCanvas();
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 40, 30, SelectionMode::Replace);
+    engine().NotifySelectionChanged();
+    QLineEdit* box = runtime->Window()->Chrome()->Title()->SearchBox();
+    QTest::keyClick(canvas, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(Focused(), box);
+    QTest::keyClicks(box, "grid");
+    QTest::keyClick(box, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(runtime->Window()->Palette().IsOpen());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(Focused(), canvas);
+    QTest::keyClick(Focused(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(engine().Engine().Selection().GetSelectionMask().has_value()) << "Ctrl+D deselected";
+    QTest::keyClick(Focused(), Qt::Key_E);
+    EXPECT_EQ(Tool(), ToolKind::Eraser);
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
 // Showing another tab hides the focused canvas, and the toolkit passes the
 // focus on to the next control, a panel's text box as often as not; the
 // canvas shown takes it instead, so that Ctrl+Z and the tool letters act on

@@ -540,12 +540,13 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     EXPECT_NE(QApplication::focusWidget(), box);
     window->FocusCommandSearchBox();
     QTest::keyClicks(box, "save a c");
-    // Escape clears the text and closes the palette; focus stays in the box.
+    // Escape clears the text, closes the palette and gives the focus back.
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(window->Palette().IsOpen());
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_FALSE(window->SearchPopup()->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_NE(QApplication::focusWidget(), box);
+    window->FocusCommandSearchBox();
 
     // The index picks up the current language at the next opening.
     I18nService::Instance().SetLanguage("de");

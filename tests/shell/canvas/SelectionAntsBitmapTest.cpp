@@ -59,6 +59,43 @@ TEST(SelectionAntsBitmapTest, PinkModeTintsAboveHalfAndBuildsOncePerGenerationAn
     EXPECT_EQ(ants.BuildCount(), builds + 3);
 }
 
+TEST(SelectionAntsBitmapTest, ZoomedOutTheBorderIsBuiltInCellsSoNoEdgeIsSkipped) {
+    for (const auto& [scale, cell] : std::vector<std::pair<double, uint32_t>>{
+             {4, 1}, {1, 1}, {0.99, 2}, {0.5, 2}, {0.3, 4}, {0.25, 4}, {0.1, 10}, {0, 4096}})
+        EXPECT_EQ(SelectionAntsBitmap::CellFor(scale), cell) << scale;
+
+    // Pixels 2..9 of a 12 x 12 canvas in cells of 4: every cell but the
+    // middle one holds part of the edge.
+    Bytes mask(12 * 12, 0);
+    for (uint32_t y = 2; y < 10; ++y)
+        for (uint32_t x = 2; x < 10; ++x) mask[y * 12 + x] = 255;
+    const Guid document = Guid::NewGuid();
+    SelectionAntsBitmap ants;
+    ASSERT_TRUE(ants.Ensure(document, 1, mask, 12, 12, false, 4));
+    ASSERT_EQ(ants.Width(), 3u);
+    ASSERT_EQ(ants.Height(), 3u);
+    EXPECT_EQ(ants.Cell(), 4u);
+    ants.WriteDashes(2);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x) {
+            const uint8_t v = (x + y + 2) % 8 < 4 ? 255 : 0;
+            const auto expected =
+                x == 1 && y == 1 ? std::array<uint8_t, 4>{0, 0, 0, 0} : std::array<uint8_t, 4>{v, v, v, 255};
+            EXPECT_EQ(PixelAt(ants, x, y), expected) << x << ", " << y;
+        }
+    const int builds = ants.BuildCount();
+    ants.Ensure(document, 1, mask, 12, 12, false, 4);
+    EXPECT_EQ(ants.BuildCount(), builds);
+    ants.Ensure(document, 1, mask, 12, 12, false, 1);
+    EXPECT_EQ(ants.BuildCount(), builds + 1) << "another zoom, another cell";
+    EXPECT_EQ(ants.Width(), 12u);
+
+    // Pink: a cell with part of the outline is black, an inside one tinted.
+    ASSERT_TRUE(ants.Ensure(document, 1, mask, 12, 12, true, 4));
+    EXPECT_EQ(PixelAt(ants, 0, 1), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(ants, 1, 1), (std::array<uint8_t, 4>{235, 60, 210, 85}));
+}
+
 TEST(SelectionAntsBitmapTest, TheQuickMaskTintFadesWithThePaintedValue) {
     const Bytes tint = SelectionAntsBitmap::QuickMaskTint(Bytes{0, 128, 255});
     EXPECT_EQ(tint, (Bytes{180, 0, 0, 100, 180, 0, 0, 49, 0, 0, 0, 0}));

@@ -66,6 +66,18 @@ TEST(SizeDialogModelTest, ARelativeSizeTypedKeyByKeyIsReadAgainstTheImagesSize) 
     }
 }
 
+// A percentage reads as it is usually written, the sign after the number,
+// as well as with the sign first; a sign after anything but a plain number
+// is still refused.
+TEST(SizeDialogModelTest, APercentageIsReadWithTheSignAfterTheNumberToo) {
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        {"50%", 400},           {" 150 % ", 1200},    {"12.5%", 100},         {"%50", 400},
+        {"%50%", std::nullopt}, {"%", std::nullopt},  {"50%%", std::nullopt}, {"+10%", std::nullopt},
+        {"50%2", std::nullopt}, {"0%", std::nullopt},
+    };
+    for (const auto& [typed, pixels] : cases) EXPECT_EQ(SizeDialogModel::Evaluate(typed, 800), pixels) << typed;
+}
+
 TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
     SizeDialogModel model(Kind::CanvasSize, 800, 600);
     EXPECT_EQ(model.AnchorRow(), 1);
