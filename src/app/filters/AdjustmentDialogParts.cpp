@@ -50,12 +50,16 @@ QLabel* ValueRow(QWidget* view, QVBoxLayout* column, const std::string& caption,
     return value;
 }
 
-void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, std::function<void()> cancel) {
+void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, std::function<void()> cancel,
+             std::function<void()> reset) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 14, 0, 0);
     QPushButton* applyButton = dialog::KeyedButton(view, "ApplyButton", "Ui.Apply", 85);
     QPushButton* cancelButton = dialog::KeyedButton(view, "CancelButton", "Ui.Cancel", 85);
-    buttons->addWidget(dialog::FootButtons(view, applyButton, cancelButton));
+    QPushButton* resetButton = reset ? dialog::KeyedButton(view, "ResetButton", "Ui.Reset", 85) : nullptr;
+    if (resetButton) QObject::connect(resetButton, &QPushButton::clicked, view, std::move(reset));
+    buttons->addWidget(
+        dialog::FootButtons(view, applyButton, cancelButton, {{resetButton, QDialogButtonBox::ActionRole}}));
     column->addLayout(buttons);
     QObject::connect(applyButton, &QPushButton::clicked, view, std::move(apply));
     QObject::connect(cancelButton, &QPushButton::clicked, view, std::move(cancel));

@@ -28,7 +28,8 @@ QVBoxLayout* Column(QWidget* view, const std::string& title, const std::string& 
 // (named AdjustmentValue<n>),
 // added to the column; the value label is returned.
 QLabel* ValueRow(QWidget* view, QVBoxLayout* column, const std::string& caption, size_t ordinal);
-// Apply and Cancel at the column's foot.
-void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, std::function<void()> cancel);
+// Apply and Cancel at the column's foot, and Reset when it does something.
+void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, std::function<void()> cancel,
+             std::function<void()> reset = {});
 
 }  // namespace zamo::adjustment_dialog

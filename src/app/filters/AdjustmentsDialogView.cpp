@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/filters/AdjustmentDialogParts.h"
@@ -72,10 +73,21 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     column->addStretch(1);
 
     adjustment_dialog::AddFoot(
-        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); });
+        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); }, [this] { model_->ResetValues(); });
+    // The sliders and readouts follow values set elsewhere (Reset).
+    valuesChanged_ = ScopedSubscription(m.ValuesChanged, [this] {
+        for (size_t i = 0; i < sliders_.size(); ++i) {
+            const QSignalBlocker quiet(sliders_[i]);
+            sliders_[i]->setDoubleValue(model_->Value(i));
+            values_[i]->setText(Binding::ToQt(model_->ValueText(i)));
+        }
+    });
 }
 
-AdjustmentsDialogView::~AdjustmentsDialogView() { errorChanged_.Reset(); }
+AdjustmentsDialogView::~AdjustmentsDialogView() {
+    errorChanged_.Reset();
+    valuesChanged_.Reset();
+}
 
 bool AdjustmentsDialogView::CancelOnEscape() {
     model_->Cancel();

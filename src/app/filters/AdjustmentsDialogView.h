@@ -16,7 +16,7 @@ class DoubleSlider;
 
 // An adjustment's dialog, built from its schema: the title, a labelled
 // slider with its value per parameter, the live preview switch (with a
-// document) and Apply and Cancel. The model previews, applies and restores.
+// document) and Reset, Apply and Cancel. The model previews, applies and restores.
 class AdjustmentsDialogView final : public EditorDialogView {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ private:
     std::vector<QLabel*> values_;
     QLabel* error_ = nullptr;
     ScopedSubscription errorChanged_;
+    ScopedSubscription valuesChanged_;
 };
 
 }  // namespace zamo

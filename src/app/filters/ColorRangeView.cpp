@@ -14,6 +14,7 @@
 
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/ClampingNumberBox.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
@@ -27,7 +28,7 @@ namespace {
 // A 0..255 box showing a byte property and writing it back.
 QSpinBox* ByteBox(QWidget* owner, ColorRangeDialogViewModel& model, const char* property, const char* name,
                   std::function<uint8_t()> get, std::function<void(uint8_t)> set, int width) {
-    auto* box = new QSpinBox(owner);
+    auto* box = new ClampingNumberBox<QSpinBox>(owner);
     box->setObjectName(QString::fromLatin1(name));
     box->setRange(0, 255);
     box->setFixedWidth(width);

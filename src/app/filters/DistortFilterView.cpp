@@ -12,6 +12,7 @@
 
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/ClampingNumberBox.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
@@ -53,7 +54,7 @@ DistortFilterView::DistortFilterView(std::shared_ptr<DistortFilterDialogViewMode
     Binding::FollowLanguage(label, [this, label] {
         label->setText(Binding::ToQt(I18nService::Instance().Translate(viewModel_->AmountLabel())));
     });
-    auto* amount = new QSpinBox;
+    auto* amount = new ClampingNumberBox<QSpinBox>;
     amount->setObjectName(QStringLiteral("AmountBox"));
     amount->setRange(MinAmount, MaxAmount);
     Binding::Follow(amount, model, "Amount", [this, amount] {

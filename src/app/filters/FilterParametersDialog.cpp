@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/ClampingNumberBox.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/ToolBalloon.h"
@@ -99,7 +100,7 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
         slider->setRange(0, SliderMaximum(param));
         connect(slider, &QSlider::valueChanged, this,
                 [this, i, &param](int position) { viewModel_->SetValue(i, FromSlider(param, position)); });
-        auto* box = new QDoubleSpinBox;
+        auto* box = new ClampingNumberBox<QDoubleSpinBox>;
         box->setObjectName(name);
         box->setRange(param.Min, param.Max);
         box->setDecimals(IsFloat(param) ? 2 : 0);
@@ -133,6 +134,12 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
     QHBoxLayout* buttons =
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK");
     buttons->insertWidget(0, preview);
+    auto* reset = new QPushButton;
+    reset->setObjectName(QStringLiteral("ResetButton"));
+    reset->setFixedWidth(80);
+    panel::FollowKey(reset, "Ui.Reset");
+    connect(reset, &QPushButton::clicked, this, [this] { viewModel_->ResetValues(); });
+    buttons->insertWidget(1, reset);
     root->addLayout(buttons);
 }
 

@@ -16,8 +16,9 @@ class FilterParametersDialogViewModel;
 struct FilterRow;
 
 // A filter's parameter dialog, made from its row: a slider with a number
-// box for each numeric parameter, a check box for each switch, then Cancel
-// and OK. The model keeps the values in range and applies the filter.
+// box for each numeric parameter, a check box for each switch, then the
+// preview switch, Reset, Cancel and OK. The model keeps the values in range
+// and applies the filter.
 class FilterParametersView : public EditorDialogView {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@ class FilterParametersDialogViewModel;
 
 // A filter dialog of two continuous sliders over the first two parameters of
 // its filter row, each with a readout, the live preview switch, the notice
-// of a locked layer and Cancel and Apply. The filter road previews the values
+// of a locked layer and Reset, Cancel and Apply. The filter road previews the values
 // on the canvas (debounced) and applies them once the dialog is confirmed.
 class FilterSliderPairView : public EditorDialogView {
     Q_OBJECT

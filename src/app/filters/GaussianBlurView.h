@@ -15,8 +15,8 @@ class FilterBlockedBanner;
 class FilterParametersDialogViewModel;
 
 // The Gaussian blur's own dialog: the radius slider (0.1 to 50 px) with its
-// readout, the live preview switch, the notice of a locked layer and Cancel
-// and Apply. The filter road previews the radius on the canvas (debounced)
+// readout, the live preview switch, the notice of a locked layer and Reset,
+// Cancel and Apply. The filter road previews the radius on the canvas (debounced)
 // and applies it once the dialog is confirmed.
 class GaussianBlurView final : public EditorDialogView {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QSlider>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/ClampingNumberBox.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ObservableObject.h"
@@ -41,7 +42,7 @@ void AddValueRow(QGridLayout* grid, int row, ObservableObject& model, const char
     slider->setObjectName(QString::fromLatin1(spec.Name) + QStringLiteral("Slider"));
     slider->setRange(static_cast<int>(std::lround(spec.SliderMin * scale)),
                      static_cast<int>(std::lround(spec.SliderMax * scale)));
-    auto* box = new QDoubleSpinBox;
+    auto* box = new ClampingNumberBox<QDoubleSpinBox>;
     box->setObjectName(QString::fromLatin1(spec.Name));
     box->setRange(spec.BoxMin, spec.BoxMax);
     box->setSingleStep(spec.Step);

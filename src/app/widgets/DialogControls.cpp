@@ -139,12 +139,14 @@ FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
     QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
     QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
     apply->setProperty("class", "accent");
-    buttons->addWidget(FootButtons(owner, apply, cancel));
+    QPushButton* reset = KeyedButton(owner, "ResetButton", "Ui.Reset", 85);
+    buttons->addWidget(FootButtons(owner, apply, cancel, {{reset, QDialogButtonBox::ActionRole}}));
     column->addLayout(buttons);
 
     QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });
     QObject::connect(apply, &QPushButton::clicked, owner, [model] { model->Apply(); });
     QObject::connect(cancel, &QPushButton::clicked, owner, [model] { model->Cancel(); });
+    QObject::connect(reset, &QPushButton::clicked, owner, [model] { model->ResetValues(); });
     return banner;
 }
 

@@ -58,7 +58,8 @@ void WipeBox(QLineEdit* box);
 
 // The foot of a filter's parameter dialog under `column`: the live preview
 // switch, the banner that says why Apply was refused (followed by the
-// dialog), then Cancel and Apply in the desktop's order, each wired to the model. Returns the banner.
+// dialog), then Reset, Cancel and Apply in the desktop's order, each wired
+// to the model. Returns the banner.
 FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
                                          const std::shared_ptr<FilterParametersDialogViewModel>& model);
 

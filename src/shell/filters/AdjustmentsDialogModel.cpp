@@ -53,6 +53,15 @@ void AdjustmentsDialogModel::SetValue(size_t index, double value) {
     ValuesChanged.Emit();
 }
 
+void AdjustmentsDialogModel::ResetValues() {
+    std::vector<double> defaults;
+    for (const AdjustmentParam& param : schema_.Params) defaults.push_back(param.DefaultValue);
+    if (values_ == defaults) return;
+    values_ = std::move(defaults);
+    UpdatePreview();
+    ValuesChanged.Emit();
+}
+
 std::string AdjustmentsDialogModel::ValueText(size_t index) const {
     return FormatValue(values_.at(index), schema_.Params.at(index).Step);
 }

@@ -51,6 +51,8 @@ public:
     double Value(size_t index) const { return values_.at(index); }
     // Kept inside the parameter's range; previews the new values.
     void SetValue(size_t index, double value);
+    // Every slider back at the schema's default (Reset), previewed once.
+    void ResetValues();
     std::string ValueText(size_t index) const;
     const std::vector<double>& Values() const { return values_; }
 

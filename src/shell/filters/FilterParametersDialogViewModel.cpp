@@ -22,6 +22,10 @@ void FilterParametersDialogViewModel::SetValue(size_t index, double value) {
     ValueChanged.Emit(index);
 }
 
+void FilterParametersDialogViewModel::ResetValues() {
+    for (size_t i = 0; i < row_.Params.size(); ++i) SetValue(i, row_.Params[i].Default);
+}
+
 JsonValue FilterParametersDialogViewModel::Parameters() const { return FilterRows::ParametersOf(row_, values_); }
 
 void FilterParametersDialogViewModel::SetPreviewEnabled(bool on) {

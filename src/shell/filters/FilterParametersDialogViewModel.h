@@ -30,6 +30,8 @@ public:
     // switch 0 or 1; a value that is not a number keeps the old one. Raises
     // ValueChanged when the value changed.
     void SetValue(size_t index, double value);
+    // Every parameter back at the filter's default (Reset).
+    void ResetValues();
     Event<size_t> ValueChanged;
 
     // The parameter object of the current values.

@@ -27,6 +27,7 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
 #include "shell/i18n/AdjustmentTitles.h"
+#include "shell/i18n/FilterNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -87,18 +88,7 @@ std::string FiltersViewModel::FilterLabelFor(std::string_view filterId) {
 }
 
 std::string FiltersViewModel::FilterDisplayName(std::string_view filterId) const {
-    const FilterRow* row = FilterRows::Find(filterId);
-    if (!row) {
-        // A plugin's filter goes by the name it gives itself.
-        for (const auto& [id, label] : PluginRegistry::PluginFilterIds())
-            if (id == filterId && !label.empty()) return label;
-        return std::string(filterId);
-    }
-    if (row->Menu.LabelKey.empty()) return std::string(row->Menu.Literal.empty() ? row->Name : row->Menu.Literal);
-    std::string label = Context().Translations().GetString(row->Menu.LabelKey);
-    for (std::string_view ellipsis : {"\u2026", "..."})
-        if (label.ends_with(ellipsis)) label.erase(label.size() - ellipsis.size());
-    return label;
+    return zamo::FilterDisplayName(Context().Translations(), filterId);
 }
 
 bool FiltersViewModel::IsBorderFilterId(std::string_view filterId) {
@@ -145,8 +135,8 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
         dialog->SetPreviewEnabled(FilterDialogPreview());
         // A layer whose pixels or transparency are locked is refused in the
-        // dialog, which stays open.
-        const std::string refusal = std::string(row.Name) + " can only be applied to an unlocked raster layer.";
+        // dialog, which stays open, with the filter named as its menu names it.
+        const std::string refusal = I18n::T("Ui.FilterLockedTarget0", FilterDisplayName(filterId));
         dialog->SetApplyCheck(
             [service, refusal]() -> std::string { return TakesPaintFilter(*service) ? std::string() : refusal; });
         // The canvas follows the dialog's values until it closes; the layer
@@ -189,8 +179,9 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
     std::shared_ptr<FilterJob> job;
+    const std::shared_ptr<const JsonValue> values =
+        parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
     try {
-        auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
         job = std::make_shared<FilterJob>(service->PrepareFilter(filterId, values));
         job->Cancel = cancel;
         // Named, not a temporary of the await: the worker holds its own copies.
@@ -215,9 +206,21 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
         SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
-        if (remember) RecordRecentFilter(filterId);
+        if (remember) {
+            RecordRecentFilter(filterId);
+            lastFilter_ = AppliedFilter{filterId, values};
+            RepeatLastFilterCommand().NotifyCanExecuteChanged();
+        }
     }
     busy.EndAiBusy();
+}
+
+Task<> FiltersViewModel::RepeatLastFilterAsync() {
+    if (!lastFilter_ || !CheckCanEditActiveRasterLayer(false)) co_return;
+    const AppliedFilter last = *lastFilter_;
+    std::optional<JsonValue> parameters;
+    if (last.Parameters) parameters = *last.Parameters;
+    co_await RunFilterAsync(Context().ActiveDocument(), last.Id, std::move(parameters));
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {

@@ -25,23 +25,24 @@
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C)                                                                         \
-    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)                     \
-    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)                        \
-    C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr)              \
-    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr)                    \
-    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)                \
-    C(AsyncRelayCommand<std::string>, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialogAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr)                      \
-    C(AsyncRelayCommand<std::string>, NewAdjustmentLayerCommand, NewAdjustmentLayerAsync, nullptr)       \
-    C(AsyncRelayCommand<>, EditAdjustmentLayerCommand, EditAdjustmentLayerAsync, nullptr)                \
-    C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)                          \
-    C(RelayCommand<std::string>, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)         \
-    C(RelayCommand<std::string>, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)       \
-    C(RelayCommand<>, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \
-    C(RelayCommand<>, ApplyRecentFilterCommand, ApplyRecentFilter, nullptr)                              \
-    C(RelayCommand<>, ResetFilterPanelCommand, ResetFilterPanel, nullptr)                                \
-    C(AsyncRelayCommand<>, OpenColorLookupDialogCommand, OpenColorLookupDialogAsync, nullptr)            \
+#define ZAMO_FILTERS_COMMANDS(C)                                                                             \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)                         \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)                            \
+    C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr)                  \
+    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr)                        \
+    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)                    \
+    C(AsyncRelayCommand<std::string>, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialogAsync, nullptr)     \
+    C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr)                          \
+    C(AsyncRelayCommand<std::string>, NewAdjustmentLayerCommand, NewAdjustmentLayerAsync, nullptr)           \
+    C(AsyncRelayCommand<>, EditAdjustmentLayerCommand, EditAdjustmentLayerAsync, nullptr)                    \
+    C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)                              \
+    C(RelayCommand<std::string>, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)             \
+    C(RelayCommand<std::string>, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)           \
+    C(RelayCommand<>, OpenColorRangeCommand, OpenColorRange, nullptr)                                        \
+    C(RelayCommand<>, ApplyRecentFilterCommand, ApplyRecentFilter, nullptr)                                  \
+    C(AsyncRelayCommand<>, RepeatLastFilterCommand, RepeatLastFilterAsync, &FiltersViewModel::HasLastFilter) \
+    C(RelayCommand<>, ResetFilterPanelCommand, ResetFilterPanel, nullptr)                                    \
+    C(AsyncRelayCommand<>, OpenColorLookupDialogCommand, OpenColorLookupDialogAsync, nullptr)                \
     C(AsyncRelayCommand<>, OpenHdrToningDialogCommand, OpenHdrToningDialogAsync, nullptr)
 
 // Whether a filter's parameter dialog previews on the layer as soon as it
@@ -120,6 +121,11 @@ public:
     // The Filters panel's Apply: the most recent filter again, through the
     // command its recent entry runs; nothing without one.
     void ApplyRecentFilter();
+    // Filter > Repeat Last Filter (Ctrl+F): the filter last applied through
+    // the Filter menu, the panel or a filter's dialog, again on the active
+    // layer with the settings it was applied with, without its dialog.
+    Task<> RepeatLastFilterAsync();
+    bool HasLastFilter() const { return lastFilter_.has_value(); }
     // The Filters panel's Reset: forgets the recent filters and turns the
     // dialogs' opening preview back on.
     void ResetFilterPanel();
@@ -163,6 +169,12 @@ private:
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;
+    // The filter last applied and its parameters (none: its defaults).
+    struct AppliedFilter {
+        std::string Id;
+        std::shared_ptr<const JsonValue> Parameters;
+    };
+    std::optional<AppliedFilter> lastFilter_;
     std::vector<RecentFilterItem> recentFilters_;
     // The recent filters' names follow the language.
     ScopedSubscription languageChanged_;

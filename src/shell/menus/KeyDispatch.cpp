@@ -128,9 +128,9 @@ struct MenuGesture {
     bool AskFirst;
 };
 
-// Every gesture a File, Edit or Layer entry shows is handled here, so none is shown
-// that nothing runs (Save a Copy and the clipboard rows included).
-constexpr std::array<MenuGesture, 28> MenuGestures{{
+// Every gesture a File, Edit, Layer or Filter entry shows is handled here, so none
+// is shown that nothing runs (Save a Copy and the clipboard rows included).
+constexpr std::array<MenuGesture, 29> MenuGestures{{
     {false, false, "A", "SelectAllCommand", false},
     {false, false, "D", "DeselectCommand", false},
     {false, false, "E", "MergeDownCommand", false},
@@ -142,6 +142,7 @@ constexpr std::array<MenuGesture, 28> MenuGestures{{
     {false, false, "S", "SaveDocumentCommand", false},
     {false, false, "T", "FreeTransformCommand", true},
     {false, false, "W", "CloseDocumentCommand", false},
+    {false, false, "F", "RepeatLastFilterCommand", true},
     {false, false, "OemSemicolon", "ToggleGuidesCommand", true},
     {false, false, "OemQuotes", "ToggleGridCommand", true},
     {false, false, "X", "CutCommand", false},

@@ -534,6 +534,7 @@ std::vector<MenuEntry> FilterMenu(MenuHost) {
     };
     for (MenuEntry& item : FilterGroupItems(Group::Border)) borders.push_back(std::move(item));
     return {
+        Item("Ui.RepeatLastFilter", "RepeatLastFilterCommand", "Ctrl+F").Id("FilterRepeatLast"),
         recent,
         plugins,
         Separator(),

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -32,11 +33,13 @@
 #include "app/filters/AdjustmentLayerDialogView.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/CurvesDialogView.h"
+#include "app/filters/FilterParametersDialog.h"
 #include "app/filters/FiltersPanel.h"
 #include "app/filters/GaussianBlurView.h"
 #include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"
+#include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"
 #include "engine/Engine.h"
@@ -47,12 +50,15 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/AdjustmentLayerDialogModel.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterPreviewFrame.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -991,6 +997,242 @@ TEST_F(FilterDialogsUiTest, APhotoFiltersColourIsPickedFromItsSwatch) {
 
 // Pictures of the filters panel and the filter dialogs in the light and
 // dark themes, written when ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
+// Filter > Repeat Last Filter and Ctrl+F run the filter last applied again
+// with the settings its dialog had, without the dialog, inside the
+// selection as one entry, named after the filter, that undo takes back.
+TEST_F(FilterDialogsUiTest, RepeatLastFilterRunsTheDialogsSettingsAgainInsideTheSelection) {
+    ASSERT_TRUE(homeIsSet);
+    QAction* repeat = CommandAction(runtime_->Window(), "RepeatLastFilterCommand");
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_EQ(repeat->text(), "Repeat Last Filter\tCtrl+F");
+    EXPECT_FALSE(repeat->isEnabled()) << "no filter applied yet";
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    const auto pressCtrlF = [&] {
+        runtime_->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime_->Window());
+        canvas->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(canvas, Qt::Key_F, Qt::ControlModifier);
+    };
+    // No key acts on the window while the start-up splash covers it.
+    ASSERT_TRUE(SpinUntil([&] {
+        const auto* splash = runtime_->Window()->findChild<SplashScreenOverlay*>();
+        return !splash || !splash->isVisible();
+    }));
+    pressCtrlF();
+    QTest::qWait(100);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    Trigger("ApplyFilterCommand", "gaussian_blur");
+    auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(5);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1 && repeat->isEnabled(); }));
+    const std::vector<uint8_t> once = Pixels();
+    ASSERT_EQ(once, Filtered("gaussian_blur", R"({"radius":5})"));
+
+    // A square across the light and dark halves.
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 14; x < 26; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    Engine().SetSelectionMask(mask);
+    const std::vector<uint8_t> blurredAgain = [&] {
+        EngineService copy(*vm().UiDispatcher, W, H);
+        Layer& layer = *MutableEngine(copy).MutableDocument().ActiveLayerRef();
+        std::copy(once.begin(), once.end(), layer.Pixels.begin());
+        layer.MarkContentChanged();
+        const JsonValue values = ParseJson(R"({"radius":5})");
+        MutableEngine(copy).Filters().ApplyFilter("gaussian_blur", &values);
+        return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
+    }();
+    ASSERT_NE(blurredAgain, once);
+    // The first byte that is not the filter's inside the selection or the
+    // layer's own outside it; empty when there is none.
+    const auto wrongByte = [&](const std::vector<uint8_t>& shown) -> std::string {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != (mask[i / 4] ? blurredAgain[i] : once[i]))
+                return "byte " + std::to_string(i) + ": " + std::to_string(once[i]) + " -> " +
+                       std::to_string(shown[i]) + ", filtered " + std::to_string(blurredAgain[i]);
+        return {};
+    };
+    const std::function<bool()> repeated = [&] { return Pixels() != once && !vm().Features().AiBusy().IsAiBusy(); };
+
+    pressCtrlF();
+    ASSERT_TRUE(SpinUntil(repeated)) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
+    EXPECT_TRUE(DialogGone("GaussianBlurView")) << "no dialog";
+    EXPECT_EQ(wrongByte(Pixels()), "");
+    HistoryViewModel& history = vm().Features().HistoryFeature();
+    EXPECT_TRUE(SpinUntil([&] {
+        return !history.HistorySteps().empty() &&
+               history.HistorySteps().back()->Label() == "\u25CF Filter: Gaussian Blur";
+    })) << "named after the filter";
+    Engine().Undo();
+    EXPECT_EQ(Pixels(), once) << "undo gives the exact pixels back";
+
+    // The menu entry does the same.
+    ASSERT_TRUE(SpinUntil([&] { return repeat->isEnabled(); }));
+    repeat->trigger();
+    ASSERT_TRUE(SpinUntil(repeated));
+    EXPECT_EQ(wrongByte(Pixels()), "");
+}
+
+// A number typed past either end of a box's range ends at that end, with
+// the slider beside it, and Enter applies what the box shows; Reset puts
+// every control and the preview back at the defaults; Escape leaves the
+// pixels, the history and the selection as they were.
+TEST_F(FilterDialogsUiTest, TypedValuesStayInRangeResetGivesTheDefaultsAndEscapeLeavesNoTrace) {
+    ASSERT_TRUE(homeIsSet);
+    std::vector<uint8_t> selection(static_cast<size_t>(W) * H, 0);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 10; x < 30; ++x) selection[static_cast<size_t>(y) * W + x] = 255;
+    Engine().SetSelectionMask(selection);
+    const auto untouched = [&] {
+        return Pixels() == original_ && Engine().HistoryLen() == entries_ && Engine().GetSelectionMask() &&
+               *Engine().GetSelectionMask() == selection;
+    };
+    const auto escape = [](QWidget* view, const char* name) {
+        QTest::keyClick(view->window()->focusWidget() ? view->window()->focusWidget() : view, Qt::Key_Escape);
+        return DialogGone(name);
+    };
+
+    // Filter > Brightness & Contrast: boxes beside the sliders.
+    Trigger("ApplyFilterCommand", "brightness_contrast");
+    auto* parameters = OpenDialogView<FilterParametersView>("FilterParametersView");
+    ASSERT_NE(parameters, nullptr);
+    auto* brightness = parameters->findChild<QDoubleSpinBox*>("brightness");
+    auto* brightnessSlider = parameters->findChild<QSlider*>("brightnessSlider");
+    ASSERT_TRUE(brightness && brightnessSlider);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parameters->window()));
+    const struct {
+        const char* Typed;
+        double Value;
+        int Slider;
+    } typings[] = {{"500", 150, 1000}, {"-40", -40, 367}, {"-999", -150, 0}};
+    for (const auto& t : typings) {
+        SCOPED_TRACE(t.Typed);
+        QApplication::setActiveWindow(parameters->window());
+        brightness->setFocus();
+        QCoreApplication::processEvents();
+        brightness->selectAll();
+        QTest::keyClicks(brightness, QString::fromLatin1(t.Typed));
+        QTest::keyClick(brightness, Qt::Key_Tab);
+        EXPECT_FALSE(brightness->hasFocus());
+        EXPECT_EQ(brightness->value(), t.Value) << brightness->text().toStdString();
+        EXPECT_EQ(brightnessSlider->value(), t.Slider);
+    }
+    Click(parameters, "ResetButton");
+    EXPECT_EQ(brightness->value(), 0);
+    EXPECT_EQ(brightnessSlider->value(), 500);
+    ASSERT_TRUE(escape(parameters, "FilterParametersView"));
+    ASSERT_TRUE(SpinUntil(untouched));
+
+    Trigger("ApplyFilterCommand", "brightness_contrast");
+    parameters = OpenDialogView<FilterParametersView>("FilterParametersView");
+    ASSERT_NE(parameters, nullptr);
+    brightness = parameters->findChild<QDoubleSpinBox*>("brightness");
+    brightness->setFocus();
+    brightness->selectAll();
+    QTest::keyClicks(brightness, QStringLiteral("400"));
+    QTest::keyClick(brightness, Qt::Key_Return);
+    ASSERT_TRUE(DialogGone("FilterParametersView")) << "Enter applied";
+    ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1; }));
+    EngineService expected(*vm().UiDispatcher, W, H);
+    {
+        Layer& layer = *MutableEngine(expected).MutableDocument().ActiveLayerRef();
+        std::copy(original_.begin(), original_.end(), layer.Pixels.begin());
+        layer.MarkContentChanged();
+        expected.SetSelectionMask(selection);
+        const JsonValue values = ParseJson(R"({"brightness":150,"contrast":0})");
+        MutableEngine(expected).Filters().ApplyFilter("brightness_contrast", &values);
+    }
+    EXPECT_EQ(Pixels(), MutableEngine(expected).MutableDocument().ActiveLayerRef()->Pixels.Bytes());
+    Engine().Undo();
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == original_; }));
+    entries_ = Engine().HistoryLen();
+
+    // Gaussian Blur: Reset gives back the radius 2 and its preview.
+    Trigger("ApplyFilterCommand", "gaussian_blur");
+    auto* blur = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+    ASSERT_NE(blur, nullptr);
+    auto* radius = blur->findChild<DoubleSlider*>("RadiusSlider");
+    radius->setDoubleValue(9);
+    EXPECT_EQ(blur->findChild<QLabel*>("RadiusValueText")->text(), "9.0");
+    Click(blur, "ResetButton");
+    EXPECT_EQ(radius->doubleValue(), 2);
+    EXPECT_EQ(blur->findChild<QLabel*>("RadiusValueText")->text(), "2.0");
+    ASSERT_TRUE(escape(blur, "GaussianBlurView"));
+    ASSERT_TRUE(SpinUntil(untouched));
+
+    // An adjustment: Reset gives back its sliders, readouts and preview.
+    Trigger("OpenAdjustmentsDialogCommand", "threshold");
+    auto* threshold = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(threshold, nullptr);
+    auto* level = threshold->findChild<DoubleSlider*>("AdjustmentSlider0");
+    level->setDoubleValue(20);
+    EXPECT_EQ(threshold->findChild<QLabel*>("AdjustmentValue0")->text(), "20");
+    Click(threshold, "ResetButton");
+    EXPECT_EQ(level->doubleValue(), 128);
+    EXPECT_EQ(threshold->findChild<QLabel*>("AdjustmentValue0")->text(), "128");
+    EXPECT_EQ(threshold->Model()->Value(0), 128);
+    ASSERT_TRUE(escape(threshold, "AdjustmentsDialogView"));
+    ASSERT_TRUE(SpinUntil(untouched));
+}
+
+// A layer the dialog's filter cannot take is refused in the user's language,
+// the filter named as the menu names it, and keeps its pixels and history;
+// the step applied then is named so in the History panel too.
+TEST_F(FilterDialogsUiTest, ALockedLayerIsRefusedAndTheStepNamedInTheLanguageShown) {
+    ASSERT_TRUE(homeIsSet);
+    struct BackToEnglish {
+        MainViewModel& Vm;
+        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+    } backToEnglish{vm()};
+    const struct {
+        const char* Language;
+        const char* Refusal;
+        const char* Step;
+    } cases[] = {
+        {"de", "Gaußscher Weichzeichner kann nur auf eine nicht gesperrte Rasterebene angewendet werden.",
+         "Filter: Gaußscher Weichzeichner"},
+        {"tr", "Gauss Bulanıklığı yalnızca kilitli olmayan bir raster katmanına uygulanabilir.",
+         "Filtre: Gauss Bulanıklığı"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
+        const int32_t entries = Engine().HistoryLen();
+        const std::vector<uint8_t> before = Pixels();
+        Active().LockFlags = LayerLockFlags::Transparency;
+        Trigger("ApplyFilterCommand", "gaussian_blur");
+        auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+        ASSERT_NE(view, nullptr);
+        Click(view, "ApplyButton");
+        EXPECT_EQ(view->findChild<FilterBlockedBanner*>("ErrorBanner")->message().toStdString(), c.Refusal);
+        EXPECT_TRUE(view->isVisible());
+        Click(view, "CancelButton");
+        ASSERT_TRUE(DialogGone("GaussianBlurView"));
+        ASSERT_TRUE(SpinUntil([&] { return Pixels() == before; }));
+        EXPECT_EQ(Engine().HistoryLen(), entries);
+
+        Active().LockFlags = LayerLockFlags::None;
+        Trigger("ApplyFilterCommand", "gaussian_blur");
+        view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
+        ASSERT_NE(view, nullptr);
+        Click(view, "ApplyButton");
+        ASSERT_TRUE(DialogGone("GaussianBlurView"));
+        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries + 1; }));
+        HistoryViewModel& history = vm().Features().HistoryFeature();
+        const std::string step = std::string("\u25CF ") + c.Step;
+        EXPECT_TRUE(SpinUntil([&] {
+            return !history.HistorySteps().empty() && history.HistorySteps().back()->Label() == step;
+        })) << (history.HistorySteps().empty() ? std::string() : history.HistorySteps().back()->Label());
+    }
+}
+
 TEST_F(FilterDialogsUiTest, DialogScreenshots) {
     ASSERT_TRUE(homeIsSet);
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
