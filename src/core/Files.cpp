@@ -178,6 +178,7 @@ auto WriteThroughTemp(const std::filesystem::path& path, const std::function<voi
         if (::fsync(fd.Get()) != 0) ThrowSystemError("Could not flush", path, errno);
         int raw = fd.Release();
         if (::close(raw) != 0) ThrowSystemError("Could not close", path, errno);
+        if (options.BeforeInstall) options.BeforeInstall();
         auto result = install(tempPath);
         ::unlink(tempPath.c_str());  // still there when install refused to move it
         SyncFolder(FolderOf(path));
@@ -191,12 +192,20 @@ auto WriteThroughTemp(const std::filesystem::path& path, const std::function<voi
 
 }  // namespace
 
-bool IsReadOnlyFile(const std::filesystem::path& path) {
+namespace {
+
+bool IsReadOnlyEntry(const std::filesystem::path& path, bool folder) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::stat(path.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) != 0) != folder) return false;
     // A read-only file system is left to the write, which names it.
     return (st.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
 }
+
+}  // namespace
+
+bool IsReadOnlyFile(const std::filesystem::path& path) { return IsReadOnlyEntry(path, false); }
+
+bool IsReadOnlyFolder(const std::filesystem::path& path) { return IsReadOnlyEntry(path, true); }
 
 void AtomicWriteFile(const std::filesystem::path& path, const std::function<void(OutputSink&)>& writer,
                      AtomicWriteOptions options) {

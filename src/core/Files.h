@@ -42,12 +42,18 @@ struct AtomicWriteOptions {
     // Create the file with mode 0600 (settings, secrets). Otherwise a new file
     // gets the default mode and a replaced file keeps its mode.
     bool PrivateMode = false;
+    // Runs once the complete new content is on disk, just before it is moved
+    // into place: work that only a successful write justifies (a backup of
+    // the file about to be replaced). When it throws, nothing is moved.
+    std::function<void()> BeforeInstall;
 };
 
 // Whether path names an existing file that may not be written: this process
 // lacks write permission, or its mode gives nobody write permission (what
 // "chmod a-w" leaves, which a process with all rights could still write).
 bool IsReadOnlyFile(const std::filesystem::path& path);
+// The same for an existing folder: nothing may be created in it.
+bool IsReadOnlyFolder(const std::filesystem::path& path);
 
 // Writes a file so that readers see either the old content or the complete
 // new content: the bytes go to a uniquely named temporary file in the same

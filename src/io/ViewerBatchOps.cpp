@@ -67,6 +67,30 @@ void ForEachPixel(std::span<uint8_t> rgba, Fn fn) {
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) fn(rgba.data() + i);
 }
 
+// The backup copies made for one file, taken back when the file's own
+// change does not happen: a backup of an untouched original is litter.
+class FileBackups {
+public:
+    explicit FileBackups(std::string subfolder) : subfolder_(std::move(subfolder)) {}
+    void Copy(const fs::path& file) {
+        const fs::path folder = file.parent_path() / subfolder_;
+        if (!fs::exists(folder)) made_.push_back(folder);
+        copies_.push_back(BackupFile(file, subfolder_));
+    }
+    void TakeBack() noexcept {
+        std::error_code ignored;
+        for (const fs::path& copy : copies_) fs::remove(copy, ignored);
+        for (const fs::path& folder : made_) fs::remove(folder, ignored);  // only when left empty
+        copies_.clear();
+        made_.clear();
+    }
+
+private:
+    std::string subfolder_;
+    std::vector<fs::path> copies_;
+    std::vector<fs::path> made_;
+};
+
 }  // namespace
 
 uint8_t ClampByte(double value) { return RoundToByte(value); }
@@ -116,12 +140,19 @@ BatchOperationResult BatchRename(const std::vector<fs::path>& paths, const Renam
                 } else if (fs::exists(target)) {
                     Record(result, name, alreadyExists);
                 } else {
-                    if (backup) BackupFile(path, "_backup");
-                    if (MoveWithoutOverwrite(path, target) == MoveResult::TargetExists) {
-                        Record(result, name, alreadyExists);
-                    } else {
-                        ++result.Succeeded;
-                        result.Renamed.emplace_back(path, target);
+                    FileBackups backups("_backup");
+                    try {
+                        if (backup) backups.Copy(path);
+                        if (MoveWithoutOverwrite(path, target) == MoveResult::TargetExists) {
+                            backups.TakeBack();
+                            Record(result, name, alreadyExists);
+                        } else {
+                            ++result.Succeeded;
+                            result.Renamed.emplace_back(path, target);
+                        }
+                    } catch (...) {
+                        backups.TakeBack();
+                        throw;
                     }
                 }
             }
@@ -222,23 +253,32 @@ fs::path BackupFile(const fs::path& path, const std::string& subfolder) {
     }
 }
 
-void WriteOutputAtomically(const fs::path& path, std::span<const uint8_t> bytes, bool overwrite) {
+void WriteOutputAtomically(const fs::path& path, std::span<const uint8_t> bytes, bool overwrite,
+                           const std::function<void()>& beforeInstall) {
+    const AtomicWriteOptions options{.BeforeInstall = beforeInstall};
     if (overwrite) {
-        AtomicWriteFile(path, bytes);
+        AtomicWriteFile(path, bytes, options);
         return;
     }
-    if (AtomicWriteNewFile(path, bytes) == MoveResult::TargetExists)
+    if (AtomicWriteNewFile(path, bytes, options) == MoveResult::TargetExists)
         throw ZamoException("Output file already exists: " + path.string());
 }
 
 BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const BatchTransformConfig& config,
                                     const fs::path& outputFolder, const BatchProgress& progress, std::stop_token stop) {
     fs::create_directories(outputFolder);
+    // The write would fail for every file, or, with all rights, go where the
+    // user said nothing may: stop before any backup is made.
+    if (IsReadOnlyFolder(outputFolder)) throw ZamoException("The output folder is read-only: " + outputFolder.string());
     BatchOperationResult result;
     result.Total = static_cast<int32_t>(paths.size());
     // Outputs this batch wrote: a second input mapping to the same name is
     // refused even when overwriting is allowed, so no file's result is lost.
     std::set<std::string> written;
+    // No output lands on another file of the list (photo.jpg converted to
+    // PNG beside photo.png): that input would be gone before its turn.
+    std::set<std::string> inputs;
+    for (const fs::path& path : paths) inputs.insert(FullPath(path));
     for (size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
         const fs::path& path = paths[i];
         const std::string name = path.filename().string();
@@ -294,14 +334,12 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     const bool mayReplace = config.OverwriteExisting || (sameFile && config.BackupOriginals);
                     if ((exists && !mayReplace) || written.count(outputKey))
                         throw ZamoException("Output file already exists: " + output.string());
+                    if (!sameFile && inputs.count(outputKey))
+                        throw ZamoException("Output would replace another selected file: " + output.string());
                     // The rename below would replace a file whatever its mode: one
                     // the user made read-only is left as it is, without a backup.
                     if (exists && IsReadOnlyFile(output))
                         throw ZamoException(output.string() + " is read-only, so it was not replaced");
-                    if (config.BackupOriginals) {
-                        BackupFile(path, config.BackupSubfolderName);
-                        if (exists && !sameFile) BackupFile(output, config.BackupSubfolderName);
-                    }
                     std::vector<uint8_t> bytes;
                     if (config.OutputFormat == 11) {
                         if (IsNullOrWhiteSpace(config.EncryptionPassword))
@@ -318,7 +356,19 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                         bytes = ImageMetadataCarry::CarryOver(path, std::move(bytes), ext,
                                                               {img.Width, img.Height, config.RotateFlip != 0});
                     }
-                    WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting);
+                    // The copies are made once the new file is complete, so a
+                    // write that fails (a full disk) leaves none behind.
+                    FileBackups backups(config.BackupSubfolderName);
+                    try {
+                        WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting, [&] {
+                            if (!config.BackupOriginals) return;
+                            backups.Copy(path);
+                            if (exists && !sameFile) backups.Copy(output);
+                        });
+                    } catch (...) {
+                        backups.TakeBack();
+                        throw;
+                    }
                     written.insert(outputKey);
                     ++result.Succeeded;
                 }

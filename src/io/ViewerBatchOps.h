@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -73,6 +74,9 @@ std::string GenerateNewName(const std::filesystem::path& path, const RenamePatte
 
 // Both jobs look at `stop` before each file and end there when it was
 // requested: the files done so far are complete, the others untouched.
+// A file whose rename or output fails keeps no backup copy: the original is
+// as it was. BatchTransform never writes over another file of its list, and
+// ends at once, touching nothing, when the output folder is read-only.
 BatchOperationResult BatchRename(const std::vector<std::filesystem::path>& paths, const RenamePattern& pattern,
                                  bool backup, const BatchProgress& progress = {}, std::stop_token stop = {});
 
@@ -94,7 +98,10 @@ std::filesystem::path BackupFile(const std::filesystem::path& path, const std::s
 
 // Writes through a temporary file and an atomic rename; without `overwrite`
 // an existing file is never replaced ("Output file already exists: ").
-void WriteOutputAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool overwrite);
+// `beforeInstall` runs once the temporary file is complete, before the
+// rename: a write that fails costs nothing it does.
+void WriteOutputAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, bool overwrite,
+                           const std::function<void()>& beforeInstall = {});
 
 // In-place adjustments of R, G and B; alpha is never touched.
 void ApplyAutoContrast(std::span<uint8_t> rgba);

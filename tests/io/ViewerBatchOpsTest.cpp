@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -425,6 +428,103 @@ TEST_F(BatchFiles, ASourceThatEndsEarlyFailsAndIsNotWritten) {
     ASSERT_EQ(sealed.Failures.size(), 1u);
     EXPECT_EQ(sealed.Failures[0].rfind(reason, 0), 0u) << sealed.Failures[0];
     EXPECT_FALSE(fs::exists(dir_ / "sealed" / "cut.durv-enc"));
+}
+
+// Files of the folder and its subfolders, by relative path.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk with room for `bytes` per file, as a full destination behaves:
+// writes past it fail (EFBIG) instead of ending the process.
+class RoomForBytes {
+public:
+    explicit RoomForBytes(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~RoomForBytes() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A write that fails leaves the inputs as they were, no half-written or
+// temporary output, and no backup of an original that was not replaced.
+TEST_F(BatchFiles, FailedWritesCostNoFileAndLeaveNoBackups) {
+    const std::vector<uint8_t> flat = ImageCodecs::EncodePng(std::vector<uint8_t>(64 * 64 * 4, 90), 64, 64);
+    ASSERT_LT(flat.size(), 2048u);
+    const fs::path a = Put("in/a.png", flat), b = Put("in/b.png", flat);
+    fs::create_directories(dir_ / "out");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        BatchTransformConfig config;
+    };
+    BatchTransformConfig bmp;  // 16 KiB each: more than the disk holds
+    bmp.OutputFormat = 4;
+    BatchTransformConfig inPlace;
+    inPlace.Sepia = true;
+    inPlace.OutputFormat = 4;
+    const fs::path aBmp = Put("in/a.bmp", {7});  // a.png's output, to be replaced by choice
+    inPlace.OverwriteExisting = true;
+    for (const Case& c :
+         {Case{"into another folder", dir_ / "out", bmp}, Case{"beside the inputs", dir_ / "in", inPlace}}) {
+        BatchOperationResult result;
+        {
+            RoomForBytes room(4096);
+            result = BatchTransform({a, b}, c.config, c.folder);
+        }
+        EXPECT_EQ(result.Succeeded, 0) << c.what;
+        ASSERT_EQ(result.Failures.size(), 2u) << c.what;
+        EXPECT_EQ(result.Failures[0].rfind("a.png: ", 0), 0u) << result.Failures[0];
+        EXPECT_EQ(ReadFileBytes(a, 1 << 20), flat) << c.what;
+        EXPECT_EQ(ReadFileBytes(b, 1 << 20), flat) << c.what;
+        EXPECT_EQ(Listing(dir_ / "in"), (std::vector<std::string>{"a.bmp", "a.png", "b.png"})) << c.what;
+        EXPECT_TRUE(Listing(dir_ / "out").empty()) << c.what;
+    }
+    EXPECT_EQ(ReadFileBytes(aBmp, 16), std::vector<uint8_t>{7});
+
+    // A folder the user made read-only is not written, even by a process
+    // that could: the run ends before anything is touched.
+    fs::permissions(dir_ / "out", fs::perms::owner_read | fs::perms::owner_exec);
+    try {
+        BatchTransform({a}, bmp, dir_ / "out");
+        ADD_FAILURE() << "a read-only folder was written";
+    } catch (const ZamoException& e) {
+        EXPECT_EQ(std::string(e.what()), "The output folder is read-only: " + (dir_ / "out").string());
+    }
+    fs::permissions(dir_ / "out", fs::perms::owner_all);
+    EXPECT_TRUE(Listing(dir_ / "out").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "in" / "_backup"));
+}
+
+// photo.jpg converted to PNG beside photo.png would replace that input
+// before its own turn, whatever the order and the overwrite choice.
+TEST_F(BatchFiles, AnOutputNeverReplacesAnotherInput) {
+    const fs::path jpg =
+        Put("in/photo.jpg", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(8, 200), 2, 1, "jpg", nullptr));
+    const fs::path png = Put("in/photo.png", Png(10));
+    BatchTransformConfig c;
+    c.OutputFormat = 1;
+    c.OverwriteExisting = true;
+    c.BackupOriginals = false;
+    const auto r = BatchTransform({jpg, png}, c, dir_ / "in");
+    ASSERT_EQ(r.Failures,
+              std::vector<std::string>{"photo.jpg: Output would replace another selected file: " + png.string()});
+    EXPECT_EQ(r.Succeeded, 1);
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(png).Rgba[0], 10) << "photo.png keeps its own pixels";
 }
 
 }  // namespace

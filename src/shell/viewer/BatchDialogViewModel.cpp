@@ -99,7 +99,8 @@ std::string BatchDialogViewModel::FileListText() const {
     std::string text;
     const size_t shown = std::min<size_t>(files_.size(), 15);
     for (size_t i = 0; i < shown; ++i) text += (i ? "\n" : "") + fs::path(files_[i]).filename().string();
-    if (files_.size() > 15) text += "\n" + I18n::English("Viewer.AndMore", files_.size() - 15);
+    // In the current language here: the notice shows the list as it is.
+    if (files_.size() > 15) text += "\n" + I18n::T("Viewer.AndMore", files_.size() - 15);
     return text;
 }
 

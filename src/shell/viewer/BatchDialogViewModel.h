@@ -94,7 +94,7 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
     // "N files selected for batch processing."
     std::string FilesCountText() const;
-    // The first 15 file names, then "... and N more".
+    // The first 15 file names, then "... and N more" in the current language.
     std::string FileListText() const;
     std::vector<RenamePreviewItem> Preview(const RenameInputs& inputs) const;
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "core/FileNameOrder.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/ImageCodecs.h"
@@ -38,7 +39,11 @@ std::vector<fs::path> ListSupportedImages(const fs::path& folder) {
         if (entry.is_directory(ignored)) continue;
         if (IsSupportedImagePath(entry.path())) files.push_back(entry.path());
     }
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    // All of one folder: the names decide, as in the file manager.
+    const FileNameOrder before;
+    std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+        return before(a.filename().native(), b.filename().native());
+    });
     return files;
 }
 

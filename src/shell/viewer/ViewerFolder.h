@@ -18,7 +18,8 @@ inline constexpr int32_t ThumbnailEdge = 160;
 
 // The extension (any case) is one of the fifteen the viewer lists.
 bool IsSupportedImagePath(const std::filesystem::path& path);
-// The supported files directly in the folder, by full path in ordinal order.
+// The supported files directly in the folder, by name as a file manager
+// lists them (FileNameOrder: img2 before img10, a.png before B.png).
 // Throws the file system's error when the folder cannot be read.
 std::vector<std::filesystem::path> ListSupportedImages(const std::filesystem::path& folder);
 // "512 B", "12.3 KB", "4.56 MB".

@@ -1910,7 +1910,8 @@ TEST(BatchEncryptionDialogViewTest, ItsCountsTakeTheirLanguagesPluralForms) {
         {"de", {"/tmp/a.png"}, "1 Datei ausgewählt."},
         {"de", {"/tmp/a.png", "/tmp/b.png"}, "2 Dateien ausgewählt."},
         {"es", {"/tmp/a.png"}, "1 archivo seleccionado."},
-        {"en", {"/tmp/a.png"}, "1 files selected."},
+        {"en", {"/tmp/a.png"}, "1 file selected."},
+        {"en", {"/tmp/a.png", "/tmp/b.png"}, "2 files selected."},
     };
     for (const auto& c : cases) {
         I18nService::Instance().SetLanguage(c.Language);

@@ -588,7 +588,7 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
 }
 
 // The viewer's counts take the form their number asks for in each language;
-// English keeps its one wording ("1 files selected for batch processing.").
+// English too ("1 file selected for batch processing.").
 TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
     struct English {
         ~English() { I18nService::Instance().SetLanguage("en"); }
@@ -605,7 +605,9 @@ TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
         {"es", "1 files selected for batch processing.", "1 archivo seleccionado para el procesamiento por lotes."},
         {"it", "1 files selected for batch processing.", "1 file selezionato per l'elaborazione batch."},
         {"tr", "1 files selected for batch processing.", "Toplu i\u015flem i\u00e7in 1 dosya se\u00e7ildi."},
-        {"en", "1 files selected for batch processing.", "1 files selected for batch processing."},
+        {"en", "1 files selected for batch processing.", "1 file selected for batch processing."},
+        {"en", "Cancelled after 0 of 1 file(s).", "Cancelled after 0 of 1 file."},
+        {"fr", "Cancelled after 1 of 5 file(s).", "Annul\u00e9 apr\u00e8s 1 sur 5 fichiers."},
         {"de", "Found 1 images in Fotos.", "1 Bild in Fotos gefunden."},
         {"de", "Found 3 images in Fotos.", "3 Bilder in Fotos gefunden."},
         {"fr", "Found 0 images in Photos.", "0 image trouv\u00e9e dans Photos."},

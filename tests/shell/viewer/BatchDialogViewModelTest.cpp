@@ -6,6 +6,7 @@
 
 #include "ViewerTestFolder.h"
 #include "io/ImageCodecs.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
@@ -288,6 +289,70 @@ TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
     I18nService::Instance().SetLanguage("en");
 }
 
+// Counts read in the number's form of each language, as the dialog shows
+// them (translated from the English the model keeps), and so do the reasons
+// a batch refuses a file or a folder for.
+TEST_F(BatchDialog, CountsAndRefusalsReadInEveryLanguage) {
+    auto one = Make(Images(1, "a"));
+    auto sixteen = Make(Images(16, "b"));
+    struct Row {
+        const char* Language;
+        std::vector<std::string> Texts;
+    };
+    const std::vector<Row> rows{
+        {"en",
+         {"1 file selected for batch processing.", "16 files selected for batch processing.",
+          "Cancelled after 0 of 1 file.", "Cancelled after 1 of 5 files.", "Cancelled after 1 of 1 file; 1 failed.",
+          "... and 1 more", "x.jpg: Output would replace another selected file: /p/x.png",
+          "The output folder is read-only: /p"}},
+        {"de",
+         {"1 Datei für die Stapelverarbeitung ausgewählt.", "16 Dateien für die Stapelverarbeitung ausgewählt.",
+          "Abgebrochen nach 0 von 1 Datei.", "Abgebrochen nach 1 von 5 Dateien.",
+          "Abgebrochen nach 1 von 1 Datei; 1 fehlgeschlagen.", "... und 1 weitere",
+          "x.jpg: Die Ausgabe würde eine andere ausgewählte Datei ersetzen: /p/x.png",
+          "Der Ausgabeordner ist schreibgeschützt: /p"}},
+        {"fr",
+         {"1 fichier sélectionné pour le traitement par lots.", "16 fichiers sélectionnés pour le traitement par lots.",
+          "Annulé après 0 sur 1 fichier.", "Annulé après 1 sur 5 fichiers.",
+          "Annulé après 1 sur 1 fichier ; 1 en échec.", "... et 1 de plus",
+          "x.jpg: La sortie remplacerait un autre fichier sélectionné : /p/x.png",
+          "Le dossier de sortie est en lecture seule : /p"}},
+        {"es",
+         {"1 archivo seleccionado para el procesamiento por lotes.",
+          "16 archivos seleccionados para el procesamiento por lotes.", "Cancelado tras 0 de 1 archivo.",
+          "Cancelado tras 1 de 5 archivos.", "Cancelado tras 1 de 1 archivo; 1 con errores.", "... y 1 más",
+          "x.jpg: La salida reemplazaría otro archivo seleccionado: /p/x.png",
+          "La carpeta de salida es de solo lectura: /p"}},
+        {"it",
+         {"1 file selezionato per l'elaborazione batch.", "16 file selezionati per l'elaborazione batch.",
+          "Annullato dopo 0 file su 1.", "Annullato dopo 1 file su 5.", "Annullato dopo 1 file su 1; 1 non riusciti.",
+          "... e 1 altro", "x.jpg: L'output sostituirebbe un altro file selezionato: /p/x.png",
+          "La cartella di output è di sola lettura: /p"}},
+        {"tr",
+         {"Toplu işlem için 1 dosya seçildi.", "Toplu işlem için 16 dosya seçildi.",
+          "1 dosyadan 0 tanesi işlendikten sonra iptal edildi.", "5 dosyadan 1 tanesi işlendikten sonra iptal edildi.",
+          "1 dosyanın 1 tanesinden sonra iptal edildi; 1 tanesi başarısız oldu.", "... ve 1 tane daha",
+          "x.jpg: Çıktı seçili başka bir dosyanın yerine geçerdi: /p/x.png", "Çıktı klasörü salt okunur: /p"}},
+    };
+    for (const Row& row : rows) {
+        I18nService& texts = I18nService::Instance();
+        texts.SetLanguage(row.Language);
+        const std::string list = sixteen->FileListText();
+        const std::vector<std::string> shown{
+            texts.Translate(one->FilesCountText()),
+            texts.Translate(sixteen->FilesCountText()),
+            texts.Translate(I18n::English("Viewer.CancelledAfter", 0, 1)),
+            texts.Translate(I18n::English("Viewer.CancelledAfter", 1, 5)),
+            texts.Translate(I18n::English("Viewer.CancelledAfterWithFailures", 1, 1, 1)),
+            list.substr(list.rfind('\n') + 1),
+            LocalizedBatchFailureLine("x.jpg: Output would replace another selected file: /p/x.png"),
+            texts.Translate("The output folder is read-only: /p"),
+        };
+        EXPECT_EQ(shown, row.Texts) << row.Language;
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 // A folder typed by name is the viewer's subfolder: the program's own
 // working folder is nowhere the user would look for the results.
 TEST_F(BatchDialog, ARelativeOutputFolderLiesBesideTheImages) {
@@ -328,7 +393,7 @@ TEST_F(BatchDialog, CancelledConversionLeavesOnlyWholeFiles) {
     }
     EXPECT_GE(written, 5u);
     EXPECT_LT(written, 50u);
-    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written) + " of 50 files.");
+    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written) + " of 50 file(s).");
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(vm->IsCancelling());
@@ -354,7 +419,7 @@ TEST_F(BatchDialog, ACancelledRunStillReportsItsFailures) {
     size_t written = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path() / "out")) written += entry.is_regular_file();
     ASSERT_LT(written, 40u);
-    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written + 3) + " of 43 files; 3 failed.");
+    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written + 3) + " of 43 file(s); 3 failed.");
     ASSERT_EQ(notices.size(), 1u);
     const std::string head =
         "Batch Stopped With Errors|" + std::to_string(written) + " succeeded, 3 failed:\n\nbad0.png: ";

@@ -110,7 +110,9 @@ protected:
     std::vector<std::string> notices;
 };
 
-TEST_F(Viewer, ListsSupportedFilesInOrdinalOrderAndKeepsUndecodableOnes) {
+// Names sort as the file manager shows them: by number and alphabet, not by
+// character codes (which put "B.png" before "a.png" and "img10" before "img2").
+TEST_F(Viewer, ListsSupportedFilesInNameOrderAndKeepsUndecodableOnes) {
     folder.Image("a.png", 2, 2);
     folder.Image("B.png", 2, 2);
     folder.Image("img10.png", 2, 2);
@@ -125,19 +127,19 @@ TEST_F(Viewer, ListsSupportedFilesInOrdinalOrderAndKeepsUndecodableOnes) {
     EXPECT_EQ(vm->StatusText(), "Found 6 images in " + folder.Path().filename().string() + ".");
     Listed(*vm);
     EXPECT_EQ(Names(*vm),
-              (std::vector<std::string>{"B.png", "PHOTO.JPG", "a.png", "broken.png", "img10.png", "img2.png"}));
+              (std::vector<std::string>{"a.png", "B.png", "broken.png", "img2.png", "img10.png", "PHOTO.JPG"}));
     EXPECT_EQ(vm->CurrentIndex(), 0);
     EXPECT_EQ(vm->CounterText(), "1 / 6");
     EXPECT_EQ(vm->DetailDimensions(), "2 × 2 px");
     EXPECT_EQ(vm->DetailFormat(), ".PNG");
 
-    const ViewerItem& broken = vm->Items()[3];
+    const ViewerItem& broken = vm->Items()[2];
     EXPECT_EQ(broken.Width, 0u);
     EXPECT_EQ(broken.InfoSummary, "5 B");
     EXPECT_FALSE(broken.Thumbnail);
-    EXPECT_EQ(vm->Items()[1].InfoSummary, "3×2 • " + ViewerFolder::FormatFileSize(vm->Items()[1].FileSizeBytes));
+    EXPECT_EQ(vm->Items()[5].InfoSummary, "3×2 • " + ViewerFolder::FormatFileSize(vm->Items()[5].FileSizeBytes));
     vm->SelectFileByPath(folder.File("BROKEN.PNG"));
-    EXPECT_EQ(vm->CurrentIndex(), 3);
+    EXPECT_EQ(vm->CurrentIndex(), 2);
     EXPECT_EQ(vm->DetailDimensions(), "Unknown");
 }
 
