@@ -1,5 +1,7 @@
 #include "app/panels/LayersPanel.h"
 
+#include <unordered_set>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -713,9 +715,9 @@ void LayersPanel::rebuildRows() {
 }
 
 void LayersPanel::syncSelection() {
-    const auto& ids = viewModel_.SelectedLayerIds();
+    const std::unordered_set<uint64_t> ids(viewModel_.SelectedLayerIds().begin(), viewModel_.SelectedLayerIds().end());
     for (auto& row : rows_)
-        if (row) row->setSelected(std::find(ids.begin(), ids.end(), row->row()->Id()) != ids.end());
+        if (row) row->setSelected(ids.contains(row->row()->Id()));
 }
 
 void LayersPanel::syncFilterState() {
@@ -924,7 +926,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i] == row) {
                 if (viewModel_.SelectedLayerIndex() != static_cast<int32_t>(i))
-                    viewModel_.SetSelectedLayerIndex(static_cast<int32_t>(i));
+                    viewModel_.SelectLayerRow(static_cast<int32_t>(i), true);
                 return true;
             }
         return false;  // the row went away while the menu was open
