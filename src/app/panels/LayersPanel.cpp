@@ -1,5 +1,6 @@
 #include "app/panels/LayersPanel.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QApplication>
@@ -694,21 +695,35 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
 
 void LayersPanel::rebuildRows() {
     endDrag();
-    // Old rows may be the ones whose event started this: they go later.
+    // A row the view model kept (the same layers in another order) keeps its
+    // widget and only takes its new place.
+    std::unordered_map<const LayerItemViewModel*, LayerRowWidget*> kept;
     for (auto& row : rows_) {
         if (!row) continue;
-        row->hide();
         rowsLayout_->removeWidget(row);
-        row->deleteLater();
+        kept.emplace(row->row().get(), row);
     }
     rows_.clear();
+    bool made = false;
     int position = 1;  // after the empty-filter note
     for (const auto& row : viewModel_.Layers()) {
-        auto* widget = new LayerRowWidget(*this, row, container_);
+        LayerRowWidget* widget = nullptr;
+        if (auto it = kept.find(row.get()); it != kept.end()) {
+            widget = it->second;
+            kept.erase(it);
+        } else {
+            widget = new LayerRowWidget(*this, row, container_);
+            made = true;
+        }
         rowsLayout_->insertWidget(position++, widget);
         rows_.emplace_back(widget);
     }
-    ++rebuilds_;
+    // Old rows may be the ones whose event started this: they go later.
+    for (const auto& [item, widget] : kept) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    if (made || !kept.empty()) ++rebuilds_;
     syncSelection();
     syncFilterState();
     syncProperties();

@@ -158,11 +158,30 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     const std::vector<int32_t> depths = LayerDepths(infos);
     const uint64_t active = engine ? engine->ActiveLayerId() : 0;
     layerInfos_ = infos;
-    bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
-    for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
-    if (reusable) {
+    // The same layers in another order (an arrange, its undo) keep their
+    // rows, pictures and all: only the order changes.
+    std::vector<LayerRowPtr> kept;
+    const bool sameLayers = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
+    if (sameLayers) {
+        std::unordered_map<uint64_t, LayerRowPtr> byId;
+        byId.reserve(layers_.size());
+        for (const auto& row : layers_) byId.emplace(row->Id(), row);
+        kept.reserve(infos.size());
+        for (size_t i = 0; i < infos.size(); ++i) {
+            auto it = byId.find(infos[i].Id);
+            if (it == byId.end() || !it->second || !it->second->MatchesStructure(infos[i], depths[i])) break;
+            kept.push_back(std::move(it->second));
+        }
+    }
+    if (sameLayers && kept.size() == infos.size()) {
+        const bool reordered = !std::equal(kept.begin(), kept.end(), layers_.begin(), layers_.end());
+        layers_ = std::move(kept);
         if (engine) engine->SyncTileLayers();
         for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
+        if (reordered) {
+            LayersReset();
+            OnPropertyChanged("Layers");
+        }
         return;
     }
     for (const auto& row : layers_) row->Detach();

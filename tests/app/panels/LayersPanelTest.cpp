@@ -1,4 +1,5 @@
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QComboBox>
@@ -616,6 +617,45 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
                      vm->Features().LayersFeature().Properties().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
+}
+
+// Arranging among five hundred layers, and undoing it, moves the rows and
+// their widgets into the document's order rather than making them anew.
+TEST_F(LayersPanelTest, AnArrangeAmongFiveHundredLayersAndItsUndoMoveTheRowsTheyHave) {
+    for (int i = 0; i < 497; ++i) MutableEngine(service).LayerList().AddLayer("L" + std::to_string(i));
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    LayersViewModel& layers = vm->Features().LayersFeature();
+    ASSERT_EQ(panel->rowWidgets().size(), 500u);
+    auto widgetsByName = [&] {
+        std::map<std::string, const LayerRowWidget*> widgets;
+        for (const auto& row : panel->rowWidgets()) widgets[row->row()->Name()] = row.data();
+        return widgets;
+    };
+    auto shownInOrder = [&] {
+        for (size_t i = 1; i < panel->rowWidgets().size(); ++i)
+            if (panel->rowWidgets()[i]->y() <= panel->rowWidgets()[i - 1]->y()) return false;
+        return Rows() == DocumentTopFirst();
+    };
+    const auto widgets = widgetsByName();
+    const int64_t rowRebuilds = layers.LayerRowRebuildCount();
+    const int widgetRebuilds = panel->rowRebuildCount();
+    QTest::mouseClick(RowWidget("L300"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("L300")->width() - 6, 8));
+    QTest::mouseClick(RowWidget("L20"), Qt::LeftButton, Qt::ControlModifier, QPoint(RowWidget("L20")->width() - 6, 8));
+    const std::vector<std::string> before = DocumentTopFirst();
+    layers.MoveLayerToTop();
+    QApplication::processEvents();
+    const std::vector<std::string> arranged = DocumentTopFirst();
+    EXPECT_EQ(std::vector<std::string>(arranged.begin(), arranged.begin() + 2),
+              (std::vector<std::string>{"L300", "L20"}));
+    EXPECT_TRUE(shownInOrder());
+    vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(DocumentTopFirst(), before);
+    EXPECT_TRUE(shownInOrder());
+    EXPECT_EQ(widgetsByName(), widgets);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rowRebuilds);
+    EXPECT_EQ(panel->rowRebuildCount(), widgetRebuilds);
 }
 
 // Edits that leave the stack as it was (a key typed into a text, a rename, an
