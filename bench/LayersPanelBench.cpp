@@ -7,14 +7,28 @@
 // BM_LayerThumbnailAfterStroke: an 8000 x 6000 layer painted with a small
 // rectangle, then its row's thumbnail brought up to date (about 400 MB of
 // memory with the composite): median and 95th percentile.
+//
+// BM_SendTopLayerToBack/N: N layers, the top one sent to the back from the
+// panel and the step undone; grows with N, not N squared.
+//
+// BM_ArrangeChosenLayers/N: N layers, every other one chosen, brought to
+// the front as one step and undone.
+//
+// BM_GroupChosenLayers/N: N small layers, every other one chosen, grouped
+// and undone.
+//
+// BM_SnapDropInsideAGroup/N: N layers in one group, the gap a drag of one of
+// them snaps to, as each move of the pointer asks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchPercentile.h"
 #include "engine/Engine.h"
+#include "engine/EngineLayerList.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -63,6 +77,76 @@ void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
         static_cast<double>(workspace.vm.Features().LayersFeature().LayerRowRebuildCount() - rebuilds);
 }
 BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A document of count small layers in the panel.
+struct Stack {
+    explicit Stack(int64_t count) : service(workspace.Open(16, 16)) {
+        for (int64_t i = 1; i < count; ++i) MutableEngine(service).LayerList().AddLayer("Layer " + std::to_string(i));
+        Layers().RefreshLayers();
+    }
+    LayersViewModel& Layers() { return workspace.vm.Features().LayersFeature(); }
+    // Every other row chosen, the first of them active.
+    void ChooseEveryOther() {
+        Layers().SelectLayerRow(0);
+        for (int32_t row = 2; row < static_cast<int32_t>(Layers().Layers().size()); row += 2)
+            Layers().ToggleLayerInSelection(row);
+    }
+    Workspace workspace;
+    std::shared_ptr<EngineService> service;
+};
+
+template <typename Edit>
+void TimeEditAndUndo(benchmark::State& state, Stack& stack, Edit&& edit) {
+    for (auto _ : state) {
+        edit();
+        stack.service->Undo();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SendTopLayerToBack(benchmark::State& state) {
+    Stack stack(state.range(0));
+    TimeEditAndUndo(state, stack, [&] {
+        stack.Layers().SelectLayerRow(0);
+        stack.Layers().MoveLayerToBottom();
+    });
+}
+BENCHMARK(BM_SendTopLayerToBack)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ArrangeChosenLayers(benchmark::State& state) {
+    Stack stack(state.range(0));
+    TimeEditAndUndo(state, stack, [&] {
+        stack.ChooseEveryOther();
+        stack.Layers().MoveLayerToTop();
+    });
+}
+BENCHMARK(BM_ArrangeChosenLayers)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_GroupChosenLayers(benchmark::State& state) {
+    Stack stack(state.range(0));
+    TimeEditAndUndo(state, stack, [&] {
+        stack.ChooseEveryOther();
+        stack.workspace.vm.FindCommand("GroupLayersCommand")->Execute({});
+    });
+}
+BENCHMARK(BM_GroupChosenLayers)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_SnapDropInsideAGroup(benchmark::State& state) {
+    Stack stack(state.range(0));
+    EngineLayerList& list = MutableEngine(stack.service).LayerList();
+    const uint64_t group = list.AddGroup("Group");
+    for (uint64_t id : list.GetAllLayerIds())
+        if (id != group) list.ReparentLayer(id, true, group);
+    stack.Layers().RefreshLayers();
+    const auto rows = static_cast<int32_t>(stack.Layers().Layers().size());
+    int32_t step = 0;
+    for (auto _ : state) {
+        const int32_t source = 1 + step % (rows - 1);
+        benchmark::DoNotOptimize(stack.Layers().SnapDropBoundary(source, (step++ * 7) % rows));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SnapDropInsideAGroup)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     Workspace workspace;

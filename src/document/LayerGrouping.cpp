@@ -1,6 +1,9 @@
 #include "document/LayerGrouping.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,36 +15,68 @@ namespace zamo {
 uint64_t LayerGrouping::Group(Document& doc, std::span<const uint64_t> ids, const std::string& name) {
     doc.ValidateLayerHierarchy();
     if (ids.empty()) return 0;
-    const Layer* first = doc.GetLayerById(ids.front());
-    if (!first) return 0;
-    const std::optional<uint64_t> parent = first->ParentId;
+    // Each layer's place and the size of its subtree, in one pass: a group
+    // comes after its layers, bottom first.
+    std::unordered_map<uint64_t, std::pair<int32_t, int32_t>> placeAndSize;
+    placeAndSize.reserve(doc.Layers.size());
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        const Layer& layer = *doc.Layers[i];
+        auto& [place, size] = placeAndSize[layer.Id];
+        place = static_cast<int32_t>(i);
+        size += 1;
+        if (layer.ParentId) placeAndSize[*layer.ParentId].second += size;
+    }
+    // A layer inside another of the chosen goes along with it, as a range
+    // of rows taken with Shift chooses a group with its layers.
+    const std::unordered_set<uint64_t> chosen(ids.begin(), ids.end());
+    const auto insideChosen = [&](const Layer& layer) {
+        for (std::optional<uint64_t> at = layer.ParentId; at;) {
+            if (chosen.contains(*at)) return true;
+            auto parent = placeAndSize.find(*at);
+            at = parent == placeAndSize.end() ? std::nullopt
+                                              : doc.Layers[static_cast<size_t>(parent->second.first)]->ParentId;
+        }
+        return false;
+    };
+    std::optional<std::optional<uint64_t>> parent;
     // Siblings' subtrees do not overlap; bottom first.
     std::vector<std::pair<int32_t, int32_t>> ranges;
-    for (uint64_t id : ids) {
-        const Layer* layer = doc.GetLayerById(id);
-        if (!layer || layer->ParentId != parent) return 0;
-        const auto range = doc.SubtreeRange(id);
-        if (std::find(ranges.begin(), ranges.end(), range) == ranges.end()) ranges.push_back(range);
+    for (uint64_t id : chosen) {
+        auto found = placeAndSize.find(id);
+        if (found == placeAndSize.end()) return 0;
+        const Layer& layer = *doc.Layers[static_cast<size_t>(found->second.first)];
+        if (insideChosen(layer)) continue;
+        if (parent && *parent != layer.ParentId) return 0;
+        parent = layer.ParentId;
+        const auto [place, size] = found->second;
+        ranges.emplace_back(place + 1 - size, place + 1);
     }
-    std::sort(ranges.begin(), ranges.end());
     const LayerList before = LayerOps::CloneLayers(doc.Layers);
     std::shared_ptr<Layer> group = Layer::NewTransparent(name, static_cast<uint32_t>(std::max(doc.Width, 0)),
                                                          static_cast<uint32_t>(std::max(doc.Height, 0)));
     group->Type = LayerType::Group;
     group->IsGroup = true;
     group->Id = doc.AllocateLayerId();
-    group->ParentId = parent;
-    LayerList gathered;
-    int32_t taken = 0;
+    group->ParentId = *parent;
+    // The chosen subtrees leave the list in one pass, keeping their order,
+    // and go back as the group's layers where the topmost of them ended.
+    std::vector<bool> taken(doc.Layers.size(), false);
+    int32_t top = 0;
     for (const auto& [start, end] : ranges) {
-        gathered.insert(gathered.end(), doc.Layers.begin() + start - taken, doc.Layers.begin() + end - taken);
-        gathered.back()->ParentId = group->Id;
-        doc.Layers.erase(doc.Layers.begin() + start - taken, doc.Layers.begin() + end - taken);
-        taken += end - start;
+        std::fill(taken.begin() + start, taken.begin() + end, true);
+        doc.Layers[static_cast<size_t>(end - 1)]->ParentId = group->Id;
+        top = std::max(top, end);
+    }
+    LayerList gathered;
+    LayerList rest;
+    int32_t at = 0;
+    for (size_t i = 0; i < doc.Layers.size(); ++i) {
+        (taken[i] ? gathered : rest).push_back(std::move(doc.Layers[i]));
+        if (static_cast<int32_t>(i) < top && !taken[i]) ++at;
     }
     gathered.push_back(group);
-    const int32_t at = ranges.back().second - taken;
-    doc.Layers.insert(doc.Layers.begin() + at, gathered.begin(), gathered.end());
+    rest.insert(rest.begin() + at, gathered.begin(), gathered.end());
+    doc.Layers = std::move(rest);
     doc.CommitStructureSnapshot(before, true, group->Id, "Group Layers");
     return group->Id;
 }

@@ -16,7 +16,8 @@ struct LayerChoice {
 }  // namespace
 
 void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
-                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive) {
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
+                          bool keepChoice) {
     const std::vector<uint64_t>& chosen = doc.ChosenLayerIds;
     const auto isChosen = [&chosen](uint64_t id) {
         return std::find(chosen.begin(), chosen.end(), id) != chosen.end();
@@ -25,7 +26,7 @@ void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::L
     LayerChoice before{previousActive, {}};
     if (previousActive) before.Chosen = isChosen(*previousActive) ? chosen : std::vector<uint64_t>{*previousActive};
     LayerChoice after{active, {}};
-    if (active) after.Chosen = {*active};
+    if (active) after.Chosen = keepChoice && active == previousActive ? before.Chosen : std::vector<uint64_t>{*active};
     auto sides = std::make_shared<const std::pair<LayerChoice, LayerChoice>>(std::move(before), std::move(after));
     Document* target = &doc;
     const auto take = [target](const LayerChoice& choice) {

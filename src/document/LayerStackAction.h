@@ -12,8 +12,11 @@ namespace zamo {
 // the choice of layers on either side of it (Document::ChosenLayerIds):
 // before it previousActive, with the layers chosen along with it; after it
 // the active layer alone, as the layers panel leaves it after every edit of
-// the stack. Undo and redo give the choice back with the layers.
+// the stack, or with keepChoice (an edit that only reorders the layers it
+// was given) the same choice as before. Undo and redo give the choice back
+// with the layers.
 void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
-                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive);
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
+                          bool keepChoice = false);
 
 }  // namespace zamo

@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
 
+#include "document/DurvLayerHierarchyException.h"
 #include "document/LayerOps.h"
 #include "document/LayerStackAction.h"
 #include "engine/Engine.h"
@@ -9,14 +13,29 @@
 namespace zamo {
 namespace {
 
+// The layers in the order of ids (bottom first), or nothing when ids does
+// not name every layer exactly once. One pass over each, so a stack of
+// hundreds of layers is put in order as cheaply as it is read.
+std::optional<LayerList> InOrder(const LayerList& layers, std::span<const uint64_t> ids) {
+    if (ids.size() != layers.size()) return std::nullopt;
+    std::unordered_map<uint64_t, const std::shared_ptr<Layer>*> byId;
+    byId.reserve(layers.size());
+    for (const auto& layer : layers) byId.emplace(layer->Id, &layer);
+    LayerList sorted;
+    sorted.reserve(layers.size());
+    for (uint64_t id : ids) {
+        auto it = byId.find(id);
+        if (it == byId.end() || !it->second) return std::nullopt;
+        sorted.push_back(*it->second);
+        it->second = nullptr;  // named twice is not an order
+    }
+    return sorted;
+}
+
 // Puts the layers into the order of ids (bottom first); an order that no
 // longer names every layer leaves the stack as it is.
 void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
-    LayerList sorted;
-    for (uint64_t id : ids)
-        for (const auto& layer : layers)
-            if (layer->Id == id) sorted.push_back(layer);
-    if (sorted.size() == layers.size()) layers = std::move(sorted);
+    if (std::optional<LayerList> sorted = InOrder(layers, ids)) layers = std::move(*sorted);
 }
 
 }  // namespace
@@ -71,29 +90,52 @@ bool EngineLayerList::RenameLayer(uint64_t id, std::string name) {
 }
 
 bool EngineLayerList::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
-    engine_.RecordingDocument();
+    Document& document = engine_.RecordingDocument();
     const std::vector<uint64_t> before = GetAllLayerIds();
-    // Selection-sorts a copy of the order the caller sees, moving each layer
-    // the engine takes into its wanted place; a refused step leaves the
-    // engine's order apart from the wanted one, which the caller sees.
-    std::vector<uint64_t> rows(before.rbegin(), before.rend());
-    const auto count = static_cast<int32_t>(rows.size());
-    for (int32_t i = 0; i < count && i < static_cast<int32_t>(topFirst.size()); ++i) {
-        const uint64_t wanted = topFirst[static_cast<size_t>(i)];
-        if (rows[static_cast<size_t>(i)] == wanted) continue;
-        auto it = std::find(rows.begin() + i + 1, rows.end(), wanted);
-        if (it == rows.end()) continue;
-        MoveLayer(wanted, count - 1 - i);
-        rows.erase(it);
-        rows.insert(rows.begin() + i, wanted);
+    if (!TakeWholeOrder(topFirst)) {
+        // Selection-sorts a copy of the order the caller sees, moving each
+        // layer the engine takes into its wanted place; a refused step leaves
+        // the engine's order apart from the wanted one, which the caller sees.
+        std::vector<uint64_t> rows(before.rbegin(), before.rend());
+        const auto count = static_cast<int32_t>(rows.size());
+        for (int32_t i = 0; i < count && i < static_cast<int32_t>(topFirst.size()); ++i) {
+            const uint64_t wanted = topFirst[static_cast<size_t>(i)];
+            if (rows[static_cast<size_t>(i)] == wanted) continue;
+            auto it = std::find(rows.begin() + i + 1, rows.end(), wanted);
+            if (it == rows.end()) continue;
+            MoveLayer(wanted, count - 1 - i);
+            rows.erase(it);
+            rows.insert(rows.begin() + i, wanted);
+        }
     }
     const std::vector<uint64_t> after = GetAllLayerIds();
     if (before == after) return false;
     // The order by id, so undo puts every layer back whatever happened to
     // the indexes in between.
     PushLayerStackAction(
-        Doc(), [before](LayerList& layers) { Reorder(layers, before); },
-        [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0, Doc().ActiveLayerId());
+        document, [before](LayerList& layers) { Reorder(layers, before); },
+        [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0, document.ActiveLayerId(),
+        true);
+    return true;
+}
+
+bool EngineLayerList::TakeWholeOrder(std::span<const uint64_t> topFirst) {
+    engine_.History().CommitPendingStrokeHistory();
+    Document& document = Doc();
+    const std::vector<uint64_t> bottomFirst(topFirst.rbegin(), topFirst.rend());
+    std::optional<LayerList> sorted = InOrder(document.Layers, bottomFirst);
+    if (!sorted) return false;
+    const std::optional<uint64_t> activeId = document.ActiveLayerId();
+    std::swap(document.Layers, *sorted);
+    try {
+        document.ValidateLayerHierarchy();
+    } catch (const DurvLayerHierarchyException&) {
+        std::swap(document.Layers, *sorted);
+        return false;
+    }
+    if (activeId) document.SetActiveLayer(document.LayerIndexById(*activeId));
+    document.MarkStructuralChange();
+    AfterLayerListChange();
     return true;
 }
 

@@ -79,9 +79,11 @@ public:
     // "Rename Layer: " + name; false for an unknown id, an empty name or the
     // name the layer has.
     bool RenameLayer(uint64_t id, std::string name);
-    // Moves layers one at a time until the stack reads topFirst (the topmost
-    // layer first), as one entry; false when the order did not change.
-    // Steps MoveLayer refuses are skipped.
+    // Puts the stack in the order topFirst (the topmost layer first), as one
+    // entry; false when the order did not change. An order that names every
+    // layer once and keeps the groups whole is taken in one go; any other is
+    // reached by moving layers one at a time, skipping the steps MoveLayer
+    // refuses.
     bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
     // Sets the visibility of several layers as one entry; layers already in
     // the wanted state and unknown ids are left out, and nothing is recorded
@@ -108,6 +110,10 @@ private:
     // when any changed.
     template <typename Change>
     bool PushLinkChange(std::string label, Change&& change);
+
+    // Takes topFirst as the stack's order when it names every layer once and
+    // keeps the group hierarchy; false, nothing changed, otherwise. No history.
+    bool TakeWholeOrder(std::span<const uint64_t> topFirst);
 
     Document& Doc() const;
 

@@ -1,5 +1,8 @@
 #include "app/panels/LayersPanel.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -692,30 +695,44 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
 
 void LayersPanel::rebuildRows() {
     endDrag();
-    // Old rows may be the ones whose event started this: they go later.
+    // A row the view model kept (the same layers in another order) keeps its
+    // widget and only takes its new place.
+    std::unordered_map<const LayerItemViewModel*, LayerRowWidget*> kept;
     for (auto& row : rows_) {
         if (!row) continue;
-        row->hide();
         rowsLayout_->removeWidget(row);
-        row->deleteLater();
+        kept.emplace(row->row().get(), row);
     }
     rows_.clear();
+    bool made = false;
     int position = 1;  // after the empty-filter note
     for (const auto& row : viewModel_.Layers()) {
-        auto* widget = new LayerRowWidget(*this, row, container_);
+        LayerRowWidget* widget = nullptr;
+        if (auto it = kept.find(row.get()); it != kept.end()) {
+            widget = it->second;
+            kept.erase(it);
+        } else {
+            widget = new LayerRowWidget(*this, row, container_);
+            made = true;
+        }
         rowsLayout_->insertWidget(position++, widget);
         rows_.emplace_back(widget);
     }
-    ++rebuilds_;
+    // Old rows may be the ones whose event started this: they go later.
+    for (const auto& [item, widget] : kept) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    if (made || !kept.empty()) ++rebuilds_;
     syncSelection();
     syncFilterState();
     syncProperties();
 }
 
 void LayersPanel::syncSelection() {
-    const auto& ids = viewModel_.SelectedLayerIds();
+    const std::unordered_set<uint64_t> ids(viewModel_.SelectedLayerIds().begin(), viewModel_.SelectedLayerIds().end());
     for (auto& row : rows_)
-        if (row) row->setSelected(std::find(ids.begin(), ids.end(), row->row()->Id()) != ids.end());
+        if (row) row->setSelected(ids.contains(row->row()->Id()));
 }
 
 void LayersPanel::syncFilterState() {
@@ -924,7 +941,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i] == row) {
                 if (viewModel_.SelectedLayerIndex() != static_cast<int32_t>(i))
-                    viewModel_.SetSelectedLayerIndex(static_cast<int32_t>(i));
+                    viewModel_.SelectLayerRow(static_cast<int32_t>(i), true);
                 return true;
             }
         return false;  // the row went away while the menu was open

@@ -118,7 +118,8 @@ public:
     LayersViewModel& viewModel() const { return viewModel_; }
     // The row widgets, in the view model's order.
     const std::vector<QPointer<LayerRowWidget>>& rowWidgets() const { return rows_; }
-    // How many times the row widgets were made anew.
+    // How many times the row widgets were made anew (a reorder of the same
+    // layers moves them instead).
     int rowRebuildCount() const { return rebuilds_; }
     QFrame* dropIndicator() const { return dropIndicator_; }
     QLineEdit* searchBox() const { return search_; }

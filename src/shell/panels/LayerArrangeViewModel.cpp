@@ -1,5 +1,6 @@
 #include "shell/panels/LayerArrangeViewModel.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,26 @@ void LayerArrangeViewModel::DistributeLayers(const std::string& axis) {
                                : "Counted.Code.Status.Distributed0LayersWithEqualGaps",
             outcome.Arranged, parts));
     }
+}
+
+bool LayerArrangeViewModel::ArrangeChosenLayers(LayerArrangeStep step, std::string_view stepName,
+                                                std::string_view unmoved) {
+    const std::vector<uint64_t> chosen = layers_.SelectedLayerIds();
+    if (chosen.size() < 2) return false;
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return true;
+    std::vector<LayerInfo> topFirst = engine->Layers();
+    std::reverse(topFirst.begin(), topFirst.end());
+    const std::vector<uint64_t> wanted = ArrangedRowOrder(topFirst, chosen, step);
+    const bool same = std::equal(wanted.begin(), wanted.end(), topFirst.begin(), topFirst.end(),
+                                 [](uint64_t id, const LayerInfo& info) { return info.Id == id; });
+    // The engine keeps the choice with the step, so the rows show it again.
+    if (same || !engine->ArrangeLayers(wanted, std::string(stepName))) {
+        if (!unmoved.empty()) SetStatusMessage(std::string(unmoved));
+        return true;
+    }
+    layers_.RefreshLayers();
+    return true;
 }
 
 }  // namespace zamo

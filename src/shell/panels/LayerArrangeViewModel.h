@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shell/main/FeatureViewModel.h"
+#include "shell/panels/LayerRowOrder.h"
 
 namespace zamo {
 
@@ -20,7 +22,8 @@ class LayerArrangeViewModel;
 // more line up with each other, or with the selection's bounds when there is
 // a selection; one lines up with the selection's bounds, or with the canvas.
 // Distribute spaces three or more with equal gaps between them. The status
-// line says what was done, or why nothing was.
+// line says what was done, or why nothing was. Several chosen layers also
+// move through the stack together.
 class LayerArrangeViewModel final : public FeatureViewModel {
 public:
     LayerArrangeViewModel(EditorContext& context, LayersViewModel& layers);
@@ -32,6 +35,11 @@ public:
 
     void AlignLayers(const std::string& target);
     void DistributeLayers(const std::string& axis);
+    // Moves the chosen layers by the step, each among the layers of its own
+    // level, as one step named stepName that keeps them chosen; the unmoved
+    // status when none can move. False, nothing done, with fewer than two
+    // chosen.
+    bool ArrangeChosenLayers(LayerArrangeStep step, std::string_view stepName, std::string_view unmoved);
 
 private:
     LayersViewModel& layers_;

@@ -1,6 +1,7 @@
 #include "shell/panels/LayersViewModel.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -18,6 +19,19 @@ namespace {
 // it around the edits of the stack.
 void HandOverChoice(const std::shared_ptr<EngineService>& engine, const std::vector<uint64_t>& ids) {
     if (engine) engine->ChooseLayers(ids);
+}
+
+// The row after the last of the source's level (its group's end, or the row
+// count at the top level); -1 for a row outside the list.
+int32_t DropScopeEnd(const LayersViewModel& vm, int32_t source, const std::unordered_map<uint64_t, int32_t>& rows) {
+    const auto& layers = vm.Layers();
+    const auto count = static_cast<int32_t>(layers.size());
+    if (source < 0 || source >= count) return -1;
+    const auto& parent = layers[static_cast<size_t>(source)]->ParentId();
+    if (!parent) return count;
+    auto it = rows.find(*parent);
+    if (it == rows.end()) return -1;
+    return it->second + vm.CountDescendantRows(it->second) + 1;
 }
 
 }  // namespace
@@ -125,9 +139,10 @@ void LayersViewModel::RefreshLayers() {
     const auto isActive = [active](uint64_t id) { return id == active; };
     if (engine && std::any_of(engine->ChosenLayerIds().begin(), engine->ChosenLayerIds().end(), isActive))
         selectedLayerIds_ = engine->ChosenLayerIds();
-    std::erase_if(selectedLayerIds_, [&](uint64_t id) {
-        return std::none_of(layers_.begin(), layers_.end(), [id](const auto& row) { return row->Id() == id; });
-    });
+    std::unordered_set<uint64_t> shown;
+    shown.reserve(layers_.size());
+    for (const auto& row : layers_) shown.insert(row->Id());
+    std::erase_if(selectedLayerIds_, [&](uint64_t id) { return !shown.contains(id); });
     if (active && std::none_of(selectedLayerIds_.begin(), selectedLayerIds_.end(), isActive))
         selectedLayerIds_ = {active};
     // The panels highlight these rows: a new, removed or re-activated layer moves the highlight.
@@ -143,11 +158,30 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     const std::vector<int32_t> depths = LayerDepths(infos);
     const uint64_t active = engine ? engine->ActiveLayerId() : 0;
     layerInfos_ = infos;
-    bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
-    for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
-    if (reusable) {
+    // The same layers in another order (an arrange, its undo) keep their
+    // rows, pictures and all: only the order changes.
+    std::vector<LayerRowPtr> kept;
+    const bool sameLayers = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
+    if (sameLayers) {
+        std::unordered_map<uint64_t, LayerRowPtr> byId;
+        byId.reserve(layers_.size());
+        for (const auto& row : layers_) byId.emplace(row->Id(), row);
+        kept.reserve(infos.size());
+        for (size_t i = 0; i < infos.size(); ++i) {
+            auto it = byId.find(infos[i].Id);
+            if (it == byId.end() || !it->second || !it->second->MatchesStructure(infos[i], depths[i])) break;
+            kept.push_back(std::move(it->second));
+        }
+    }
+    if (sameLayers && kept.size() == infos.size()) {
+        const bool reordered = !std::equal(kept.begin(), kept.end(), layers_.begin(), layers_.end());
+        layers_ = std::move(kept);
         if (engine) engine->SyncTileLayers();
         for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
+        if (reordered) {
+            LayersReset();
+            OnPropertyChanged("Layers");
+        }
         return;
     }
     for (const auto& row : layers_) row->Detach();
@@ -216,10 +250,19 @@ uint64_t LayersViewModel::SelectedLayerId() const {
     return row ? row->Id() : 0;
 }
 
-void LayersViewModel::SelectLayerRow(int32_t index) {
+void LayersViewModel::SelectLayerRow(int32_t index, bool keepChoice) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
-    if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
-    OnSelectedLayerIndexChanged(index);
+    const std::vector<uint64_t> chosen = selectedLayerIds_;
+    if (index != SelectedLayerIndex())
+        SetSelectedLayerIndex(index);
+    else
+        OnSelectedLayerIndexChanged(index);
+    if (!keepChoice || index < 0 || chosen.size() < 2 ||
+        std::find(chosen.begin(), chosen.end(), layers_[static_cast<size_t>(index)]->Id()) == chosen.end())
+        return;
+    selectedLayerIds_ = chosen;
+    HandOverChoice(Context().ActiveDocument(), selectedLayerIds_);
+    OnPropertyChanged("SelectedLayerIds");
 }
 
 void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
@@ -505,33 +548,31 @@ bool LayersViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
     return found;
 }
 
-bool LayersViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k,
-                                                const std::unordered_map<uint64_t, int32_t>& rows) const {
+bool LayersViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k, int32_t scopeEnd) const {
     const auto count = static_cast<int32_t>(layers_.size());
-    if (source < 0 || source >= count || k < 0 || k > count) return false;
+    if (source < 0 || source >= count || k < 0 || k > count || scopeEnd < 0) return false;
     const auto& parent = layers_[static_cast<size_t>(source)]->ParentId();
     if (!parent) return k == count || !layers_[static_cast<size_t>(k)]->ParentId();
-    auto it = rows.find(*parent);
-    if (it == rows.end()) return false;
-    const int32_t end = it->second + CountDescendantRows(it->second, rows) + 1;
-    if (k == end) return true;
+    if (k == scopeEnd) return true;
     if (k >= count) return false;
     return layers_[static_cast<size_t>(k)]->ParentId() == parent;
 }
 
 bool LayersViewModel::IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const {
-    return IsDropBoundaryAllowedCore(sourceIndex, boundaryIndex, BuildRowIndexMap());
+    return IsDropBoundaryAllowedCore(sourceIndex, boundaryIndex, DropScopeEnd(*this, sourceIndex, BuildRowIndexMap()));
 }
 
 int32_t LayersViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const {
     const auto count = static_cast<int32_t>(layers_.size());
     const int32_t clamped = std::clamp(rawBoundary, 0, count);
     if (sourceIndex < 0 || sourceIndex >= count) return clamped;
-    const auto rows = BuildRowIndexMap();
+    // The end of the layer's level once, not per gap: a drag over a large
+    // group asks at every move.
+    const int32_t scopeEnd = DropScopeEnd(*this, sourceIndex, BuildRowIndexMap());
     int32_t best = -1;
     int64_t bestDistance = 0;
     for (int32_t k = 0; k <= count; ++k) {
-        if (!IsDropBoundaryAllowedCore(sourceIndex, k, rows)) continue;
+        if (!IsDropBoundaryAllowedCore(sourceIndex, k, scopeEnd)) continue;
         const int64_t distance = std::abs(static_cast<int64_t>(k) - rawBoundary);
         if (best < 0 || distance <= bestDistance) {
             best = k;
@@ -544,10 +585,10 @@ int32_t LayersViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBounda
 int32_t LayersViewModel::SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary,
                                                      int32_t direction) const {
     if (direction == 0) return -1;
-    const auto rows = BuildRowIndexMap();
+    const int32_t scopeEnd = DropScopeEnd(*this, sourceIndex, BuildRowIndexMap());
     const auto count = static_cast<int32_t>(layers_.size());
     for (int32_t k = rawBoundary; k >= 0 && k <= count; k += direction > 0 ? 1 : -1)
-        if (IsDropBoundaryAllowedCore(sourceIndex, k, rows)) return k;
+        if (IsDropBoundaryAllowedCore(sourceIndex, k, scopeEnd)) return k;
     return -1;
 }
 
@@ -598,10 +639,13 @@ bool LayersViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int3
     // The rows move first, so the views that follow the change find them in
     // place and keep them; a step the engine refuses shows as the two orders
     // parting below.
+    std::unordered_map<uint64_t, LayerRowPtr> byId;
+    byId.reserve(layers_.size());
+    for (const auto& row : layers_) byId.emplace(row->Id(), row);
     std::vector<LayerRowPtr> rows;
+    rows.reserve(wanted.size());
     for (uint64_t id : wanted)
-        for (const auto& row : layers_)
-            if (row->Id() == id) rows.push_back(row);
+        if (auto it = byId.find(id); it != byId.end()) rows.push_back(it->second);
     if (rows.size() == layers_.size()) layers_ = std::move(rows);
     engine->ArrangeLayers(wanted, description);
     // Rows moved by hand still carry the records of their old positions.
@@ -626,10 +670,20 @@ void LayersViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
     MoveLayerSubtreeToIndex(index, index + delta);
 }
 
-void LayersViewModel::MoveLayerUp() { MoveLayerByIndex(SelectedLayerIndex_, -1); }
-void LayersViewModel::MoveLayerDown() { MoveLayerByIndex(SelectedLayerIndex_, 1); }
+void LayersViewModel::MoveLayerUp() {
+    if (!arrange_.ArrangeChosenLayers(LayerArrangeStep::Forward, "Move Layer Up", {}))
+        MoveLayerByIndex(SelectedLayerIndex_, -1);
+}
+
+void LayersViewModel::MoveLayerDown() {
+    if (!arrange_.ArrangeChosenLayers(LayerArrangeStep::Backward, "Move Layer Down", {}))
+        MoveLayerByIndex(SelectedLayerIndex_, 1);
+}
 
 void LayersViewModel::MoveLayerToTop() {
+    if (arrange_.ArrangeChosenLayers(LayerArrangeStep::ToFront, "Bring to Front",
+                                     "The chosen layers are already at the top of their levels"))
+        return;
     const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     // The top of the layer's own level: inside a group that is the first
@@ -641,6 +695,9 @@ void LayersViewModel::MoveLayerToTop() {
 }
 
 void LayersViewModel::MoveLayerToBottom() {
+    if (arrange_.ArrangeChosenLayers(LayerArrangeStep::ToBack, "Send to Back",
+                                     "The chosen layers are already at the bottom of their levels"))
+        return;
     const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     const int32_t span = CountDescendantRows(source);

@@ -98,7 +98,9 @@ public:
     void EndTextEditOn(uint64_t id);
     // Makes the row's layer the active one and the only one chosen, also
     // when it already is; -1 or an index out of range clears the selection.
-    void SelectLayerRow(int32_t index);
+    // With keepChoice a row among several chosen keeps them all chosen (a
+    // row menu opened on one of them acts on them all).
+    void SelectLayerRow(int32_t index, bool keepChoice = false);
     LayerItemViewModel* SelectedLayer() const override;
     uint64_t SelectedLayerId() const override;
     void ToggleSelectedLayerVisible() override {
@@ -149,6 +151,9 @@ public:
     void MergeVisible();
 
     // ---- Ordering and drop boundaries ----
+    // With one layer chosen these move its row; with several, each chosen
+    // layer moves among the layers of its own level, as one step that keeps
+    // the choice.
     void MoveLayerUp();
     void MoveLayerDown();
     void MoveLayerToTop();
@@ -168,8 +173,7 @@ private:
     void SyncLayerRows(const std::vector<LayerInfo>& infos);
     void UpdateLayerPanelVisibility();
     std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
-    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
-                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary, int32_t scopeEnd) const;
     int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
     bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
     bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);

@@ -1,3 +1,6 @@
+#include <functional>
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -195,6 +198,121 @@ TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     QApplication::processEvents();
     EXPECT_EQ(Rows(), DocumentTopFirst());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
+}
+
+// Several layers chosen with Ctrl move together, each among the layers of
+// its level, as one step per command that keeps them chosen; undo puts back
+// the exact order and the choice.
+TEST_F(LayersPanelTest, ArrangingSeveralChosenLayersMovesThemAllAsOneStep) {
+    for (const char* name : {"D", "E", "F", "G", "H"}) service->AddLayer(name);
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    const std::vector<std::string> start{"H", "G", "F", "E", "D", "C", "B", "A"};
+    ASSERT_EQ(DocumentTopFirst(), start);
+    auto click = [&](const char* name, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(RowWidget(name), Qt::LeftButton, modifiers, QPoint(RowWidget(name)->width() - 6, 8));
+    };
+    click("G", Qt::NoModifier);
+    click("E", Qt::ControlModifier);
+    click("B", Qt::ControlModifier);
+    LayersViewModel& layers = vm->Features().LayersFeature();
+    const std::vector<uint64_t> chosen{Id("G"), Id("E"), Id("B")};
+    ASSERT_EQ(layers.SelectedLayerIds(), chosen);
+    auto chosenRows = [&] {
+        std::vector<std::string> names;
+        for (const auto& row : panel->rowWidgets())
+            if (row && row->isSelected()) names.push_back(row->row()->Name());
+        return names;
+    };
+    // The menu of a chosen row acts on every chosen layer, and its row becomes the active one.
+    auto fromMenu = [&](const char* row, const char* item) {
+        std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget(row)->row()));
+        menu->findChild<QAction*>(item)->trigger();
+        QApplication::processEvents();
+    };
+    auto* up = panel->findChild<QToolButton*>("MoveLayerUpButton");
+    auto* down = panel->findChild<QToolButton*>("MoveLayerDownButton");
+    ASSERT_TRUE(up && down);
+    struct Step {
+        std::function<void()> Run;
+        std::vector<std::string> Wanted;
+        const char* Name;
+        const char* Active;
+    };
+    const Step steps[] = {
+        {[&] { up->click(); }, {"G", "H", "E", "F", "D", "B", "C", "A"}, "Move Layer Up", "G"},
+        {[&] { up->click(); }, {"G", "E", "H", "F", "B", "D", "C", "A"}, "Move Layer Up", "G"},
+        {[&] { down->click(); }, {"H", "G", "E", "F", "D", "B", "C", "A"}, "Move Layer Down", "G"},
+        {[&] { fromMenu("E", "MoveLayerToBottom"); }, {"H", "F", "D", "C", "A", "G", "E", "B"}, "Send to Back", "E"},
+        {[&] { fromMenu("E", "MoveLayerToTop"); }, {"G", "E", "B", "H", "F", "D", "C", "A"}, "Bring to Front", "E"},
+    };
+    std::vector<std::vector<std::string>> orders{start};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        const int entries = service->HistoryLen();
+        step.Run();
+        QApplication::processEvents();
+        EXPECT_EQ(DocumentTopFirst(), step.Wanted);
+        EXPECT_EQ(Rows(), DocumentTopFirst());
+        EXPECT_EQ(service->HistoryLen(), entries + 1);
+        EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF ") + QString::fromLatin1(step.Name));
+        EXPECT_EQ(service->ActiveLayerId(), Id(step.Active));
+        EXPECT_EQ(layers.SelectedLayerIds(), chosen);
+        orders.push_back(step.Wanted);
+    }
+    EXPECT_EQ(chosenRows(), (std::vector<std::string>{"G", "E", "B"}));
+    // Nothing left to move: no step, and the status line says so.
+    const int entries = service->HistoryLen();
+    fromMenu("B", "MoveLayerToTop");
+    EXPECT_EQ(service->HistoryLen(), entries);
+    EXPECT_EQ(vm->StatusMessage(), "The chosen layers are already at the top of their levels");
+
+    for (size_t i = orders.size() - 1; i-- > 0;) {
+        vm->Features().HistoryFeature().Undo();
+        QApplication::processEvents();
+        EXPECT_EQ(DocumentTopFirst(), orders[i]) << "undo " << i;
+        EXPECT_EQ(Rows(), DocumentTopFirst());
+        EXPECT_EQ(layers.SelectedLayerIds(), chosen);
+    }
+    EXPECT_EQ(chosenRows(), (std::vector<std::string>{"G", "E", "B"}));
+    EXPECT_EQ(service->ActiveLayerId(), Id("G"));
+}
+
+// A Shift range over a group takes the group with its layers: Group Layers
+// gathers the group and the layers beside it into a new group, as one step
+// that undo takes back whole.
+TEST_F(LayersPanelTest, GroupingAShiftRangeOverAGroupGathersTheGroupWhole) {
+    const uint64_t group = MutableEngine(service).LayerList().AddGroup("G");
+    ASSERT_TRUE(MutableEngine(service).LayerList().ReparentLayer(Id("B"), true, group));
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    ASSERT_EQ(DocumentTopFirst(), (std::vector<std::string>{"G", "B", "C", "A"}));
+    QTest::mouseClick(RowWidget("G"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("G")->width() - 6, 8));
+    QTest::mouseClick(RowWidget("C"), Qt::LeftButton, Qt::ShiftModifier, QPoint(RowWidget("C")->width() - 6, 8));
+    ASSERT_EQ(vm->Features().LayersFeature().SelectedLayerIds().size(), 3u);
+    const int entries = service->HistoryLen();
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("C")->row()));
+    menu->findChild<QAction*>("GroupLayers")->trigger();
+    QApplication::processEvents();
+
+    EXPECT_EQ(vm->StatusMessage(), "Layers grouped");
+    ASSERT_EQ(DocumentTopFirst(), (std::vector<std::string>{"Group 2", "G", "B", "C", "A"}));
+    const uint64_t gathered = Id("Group 2");
+    EXPECT_EQ(LayerNamed("G")->ParentId, gathered);
+    EXPECT_EQ(LayerNamed("C")->ParentId, gathered);
+    EXPECT_EQ(LayerNamed("B")->ParentId, group);
+    EXPECT_FALSE(LayerNamed("A")->ParentId.has_value());
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(service->ActiveLayerId(), gathered);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(DocumentTopFirst(), (std::vector<std::string>{"G", "B", "C", "A"}));
+    EXPECT_FALSE(LayerNamed("G")->ParentId.has_value());
+    EXPECT_FALSE(LayerNamed("C")->ParentId.has_value());
+    EXPECT_EQ(LayerNamed("B")->ParentId, group);
+    EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
 TEST_F(LayersPanelTest, DoubleClickRenamesAsOneUndoStep) {
@@ -499,6 +617,45 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
                      vm->Features().LayersFeature().Properties().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
+}
+
+// Arranging among five hundred layers, and undoing it, moves the rows and
+// their widgets into the document's order rather than making them anew.
+TEST_F(LayersPanelTest, AnArrangeAmongFiveHundredLayersAndItsUndoMoveTheRowsTheyHave) {
+    for (int i = 0; i < 497; ++i) MutableEngine(service).LayerList().AddLayer("L" + std::to_string(i));
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    LayersViewModel& layers = vm->Features().LayersFeature();
+    ASSERT_EQ(panel->rowWidgets().size(), 500u);
+    auto widgetsByName = [&] {
+        std::map<std::string, const LayerRowWidget*> widgets;
+        for (const auto& row : panel->rowWidgets()) widgets[row->row()->Name()] = row.data();
+        return widgets;
+    };
+    auto shownInOrder = [&] {
+        for (size_t i = 1; i < panel->rowWidgets().size(); ++i)
+            if (panel->rowWidgets()[i]->y() <= panel->rowWidgets()[i - 1]->y()) return false;
+        return Rows() == DocumentTopFirst();
+    };
+    const auto widgets = widgetsByName();
+    const int64_t rowRebuilds = layers.LayerRowRebuildCount();
+    const int widgetRebuilds = panel->rowRebuildCount();
+    QTest::mouseClick(RowWidget("L300"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("L300")->width() - 6, 8));
+    QTest::mouseClick(RowWidget("L20"), Qt::LeftButton, Qt::ControlModifier, QPoint(RowWidget("L20")->width() - 6, 8));
+    const std::vector<std::string> before = DocumentTopFirst();
+    layers.MoveLayerToTop();
+    QApplication::processEvents();
+    const std::vector<std::string> arranged = DocumentTopFirst();
+    EXPECT_EQ(std::vector<std::string>(arranged.begin(), arranged.begin() + 2),
+              (std::vector<std::string>{"L300", "L20"}));
+    EXPECT_TRUE(shownInOrder());
+    vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(DocumentTopFirst(), before);
+    EXPECT_TRUE(shownInOrder());
+    EXPECT_EQ(widgetsByName(), widgets);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rowRebuilds);
+    EXPECT_EQ(panel->rowRebuildCount(), widgetRebuilds);
 }
 
 // Edits that leave the stack as it was (a key typed into a text, a rename, an
