@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -42,8 +43,10 @@ public:
         if (renderer) renderer_ = std::move(renderer);
     }
     // A new top-level "Text Layer" of the rasterised data, active; its id,
-    // or 0 when rasterising failed.
+    // or 0 when rasterising failed. The interface names the layer in its
+    // own language.
     uint64_t CreateTextPreview(const TextData& data);
+    uint64_t CreateTextPreview(const TextData& data, std::string name);
     std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index);
     std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index);
     std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY);
@@ -72,8 +75,9 @@ public:
     // The text tool writes onto the layer as the user types, without
     // history, and records the whole edit once it is accepted.
     // The data onto the text layer, or for a layer id of 0 onto a new text
-    // layer (CreateTextPreview); the layer's id, or 0 when nothing was written.
-    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data);
+    // layer (CreateTextPreview) of that name; the layer's id, or 0 when
+    // nothing was written.
+    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data, std::string newLayerName);
     // Accepts the edit of the text layer; emptied: the edit left no text. A
     // new text left empty goes without a trace (as CancelTextEdit); an
     // existing text emptied is put back, then deleted as an ordinary
