@@ -194,8 +194,6 @@ std::optional<EngineText::TextGeometry> EngineText::TextGeometryOf(uint64_t laye
     return g;
 }
 
-uint64_t EngineText::CreateTextPreview(const TextData& data) { return CreateTextPreview(data, "Text Layer"); }
-
 uint64_t EngineText::CreateTextPreview(const TextData& data, std::string name) {
     try {
         std::shared_ptr<Layer> layer = renderer_->CreateTextLayer(data);

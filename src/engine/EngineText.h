@@ -42,11 +42,10 @@ public:
     void SetTextRenderer(std::shared_ptr<const text::TextRenderer> renderer) {
         if (renderer) renderer_ = std::move(renderer);
     }
-    // A new top-level "Text Layer" of the rasterised data, active; its id,
-    // or 0 when rasterising failed. The interface names the layer in its
-    // own language.
-    uint64_t CreateTextPreview(const TextData& data);
-    uint64_t CreateTextPreview(const TextData& data, std::string name);
+    // A new top-level text layer of the rasterised data, active; its id, or
+    // 0 when rasterising failed. The text tool gives the name in the
+    // interface's language.
+    uint64_t CreateTextPreview(const TextData& data, std::string name = "Text Layer");
     std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index);
     std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index);
     std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY);
@@ -77,7 +76,7 @@ public:
     // The data onto the text layer, or for a layer id of 0 onto a new text
     // layer (CreateTextPreview) of that name; the layer's id, or 0 when
     // nothing was written.
-    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data, std::string newLayerName);
+    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data, std::string newLayerName = "Text Layer");
     // Accepts the edit of the text layer; emptied: the edit left no text. A
     // new text left empty goes without a trace (as CancelTextEdit); an
     // existing text emptied is put back, then deleted as an ordinary
