@@ -441,7 +441,7 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgGrad
 // Remove, and the parameters of the assigned kind.
 void AddFilterRows(Rows& rows) {
     rows.Section("Ui.SVGFilter", "IsSvgFilterSectionVisible");
-    rows.Readout("SvgFilterSummary");
+    rows.Message("SvgFilterSummary");
     rows.Choice("Ui.Kind", "SvgFilterKindIndex", "SvgFilterKindOptions");
     rows.Button("AssignSvgFilterCommand", "Ui.Assign", "Ui.FilterKindTheAssignActionCreates",
                 "SvgAssignSvgFilterAssign", "CanAssignSvgFilter");

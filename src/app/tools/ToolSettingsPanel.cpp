@@ -15,6 +15,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -152,7 +153,10 @@ ValueSlider* ToolSettingsPanel::addSlider(QWidget* section, const QString& label
 
 QLabel* ToolSettingsPanel::addBoundText(QWidget* section, std::function<std::string()> text) {
     QLabel* label = addText(section, nullptr, true);
-    pulls_.add([label, text = std::move(text)] { label->setText(QString::fromStdString(text())); });
+    // The view model words its messages in English; shown in the interface's language.
+    auto show = [label, text = std::move(text)] { label->setText(QString::fromStdString(I18n::Text(text()))); };
+    pulls_.add(show);
+    Binding::FollowLanguage(label, show);
     return label;
 }
 

@@ -24,6 +24,7 @@
 #include "app/widgets/TextItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -145,7 +146,11 @@ void ToolSettingsPanel::buildClone() {
     })->setObjectName(QStringLiteral("CloneSourceStatus"));
     QPushButton* choose =
         makeButton(section, "CloneChooseSourceButton", nullptr, [&vm] { vm.Clone().CloneArmSourceSelection(); });
-    pulls_.add([choose, &vm] { choose->setText(QString::fromStdString(vm.Clone().CloneSourceActionLabel())); });
+    const auto chooseText = [choose, &vm] {
+        choose->setText(QString::fromStdString(I18n::Text(vm.Clone().CloneSourceActionLabel())));
+    };
+    pulls_.add(chooseText);
+    Binding::FollowLanguage(choose, chooseText);
     QPushButton* clear =
         makeButton(section, "CloneClearSourceButton", "Ui.ClearSource", [&vm] { vm.Clone().CloneClearSource(); });
     addButtonRow(section, {choose, clear});

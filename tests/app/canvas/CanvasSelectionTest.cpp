@@ -372,9 +372,11 @@ TEST_F(CanvasSelectionTest, MarchingAntsKeepEveryEdgeOfTheSelectionWhenZoomedOut
         view->Controller().Camera().SetPhysicalZoomAt({200, 150}, zoom, CanvasCameraMode::Manual);
         const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const PointD a = *view->Controller().Camera().ToScreen(40, 30);
-        const PointD b = *view->Controller().Camera().ToScreen(120, 90);
+        // The corners are inclusive: the selection ends after pixel (80, 60).
+        const PointD b = *view->Controller().Camera().ToScreen(81, 61);
         // Each screen column along the top and bottom edge and each row along
-        // the sides shows an ant within a pixel of where the edge falls.
+        // the sides shows an ant within a pixel of where the edge falls (a
+        // cell holding the edge may reach a screen pixel past it).
         auto shown = [&](int along, int across, bool horizontal) {
             for (int d = -1; d <= 1; ++d)
                 if (isAnt(horizontal ? g.pixelColor(along, across + d) : g.pixelColor(across + d, along))) return true;
@@ -383,8 +385,8 @@ TEST_F(CanvasSelectionTest, MarchingAntsKeepEveryEdgeOfTheSelectionWhenZoomedOut
         const int left = int(std::ceil(a.X)), right = int(std::floor(b.X)) - 1;
         const int top = int(std::ceil(a.Y)), bottom = int(std::floor(b.Y)) - 1;
         int missing = 0;
-        for (int x = left; x <= right; ++x) missing += !shown(x, int(a.Y), true) + !shown(x, int(b.Y) - 1, true);
-        for (int y = top; y <= bottom; ++y) missing += !shown(y, int(a.X), false) + !shown(y, int(b.X) - 1, false);
+        for (int x = left; x <= right; ++x) missing += !shown(x, int(a.Y), true) + !shown(x, int(b.Y), true);
+        for (int y = top; y <= bottom; ++y) missing += !shown(y, int(a.X), false) + !shown(y, int(b.X), false);
         EXPECT_EQ(missing, 0);
         EXPECT_FALSE(isAnt(g.pixelColor(int((a.X + b.X) / 2), int((a.Y + b.Y) / 2)))) << "the inside stays clear";
     }

@@ -31,8 +31,10 @@ protected:
     }
     // A red 3 x 2 picture read from its file, or a new white document.
     void Show(bool fromFile, const std::string& language = "en") {
-        I18nService::Instance().Initialize(language);
+        panel.reset();
         vm = std::make_unique<MainViewModel>(engines, ui);
+        // After the window's model, which starts in the language of the settings.
+        I18nService::Instance().SetLanguage(language);
         service = fromFile ? engines.OpenFromFile(std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png")
                            : engines.OpenEmpty(3, 2, false);
         vm->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
@@ -87,6 +89,11 @@ TEST_F(HistoryPanelTest, TheStartRowIsNamedAfterWhereTheDocumentCameFrom) {
         EXPECT_FALSE(StartSelected()) << c.Language;
         EXPECT_EQ(panel->steps()->count(), 1) << c.Language;
     }
+    // A switch of language while the panel shows relabels the row.
+    Show(true, "en");
+    I18nService::Instance().SetLanguage("de");
+    QApplication::processEvents();
+    EXPECT_EQ(StartText(), QString::fromUtf8("\u25CF \u00D6ffnen"));
 }
 
 TEST_F(HistoryPanelTest, ClickingTheStartRowTakesEveryStepBackAndAStepRowGoesForwardAgain) {
