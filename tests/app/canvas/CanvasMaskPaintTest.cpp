@@ -48,6 +48,19 @@ protected:
         layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
         Command("AddLayerMaskCommand");
     }
+    // The same with the mask's picture clicked, so that the brush (hard, 16
+    // across, black) paints the mask.
+    void BrushOnTheMask(std::shared_ptr<DocumentViewModel>& document, test::LayeredDocument& made) {
+        ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+        QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(MutableEngine(document->Engine()).Masks().EditingMask(), made.Paint);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+        vm().Features().BrushFeature().SetBrushHardness(100);
+        vm().Features().BrushFeature().SetStrokeSize(16);
+        canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
+        FocusCanvas();
+    }
     // A drag of the gradient tool from one document point to another, from
     // the brush colour to the secondary colour.
     void DragGradient(int32_t kind, float x0, float y0, float x1, float y1, Rgba from = {0, 0, 0, 255},
@@ -63,15 +76,7 @@ protected:
     static int At(const std::vector<uint8_t>& mask, int x, int y) { return mask[static_cast<size_t>(y) * 120 + x]; }
     // A touch of the stylus at the document point, its tip or its eraser end.
     void Touch(QPointingDevice::PointerType end, float x, float y, qreal pressure) {
-        // Kept to the end of the process: Qt's device registry outlives
-        // every test.
-        static auto* pen =
-            new QPointingDevice("mask pen", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                                QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-        static auto* eraser = new QPointingDevice(
-            "mask pen eraser", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser,
-            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-        const QPointingDevice* device = end == QPointingDevice::PointerType::Eraser ? eraser : pen;
+        const QPointingDevice* device = test::TestStylus(end);
         const QPointF at(OnScreen(x, y));
         for (const QEvent::Type type : {QEvent::TabletPress, QEvent::TabletRelease}) {
             const bool press = type == QEvent::TabletPress;
@@ -249,16 +254,8 @@ TEST_F(CanvasMaskPaintTest, AnotherLayerChosenEndsTheEditingOfTheMask) {
 TEST_F(CanvasMaskPaintTest, APensPressureReachesTheMask) {
     std::shared_ptr<DocumentViewModel> document;
     test::LayeredDocument made;
-    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    ASSERT_NO_FATAL_FAILURE(BrushOnTheMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
-    Settle();
-    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
-    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().Features().BrushFeature().SetBrushHardness(100);
-    vm().Features().BrushFeature().SetStrokeSize(16);
-    canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
-    FocusCanvas();
     Touch(QPointingDevice::PointerType::Pen, 30, 40, 1.0);
     Touch(QPointingDevice::PointerType::Pen, 90, 40, 0.25);
     const std::vector<uint8_t>& mask = *e.GetDocument().GetLayerById(made.Paint)->Mask;
@@ -275,16 +272,8 @@ TEST_F(CanvasMaskPaintTest, APensPressureReachesTheMask) {
 TEST_F(CanvasMaskPaintTest, TheStylusEraserEndWipesTheMaskAwayWithTheBrush) {
     std::shared_ptr<DocumentViewModel> document;
     test::LayeredDocument made;
-    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    ASSERT_NO_FATAL_FAILURE(BrushOnTheMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
-    Settle();
-    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
-    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().Features().BrushFeature().SetBrushHardness(100);
-    vm().Features().BrushFeature().SetStrokeSize(16);
-    canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
-    FocusCanvas();
     const auto at = [&](int x, int y) { return At(*e.GetDocument().GetLayerById(made.Paint)->Mask, x, y); };
     Touch(QPointingDevice::PointerType::Pen, 30, 40, 1.0);
     Touch(QPointingDevice::PointerType::Pen, 60, 40, 1.0);

@@ -19,17 +19,6 @@
 namespace zamo {
 namespace {
 
-// Kept to the end of the process: Qt's device registry outlives every test.
-const QPointingDevice* Stylus(QPointingDevice::PointerType end) {
-    static auto* tip =
-        new QPointingDevice("session pen", 11, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    static auto* eraser = new QPointingDevice(
-        "session pen eraser", 11, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser,
-        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    return end == QPointingDevice::PointerType::Eraser ? eraser : tip;
-}
-
 class CanvasPaintingSessionTest : public test::KeyedRuntimeCanvasTest {
 protected:
     void SetUp() override {
@@ -57,7 +46,7 @@ protected:
     Rgba Pixel(uint64_t layer, int32_t x, int32_t y) { return Doc().GetDocument().GetLayerById(layer)->GetPixel(x, y); }
     // One stroke of the stylus along the row, its tip or its eraser end down.
     void StylusStroke(QPointingDevice::PointerType end, float fromX, float toX, float y) {
-        const QPointingDevice* device = Stylus(end);
+        const QPointingDevice* device = test::TestStylus(end);
         const auto send = [&](QEvent::Type type, float x, qreal pressure, Qt::MouseButtons buttons) {
             const QPointF at(OnScreen(x, y));
             QTabletEvent event(type, device, at, canvas->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
