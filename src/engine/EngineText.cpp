@@ -194,9 +194,10 @@ std::optional<EngineText::TextGeometry> EngineText::TextGeometryOf(uint64_t laye
     return g;
 }
 
-uint64_t EngineText::CreateTextPreview(const TextData& data) {
+uint64_t EngineText::CreateTextPreview(const TextData& data, std::string name) {
     try {
         std::shared_ptr<Layer> layer = renderer_->CreateTextLayer(data);
+        layer->Name = std::move(name);
         Document& doc = engine_.MutableDocument();
         layer->Id = doc.AllocateLayerId();
         doc.Layers.push_back(layer);
@@ -381,9 +382,9 @@ bool EngineText::RestoreTextLayerSnapshot(const Layer& snapshot) {
     return true;
 }
 
-uint64_t EngineText::WriteTextEdit(uint64_t layerId, const TextData& data) {
-    const uint64_t written =
-        layerId == 0 ? CreateTextPreview(data) : (UpdateTextLayerData(layerId, data, false) ? layerId : 0);
+uint64_t EngineText::WriteTextEdit(uint64_t layerId, const TextData& data, std::string newLayerName) {
+    const uint64_t written = layerId == 0 ? CreateTextPreview(data, std::move(newLayerName))
+                                          : (UpdateTextLayerData(layerId, data, false) ? layerId : 0);
     if (written != 0) caches_.EditedLayerId = written;
     return written;
 }

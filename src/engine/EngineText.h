@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -41,9 +42,10 @@ public:
     void SetTextRenderer(std::shared_ptr<const text::TextRenderer> renderer) {
         if (renderer) renderer_ = std::move(renderer);
     }
-    // A new top-level "Text Layer" of the rasterised data, active; its id,
-    // or 0 when rasterising failed.
-    uint64_t CreateTextPreview(const TextData& data);
+    // A new top-level text layer of the rasterised data, active; its id, or
+    // 0 when rasterising failed. The text tool gives the name in the
+    // interface's language.
+    uint64_t CreateTextPreview(const TextData& data, std::string name = "Text Layer");
     std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index);
     std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index);
     std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float canvasX, float canvasY);
@@ -72,8 +74,9 @@ public:
     // The text tool writes onto the layer as the user types, without
     // history, and records the whole edit once it is accepted.
     // The data onto the text layer, or for a layer id of 0 onto a new text
-    // layer (CreateTextPreview); the layer's id, or 0 when nothing was written.
-    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data);
+    // layer (CreateTextPreview) of that name; the layer's id, or 0 when
+    // nothing was written.
+    uint64_t WriteTextEdit(uint64_t layerId, const TextData& data, std::string newLayerName = "Text Layer");
     // Accepts the edit of the text layer; emptied: the edit left no text. A
     // new text left empty goes without a trace (as CancelTextEdit); an
     // existing text emptied is put back, then deleted as an ordinary

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,19 @@ inline QAction* FindMenuAction(QWidget* window, const char* key) {
     };
     auto* bar = window->findChild<QMenuBar*>();
     return bar ? search(bar->actions()) : nullptr;
+}
+
+// A stylus for QTabletEvents on the canvas: its tip, or its eraser end (the
+// stylus turned over). Kept to the end of the process: Qt's device registry
+// outlives every test.
+inline const QPointingDevice* TestStylus(QPointingDevice::PointerType end) {
+    const auto make = [](const char* name, QPointingDevice::PointerType type) {
+        return new QPointingDevice(name, 7, QInputDevice::DeviceType::Stylus, type,
+                                   QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    };
+    static const QPointingDevice* tip = make("test pen", QPointingDevice::PointerType::Pen);
+    static const QPointingDevice* eraser = make("test pen eraser", QPointingDevice::PointerType::Eraser);
+    return end == QPointingDevice::PointerType::Eraser ? eraser : tip;
 }
 
 // The canvas the window shows for the document's engine, or null.

@@ -125,7 +125,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
         retouch_->PickCloneSource(*point);
         return true;
     }
-    if (maskPaint_->Press(*point, painting_->StrokePressure(e))) return true;
+    if (maskPaint_->Press(*point, painting_->StrokePressure(e), painting_->PressErases(e))) return true;
     if (!IsToolCompatibleWithActiveLayer()) {
         // Beside the refusing cursor, the status line says why nothing is
         // painted.

@@ -27,7 +27,7 @@ std::optional<uint64_t> MaskPaintController::MaskTarget(EngineService& engine) {
     return activeId;
 }
 
-bool MaskPaintController::Press(PointF point, float pressure) {
+bool MaskPaintController::Press(PointF point, float pressure, bool erasing) {
     EngineService* engine = context_.Engine();
     if (!engine || !ToolKinds::IsDrawTool(context_.Tool()) || !MaskTarget(*engine)) return false;
     if (!engine->BeginMaskStroke()) {
@@ -36,6 +36,7 @@ bool MaskPaintController::Press(PointF point, float pressure) {
         return true;
     }
     painting_ = true;
+    erasing_ = erasing;
     context_.Pointer.Drawing = true;
     PaintAt(point, pressure);
     context_.Repaint();
@@ -67,7 +68,7 @@ void MaskPaintController::PaintAt(PointF point, float pressure) {
     if (!engine) return;
     const ICanvasWorkspace* workspace = context_.Workspace();
     const double hardness = workspace ? workspace->BrushHardness() / 100 : 0;
-    const uint8_t grey = context_.Tool() == ToolKind::Eraser ? 255 : Grey(context_.StrokeColor)[0];
+    const uint8_t grey = erasing_ || context_.Tool() == ToolKind::Eraser ? 255 : Grey(context_.StrokeColor)[0];
     engine->MaskStrokeTo(point.X, point.Y, grey, context_.StrokeSize, static_cast<float>(hardness), 1.0f, pressure);
 }
 

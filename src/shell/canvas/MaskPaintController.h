@@ -23,8 +23,9 @@ public:
     explicit MaskPaintController(CanvasContext& context) : context_(context) {}
 
     // True when the press paints the mask (or is refused with a message).
-    // At the stroke pressure of the sample (0..1).
-    bool Press(PointF point, float pressure);
+    // At the stroke pressure of the sample (0..1); erasing (the erase key
+    // held, the stylus turned over), the brush wipes as the eraser does.
+    bool Press(PointF point, float pressure, bool erasing);
     bool DragMove(PointF point, float pressure);
     bool Release();
     bool IsPainting() const { return painting_; }
@@ -46,6 +47,7 @@ private:
 
     CanvasContext& context_;
     bool painting_ = false;
+    bool erasing_ = false;
 };
 
 }  // namespace zamo

@@ -72,7 +72,7 @@ void PaintingController::BeginPaintStroke(const PointerInput& e, PointF point, f
     EngineService* engine = context_.Engine();
     isResizingBrush_ = false;
     resizeAnchorScreen_.reset();
-    eraseLatched_ = HoldKeyTools::IsEraseHeld(context_.Tool(), eraseHeldKeyDown_);
+    eraseLatched_ = PressErases(e);
     engine->SetEraser(eraseLatched_ || context_.Tool() == ToolKind::Eraser);
     deferredStrokePath_.clear();
     lastSubmittedStrokeSample_.reset();
@@ -82,6 +82,12 @@ void PaintingController::BeginPaintStroke(const PointerInput& e, PointF point, f
     else if (engine->CanEditActiveRaster())
         engine->BeginStroke(point.X, point.Y, pressure);
     context_.Repaint();
+}
+
+bool PaintingController::PressErases(const PointerInput& e) const {
+    // The stylus turned over erases as the held erase key does, for its
+    // stroke only.
+    return HoldKeyTools::IsEraseHeld(context_.Tool(), eraseHeldKeyDown_ || e.Kind == PointerKind::Eraser);
 }
 
 void PaintingController::ResolveStrokeDeferral() {
@@ -286,6 +292,13 @@ void PaintingController::PickColor(float x, float y, bool isSecondary) {
     const std::optional<Rgba> colour =
         engine->PickCompositePixel(std::max(0.0f, x), std::max(0.0f, y), static_cast<int32_t>(sample));
     if (!colour) return;
+    // An empty area holds no colour: taken, it would leave a brush that
+    // paints nothing and a swatch that shows nothing.
+    if ((*colour)[3] == 0) {
+        context_.ShowStatus("Code.EditStatus.NothingToPickHere");
+        context_.Repaint();
+        return;
+    }
     if (isSecondary) {
         context_.SecondaryColor = *colour;
         if (workspace) workspace->ColorPicked(*colour, true);

@@ -90,7 +90,9 @@ public:
     void ApplyGradient();
     // The eyedropper: the composite colour at the document point (averaged
     // over the sample square) becomes the secondary colour, or the brush
-    // colour through ColorPicked and the workspace. Off the canvas nothing.
+    // colour through ColorPicked and the workspace. Off the canvas, or on an
+    // empty (fully transparent) area, nothing; the status line says why of
+    // the empty area.
     void PickColor(float x, float y, bool isSecondary);
     std::function<void(Rgba)> ColorPicked;
 
@@ -106,6 +108,9 @@ public:
 
     // The held erase key makes the next stroke an eraser's.
     void SetEraseKeyHeld(bool held) { eraseHeldKeyDown_ = held; }
+    // Whether a press with the brush, pen or spray erases: with the erase
+    // key held, or with the stylus turned over.
+    bool PressErases(const PointerInput& e) const;
     void LostFocus();
     void EngineSwapped();
 

@@ -7,6 +7,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -84,7 +85,8 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
     // Every copy gets an id of its own; connectors follow their shapes to theirs.
     std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
-    const std::string name = "Vector Layer " + std::to_string(engine.Document().Layers.size() + 1);
+    const std::string name =
+        NewDocumentNames::NumberedVectorLayer(static_cast<int64_t>(engine.Document().Layers.size()) + 1);
     engine.PasteVectorLayer(name, std::move(shapes));
     return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zamo::NewDocumentNames {
@@ -10,6 +11,15 @@ namespace zamo::NewDocumentNames {
 // tables are not loaded.
 std::string Untitled();
 std::string Background();
+
+// The names of the layers the user adds, numbered ("Ebene 10", "Gruppe 3"),
+// and of the layer the text tool types into. The caller counts: the number
+// is the layers' count, not read back from their names.
+std::string NumberedLayer(int64_t number);
+std::string NumberedGroup(int64_t number);
+std::string NumberedVectorLayer(int64_t number);
+std::string NumberedTextLayer(int64_t number);
+std::string TypedTextLayer();
 
 // A document's name as a view shows it: a blank one, or the English name
 // the engine gives the documents it makes itself, reads as Untitled().

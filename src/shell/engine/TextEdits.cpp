@@ -1,6 +1,7 @@
 #include "shell/engine/TextEdits.h"
 
 #include "shell/engine/EngineEditing.h"
+#include "shell/engine/NewDocumentNames.h"
 
 namespace zamo {
 
@@ -60,7 +61,7 @@ std::shared_ptr<Layer> TextEdits::GetTextLayerSnapshot(uint64_t layerId) const {
 }
 
 uint64_t TextEdits::WriteTextEdit(uint64_t layerId, const TextData& data) {
-    const uint64_t written = Core().Text().WriteTextEdit(layerId, data);
+    const uint64_t written = Core().Text().WriteTextEdit(layerId, data, NewDocumentNames::TypedTextLayer());
     if (written != 0) RefreshAndNotifyOnce();
     return written;
 }

@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -52,20 +53,23 @@ Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view
 
 namespace {
 
-// A layer named after the prefix and the count of layers it makes, shown at once.
-void AddNumberedLayer(EngineService* engine, std::string_view prefix, uint64_t (LayerEdits::*add)(std::string name)) {
+// A layer named with the count of layers it makes, shown at once.
+void AddNumberedLayer(EngineService* engine, std::string (*named)(int64_t),
+                      uint64_t (LayerEdits::*add)(std::string name)) {
     if (!engine) return;
-    std::string name = std::string(prefix) + std::to_string(engine->Layers().size() + 1);
+    std::string name = named(static_cast<int64_t>(engine->Layers().size()) + 1);
     ((*engine).*add)(std::move(name));
 }
 
 }  // namespace
 
 void MainViewModel::AddVectorLayer() {
-    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &LayerEdits::AddVectorLayer);
+    AddNumberedLayer(ActiveEngine().get(), &NewDocumentNames::NumberedVectorLayer, &LayerEdits::AddVectorLayer);
 }
 
-void MainViewModel::AddTextLayer() { AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &LayerEdits::AddTextLayer); }
+void MainViewModel::AddTextLayer() {
+    AddNumberedLayer(ActiveEngine().get(), &NewDocumentNames::NumberedTextLayer, &LayerEdits::AddTextLayer);
+}
 
 void MainViewModel::RevealAll() {
     const auto engine = ActiveEngine();

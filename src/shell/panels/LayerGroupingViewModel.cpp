@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayersViewModel.h"
 
@@ -19,7 +20,7 @@ LayerGroupingViewModel::LayerGroupingViewModel(EditorContext& context, LayersVie
 std::string NextGroupName(const EngineService& engine) {
     int32_t groups = 0;
     for (const LayerInfo& info : engine.Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
-    return "Group " + std::to_string(groups + 1);
+    return NewDocumentNames::NumberedGroup(groups + 1);
 }
 
 void LayerGroupingViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }

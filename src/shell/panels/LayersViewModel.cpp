@@ -5,6 +5,7 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayerAncestors.h"
@@ -368,7 +369,7 @@ void LayersViewModel::FinishStackEdit(std::string_view status) { SetStatusMessag
 void LayersViewModel::AddLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
+    const std::string name = NewDocumentNames::NumberedLayer(static_cast<int64_t>(engine->Layers().size()) + 1);
     engine->AddLayer(name);
     FinishStackEdit("Layer added");
 }

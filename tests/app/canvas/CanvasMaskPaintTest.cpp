@@ -1,8 +1,8 @@
 // A layer's mask painted in the running window: a click on the mask's
 // picture in the layers panel has the brush paint the mask (black hides, the
-// eraser wipes it away), one step a stroke, and the gradient tool lay its
-// greys over it; a click on the layer's own picture, or Edit Layer Mask
-// again, has them paint the pixels. Alt and a click on the mask's picture
+// eraser or the stylus turned over wipes it away), one step a stroke, and
+// the gradient tool lay its greys over it; a click on the layer's own
+// picture, or Edit Layer Mask again, has them paint the pixels. Alt and a click on the mask's picture
 // show the mask alone on the canvas.
 #include <QLabel>
 #include <QPointingDevice>
@@ -48,6 +48,19 @@ protected:
         layers.SelectLayerRow(layers.BuildRowIndexMap().at(made.Paint));
         Command("AddLayerMaskCommand");
     }
+    // The same with the mask's picture clicked, so that the brush (hard, 16
+    // across, black) paints the mask.
+    void BrushOnTheMask(std::shared_ptr<DocumentViewModel>& document, test::LayeredDocument& made) {
+        ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+        QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(MutableEngine(document->Engine()).Masks().EditingMask(), made.Paint);
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+        vm().Features().BrushFeature().SetBrushHardness(100);
+        vm().Features().BrushFeature().SetStrokeSize(16);
+        canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
+        FocusCanvas();
+    }
     // A drag of the gradient tool from one document point to another, from
     // the brush colour to the secondary colour.
     void DragGradient(int32_t kind, float x0, float y0, float x1, float y1, Rgba from = {0, 0, 0, 255},
@@ -61,6 +74,18 @@ protected:
         Settle();
     }
     static int At(const std::vector<uint8_t>& mask, int x, int y) { return mask[static_cast<size_t>(y) * 120 + x]; }
+    // A touch of the stylus at the document point, its tip or its eraser end.
+    void Touch(QPointingDevice::PointerType end, float x, float y, qreal pressure) {
+        const QPointingDevice* device = test::TestStylus(end);
+        const QPointF at(OnScreen(x, y));
+        for (const QEvent::Type type : {QEvent::TabletPress, QEvent::TabletRelease}) {
+            const bool press = type == QEvent::TabletPress;
+            QTabletEvent event(type, device, at, canvas->mapToGlobal(at), press ? pressure : 0, 0, 0, 0, 0, 0,
+                               Qt::NoModifier, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton);
+            QApplication::sendEvent(canvas, &event);
+        }
+        Settle();
+    }
     LayerRowWidget* Row(uint64_t id) {
         for (const auto& row : runtime->Window()->findChild<LayersPanel*>()->rowWidgets())
             if (row && row->row()->Id() == id) return row;
@@ -229,33 +254,10 @@ TEST_F(CanvasMaskPaintTest, AnotherLayerChosenEndsTheEditingOfTheMask) {
 TEST_F(CanvasMaskPaintTest, APensPressureReachesTheMask) {
     std::shared_ptr<DocumentViewModel> document;
     test::LayeredDocument made;
-    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    ASSERT_NO_FATAL_FAILURE(BrushOnTheMask(document, made));
     Engine& e = MutableEngine(document->Engine());
-    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
-    Settle();
-    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
-    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().Features().BrushFeature().SetBrushHardness(100);
-    vm().Features().BrushFeature().SetStrokeSize(16);
-    canvas->Controller().Context().StrokeColor = {0, 0, 0, 255};
-    FocusCanvas();
-    // Kept to the end of the process: Qt's device registry outlives every
-    // test.
-    static auto* pen =
-        new QPointingDevice("mask pen", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                            QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
-    const auto touch = [&](float x, float y, qreal pressure) {
-        const QPointF at(OnScreen(x, y));
-        for (const QEvent::Type type : {QEvent::TabletPress, QEvent::TabletRelease}) {
-            const bool press = type == QEvent::TabletPress;
-            QTabletEvent event(type, pen, at, canvas->mapToGlobal(at), press ? pressure : 0, 0, 0, 0, 0, 0,
-                               Qt::NoModifier, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton);
-            QApplication::sendEvent(canvas, &event);
-        }
-        Settle();
-    };
-    touch(30, 40, 1.0);
-    touch(90, 40, 0.25);
+    Touch(QPointingDevice::PointerType::Pen, 30, 40, 1.0);
+    Touch(QPointingDevice::PointerType::Pen, 90, 40, 0.25);
     const std::vector<uint8_t>& mask = *e.GetDocument().GetLayerById(made.Paint)->Mask;
     const auto at = [&](int x, int y) { return static_cast<int>(mask[static_cast<size_t>(y) * 120 + x]); };
     EXPECT_LT(at(30, 40), 16) << "a firm touch hides";
@@ -263,6 +265,24 @@ TEST_F(CanvasMaskPaintTest, APensPressureReachesTheMask) {
     EXPECT_GT(at(90, 40), 160) << "a light one a little";
     EXPECT_LT(at(90, 40), 255);
     EXPECT_EQ(at(90, 46), 255) << "and narrower";
+}
+
+// The stylus turned over wipes the mask away with the brush, as the eraser
+// does, for that touch only: the tip hides again after it.
+TEST_F(CanvasMaskPaintTest, TheStylusEraserEndWipesTheMaskAwayWithTheBrush) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(BrushOnTheMask(document, made));
+    Engine& e = MutableEngine(document->Engine());
+    const auto at = [&](int x, int y) { return At(*e.GetDocument().GetLayerById(made.Paint)->Mask, x, y); };
+    Touch(QPointingDevice::PointerType::Pen, 30, 40, 1.0);
+    Touch(QPointingDevice::PointerType::Pen, 60, 40, 1.0);
+    ASSERT_LT(at(30, 40), 16);
+    Touch(QPointingDevice::PointerType::Eraser, 30, 40, 1.0);
+    EXPECT_EQ(at(30, 40), 255) << "the eraser end shows again";
+    EXPECT_LT(at(60, 40), 16) << "only where it touched";
+    Touch(QPointingDevice::PointerType::Pen, 90, 40, 1.0);
+    EXPECT_LT(at(90, 40), 16) << "the tip hides again";
 }
 
 // The canvas shows the mask alone in greys, in place of the image, after an

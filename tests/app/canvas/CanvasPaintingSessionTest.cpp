@@ -1,0 +1,160 @@
+// An artist's painting session in the running window: strokes with the
+// stylus's tip and its eraser end, the Alt-click pick, and the names the
+// layers added get in the interface's language.
+#include <QTabletEvent>
+
+#include <string>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
+#include "shell/brush/BrushViewModel.h"
+#include "shell/color/ColorsViewModel.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/panels/LayersViewModel.h"
+#include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+class CanvasPaintingSessionTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    void SetUp() override {
+        test::KeyedRuntimeCanvasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+        BrushViewModel& brush = vm().Features().BrushFeature();
+        brush.SetBrushHardness(100);
+        brush.SetStrokeSize(10);
+        brush.SetBrushOpacity(100);
+        vm().Features().ColorsFeature().SetBrushColor(0xFF000000u);
+        Settle();
+    }
+
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    Engine& Doc() { return MutableEngine(tab->Engine()); }
+    // A new transparent layer on top, active, as the layers panel adds it.
+    uint64_t AddLayer() {
+        vm().Features().LayersFeature().AddLayer();
+        Settle();
+        return engine().ActiveLayerId();
+    }
+    Rgba Pixel(uint64_t layer, int32_t x, int32_t y) { return Doc().GetDocument().GetLayerById(layer)->GetPixel(x, y); }
+    // One stroke of the stylus along the row, its tip or its eraser end down.
+    void StylusStroke(QPointingDevice::PointerType end, float fromX, float toX, float y) {
+        const QPointingDevice* device = test::TestStylus(end);
+        const auto send = [&](QEvent::Type type, float x, qreal pressure, Qt::MouseButtons buttons) {
+            const QPointF at(OnScreen(x, y));
+            QTabletEvent event(type, device, at, canvas->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                               Qt::LeftButton, buttons);
+            QApplication::sendEvent(canvas, &event);
+        };
+        send(QEvent::TabletPress, fromX, 1.0, Qt::LeftButton);
+        for (int i = 1; i <= 8; ++i) {
+            send(QEvent::TabletMove, fromX + (toX - fromX) * static_cast<float>(i) / 8, 1.0, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        send(QEvent::TabletRelease, toX, 0, Qt::NoButton);
+        Settle();
+    }
+    void MouseStroke(float fromX, float toX, float y) {
+        Drag(OnScreen(fromX, y), OnScreen(toX, y));
+        Settle();
+    }
+};
+
+// The stylus turned over erases what the brush painted, for that stroke only:
+// the tool stays the brush and the next stroke with the tip paints again.
+TEST_F(CanvasPaintingSessionTest, TheStylusEraserEndErasesAndItsTipPaintsAgain) {
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    StylusStroke(QPointingDevice::PointerType::Pen, 20, 100, 40);
+    ASSERT_EQ(Pixel(layer, 60, 40)[3], 255) << "the tip paints";
+
+    StylusStroke(QPointingDevice::PointerType::Eraser, 45, 75, 40);
+    EXPECT_EQ(Pixel(layer, 60, 40)[3], 0) << "the eraser end erases";
+    EXPECT_EQ(Pixel(layer, 25, 40)[3], 255) << "only under its stroke";
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+
+    StylusStroke(QPointingDevice::PointerType::Pen, 20, 100, 60);
+    EXPECT_EQ(Pixel(layer, 60, 60), (Rgba{0, 0, 0, 255})) << "the tip paints again";
+    EXPECT_EQ(Pixel(layer, 60, 40)[3], 0);
+
+    // The erase is one step of its own in the history.
+    vm().FindCommand("UndoCommand")->Execute({});
+    vm().FindCommand("UndoCommand")->Execute({});
+    Settle();
+    EXPECT_EQ(Pixel(layer, 60, 40)[3], 255) << "undo gives the erased paint back";
+    EXPECT_EQ(Pixel(layer, 60, 60)[3], 0);
+}
+
+// Alt-click takes the colour under the pointer as the brush's; a click on
+// an empty (transparent) area takes nothing, says so, and leaves a brush
+// that still paints.
+TEST_F(CanvasPaintingSessionTest, AnAltClickPicksTheColourAndAnEmptyAreaLeavesABrushThatPaints) {
+    ColorsViewModel& colours = vm().Features().ColorsFeature();
+    colours.SetBrushColor(0xFF2050A0u);
+    // Over the document's transparent background.
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    MouseStroke(20, 50, 40);
+    colours.SetBrushColor(0xFF000000u);
+
+    const auto altClick = [&](float x, float y) {
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::AltModifier, OnScreen(x, y));
+        Settle();
+    };
+    altClick(35, 40);
+    EXPECT_EQ(colours.BrushColor(), 0xFF2050A0u) << "the painted colour";
+    EXPECT_EQ(Pixel(layer, 90, 40)[3], 0) << "the pick paints nothing";
+
+    altClick(90, 70);
+    EXPECT_EQ(colours.BrushColor(), 0xFF2050A0u) << "an empty area holds no colour to take";
+    EXPECT_EQ(vm().StatusMessage(), I18nService::Instance().GetString("Code.EditStatus.NothingToPickHere"));
+    MouseStroke(60, 100, 20);
+    EXPECT_EQ(Pixel(layer, 80, 20)[3], 255) << "the brush still paints after a pick in an empty area";
+}
+
+// The layers the user adds are named in the interface's language and
+// numbered by the layers' count; the text tool's new layer too.
+TEST_F(CanvasPaintingSessionTest, LayersAddedAreNamedInTheInterfacesLanguage) {
+    struct German {
+        German() { I18nService::Instance().SetLanguage("de"); }
+        ~German() { I18nService::Instance().SetLanguage("en"); }
+    };
+    const auto activeName = [&] { return Doc().GetDocument().GetLayerById(engine().ActiveLayerId())->Name; };
+    {
+        const German german;
+        vm().Features().LayersFeature().AddLayer();
+        EXPECT_EQ(activeName(), "Ebene 2");
+
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        Settle();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(20, 30));
+        Settle();
+        ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+        FocusCanvas();
+        QTest::keyClicks(canvas, "Hallo");
+        QTest::keyClick(canvas, Qt::Key_Return, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(activeName(), "Textebene");
+
+        vm().FindCommand("NewGroupCommand")->Execute({});
+        EXPECT_EQ(activeName(), "Gruppe 1");
+        vm().AddVectorLayer();
+        EXPECT_EQ(activeName(), "Vektorebene 5");
+        vm().AddTextLayer();
+        EXPECT_EQ(activeName(), "Textebene 6");
+        vm().FindCommand("NewGroupCommand")->Execute({});
+        EXPECT_EQ(activeName(), "Gruppe 2");
+    }
+    vm().Features().LayersFeature().AddLayer();
+    EXPECT_EQ(activeName(), "Layer 8") << "English as before";
+}
+
+}  // namespace
+}  // namespace zamo
