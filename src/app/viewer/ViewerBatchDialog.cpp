@@ -21,6 +21,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
+#include "shell/documents/BatchFailureLine.h"
 
 namespace zamo {
 
@@ -111,7 +112,7 @@ ViewerBatchDialog::ViewerBatchDialog(std::vector<std::string> files, std::string
         tabs_->tabBar()->setEnabled(!busy);
     });
     auto status = [this](QLabel* label, const std::string& text) {
-        label->setText(text.empty() ? panel::Tr("Ui.Ready") : panel::TrText(text));
+        label->setText(text.empty() ? panel::Tr("Ui.Ready") : Binding::ToQt(LocalizedBatchStatus(text)));
     };
     auto showEdit = [this, status] { status(editStatus_, model_->EditStatusText()); };
     auto showRename = [this, status] { status(renameStatus_, model_->RenameStatusText()); };

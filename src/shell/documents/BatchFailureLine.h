@@ -12,4 +12,10 @@ namespace zamo {
 // hold ": ".
 std::string LocalizedBatchFailureLine(std::string_view line);
 
+// A batch dialog's status line in the user's language. A whole job's
+// failure ("Failed: <reason>") has its reason worded as a failure line's
+// is, so a reason of our own reads in the language too; an operating
+// system's message stays as it came.
+std::string LocalizedBatchStatus(std::string_view status);
+
 }  // namespace zamo

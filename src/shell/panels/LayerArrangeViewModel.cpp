@@ -72,9 +72,12 @@ void LayerArrangeViewModel::AlignLayers(const std::string& target) {
     } else if (outcome.Moved == 0) {
         SetStatusMessage("The layers are already aligned");
     } else if (outcome.Locked > 0) {
-        const std::string parts[] = {std::to_string(outcome.Moved), std::to_string(outcome.Locked)};
+        // Each clause is worded by its own count: "Aligned 1 layer; 2 position-locked layers...".
+        const std::string moved[] = {std::to_string(outcome.Moved)};
+        const std::string parts[] = {texts.GetPlural("Counted.Code.Status.Aligned0LayerS", outcome.Moved, moved),
+                                     std::to_string(outcome.Locked)};
         SetStatusMessage(texts.GetPlural("Counted.Code.Status.Aligned0LayerS1PositionLockedLayerSStayedInPlace",
-                                         outcome.Moved, parts));
+                                         outcome.Locked, parts));
     } else if (toSelection) {
         const std::string parts[] = {std::to_string(outcome.Moved)};
         SetStatusMessage(texts.GetPlural("Counted.Code.Status.Aligned0LayerSToTheSelection", outcome.Moved, parts));
@@ -107,11 +110,12 @@ void LayerArrangeViewModel::DistributeLayers(const std::string& axis) {
     } else if (outcome.Moved == 0) {
         SetStatusMessage("The layers are already evenly spaced");
     } else {
+        // Three or more layers moved, so the locked count is the one that picks the form.
         const std::string parts[] = {std::to_string(outcome.Arranged), std::to_string(outcome.Locked)};
         SetStatusMessage(texts.GetPlural(
             outcome.Locked > 0 ? "Counted.Code.Status.Distributed0LayersWithEqualGaps1PositionLockedLayerSStayedInPlace"
                                : "Counted.Code.Status.Distributed0LayersWithEqualGaps",
-            outcome.Arranged, parts));
+            outcome.Locked > 0 ? outcome.Locked : outcome.Arranged, parts));
     }
 }
 

@@ -483,6 +483,35 @@ TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
 }
 
+// A job refused as a whole says why in the user's language, and the files
+// it was given are counted in theirs.
+TEST_F(ViewerUiTest, AJobThatFailsWholeSaysWhyInTheUsersLanguage) {
+    struct English {
+        ~English() { I18nService::Instance().SetLanguage("en"); }
+    } restore;
+    I18nService::Instance().SetLanguage("de");
+    folder.Image("IMG_0001.png", 4, 4);
+    const fs::path out = folder.Path() / "locked";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    auto* dialog = new ViewerBatchDialog({folder.File("IMG_0001.png")}, folder.Path().string());
+    dialog->show();
+    EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
+              "1 Datei f\u00fcr die Stapelverarbeitung ausgew\u00e4hlt.");
+    auto* outputBox = Child<QLineEdit>(dialog, "OutputDirBox");
+    outputBox->selectAll();
+    QTest::keyClicks(outputBox, QString::fromStdString(out.string()));
+    Child<QPushButton>(dialog, "ApplyBatchEditsButton")->click();
+    const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
+    fs::permissions(out, fs::perms::owner_all);
+    ASSERT_TRUE(noticed);
+    EXPECT_EQ(Child<QLabel>(dialog, "EditStatusText")->text().toStdString(),
+              "Fehlgeschlagen: Der Ausgabeordner ist schreibgesch\u00fctzt: " + out.string());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
 // A rename of a large folder stops between two files, from its own tab:
 // every file is there under its old or its new name, none twice.
 TEST_F(ViewerUiTest, ABatchRenameStopsWhenCancelled) {

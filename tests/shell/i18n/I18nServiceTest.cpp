@@ -455,3 +455,92 @@ TEST(ShownTexts, TheCodesOwnWordingReadsInTheInterfacesLanguage) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// The shipped tables word each count in the number's form: "1 page", "3
+// pages", as the features fill them by key; a clause counted by another
+// number (the position-locked layers) takes its own form.
+TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
+    const struct {
+        const char* Language;
+        const char* Key;
+        int64_t Count;
+        const char* Expected;
+    } cases[] = {
+        {"en", "Code.Print.ContactSheetPages", 1, "1 page"},
+        {"en", "Code.Print.ContactSheetPages", 3, "3 pages"},
+        {"en", "Code.Print.ContactSheetPages", 0, "0 pages"},
+        {"fr", "Code.Print.ContactSheetPages", 0, "0 page"},
+        {"fr", "Code.Print.ContactSheetPages", 2, "2 pages"},
+        {"de", "Code.Print.ContactSheetPages", 1, "1 Seite"},
+        {"de", "Code.Print.ContactSheetPages", 5, "5 Seiten"},
+        {"es", "Code.Print.ContactSheetPages", 2, "2 p\u00e1ginas"},
+        {"it", "Code.Print.ContactSheetPages", 1, "1 pagina"},
+        {"it", "Code.Print.ContactSheetPages", 4, "4 pagine"},
+        {"tr", "Code.Print.ContactSheetPages", 1, "1 sayfa"},
+        {"tr", "Code.Print.ContactSheetPages", 4, "4 sayfa"},
+        {"en", "Code.Status.0ObjectSSelected", 1, "1 object selected"},
+        {"en", "Code.Status.0Elements", 1, "1 element"},
+        {"de", "Code.Status.0Elements", 1, "1 Element"},
+        {"en", "Code.Texts.MinutesAgo", 1, "1 minute ago"},
+        {"de", "Code.Texts.HoursAgo", 2, "vor 2 Stunden"},
+        {"en", "Code.SvgSummary.Losses", 1, "1 loss"},
+        {"en", "Code.SvgSummary.Losses", 2, "2 losses"},
+        {"en", "Code.Status.ArtboardRemoved0Artboards", 1, "Artboard removed (1 artboard)"},
+        {"fr", "Code.Status.ArtboardRemoved0Artboards", 0, "Plan de travail supprim\u00e9 (0 plan de travail)"},
+        {"es", "Code.Status.ArtboardAdded0Artboards", 2, "Mesa de trabajo a\u00f1adida (2 mesas de trabajo)"},
+        {"fr", "Code.Status.Imported0BrushesFrom12", 0, "0 pinceau import\u00e9 depuis \u00ab set.abr \u00bb."},
+        {"en", "Code.LayerComps.Loaded", 1, "Loaded 1 layer comp."},
+        {"it", "Code.LayerComps.Loaded", 3, "Caricate 3 composizioni di livelli."},
+    };
+    I18nService& i18n = I18nService::Instance();
+    for (const auto& c : cases) {
+        i18n.Initialize(c.Language);
+        const std::string key = c.Key;
+        const std::string shown =
+            key.ends_with("BrushesFrom12") ? I18n::T(key, c.Count, "set.abr", "") : I18n::T(key, c.Count);
+        EXPECT_EQ(shown, c.Expected) << c.Language << " " << c.Key << " " << c.Count;
+    }
+    // A count after another number is the one marked in the English text.
+    const struct {
+        const char* Language;
+        int64_t Frames;
+        const char* Expected;
+    } timeline[] = {
+        {"en", 1, "FPS: 24  Duration: 1 frame"},
+        {"en", 24, "FPS: 24  Duration: 24 frames"},
+        {"de", 1, "FPS: 24  Dauer: 1 Bild"},
+        {"tr", 7, "FPS: 24  S\u00fcre: 7 kare"},
+    };
+    for (const auto& c : timeline) {
+        i18n.Initialize(c.Language);
+        EXPECT_EQ(I18n::T("Ui.TimelineFps0Duration1", 24, c.Frames), c.Expected) << c.Language << " " << c.Frames;
+    }
+    // Aligned layers and position-locked ones each in their own form.
+    const struct {
+        const char* Language;
+        int64_t Moved, Locked;
+        const char* Expected;
+    } aligned[] = {
+        {"en", 1, 2, "Aligned 1 layer; 2 position-locked layers stayed in place"},
+        {"en", 3, 1, "Aligned 3 layers; 1 position-locked layer stayed in place"},
+        {"de", 2, 1, "2 Ebenen ausgerichtet; 1 Ebene mit gesperrter Position blieb an ihrem Platz"},
+        {"fr", 1, 3, "1 calque align\u00e9 ; 3 calques \u00e0 position verrouill\u00e9e sont rest\u00e9s en place"},
+    };
+    for (const auto& c : aligned) {
+        i18n.Initialize(c.Language);
+        const std::string moved[] = {std::to_string(c.Moved)};
+        const std::string parts[] = {i18n.GetPlural("Counted.Code.Status.Aligned0LayerS", c.Moved, moved),
+                                     std::to_string(c.Locked)};
+        EXPECT_EQ(
+            i18n.GetPlural("Counted.Code.Status.Aligned0LayerS1PositionLockedLayerSStayedInPlace", c.Locked, parts),
+            c.Expected)
+            << c.Language;
+    }
+    i18n.Initialize("en");
+}
+
+}  // namespace
+}  // namespace zamo
