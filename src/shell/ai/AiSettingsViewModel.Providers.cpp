@@ -267,9 +267,9 @@ Task<> AiSettingsViewModel::VisionAnalytics() {
         return Overview{status, comfy->OllamaListModels().size(), comfy->DetectVisionModel()};
     });
     if (!*alive) co_return;
-    SetStatusMessage(overview.Vision ? I18n::T("Code.Status.VisionComfyUI0Ollama1ModelsVision2",
+    SetStatusMessage(overview.Vision ? I18n::T("Code.Status.VisionComfyUI0Ollama1ModelSVision2",
                                                StatusName(overview.Status), overview.Models, *overview.Vision)
-                                     : I18n::T("Code.Status.VisionComfyUI0Ollama1ModelsNoVisionModel",
+                                     : I18n::T("Code.Status.VisionComfyUI0Ollama1ModelSNoVisionModel",
                                                StatusName(overview.Status), overview.Models));
 }
 

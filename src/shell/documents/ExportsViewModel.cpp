@@ -261,7 +261,7 @@ Task<> ExportsViewModel::GenerateAssetsAsync() {
     if (result.Matched == 0) {
         SetStatusMessage("No asset-named layers found. Name a layer like \"logo.png\" or \"hero.jpg@2x\".");
     } else if (!result.Errors.empty()) {
-        SetStatusMessage(I18n::T("Code.Status.Generated0Of1AssetsFirstError2", std::to_string(result.Written),
+        SetStatusMessage(I18n::T("Code.Status.Generated0Of1AssetSFirstError2", std::to_string(result.Written),
                                  std::to_string(result.Matched), result.Errors.front()));
     } else {
         SetStatusMessage(I18n::T("Code.Status.Generated0AssetSInto1", std::to_string(result.Written),

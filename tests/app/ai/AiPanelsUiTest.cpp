@@ -1035,7 +1035,7 @@ TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     Press("FetchOpenAiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "OpenAI: 3 model(s) listed.");
+    EXPECT_EQ(vm().StatusMessage(), "OpenAI: 3 models listed.");
     EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
     EXPECT_EQ(Find<QComboBox>(panel_, "OpenAiModel")->currentText(), QStringLiteral("gpt-image-1"));
     ASSERT_FALSE(server.Requests().empty());
@@ -1075,7 +1075,7 @@ TEST_F(AiProviderBoxesUiTest, GeminiModelsNeedAKeyAndAreListedWithoutTheModelsPr
     Press("FetchGeminiModelsButton");
     ASSERT_TRUE(WaitFor([&] { return !ai().IsListingGeminiModels(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "Gemini: 2 model(s) listed.");
+    EXPECT_EQ(vm().StatusMessage(), "Gemini: 2 models listed.");
     EXPECT_EQ(Items("GeminiModel"), (QStringList{"gemini-2.5-flash-image", "gemini-x"}));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].Header("x-goog-api-key"), key);

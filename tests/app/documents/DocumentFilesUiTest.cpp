@@ -945,7 +945,7 @@ TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolde
     picker->selectFile(QString::fromStdString(folder_.string()));
     QMetaObject::invokeMethod(picker, "accept");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Generated "); })) << vm().StatusMessage();
-    EXPECT_EQ(vm().StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
+    EXPECT_EQ(vm().StatusMessage(), "Generated 1 asset into " + (folder_ / "assets").string() + ".");
     const auto png = ReadFileBytes(folder_ / "assets" / "ink@2x.png", 1 << 20);
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png[19], 80);  // IHDR width: twice the 40 px layer

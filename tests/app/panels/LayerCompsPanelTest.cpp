@@ -40,7 +40,7 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Cheeky"));
     EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("LayerCompsStatus"))
                     ->text()
-                    .startsWith(QStringLiteral("Loaded 2 layer comp(s) from PSD.")));
+                    .startsWith(QStringLiteral("Loaded 2 layer comps from PSD.")));
 
     auto visibility = [&] {
         std::vector<bool> v;

@@ -336,7 +336,7 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     ASSERT_TRUE(WaitForFile(pdf));
     EXPECT_EQ(
         runtime_->ViewModel().StatusMessage(),
-        "Contact sheet: 4 \xC3\x97 2 grid, 8 \xC3\x97 10 inches, 12 images on 2 page(s) printed to " + pdf.string());
+        "Contact sheet: 4 \xC3\x97 2 grid, 8 \xC3\x97 10 inches, 12 images on 2 pages printed to " + pdf.string());
 
     const PdfFacts facts = ReadPdf(pdf);
     EXPECT_EQ(facts.Pages, 2);

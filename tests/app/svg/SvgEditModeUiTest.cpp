@@ -109,7 +109,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     ASSERT_NE(pasteStyle, nullptr);
     pasteStyle->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.StatusMessage(), "Pasted style onto 1 object(s)");
+    EXPECT_EQ(vm.StatusMessage(), "Pasted style onto 1 object");
     const auto& shapes = std::get<VectorData>(engine.Engine().GetDocument().GetLayerById(svgLayer)->Data).Shapes;
     // The document's shape already draws the new paint, before any history.
     const svg::SvgSceneStyle previewed = StoredStyle(std::get<SvgShape>(shapes.at(0)), "rect1");

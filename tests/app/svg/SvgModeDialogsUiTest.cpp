@@ -230,7 +230,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     Child<QPushButton>(window, "SaveAnywayButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.IsCompleted(); }, 20000));
     EXPECT_TRUE(again.Result());
-    EXPECT_EQ(vm().StatusMessage(), "Saving SVG with 2 known loss(es): Loss A\nLoss B");
+    EXPECT_EQ(vm().StatusMessage(), "Saving SVG with 2 known losses: Loss A\nLoss B");
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
     EXPECT_EQ(users->item(0)->text(), "Rect #card");
     QTest::mouseClick(Find<QPushButton>("SvgResourceDelete"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().StatusMessage(), "Cannot delete 'dawn' \xE2\x80\x94 used by 1 object(s): Rect #card");
+    EXPECT_EQ(vm().StatusMessage(), "Cannot delete 'dawn' \xE2\x80\x94 used by 1 object: Rect #card");
     list->setCurrentRow(1);  // "spare", after "dawn"
     QTest::mouseClick(Find<QPushButton>("SvgResourceDelete"), Qt::LeftButton);
     QCoreApplication::processEvents();

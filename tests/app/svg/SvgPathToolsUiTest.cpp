@@ -62,7 +62,7 @@ TEST(SvgPathToolsUiTest, ThePathPopupsButtonsEditTheSessionPathAndAcceptWritesIt
     auto* nodes = popup->findChild<QListWidget*>("SvgNodeList");
     ASSERT_TRUE(subPaths && nodes);
     ASSERT_EQ(subPaths->count(), 2);
-    EXPECT_EQ(subPaths->item(1)->text(), QString::fromUtf8("Path 2 · 3 node(s) · closed"));
+    EXPECT_EQ(subPaths->item(1)->text(), QString::fromUtf8("Path 2 · 3 nodes · closed"));
     const auto button = [&](const char* name) {
         auto* found = popup->findChild<QPushButton*>(name);
         EXPECT_NE(found, nullptr) << name;

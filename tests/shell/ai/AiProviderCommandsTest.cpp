@@ -81,7 +81,7 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     Run("FetchOpenAiModelsCommand");
     EXPECT_EQ(Ai().OpenAiModels(), (std::vector<std::string>{"gpt-image-1", "dall-e-2"}));
     EXPECT_EQ(Ai().OpenAiModel(), "gpt-image-1");
-    EXPECT_EQ(vm_->StatusMessage(), "OpenAI: 2 model(s) listed.");
+    EXPECT_EQ(vm_->StatusMessage(), "OpenAI: 2 models listed.");
     EXPECT_FALSE(Ai().IsListingOpenAiModels());
 
     Ai().SetOpenAiApiKey("bad");
@@ -100,7 +100,7 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     Run("FetchGeminiModelsCommand");
     EXPECT_EQ(Ai().GeminiModels(), (std::vector<std::string>{"gemini-2.0-flash", "gemini-pro"}));
     EXPECT_EQ(Ai().GeminiModel(), "gemini-pro");
-    EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model(s) listed.");
+    EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 models listed.");
     EXPECT_EQ(vm_->Features().AiBusy().LastServerErrorMessage(), std::nullopt);
     // The key went in its header, never in the address.
     for (const auto& req : server.Requests()) {

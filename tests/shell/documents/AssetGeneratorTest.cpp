@@ -129,7 +129,7 @@ TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
     doc.Layers = {Raster("only.png", 2, 2)};
     host_.Folders = {folder_.string()};
     Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Generated 1 asset(s) into " + (folder_ / "assets").string() + ".");
+    EXPECT_EQ(vm_->StatusMessage(), "Generated 1 asset into " + (folder_ / "assets").string() + ".");
 
     doc.Layers = {Layer::NewVector("shape.png", 4, 4)};
     host_.Folders = {folder_.string()};

@@ -149,7 +149,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     ASSERT_NE(std::count(rendered.begin(), rendered.end(), uint8_t{0}), static_cast<ptrdiff_t>(rendered.size()));
 
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
-    EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shape(s) from 'Diagram'.");
+    EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shapes from 'Diagram'.");
     ASSERT_TRUE(desktop.Held);
     EXPECT_EQ(desktop.Held->Width, 40u);
 
@@ -160,7 +160,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     ASSERT_EQ(doc.Layers.size(), layers + 1);
     const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(pasted.Name, "Vector Layer " + std::to_string(layers + 1));
-    EXPECT_EQ(vm->StatusMessage(), "Pasted vector layer '" + pasted.Name + "' (2 shape(s)).");
+    EXPECT_EQ(vm->StatusMessage(), "Pasted vector layer '" + pasted.Name + "' (2 shapes).");
     const std::vector<VectorShape>& copies = ShapesOfActive(*engine);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_TRUE(VectorShapeExtensions::ContentEquals(copies[0], drawn[0]));
@@ -183,7 +183,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     // back); a locked layer keeps its shapes.
     MutableEngine(engine).LayerList().SetActiveLayer(source.Id);
     vm->Features().ClipboardFeature().CutCommand().Execute({});
-    EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
+    EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shapes from 'Diagram'.");
     EXPECT_TRUE(ShapesOfActive(*engine).empty());
     EXPECT_EQ(std::count(source.Pixels.begin(), source.Pixels.end(), uint8_t{0}),
               static_cast<ptrdiff_t>(source.Pixels.size()));
@@ -193,7 +193,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 
     MutableEngine(engine).Masks().SetLayerLockFlags(source.Id, LayerLockFlags::All);
     vm->Features().ClipboardFeature().CutCommand().Execute({});
-    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
+    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shapes without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     ClipboardViewModel::Clipboard().Clear();
@@ -234,7 +234,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     MutableEngine(engine).LayerList().SetActiveLayer(layer.Id);
     EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
-    EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
+    EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shapes from 'Diagram'.");
 
     vm->Features().ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     EXPECT_EQ(vm->Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);

@@ -1138,7 +1138,7 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatR
     vm_->SetAutoSaveMinutes(2);
     ui_.AdvanceBy(std::chrono::minutes(2));
     ui_.RunPending();
-    EXPECT_EQ(vm_->StatusMessage(), "Auto-save wrote 1 of 2 document(s); see the status for details.");
+    EXPECT_EQ(vm_->StatusMessage(), "Auto-save wrote 1 of 2 documents; see the status for details.");
     EXPECT_FALSE(native->IsDirty());
     EXPECT_TRUE(flat->IsDirty());
     EXPECT_TRUE(untitled->IsDirty());

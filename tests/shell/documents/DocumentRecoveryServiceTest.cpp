@@ -354,12 +354,12 @@ TEST(AutoSaveTimerTest, APassWritesDirtyFilesOneAfterTheOtherAndSumsItUp) {
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[2], tabs[4].get());
     pending[1].SetResult(true);
-    EXPECT_EQ(reports, std::vector<std::string>{"Auto-save wrote 2 of 3 document(s); see the status for details."});
+    EXPECT_EQ(reports, std::vector<std::string>{"Auto-save wrote 2 of 3 documents; see the status for details."});
 
     tabs = {tabs[0]};
     timer.TickAsync();
     pending.back().SetResult(true);
-    EXPECT_EQ(reports.back(), "Auto-saved 1 document(s).");
+    EXPECT_EQ(reports.back(), "Auto-saved 1 document.");
     tabs.clear();
     timer.TickAsync();
     EXPECT_EQ(reports.size(), 2u);

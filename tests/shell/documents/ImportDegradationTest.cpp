@@ -39,7 +39,7 @@ TEST(ImportDegradationNotice, SameLossOnThreeLayersIsOneGroupAndTwoStayApartButA
                   "\nLayer \u201CSea\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Hue") +
                   "\nLayer \u201CLayer 3\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Lum"));
     EXPECT_EQ(three.Summary,
-              "Photoshop (PSD) can express more than ZAMO stores, so 3 layer(s) were imported with a substitution. The "
+              "Photoshop (PSD) can express more than ZAMO stores, so 3 layers were imported with a substitution. The "
               "layers are still present and editable.");
     // Copy details lists every note, never grouped.
     EXPECT_EQ(std::count(three.DetailsText.begin(), three.DetailsText.end(), '\n'), 3);
@@ -63,7 +63,7 @@ TEST(ImportDegradationNotice, BucketsSplitByImpactAndSummariesCountDistinctLayer
     EXPECT_EQ(model.Notes.front().Impact, ImportLossImpact::Editability);
     EXPECT_NE(model.Notes.front().What.find("the rendered pixels are unchanged, but editability or metadata was lost"),
               std::string::npos);
-    EXPECT_NE(model.Summary.find("so 1 layer(s) were imported"), std::string::npos);
+    EXPECT_NE(model.Summary.find("so 1 layer was imported"), std::string::npos);
 
     const ImportDegradationDialogViewModel documentOnly("Krita (KRA)", {OnDocument("kra.profile.unsupported:CMYK")});
     EXPECT_EQ(documentOnly.Summary, "Some document-level state in this Krita (KRA) file could not be carried over.");

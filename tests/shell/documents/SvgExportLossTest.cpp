@@ -37,7 +37,7 @@ TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
     EXPECT_FALSE(Confirm({"Shape: filter \u2014 dropped"}));
     EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
     EXPECT_TRUE(Confirm({"a", "b"}));
-    EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known loss(es): a\nb");
+    EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known losses: a\nb");
     EXPECT_EQ(vm_->Features().FilesFeature().SvgExportLosses().SvgExportLossDetail, "a\nb");
 
     std::string asked;

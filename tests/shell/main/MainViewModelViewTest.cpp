@@ -280,11 +280,13 @@ TEST_F(MainViewModelViewTest, TheStatusMessageFollowsALanguageSwitch) {
         const char* Message;
         const char* German;
         const char* Turkish;
+        const char* English;
     } cases[] = {
-        {"Preferences closed", "Einstellungen geschlossen", nullptr},
-        {"Auto-saved 1 document(s).", "1 Dokument automatisch gespeichert.", "1 belge otomatik kaydedildi."},
-        {"Auto-saved 3 document(s).", "3 Dokumente automatisch gespeichert.", nullptr},
-        {"No table holds this", "No table holds this", "No table holds this"},
+        {"Preferences closed", "Einstellungen geschlossen", nullptr, "Preferences closed"},
+        {"Auto-saved 1 document(s).", "1 Dokument automatisch gespeichert.", "1 belge otomatik kaydedildi.",
+         "Auto-saved 1 document."},
+        {"Auto-saved 3 document(s).", "3 Dokumente automatisch gespeichert.", nullptr, "Auto-saved 3 documents."},
+        {"No table holds this", "No table holds this", "No table holds this", "No table holds this"},
     };
     for (const auto& c : cases) {
         vm->SetStatusMessage(c.Message);
@@ -295,7 +297,7 @@ TEST_F(MainViewModelViewTest, TheStatusMessageFollowsALanguageSwitch) {
             EXPECT_EQ(vm->StatusMessage(), c.Turkish);
         }
         I18nService::Instance().SetLanguage("en");
-        EXPECT_EQ(vm->StatusMessage(), c.Message);
+        EXPECT_EQ(vm->StatusMessage(), c.English);
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(LayerCompsViewModelTest, NamesCountsCommentsAndDeletionKeepToTheirLimits)
     // Each document keeps its own comps across switches.
     vm.Tabs().ActivateEngineFromDock(s);
     EXPECT_EQ(comps.Comps().size(), 63u);
-    EXPECT_EQ(comps.StatusText(), "Loaded 63 layer comp(s).");
+    EXPECT_EQ(comps.StatusText(), "Loaded 63 layer comps.");
     EXPECT_EQ(comps.SelectedIndex(), -1);
 }
 
@@ -176,10 +176,9 @@ TEST_F(LayerCompsViewModelTest, ImportedCompsAreCheckedCappedAndReported) {
     comps.LoadImportedComps(captures, "  ");
     EXPECT_EQ(comps.Comps().size(), 64u);
     EXPECT_EQ(comps.Comps()[1], "p3");
-    EXPECT_EQ(comps.StatusText(), "Loaded 64 layer comp(s) from PSD. Skipped 6 invalid or surplus comp(s).");
+    EXPECT_EQ(comps.StatusText(), "Loaded 64 layer comps from PSD. Skipped 6 invalid or surplus comps.");
     comps.LoadImportedComps({captures[0]}, " Appearance captured on 1 comp(s) was not imported. ");
-    EXPECT_EQ(comps.StatusText(),
-              "Loaded 1 layer comp(s) from PSD. Appearance captured on 1 comp(s) was not imported.");
+    EXPECT_EQ(comps.StatusText(), "Loaded 1 layer comp from PSD. Appearance captured on 1 comp was not imported.");
     // The file's summary reads in the interface language too.
     i18n.SetLanguage("de");
     EXPECT_EQ(comps.StatusText(),
@@ -196,7 +195,7 @@ TEST_F(LayerCompsViewModelTest, APsdFilesCompsAreListedWhenItOpensAndApplyTheirV
     Show(s);
     ASSERT_EQ(comps.Comps().size(), 2u) << comps.StatusText();
     EXPECT_EQ(comps.Comps()[0], "Cheeky");
-    EXPECT_EQ(comps.StatusText().rfind("Loaded 2 layer comp(s) from PSD.", 0), 0u) << comps.StatusText();
+    EXPECT_EQ(comps.StatusText().rfind("Loaded 2 layer comps from PSD.", 0), 0u) << comps.StatusText();
     comps.SetSelectedIndex(1);
     EXPECT_EQ(comps.SelectedComment(), "Scary emoticon");
 

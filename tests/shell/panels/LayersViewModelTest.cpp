@@ -766,7 +766,7 @@ TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
     entries = Entries(*s);
     removeLast->Execute(CommandParameter());
     EXPECT_EQ(document.Artboards.size(), 1u);
-    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (1 artboards)");
+    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (1 artboard)");
     EXPECT_FALSE(vm.IsArtboardDocument());
     EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->ArtboardId);
     EXPECT_EQ(Entries(*s), entries + 1);

@@ -248,9 +248,8 @@ TEST_F(PrintViewModelTest, ContactSheetPlacesThePickedImagesOnItsPages) {
     EXPECT_EQ(job.Pages[1].Texts.at(0).Text, "image6.png");
     // The thumbnails are kept small: a 2400 px photo becomes at most twice its slot.
     EXPECT_LT(png.Width, 2 * 2400 / 3);
-    EXPECT_NE(
-        vm_->StatusMessage().find("Contact sheet: 3 \xC3\x97 2 grid, 8 \xC3\x97 10 inches, 7 images on 2 page(s)"),
-        std::string::npos);
+    EXPECT_NE(vm_->StatusMessage().find("Contact sheet: 3 \xC3\x97 2 grid, 8 \xC3\x97 10 inches, 7 images on 2 pages"),
+              std::string::npos);
     EXPECT_NE(vm_->StatusMessage().find("1 unreadable, first broken.png"), std::string::npos);
 
     // Nothing picked: nothing printed.

@@ -126,7 +126,7 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     ASSERT_TRUE(session && session->Scene());
     EXPECT_EQ(tab->SvgSession, session);
     EXPECT_EQ(vm_->Features().SvgEditFeature().SvgModeStatusText().rfind(
-                  "0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0),
+                  "0 paths \xC2\xB7 0 nodes \xC2\xB7 straight \xC2\xB7 ", 0),
               0u)
         << vm_->Features().SvgEditFeature().SvgModeStatusText();
     // Entering again keeps the session.
@@ -375,7 +375,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     const Guid square = NodeBySvgId("rect1");
 
     Command("PasteSvgStyleCommand");
-    EXPECT_EQ(vm_->StatusMessage(), "Pasted style onto 1 object(s)");
+    EXPECT_EQ(vm_->StatusMessage(), "Pasted style onto 1 object");
     const svg::SvgSceneStyle& style = Session().Scene()->FindNode(square)->Style;
     EXPECT_TRUE(style.Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{200, 10, 20, 255})));
     EXPECT_TRUE(style.Stroke.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 0, 240, 255})));
@@ -539,7 +539,7 @@ TEST_F(SvgEditModeTest, GroupingWrapsTheSelectionAndDissolvingSelectsTheChildren
     EXPECT_EQ(Session().Scene()->FindParent(frame)->NodeId, group);
 
     Command("SvgUngroupKeyCommand");
-    EXPECT_EQ(vm_->StatusMessage(), "Group dissolved \xC2\xB7 2 object(s) selected");
+    EXPECT_EQ(vm_->StatusMessage(), "Group dissolved \xC2\xB7 2 objects selected");
     EXPECT_EQ(Session().SelectedObjects(), (std::vector<Guid>{outer, frame}));
     EXPECT_FALSE(Session().Scene()->FindNode(group));
     Command("UngroupSvgSelectionCommand");

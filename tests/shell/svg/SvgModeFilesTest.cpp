@@ -122,7 +122,7 @@ TEST_F(SvgModeFilesTest, FlattenTurnsTheSceneIntoOnePathOrSaysWhyNot) {
     EXPECT_EQ(vm_->StatusMessage(), std::string("Object flattened to a path") + Dot + "all path tools are available");
     EXPECT_EQ(vm_->ReadComputedProperty("CanFlattenSvgScene"), MainViewModel::ComputedValue(false));
     EXPECT_EQ(vm_->ReadComputedProperty("SvgCanUseFlatPathTools"), MainViewModel::ComputedValue(true));
-    EXPECT_EQ(Mode().SvgModeStatusText().rfind(std::string("2 path(s)") + Dot + "8 node(s)" + Dot + "straight", 0), 0u)
+    EXPECT_EQ(Mode().SvgModeStatusText().rfind(std::string("2 paths") + Dot + "8 nodes" + Dot + "straight", 0), 0u)
         << Mode().SvgModeStatusText();
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG path committed");

@@ -169,7 +169,7 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
                               "20",
                           "1 circle" + dot + "circle" + dot + "r 8.5",
                           "0 text" + dot + "text" + dot + "\"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\"",
-                          "0 path" + dot + "Logo" + dot + "3 node(s)",
+                          "0 path" + dot + "Logo" + dot + "3 nodes",
                       }));
 
     // The card is selected, then its group collapsed: the next selected
@@ -179,7 +179,7 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     EXPECT_EQ(TreeVm().SelectedSvgObjectRow()->Name, "Card");
     EXPECT_EQ(TreeVm().SvgPendingObjectName(), "Card");
     RowCommand("ToggleSvgObjectRowSelectionCommand", RowNamed("Logo"));
-    EXPECT_EQ(vm_->StatusMessage(), "2 object(s) selected");
+    EXPECT_EQ(vm_->StatusMessage(), "2 objects selected");
     RowCommand("ToggleSvgNodeExpansionCommand", RowNamed("Pair"));
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(RowNamed("Pair").ExpansionGlyph(), "\xE2\x96\xB8");
@@ -212,7 +212,7 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     // "Add to selection" on a selected row takes it out; a click on the
     // only selected row clears the selection.
     RowCommand("ToggleSvgObjectRowSelectionCommand", RowNamed("Card"));
-    EXPECT_EQ(vm_->StatusMessage(), "1 object(s) selected");
+    EXPECT_EQ(vm_->StatusMessage(), "1 object selected");
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Logo"));
     EXPECT_TRUE(Session().SelectedObjects().empty());
     EXPECT_FALSE(TreeVm().SelectedSvgObjectRow());
@@ -264,7 +264,7 @@ TEST_F(SvgPanelsTest, VisibilityLockAndRenameChangeOneFlagEachWithTheirHistoryLa
     const SvgObjectRow gone = RowNamed("Card");
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Pair"));
     Command("UngroupSvgSelectionCommand");
-    EXPECT_EQ(vm_->StatusMessage(), "Group dissolved \xC2\xB7 2 object(s) selected");
+    EXPECT_EQ(vm_->StatusMessage(), "Group dissolved \xC2\xB7 2 objects selected");
     SvgObjectRow stale = gone;
     stale.NodeId = Guid::NewGuid();
     RowCommand("ToggleSvgObjectLockCommand", stale);
@@ -491,11 +491,11 @@ TEST_F(SvgPanelsTest, ResourcesAreListedByIdAndRenameDeleteAndFindUsersKeepRefer
     EXPECT_EQ(Session().HistoryLabel(), "Rename resource to 'sunset'");
     Command("FindSelectedSvgResourceUsersCommand");
     EXPECT_EQ(*Resources().SvgResourceUsers(), (std::vector<std::string>{"Rect #sky", "Text \"text\""}));
-    EXPECT_EQ(vm_->StatusMessage(), "Resource 'sunset' is used by 2 object(s): Rect #sky, Text \"text\"");
+    EXPECT_EQ(vm_->StatusMessage(), "Resource 'sunset' is used by 2 objects: Rect #sky, Text \"text\"");
 
     // A used marker stays; an unused gradient goes; a filter is not managed here.
     EXPECT_FALSE(Resources().DeleteSvgResource("m"));
-    EXPECT_EQ(vm_->StatusMessage(), "Cannot delete 'm' \xE2\x80\x94 used by 1 object(s): Line #arrow");
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot delete 'm' \xE2\x80\x94 used by 1 object: Line #arrow");
     EXPECT_FALSE(Resources().DeleteSvgResource("f"));
     EXPECT_EQ(vm_->StatusMessage(), "No managed resource 'f' in this document");
     Resources().SetSelectedSvgResource(SvgResourceRow{"gradient", "G1", ""});
@@ -533,10 +533,10 @@ TEST_F(SvgPanelsTest, TheSummariesOfAPathAreWordedInTheInterfaceLanguage) {
          "Nœud 3" + dot + "ligne",
          "2 tracés" + dot + "5 nœuds" + dot + "courbes"},
         {"en",
-         {"closed path" + dot + "Path 1" + dot + "3 node(s)", "open path" + dot + "Path 2" + dot + "2 node(s), curves"},
-         "Path 1" + dot + "3 node(s)" + dot + "closed",
+         {"closed path" + dot + "Path 1" + dot + "3 nodes", "open path" + dot + "Path 2" + dot + "2 nodes, curves"},
+         "Path 1" + dot + "3 nodes" + dot + "closed",
          "Node 3" + dot + "line",
-         "2 path(s)" + dot + "5 node(s)" + dot + "curves"},
+         "2 paths" + dot + "5 nodes" + dot + "curves"},
     };
     for (const auto& c : cases) {
         I18nService::Instance().SetLanguage(c.Language);
@@ -556,9 +556,9 @@ TEST_F(SvgPanelsTest, AFlatPathListsItsSubPathsAndItsSourceIsNotApplied) {
     std::vector<std::string> labels;
     for (const SvgObjectRow& row : Rows()) labels.push_back(row.Label() + (row.IsSceneRow() ? " scene" : ""));
     const std::string dot = " \xC2\xB7 ";
-    EXPECT_EQ(labels, (std::vector<std::string>{"closed path" + dot + "Path 1" + dot + "3 node(s)",
-                                                "open path" + dot + "Path 2" + dot + "2 node(s), curves",
-                                                "open path" + dot + "Path 3" + dot + "2 node(s)"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"closed path" + dot + "Path 1" + dot + "3 nodes",
+                                                "open path" + dot + "Path 2" + dot + "2 nodes, curves",
+                                                "open path" + dot + "Path 3" + dot + "2 nodes"}));
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Path 2"));
     EXPECT_EQ(vm_->StatusMessage(), "Path 2 selected");
     EXPECT_EQ(vm_->Features().SvgEditFeature().SvgSelectedSubPathIndex(), 1);

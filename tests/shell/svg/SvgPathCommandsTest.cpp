@@ -64,7 +64,7 @@ protected:
 TEST_F(SvgPathCommandsTest, TheListsFollowTheDocumentAndKeepTheirSelectionInRange) {
     EnterWith("M0 0 L10 0 L10 10 Z M20 20 Q30 20 30 30 C40 40 50 40 60 30");
     EXPECT_EQ(Labels("SvgSubPaths"),
-              (std::vector<std::string>{"Path 1 · 3 node(s) · closed", "Path 2 · 3 node(s) · open"}));
+              (std::vector<std::string>{"Path 1 · 3 nodes · closed", "Path 2 · 3 nodes · open"}));
     EXPECT_TRUE(Labels("SvgNodes").empty()) << "no sub-path selected";
     EXPECT_EQ(Svg().SvgSelectedNodeIndex(), -1);
     Select(1, 5);

@@ -280,13 +280,13 @@ TEST_F(MainViewModelToolSettingsTest, SvgPathSummaryLine) {
     summary.Nodes = 9;
     summary.HasCurves = true;
     summary.FeatureTokens = {"curve", "group"};
-    EXPECT_EQ(text::SvgModeStatus(summary), "2 path(s) \u00B7 9 node(s) \u00B7 curves \u00B7 curve, group");
+    EXPECT_EQ(text::SvgModeStatus(summary), "2 paths \u00B7 9 nodes \u00B7 curves \u00B7 curve, group");
     summary.FullySupported = false;
     summary.LossCount = 3;
     summary.SkippedCount = 1;
     EXPECT_EQ(text::SvgModeStatus(summary),
-              "2 path(s) \u00B7 9 node(s) \u00B7 curves \u00B7 curve, group \u00B7 3 loss(es) \u00B7 1 skipped");
-    EXPECT_EQ(text::SvgModeStatus({1, 4, false, {}, true, 0, 0}), "1 path(s) \u00B7 4 node(s) \u00B7 straight");
+              "2 paths \u00B7 9 nodes \u00B7 curves \u00B7 curve, group \u00B7 3 losses \u00B7 1 skipped");
+    EXPECT_EQ(text::SvgModeStatus({1, 4, false, {}, true, 0, 0}), "1 path \u00B7 4 nodes \u00B7 straight");
 }
 
 TEST_F(MainViewModelToolSettingsTest, CustomShapeNamesAreTheTemplateLibrarysOrder) {
