@@ -19,19 +19,23 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/BorderFilterView.h"
 #include "app/filters/DistortFilterView.h"
 #include "app/main/MainWindow.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -282,6 +286,110 @@ TEST_F(FilterFamilyDialogsUiTest, HdrToningCollectsSettingsAndLeavesTheImage) {
     EXPECT_EQ(vm().StatusMessage(), "HDR toning settings kept (High Contrast); the image is not changed.");
     EXPECT_EQ(Active().Pixels.Bytes(), before_);
     EXPECT_EQ(Hist().EntryCount(), entries_);
+}
+
+// Each dialog that applies through its own code makes itself the filter
+// Repeat Last Filter runs: the same parameters again on the pixels as they
+// are then, one more entry, and a border grows the canvas again.
+TEST_F(FilterFamilyDialogsUiTest, RepeatLastFilterRepeatsWhatEachDialogApplied) {
+    ASSERT_TRUE(homeIsSet);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zamo-ui-repeat-swap.cube";
+    std::ofstream(file) << "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
+    QAction* repeat = CommandAction(runtime_->Window(), "RepeatLastFilterCommand");
+    ASSERT_NE(repeat, nullptr);
+    struct Case {
+        const char* Name;
+        const char* Command;
+        const char* Parameter;
+        const char* View;
+        // Sets the dialog's values and applies; gives the filter and the
+        // parameters it applied.
+        std::function<std::pair<std::string, std::string>(QWidget*)> Apply;
+        int32_t GrowthOnRepeat;
+    };
+    const auto click = [](QWidget* view, const char* name) { view->findChild<QPushButton*>(name)->click(); };
+    const Case cases[] = {
+        {"shear", "OpenDistortFilterDialogCommand", "shear", "DistortFilterView",
+         [&](QWidget* view) {
+             view->findChild<QSpinBox*>("AmountBox")->setValue(12);
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"shear", R"({"amount":12,"horizontal":true,"direction":1})"};
+         },
+         0},
+        {"melt", "OpenDistortFilterDialogCommand", "melt", "DistortFilterView",
+         [&](QWidget* view) {
+             const std::string parameters = static_cast<DistortFilterView*>(view)->ViewModel()->BuildParamsJson();
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"melt", parameters};
+         },
+         0},
+        {"border outside", "OpenBorderFilterDialogCommand", "border", "BorderFilterView",
+         [&](QWidget* view) {
+             view->findChild<QDoubleSpinBox*>("ThicknessBox")->setValue(4);
+             view->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(2);
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{};
+         },
+         4},
+        {"hue", "OpenAdjustmentsDialogCommand", "hue_saturation", "AdjustmentsDialogView",
+         [&](QWidget* view) {
+             view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(40);
+             const AdjustmentsDialogModel& model = *static_cast<AdjustmentsDialogView*>(view)->Model();
+             const std::string parameters = AdjustmentSchemas::ToJson(model.Schema(), model.Values());
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"hue_saturation", parameters};
+         },
+         0},
+        {"curves", "OpenCurvesDialogCommand", nullptr, "CurvesDialogView",
+         [&](QWidget* view) {
+             view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+             click(view, "OkButton");
+             return std::pair<std::string, std::string>{"curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"};
+         },
+         0},
+        {"colour lookup", "OpenColorLookupDialogCommand", nullptr, "ColorLookupView",
+         [&](QWidget* view) {
+             view->findChild<QLineEdit*>("ColorLookupPath")->setText(QString::fromStdString(file.string()));
+             click(view, "OkButton");
+             return std::pair<std::string, std::string>{"color_lookup", ""};
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QAction* action = CommandAction(runtime_->Window(), c.Command, c.Parameter);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled(); }));
+        action->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return VisibleWidget(c.View) != nullptr; }));
+        const int32_t entries = Hist().EntryCount();
+        const auto [filter, parameters] = c.Apply(VisibleWidget(c.View));
+        ASSERT_TRUE(Closed(c.View));
+        ASSERT_TRUE(
+            SpinUntil([&] { return Hist().EntryCount() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
+        const std::vector<uint8_t> once = Active().Pixels.Bytes();
+        const int32_t width = Doc().Width, height = Doc().Height;
+
+        ASSERT_TRUE(SpinUntil([&] { return repeat->isEnabled(); }));
+        repeat->trigger();
+        ASSERT_TRUE(SpinUntil([&] {
+            return Hist().EntryCount() == entries + 2 && !vm().Features().AiBusy().IsAiBusy();
+        })) << vm().StatusMessage();
+        EXPECT_EQ(VisibleWidget(c.View), nullptr) << "no dialog";
+        EXPECT_EQ(Doc().Width, width + 2 * c.GrowthOnRepeat);
+        EXPECT_EQ(Doc().Height, height + 2 * c.GrowthOnRepeat);
+        if (filter == "color_lookup") {
+            const uint8_t* was = once.data() + (2 * static_cast<size_t>(width) + 2) * 4;
+            EXPECT_EQ(Active().GetPixel(2, 2), (Rgba{was[2], was[1], was[0], was[3]})) << "red and blue swapped again";
+        } else if (!filter.empty()) {
+            auto expected = Layer::WithPixels("expected", width, height, once, LayerType::Raster);
+            const JsonValue values = ParseJson(parameters);
+            FilterOps::ApplyFilterMasked(*expected, filter, {}, &values);
+            EXPECT_NE(expected->Pixels.Bytes(), once);
+            EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 // Pictures of the five dialogs in the light and dark themes, written when
