@@ -465,4 +465,10 @@ void BorderFilterDialogViewModel::CloseForHost() {
     if (!applied_) Cancel();
 }
 
+// The type and the colours stay: they are what the dialog was opened for.
+void BorderFilterDialogViewModel::ResetValues() {
+    ResetProperties({"SelectedPosition", "ExpandCanvas", "CreateOnNewLayer", "Size", "IsRaised", "ShadowOpacity",
+                     "VignetteFeather", "DashLength", "GapLength", "Roughness", "FadeToTransparent", "CornerRadius"});
+}
+
 }  // namespace zamo

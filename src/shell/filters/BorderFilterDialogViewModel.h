@@ -13,6 +13,7 @@
 #include "core/Json.h"
 #include "document/Document.h"
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -132,6 +133,8 @@ public:
     BorderRun CurrentRun() const;
 
     void SwapColors();
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     void Apply();
     void Cancel();
     // The host closed the dialog: unless applied, as Cancel. Once.
@@ -143,6 +146,7 @@ public:
     Event<> RequestClose;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_BORDER_DIALOG_PROPERTIES)
     bool Is(std::string_view id) const { return SelectedType().Id == id; }
     void Preview(const auto&) { UpdatePreview(); }
     void OnTypeChanged(int32_t);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -390,6 +391,99 @@ TEST_F(FilterFamilyDialogsUiTest, RepeatLastFilterRepeatsWhatEachDialogApplied) 
         }
     }
     std::filesystem::remove(file);
+}
+
+// Reset in each dialog with settings puts them, the controls and the
+// preview back at the defaults; a dialog closed after it leaves the
+// document as it was, and the shear applied after it is the default shear.
+TEST_F(FilterFamilyDialogsUiTest, ResetPutsEachDialogsSettingsBackAtTheirDefaults) {
+    ASSERT_TRUE(homeIsSet);
+    const auto text = [](QWidget* view, const char* name) {
+        if (auto* label = view->findChild<QLabel*>(name)) return label->text().toStdString();
+        if (auto* box = view->findChild<QLineEdit*>(name)) return box->text().toStdString();
+        if (auto* spin = view->findChild<QAbstractSpinBox*>(name)) return spin->text().toStdString();
+        return std::string("no ") + name;
+    };
+    struct Case {
+        const char* Command;
+        const char* Parameter;
+        const char* View;
+        std::function<void(QWidget*)> Change;
+        // The control that shows the setting, and what it shows at the default.
+        const char* Shown;
+        const char* Default;
+    };
+    const Case cases[] = {
+        {"OpenDistortFilterDialogCommand", "shear", "DistortFilterView",
+         [](QWidget* v) {
+             v->findChild<QSpinBox*>("AmountBox")->setValue(12);
+             v->findChild<QCheckBox*>("ReverseCheck")->click();
+         },
+         "AmountBox", "30"},
+        {"OpenBorderFilterDialogCommand", "border", "BorderFilterView",
+         [](QWidget* v) {
+             v->findChild<QDoubleSpinBox*>("ThicknessBox")->setValue(6);
+             v->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(2);
+         },
+         "ThicknessBox", "15"},
+        {"OpenColorRangeCommand", nullptr, "ColorRangeView",
+         [](QWidget* v) { v->findChild<QSpinBox*>("FuzzinessBox")->setValue(0); }, "FuzzinessBox", "32"},
+        {"OpenCurvesDialogCommand", nullptr, "CurvesDialogView",
+         [](QWidget* v) { v->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120); },
+         "Point1OutputSliderValue", "64"},
+        {"OpenWaveletDialogCommand", nullptr, "WaveletView",
+         [](QWidget* v) { v->findChild<QSlider*>("ScalesSlider")->setValue(1000); }, "ScalesLabel", "2"},
+        {"OpenVectorizeDialogCommand", nullptr, "VectorizeView",
+         [](QWidget* v) { v->findChild<QSlider*>("ThresholdSlider")->setValue(0); }, "ThresholdLabel", "128"},
+        {"OpenLensCorrectionCommand", nullptr, "LensCorrectionView",
+         [](QWidget* v) {
+             v->findChild<QComboBox*>("LensProfile")->setCurrentIndex(1);  // manual
+             auto* k1 = v->findChild<QLineEdit*>("LensK1");
+             k1->clear();
+             QTest::keyClicks(k1, QStringLiteral("0.25"));
+         },
+         "LensK1", "-0.025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.View);
+        if (QAction* action = CommandAction(runtime_->Window(), c.Command, c.Parameter)) {
+            ASSERT_TRUE(SpinUntil([&] { return action->isEnabled(); }));
+            action->trigger();
+        } else {
+            ICommand* command = vm().FindCommand(c.Command);
+            ASSERT_NE(command, nullptr);
+            command->Execute({});
+        }
+        ASSERT_TRUE(SpinUntil([&] { return VisibleWidget(c.View) != nullptr; }));
+        QWidget* view = VisibleWidget(c.View);
+        const std::string opened = text(view, c.Shown);
+        ASSERT_EQ(opened, c.Default);
+        c.Change(view);
+        ASSERT_NE(text(view, c.Shown), c.Default);
+        auto* reset = view->findChild<QPushButton*>("ResetButton");
+        ASSERT_NE(reset, nullptr);
+        EXPECT_EQ(reset->text(), "Reset");
+        reset->click();
+        EXPECT_EQ(text(view, c.Shown), c.Default);
+        EXPECT_EQ(Doc().Width, 40) << "the border's preview is back inside the canvas";
+        if (std::string_view(c.View) == "DistortFilterView") {
+            ASSERT_FALSE(view->findChild<QCheckBox*>("ReverseCheck")->isChecked());
+            view->findChild<QPushButton*>("ApplyButton")->click();
+            ASSERT_TRUE(Closed(c.View));
+            auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
+            const JsonValue values = ParseJson(R"({"amount":30,"horizontal":true,"direction":1})");
+            FilterOps::ApplyFilterMasked(*expected, "shear", {}, &values);
+            EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+            tab_->Engine()->Undo();
+            ASSERT_TRUE(SpinUntil([&] { return Active().Pixels.Bytes() == before_; }));
+            continue;
+        }
+        view->window()->close();
+        ASSERT_TRUE(Closed(c.View));
+        EXPECT_EQ(Active().Pixels.Bytes(), before_);
+        EXPECT_EQ(Doc().Width, 40);
+        EXPECT_EQ(tab_->Engine()->GetSelectionMask(), nullptr);
+    }
 }
 
 // Pictures of the five dialogs in the light and dark themes, written when
