@@ -110,6 +110,13 @@ private:
     int held_ = 0;
 };
 
+// The tests after one that switches the language start in English, also
+// when it stops early.
+struct BackToEnglish {
+    MainViewModel& Vm;
+    ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+};
+
 // The real window over one document whose only layer is dark on the left
 // and light on the right, so that every blur and adjustment changes it.
 class FilterDialogsUiTest : public ::testing::Test {
@@ -599,10 +606,7 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
     };
     // The tests after this one in the process start in English, also when
     // this one stops early.
-    struct BackToEnglish {
-        MainViewModel& Vm;
-        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
-    } backToEnglish{vm()};
+    const BackToEnglish backToEnglish{vm()};
     vm().Features().Language().SetCurrentLanguage("de");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Kind);
@@ -663,10 +667,7 @@ TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints
 // the recorded step keeps the filter's id.
 TEST_F(FilterDialogsUiTest, FadeAndCurvesNameTheFilterAsItsMenuDoes) {
     ASSERT_TRUE(homeIsSet);
-    struct BackToEnglish {
-        MainViewModel& Vm;
-        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
-    } backToEnglish{vm()};
+    const BackToEnglish backToEnglish{vm()};
     const struct {
         const char* Language;
         const char* Fade;
@@ -1241,10 +1242,7 @@ TEST_F(FilterDialogsUiTest, TypedValuesStayInRangeResetGivesTheDefaultsAndEscape
 // the step applied then is named so in the History panel too.
 TEST_F(FilterDialogsUiTest, ALockedLayerIsRefusedAndTheStepNamedInTheLanguageShown) {
     ASSERT_TRUE(homeIsSet);
-    struct BackToEnglish {
-        MainViewModel& Vm;
-        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
-    } backToEnglish{vm()};
+    const BackToEnglish backToEnglish{vm()};
     const struct {
         const char* Language;
         const char* Refusal;
