@@ -18,7 +18,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/engine/EngineService.h"
-#include "shell/i18n/HistoryStepNames.h"
+#include "shell/i18n/FilterNames.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -52,7 +52,7 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
         const auto& fade = engine_->Document().LastFadeOperation;
         if (fade && !fade->Description.empty()) {
             title_ = Tr("Ui.Fade") + QLatin1Char(' ') +
-                     Binding::ToQt(LocalizedStepName(I18nService::Instance(), fade->EditLabel()));
+                     Binding::ToQt(EditLabelName(I18nService::Instance(), fade->EditLabel()));
             heading->setText(title_);
         }
     }

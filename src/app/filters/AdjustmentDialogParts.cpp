@@ -56,8 +56,7 @@ void AddFoot(QWidget* view, QVBoxLayout* column, std::function<void()> apply, st
     buttons->setContentsMargins(0, 14, 0, 0);
     QPushButton* applyButton = dialog::KeyedButton(view, "ApplyButton", "Ui.Apply", 85);
     QPushButton* cancelButton = dialog::KeyedButton(view, "CancelButton", "Ui.Cancel", 85);
-    QPushButton* resetButton = reset ? dialog::KeyedButton(view, "ResetButton", "Ui.Reset", 85) : nullptr;
-    if (resetButton) QObject::connect(resetButton, &QPushButton::clicked, view, std::move(reset));
+    QPushButton* resetButton = reset ? dialog::ResetButton(view, std::move(reset)) : nullptr;
     buttons->addWidget(
         dialog::FootButtons(view, applyButton, cancelButton, {{resetButton, QDialogButtonBox::ActionRole}}));
     column->addLayout(buttons);

@@ -291,8 +291,8 @@ BorderFilterView::BorderFilterView(std::shared_ptr<BorderFilterDialogViewModel> 
     root->addWidget(preview);
     root->addWidget(dialog::BlockedBanner(body, model, "ApplyError", [this] { return viewModel_->ApplyError(); }));
     root->addStretch(1);
-    QHBoxLayout* buttons =
-        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "ApplyButton", "Ui.Apply");
+    QHBoxLayout* buttons = dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(),
+                                                   "ApplyButton", "Ui.Apply", [this] { viewModel_->ResetValues(); });
     buttons->setContentsMargins(16, 6, 16, 12);
     outer->addLayout(buttons);
 }

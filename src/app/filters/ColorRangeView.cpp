@@ -119,8 +119,8 @@ ColorRangeView::ColorRangeView(std::shared_ptr<ColorRangeDialogViewModel> viewMo
     root->addWidget(
         dialog::BlockedBanner(this, model, "ValidationMessage", [this] { return viewModel_->ValidationMessage(); }));
     root->addStretch(1);
-    root->addLayout(
-        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK"));
+    root->addLayout(dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton",
+                                            "Ui.OK", [this] { viewModel_->ResetValues(); }));
 }
 
 }  // namespace zamo

@@ -135,7 +135,8 @@ CurvesDialogView::CurvesDialogView(std::shared_ptr<CurvesDialogModel> model, QWi
     buttons->setContentsMargins(0, 14, 0, 0);
     QPushButton* ok = dialog::KeyedButton(this, "OkButton", "Ui.OK", 80);
     QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 80);
-    buttons->addWidget(dialog::FootButtons(this, ok, cancel));
+    QPushButton* reset = dialog::ResetButton(this, [this] { model_->ResetPoints(); });
+    buttons->addWidget(dialog::FootButtons(this, ok, cancel, {{reset, QDialogButtonBox::ActionRole}}));
     column->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { model_->Confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });

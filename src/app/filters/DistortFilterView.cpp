@@ -82,8 +82,8 @@ DistortFilterView::DistortFilterView(std::shared_ptr<DistortFilterDialogViewMode
     root->addWidget(preview);
     root->addWidget(dialog::BlockedBanner(this, model, "ApplyError", [this] { return viewModel_->ApplyError(); }));
     root->addStretch(1);
-    QHBoxLayout* buttons =
-        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "ApplyButton", "Ui.Apply");
+    QHBoxLayout* buttons = dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(),
+                                                   "ApplyButton", "Ui.Apply", [this] { viewModel_->ResetValues(); });
     buttons->setContentsMargins(0, 8, 0, 0);
     root->addLayout(buttons);
 }

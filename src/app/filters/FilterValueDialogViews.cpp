@@ -83,8 +83,8 @@ void AddValueRow(QWidget* view, QVBoxLayout* root, ObservableObject& model, cons
                      [range, set](int position) { set(range.FromSlider(position)); });
 }
 
-QHBoxLayout* OkCancelRow(ICommand& ok, ICommand& cancel) {
-    QHBoxLayout* row = dialog::CancelAcceptRow(cancel, ok, "OkButton", "Ui.OK");
+QHBoxLayout* OkCancelRow(ICommand& ok, ICommand& cancel, std::function<void()> reset = {}) {
+    QHBoxLayout* row = dialog::CancelAcceptRow(cancel, ok, "OkButton", "Ui.OK", std::move(reset));
     row->setContentsMargins(0, 14, 0, 0);
     return row;
 }
@@ -147,7 +147,7 @@ WaveletView::WaveletView(std::shared_ptr<WaveletDialogViewModel> viewModel, QWid
         this, root, m, "StrengthValue", "Ui.DenoisingStrength", "StrengthSlider", "StrengthLabel", {0, 1}, 6,
         [&m] { return m.StrengthValue(); }, [&m](double v) { m.SetStrength(v); }, [&m] { return m.StrengthText(); });
     root->addStretch(1);
-    root->addLayout(OkCancelRow(m.OkCommand(), m.CancelCommand()));
+    root->addLayout(OkCancelRow(m.OkCommand(), m.CancelCommand(), [&m] { m.ResetValues(); }));
 }
 
 // ---- Vectorize ----
@@ -169,7 +169,7 @@ VectorizeView::VectorizeView(std::shared_ptr<VectorizeDialogViewModel> viewModel
         [&m] { return m.ToleranceValue(); }, [&m](double v) { m.SetTolerance(v); },
         [&m] { return m.ToleranceText(I18nService::Instance().CurrentLanguage()); });
     root->addStretch(1);
-    root->addLayout(OkCancelRow(m.OkCommand(), m.CancelCommand()));
+    root->addLayout(OkCancelRow(m.OkCommand(), m.CancelCommand(), [&m] { m.ResetValues(); }));
 }
 
 // ---- Lens correction ----
@@ -320,7 +320,8 @@ LensCorrectionView::LensCorrectionView(std::shared_ptr<LensCorrectionDialogViewM
     QPushButton* apply = dialog::KeyedButton(this, "LensCorrectionApplyButton", "Ui.LensCorrectionApply", 90);
     connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->CancelCommand().Execute({}); });
     connect(apply, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
-    buttons->addWidget(dialog::FootButtons(this, apply, cancel));
+    QPushButton* reset = dialog::ResetButton(this, [this] { viewModel_->ResetValues(); });
+    buttons->addWidget(dialog::FootButtons(this, apply, cancel, {{reset, QDialogButtonBox::ActionRole}}));
     root->addLayout(buttons);
 }
 

@@ -89,7 +89,14 @@ QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* can
     return foot;
 }
 
-QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {
+QPushButton* ResetButton(QWidget* parent, std::function<void()> reset) {
+    QPushButton* button = KeyedButton(parent, "ResetButton", "Ui.Reset", 85);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(reset));
+    return button;
+}
+
+QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey,
+                             std::function<void()> reset) {
     auto* row = new QHBoxLayout;
     auto* cancelButton = new QPushButton;
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -101,7 +108,8 @@ QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acc
     acceptButton->setFixedWidth(80);
     panel::FollowKey(acceptButton, acceptKey);
     QObject::connect(acceptButton, &QPushButton::clicked, acceptButton, [&accept] { accept.Execute({}); });
-    row->addWidget(FootButtons(nullptr, acceptButton, cancelButton));
+    QPushButton* resetButton = reset ? ResetButton(nullptr, std::move(reset)) : nullptr;
+    row->addWidget(FootButtons(nullptr, acceptButton, cancelButton, {{resetButton, QDialogButtonBox::ActionRole}}));
     return row;
 }
 
@@ -139,14 +147,13 @@ FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
     QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
     QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
     apply->setProperty("class", "accent");
-    QPushButton* reset = KeyedButton(owner, "ResetButton", "Ui.Reset", 85);
+    QPushButton* reset = ResetButton(owner, [model] { model->ResetValues(); });
     buttons->addWidget(FootButtons(owner, apply, cancel, {{reset, QDialogButtonBox::ActionRole}}));
     column->addLayout(buttons);
 
     QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });
     QObject::connect(apply, &QPushButton::clicked, owner, [model] { model->Apply(); });
     QObject::connect(cancel, &QPushButton::clicked, owner, [model] { model->Cancel(); });
-    QObject::connect(reset, &QPushButton::clicked, owner, [model] { model->ResetValues(); });
     return banner;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -49,10 +50,14 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize);
 inline constexpr const char* FootRoleProperty = "footRole";
 QWidget* FootButtons(QWidget* parent, QPushButton* affirmative, QPushButton* cancel,
                      std::initializer_list<std::pair<QPushButton*, QDialogButtonBox::ButtonRole>> more = {});
+// A dialog's Reset (named ResetButton), which puts its settings back at
+// their defaults through `reset`; it goes at the foot in the action role.
+QPushButton* ResetButton(QWidget* parent, std::function<void()> reset);
 // The row at a dialog's foot: Cancel and the accepting button (the default
 // one, labelled from acceptKey) in the desktop's order, each running its
-// command.
-QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey);
+// command, and Reset before them when there is a reset.
+QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey,
+                             std::function<void()> reset = {});
 // Overwrites a password box's text and empties it; nothing without a box.
 void WipeBox(QLineEdit* box);
 

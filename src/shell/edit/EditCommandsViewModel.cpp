@@ -5,7 +5,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
-#include "shell/i18n/HistoryStepNames.h"
+#include "shell/i18n/FilterNames.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/IToolSelection.h"
@@ -87,7 +87,7 @@ std::string EditCommandsViewModel::FadeMenuHeader() const {
     const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
-    return word + " " + LocalizedStepName(I18nService::Instance(), fade->EditLabel()) + "\u2026";
+    return word + " " + EditLabelName(I18nService::Instance(), fade->EditLabel()) + "\u2026";
 }
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {

@@ -123,14 +123,14 @@ void AdjustmentsDialogModel::CloseForHost() {
 }
 
 Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
-                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed,
-                               IUiDispatcher* ui) {
+                               std::shared_ptr<EngineService> engine,
+                               std::function<void(const std::vector<double>&)> confirmed, IUiDispatcher* ui) {
     auto model = std::make_shared<AdjustmentsDialogModel>(schema, std::move(engine), ui);
     bool answered = false;
     {
-        const ScopedSubscription answer(model->Confirmed, [&](const std::vector<double>&) {
+        const ScopedSubscription answer(model->Confirmed, [&](const std::vector<double>& values) {
             answered = true;
-            if (confirmed) confirmed();
+            if (confirmed) confirmed(values);
         });
         co_await dialogs.ShowAdjustments(model);
     }

@@ -95,10 +95,12 @@ private:
 };
 
 // Shows the adjustment's dialog over the document and completes with whether
-// it was confirmed; `confirmed` runs at the confirmation itself. However the
-// dialog goes, the layer never keeps preview pixels.
+// it was confirmed; `confirmed` runs at the confirmation itself, with the
+// values confirmed. However the dialog goes, the layer never keeps preview
+// pixels.
 Task<bool> RunAdjustmentDialog(IApplicationDialogHost& dialogs, const AdjustmentSchema& schema,
-                               std::shared_ptr<EngineService> engine, std::function<void()> confirmed = {},
+                               std::shared_ptr<EngineService> engine,
+                               std::function<void(const std::vector<double>&)> confirmed = {},
                                IUiDispatcher* ui = nullptr);
 
 }  // namespace zamo

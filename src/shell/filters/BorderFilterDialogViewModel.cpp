@@ -385,17 +385,20 @@ void BorderFilterDialogViewModel::RefreshProactiveLockBanner() {
     }
 }
 
-void BorderFilterDialogViewModel::RunBorder() {
-    const int32_t growth = CanvasGrowth();
-    const std::string id(SelectedType().Id);
-    const JsonValue parameters = ParseJson(BuildParamsJson());
+void BorderRun::RunAside(EngineService& engine, int32_t width, int32_t height) const {
     // Through the service's edit, so that every view hears of the new canvas
     // and layer list.
-    engine_->RunBorderPreview(
-        growth, originalWidth_, originalHeight_,
-        CreateOnNewLayer() ? std::optional(std::string(SelectedType().DisplayName) + " Layer") : std::nullopt, id,
-        parameters);
+    engine.RunBorderPreview(Growth, width, height, NewLayerName, FilterId, Parameters);
 }
+
+void BorderRun::Keep(EngineService& engine) const { engine.KeepBorderPreview("Filter: " + FilterId); }
+
+BorderRun BorderFilterDialogViewModel::CurrentRun() const {
+    return {std::string(SelectedType().Id), ParseJson(BuildParamsJson()), CanvasGrowth(),
+            CreateOnNewLayer() ? std::optional(std::string(SelectedType().DisplayName) + " Layer") : std::nullopt};
+}
+
+void BorderFilterDialogViewModel::RunBorder() { CurrentRun().RunAside(*engine_, originalWidth_, originalHeight_); }
 
 void BorderFilterDialogViewModel::RestoreOriginalState() { engine_->RevertBorderPreview(); }
 
@@ -433,9 +436,9 @@ void BorderFilterDialogViewModel::Apply() {
     }
     try {
         RestoreOriginalState();
-        RunBorder();
-        const std::string description = "Filter: " + std::string(SelectedType().Id);
-        engine_->KeepBorderPreview(description);
+        const BorderRun run = CurrentRun();
+        run.RunAside(*engine_, originalWidth_, originalHeight_);
+        run.Keep(*engine_);
     } catch (const std::exception& error) {
         RestoreOriginalState();
         engine_->RefreshComposite();
@@ -460,6 +463,12 @@ void BorderFilterDialogViewModel::CloseForHost() {
     if (hostClosed_) return;
     hostClosed_ = true;
     if (!applied_) Cancel();
+}
+
+// The type and the colours stay: they are what the dialog was opened for.
+void BorderFilterDialogViewModel::ResetValues() {
+    ResetProperties({"SelectedPosition", "ExpandCanvas", "CreateOnNewLayer", "Size", "IsRaised", "ShadowOpacity",
+                     "VignetteFeather", "DashLength", "GapLength", "Roughness", "FadeToTransparent", "CornerRadius"});
 }
 
 }  // namespace zamo

@@ -13,6 +13,7 @@
 #include "core/Json.h"
 #include "document/Document.h"
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -59,6 +60,22 @@ using OptionalBorderError = std::optional<std::string>;
     P(int32_t, CornerRadius, 25, Preview, NoAction)                                          \
     P(bool, IsPreviewEnabled, true, Preview, NoAction)                                       \
     P(OptionalBorderError, ApplyError, std::nullopt, NoHook, NoAction)
+
+// A border as Apply ran it, which Repeat Last Filter runs again on the
+// document as it is then.
+struct BorderRun {
+    std::string FilterId;
+    JsonValue Parameters;
+    // The canvas growth on each side; 0: the canvas stays.
+    int32_t Growth = 0;
+    // The layer that takes the border; none: the active layer.
+    std::optional<std::string> NewLayerName;
+    // Canvas growth from width x height, new layer and border, recorded aside
+    // from the document's history; throws what the engine throws.
+    void RunAside(EngineService& engine, int32_t width, int32_t height) const;
+    // The aside steps as one history entry named after the border's filter.
+    void Keep(EngineService& engine) const;
+};
 
 // The border and frame dialog: thirty border filters, the options the
 // chosen one reads, where the border lies against the canvas edge (inside,
@@ -112,8 +129,12 @@ public:
     std::string BuildParamsJson() const;
     // The canvas growth on each side for the current options.
     int32_t CanvasGrowth() const;
+    // The border the current options draw.
+    BorderRun CurrentRun() const;
 
     void SwapColors();
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     void Apply();
     void Cancel();
     // The host closed the dialog: unless applied, as Cancel. Once.
@@ -125,6 +146,7 @@ public:
     Event<> RequestClose;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_BORDER_DIALOG_PROPERTIES)
     bool Is(std::string_view id) const { return SelectedType().Id == id; }
     void Preview(const auto&) { UpdatePreview(); }
     void OnTypeChanged(int32_t);

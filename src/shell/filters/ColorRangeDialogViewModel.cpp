@@ -148,4 +148,7 @@ void ColorRangeDialogViewModel::CloseForHost() {
     if (!applied_) Cancel();
 }
 
+// The colour is the one picked, not a setting.
+void ColorRangeDialogViewModel::ResetValues() { ResetProperties({"Fuzziness"}); }
+
 }  // namespace zamo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -49,6 +50,8 @@ public:
     static bool TryParseHex(std::string_view text, uint8_t& red, uint8_t& green, uint8_t& blue);
     static std::string NormalizeHex(std::string_view text);
 
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     void Apply();
     void Cancel();
     // The host closed the dialog without a button: unless OK was pressed,
@@ -61,6 +64,7 @@ public:
     Event<> RequestClose;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_COLOR_RANGE_PROPERTIES)
     void SyncHexFromChannels(uint8_t);
     void UpdatePreview(const auto&) { UpdatePreview(); }
     void UpdatePreview();

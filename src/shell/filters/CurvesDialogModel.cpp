@@ -153,4 +153,11 @@ void CurvesDialogModel::Confirm() {
     RequestClose.Emit();
 }
 
+void CurvesDialogModel::ResetPoints() {
+    first_ = DefaultPoints[0];
+    last_ = DefaultPoints[3];
+    const double inner[] = {DefaultPoints[1].X, DefaultPoints[1].Y, DefaultPoints[2].X, DefaultPoints[2].Y};
+    for (const Slider slider : {Input1, Output1, Input2, Output2}) Store(slider, inner[slider]);
+}
+
 }  // namespace zamo

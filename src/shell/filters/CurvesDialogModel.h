@@ -58,6 +58,8 @@ public:
     // The value shown: rounded half to even.
     static std::string ValueText(double value);
     Event<Slider> ValueChanged;
+    // Reset: the default points (0, 0), (64, 64), (192, 192), (255, 255).
+    void ResetPoints();
 
     // The four points: the first and last as read, the inner ones rounded
     // half to even.

@@ -107,4 +107,6 @@ void DistortFilterDialogViewModel::CloseForHost() {
     if (!applied_) Cancel();
 }
 
+void DistortFilterDialogViewModel::ResetValues() { ResetProperties({"Amount", "Horizontal", "Reverse"}); }
+
 }  // namespace zamo

@@ -8,6 +8,7 @@
 #include "core/Json.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -62,6 +63,8 @@ public:
     std::string BuildParamsJson() const;
     JsonValue BuildParams() const;
 
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     void Apply();
     void Cancel();
     // The host closed the dialog: unless applied, as Cancel. Once.
@@ -73,6 +76,7 @@ public:
     Event<> RequestClose;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_DISTORT_DIALOG_PROPERTIES)
     void UpdatePreview();
 
     std::shared_ptr<EngineService> engine_;

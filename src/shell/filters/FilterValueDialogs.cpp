@@ -99,4 +99,8 @@ bool VectorizeDialogViewModel::Confirm() {
     return true;
 }
 
+void WaveletDialogViewModel::ResetValues() { ResetProperties({"ScalesValue", "StrengthValue"}); }
+
+void VectorizeDialogViewModel::ResetValues() { ResetProperties({"ThresholdValue", "ToleranceValue"}); }
+
 }  // namespace zamo

@@ -13,6 +13,7 @@
 #include "core/Event.h"
 #include "filter/ColorTransferOps.h"
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -85,9 +86,12 @@ public:
     // The readouts show what OK sends: "2" and "50%".
     std::string ScalesText() const;
     std::string StrengthText() const;
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     Event<int32_t, float> Confirmed;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_WAVELET_DIALOG_PROPERTIES)
     bool Confirm() override;
 };
 
@@ -114,9 +118,12 @@ public:
     // "128" and "1.0" ("1,0" in a language that writes a decimal comma).
     std::string ThresholdText() const;
     std::string ToleranceText(std::string_view language = "en") const;
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     Event<uint8_t, float> Confirmed;
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_VECTORIZE_DIALOG_PROPERTIES)
     bool Confirm() override;
 };
 

@@ -164,7 +164,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
 }
 
 Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
-                                        std::optional<JsonValue> parameters, bool remember) {
+                                        std::optional<JsonValue> parameters, bool recent) {
     const std::shared_ptr<const bool> alive = Context().Alive();
     I18nService& i18n = Context().Translations();
     IUiDispatcher* const ui = Context().Ui();
@@ -206,21 +206,44 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
         SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
-        if (remember) {
-            RecordRecentFilter(filterId);
-            lastFilter_ = AppliedFilter{filterId, values};
-            RepeatLastFilterCommand().NotifyCanExecuteChanged();
-        }
+        if (recent) RecordRecentFilter(filterId);
+        RememberLastFilter({filterId, values, recent, nullptr});
     }
     busy.EndAiBusy();
 }
 
+void FiltersViewModel::RememberLastFilter(AppliedFilter applied) {
+    lastFilter_ = std::move(applied);
+    RepeatLastFilterCommand().NotifyCanExecuteChanged();
+}
+
 Task<> FiltersViewModel::RepeatLastFilterAsync() {
-    if (!lastFilter_ || !CheckCanEditActiveRasterLayer(false)) co_return;
+    if (!lastFilter_) co_return;
     const AppliedFilter last = *lastFilter_;
+    // A border drawn on a layer of its own leaves a locked layer alone.
+    if (!CheckCanEditActiveRasterLayer(last.Border && last.Border->NewLayerName)) co_return;
+    if (last.Border) {
+        RepeatBorder(*Context().ActiveDocument(), *last.Border);
+        co_return;
+    }
     std::optional<JsonValue> parameters;
     if (last.Parameters) parameters = *last.Parameters;
-    co_await RunFilterAsync(Context().ActiveDocument(), last.Id, std::move(parameters));
+    co_await RunFilterAsync(Context().ActiveDocument(), last.Id, std::move(parameters), last.Recent);
+}
+
+void FiltersViewModel::RepeatBorder(EngineService& service, const BorderRun& run) {
+    const I18nService& i18n = Context().Translations();
+    try {
+        run.RunAside(service, static_cast<int32_t>(service.CanvasWidth()),
+                     static_cast<int32_t>(service.CanvasHeight()));
+        run.Keep(service);
+    } catch (const std::exception& error) {
+        service.RevertBorderPreview();
+        SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
+        return;
+    }
+    SetStatusMessage(
+        i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{FilterDisplayName(run.FilterId)}));
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
@@ -249,9 +272,17 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
-    const bool confirmed =
-        co_await RunAdjustmentDialog(*dialogs, *schema, Context().ActiveDocument(), {}, Context().Ui());
+    std::shared_ptr<const JsonValue> applied;
+    const bool confirmed = co_await RunAdjustmentDialog(
+        *dialogs, *schema, Context().ActiveDocument(),
+        [&](const std::vector<double>& values) {
+            if (const std::optional<JsonValue> parameters =
+                    FilterParameterParser::ParseOrNull(AdjustmentSchemas::ToJson(*schema, values)))
+                applied = std::make_shared<const JsonValue>(*parameters);
+        },
+        Context().Ui());
     if (!*alive || !confirmed) co_return;
+    RememberLastFilter({schema->FilterId, applied, true, nullptr});
     SetStatusMessage(I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
 }
 
@@ -379,20 +410,23 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
         }
-        SetStatusMessage(I18n::T("Code.Status.Applied0", curves.Title()));
+        SetStatusMessage(I18n::T("Code.Status.Applied0", FilterDisplayName(curves.FilterId())));
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
     const std::string filterId = curves.FilterId();
+    std::shared_ptr<const JsonValue> applied;
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
         service->ApplyFilter(filterId, parameters ? &*parameters : nullptr);
+        if (parameters) applied = std::make_shared<const JsonValue>(*parameters);
     } catch (const std::exception& error) {
         SetStatusMessage(
             Context().Translations().GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         co_return;
     }
-    SetStatusMessage(I18n::T("Code.Status.Applied0", filterId));
+    RememberLastFilter({filterId, applied, true, nullptr});
+    SetStatusMessage(I18n::T("Code.Status.Applied0", FilterDisplayName(filterId)));
 }
 
 void FiltersViewModel::FrequencySeparation() {
@@ -428,10 +462,15 @@ void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
     // The type the dialog opened with, so that the recent entry opens it again.
     RecordRecentFilter(std::string(model->SelectedType().Id));
-    [](IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog) -> Task<> {
+    [](FiltersViewModel& self, IApplicationDialogHost& host,
+       std::shared_ptr<BorderFilterDialogViewModel> dialog) -> Task<> {
+        const std::shared_ptr<const bool> alive = self.Context().Alive();
         co_await host.ShowBorderFilter(dialog);
         dialog->CloseForHost();
-    }(*dialogs, std::move(model));
+        if (!*alive || !dialog->IsApplied()) co_return;
+        auto run = std::make_shared<const BorderRun>(dialog->CurrentRun());
+        self.RememberLastFilter({run->FilterId, std::make_shared<const JsonValue>(run->Parameters), true, run});
+    }(*this, *dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
@@ -441,10 +480,15 @@ void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
     auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId, std::nullopt,
                                                                 Context().Ui());
     RecordRecentFilter(model->FilterId());
-    [](IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
+    [](FiltersViewModel& self, IApplicationDialogHost& host,
+       std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
+        const std::shared_ptr<const bool> alive = self.Context().Alive();
         co_await host.ShowDistortFilter(dialog);
         dialog->CloseForHost();
-    }(*dialogs, std::move(model));
+        if (!*alive || !dialog->IsApplied()) co_return;
+        self.RememberLastFilter(
+            {dialog->FilterId(), std::make_shared<const JsonValue>(dialog->BuildParams()), true, nullptr});
+    }(*this, *dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenColorRange() {
@@ -480,7 +524,8 @@ Task<> FiltersViewModel::OpenColorLookupDialogAsync() {
     model->Close();
     model->Confirmed = nullptr;
     if (!*alive || !parameters) co_return;
-    // Not a recent filter: its table comes from a file, not from the menu.
+    // Not a recent filter: its table comes from a file, not from the menu;
+    // Repeat Last Filter runs the same table again.
     co_await RunFilterAsync(service, "color_lookup", std::move(parameters), false);
 }
 

@@ -24,6 +24,8 @@
 
 namespace zamo {
 
+struct BorderRun;
+
 // The Filter menu's commands.
 #define ZAMO_FILTERS_COMMANDS(C)                                                                             \
     C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)                         \
@@ -148,10 +150,25 @@ public:
     bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) override;
 
 private:
+    // The filter last applied and its parameters (none: its defaults), and
+    // whether it goes among the recent filters; a border with the canvas
+    // growth and the layer it was drawn with.
+    struct AppliedFilter {
+        std::string Id;
+        std::shared_ptr<const JsonValue> Parameters;
+        bool Recent = true;
+        std::shared_ptr<const BorderRun> Border;
+    };
+    // Every filter applied, from the menu, the panel or any dialog, is
+    // remembered here for Repeat Last Filter.
+    void RememberLastFilter(AppliedFilter applied);
     // The filter with the given parameters through the engine's worker road:
-    // busy state, status line, history and, when remember, recent filters.
+    // busy state, status line, history, the last filter and, when recent,
+    // the recent filters.
     Task<> RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
-                          std::optional<JsonValue> parameters, bool remember = true);
+                          std::optional<JsonValue> parameters, bool recent = true);
+    // The border again on the document as it is now, as one entry.
+    void RepeatBorder(EngineService& service, const BorderRun& run);
     // The slider dialog over an adjustment layer's own settings; its status.
     Task<> EditLayerAdjustmentAsync(std::shared_ptr<EngineService> service, uint64_t layerId);
     // A notice the user acknowledges, in the current language (the title and
@@ -169,11 +186,6 @@ private:
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;
-    // The filter last applied and its parameters (none: its defaults).
-    struct AppliedFilter {
-        std::string Id;
-        std::shared_ptr<const JsonValue> Parameters;
-    };
     std::optional<AppliedFilter> lastFilter_;
     std::vector<RecentFilterItem> recentFilters_;
     // The recent filters' names follow the language.

@@ -123,4 +123,11 @@ void LensCorrectionDialogViewModel::Apply() {
 
 void LensCorrectionDialogViewModel::Cancel() { RequestClose.Emit(); }
 
+// The generic profile at the default focal length gives the coefficients,
+// as at opening.
+void LensCorrectionDialogViewModel::ResetValues() {
+    ResetProperties({"SelectedProfileIndex", "FocalLength35mm"});
+    SyncGenericProfile();
+}
+
 }  // namespace zamo

@@ -8,6 +8,7 @@
 
 #include "filter/LensProfile.h"
 #include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/PropertyDefaults.h"
 #include "shell/mvvm/RelayCommand.h"
 
 namespace zamo {
@@ -56,6 +57,8 @@ public:
     // Takes the generic coefficients for a finite positive focal length.
     void SyncGenericProfile();
 
+    // Reset: the settings back at their defaults.
+    void ResetValues();
     void Apply();
     void Cancel();
     RelayCommand<>& ApplyCommand() { return apply_; }
@@ -66,6 +69,7 @@ public:
     double LastScale() const { return lastScale_; }
 
 private:
+    ZAMO_PROPERTY_DEFAULTS(ZAMO_LENS_CORRECTION_PROPERTIES)
     void OnSelectedProfileIndexChanged(int32_t index);
     void OnFocalLength35mmChanged(double focal);
     void OnCoefficientChanged(double) { OnPropertyChanged("ProfileSummary"); }

@@ -2,6 +2,7 @@
 
 #include "filter/FilterRows.h"
 #include "filter/PluginRegistry.h"
+#include "shell/i18n/AdjustmentTitles.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -14,12 +15,20 @@ std::string FilterDisplayName(const I18nService& translations, std::string_view 
             if (id == filterId && !label.empty()) return label;
         return std::string(filterId);
     }
-    if (row->Menu.LabelKey.empty())
-        return translations.Translate(row->Menu.Literal.empty() ? row->Name : row->Menu.Literal);
+    if (row->Menu.LabelKey.empty()) {
+        if (!row->Menu.Literal.empty()) return translations.Translate(row->Menu.Literal);
+        // An adjustment is named by its title under Image > Adjustments.
+        return AdjustmentTitles::Resolve(row->Id, row->Name, translations);
+    }
     std::string label = translations.GetString(row->Menu.LabelKey);
     for (std::string_view ellipsis : {"\u2026", "..."})
         if (label.ends_with(ellipsis)) label.erase(label.size() - ellipsis.size());
     return label;
+}
+
+std::string EditLabelName(const I18nService& translations, std::string_view label) {
+    std::string named = FilterDisplayName(translations, label);
+    return named != label ? named : translations.Translate(label);
 }
 
 }  // namespace zamo

@@ -8,7 +8,7 @@ namespace zamo {
 std::string LocalizedStepName(const I18nService& translations, std::string_view recorded) {
     static constexpr std::string_view fadePrefix = "Fade ";
     if (recorded.size() > fadePrefix.size() && recorded.starts_with(fadePrefix)) {
-        const std::string faded[] = {LocalizedStepName(translations, recorded.substr(fadePrefix.size()))};
+        const std::string faded[] = {EditLabelName(translations, recorded.substr(fadePrefix.size()))};
         return translations.GetString("Code.History.Fade0", faded);
     }
     // A filter's step keeps the filter's id; the user knows it by its name.

@@ -261,7 +261,7 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
     IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
-    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&] {
+    const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&](const std::vector<double>&) {
         if (*alive) RecordColorMode(mode, label);
     });
     if (*alive && !confirmed) RaiseImageModeChanged();

@@ -1269,7 +1269,8 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     const std::array<int, 4> inverted = pixel();
     ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
     ASSERT_TRUE(vm().Features().EditFeature().OpenFadeDialogCommand().CanExecute({}));
-    EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade invert\u2026");
+    // Named as the Filter menu names the filter, not by its id.
+    EXPECT_EQ(vm().Features().EditFeature().FadeMenuHeader(), "Fade Invert Colors\u2026");
     const int history = service.HistoryLen();
 
     for (const bool closeBox : {false, true}) {
@@ -1279,8 +1280,8 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
         RunCommand(vm().Features().EditFeature().OpenFadeDialogCommand());
         QWidget* window = WaitForWindow("FadeView");
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->windowTitle(), "Fade invert");
-        EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade invert");
+        EXPECT_EQ(window->windowTitle(), "Fade Invert Colors");
+        EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade Invert Colors");
         window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
         EXPECT_EQ(window->findChild<QLabel*>("FadeOpacityValue")->text(), "50%");
         EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);

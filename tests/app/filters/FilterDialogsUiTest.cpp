@@ -110,6 +110,13 @@ private:
     int held_ = 0;
 };
 
+// The tests after one that switches the language start in English, also
+// when it stops early.
+struct BackToEnglish {
+    MainViewModel& Vm;
+    ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+};
+
 // The real window over one document whose only layer is dark on the left
 // and light on the right, so that every blur and adjustment changes it.
 class FilterDialogsUiTest : public ::testing::Test {
@@ -599,10 +606,7 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
     };
     // The tests after this one in the process start in English, also when
     // this one stops early.
-    struct BackToEnglish {
-        MainViewModel& Vm;
-        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
-    } backToEnglish{vm()};
+    const BackToEnglish backToEnglish{vm()};
     vm().Features().Language().SetCurrentLanguage("de");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Kind);
@@ -644,7 +648,7 @@ TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints
     view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
     Click(view, "OkButton");
     ASSERT_TRUE(DialogGone("CurvesDialogView"));
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: curves"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Curves"; })) << vm().StatusMessage();
     EXPECT_EQ(Pixels(), Filtered("curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"));
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
 
@@ -656,6 +660,57 @@ TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints
     ASSERT_TRUE(DialogGone("CurvesDialogView"));
     EXPECT_EQ(Pixels(), applied);
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+}
+
+// Edit > Fade, its dialog and its History step, and the status after
+// Curves, name the filter as its menu does, in the language shown, while
+// the recorded step keeps the filter's id.
+TEST_F(FilterDialogsUiTest, FadeAndCurvesNameTheFilterAsItsMenuDoes) {
+    ASSERT_TRUE(homeIsSet);
+    const BackToEnglish backToEnglish{vm()};
+    const struct {
+        const char* Language;
+        const char* Fade;
+        const char* FadeStep;
+        const char* Curves;
+    } cases[] = {
+        {"en", "Fade Invert Colors", "Fade Invert Colors", "Applied: Curves"},
+        {"de", "Verblassen Farben umkehren", "Verblassen: Farben umkehren", "Angewendet: Gradationskurven"},
+    };
+    QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
+    ASSERT_NE(fade, nullptr);
+    HistoryViewModel& history = vm().Features().HistoryFeature();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().Features().Language().SetCurrentLanguage(c.Language);
+        const int32_t entries = Engine().HistoryLen();
+        Trigger("ApplyFilterCommand", "invert");
+        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries + 1 && fade->isEnabled(); }));
+        EXPECT_EQ(fade->text().section(QLatin1Char('\t'), 0, 0).toStdString(), std::string(c.Fade) + "\u2026");
+        fade->trigger();
+        auto* dialog = OpenDialogView<QWidget>("FadeView");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>("DialogHeading")->text().toStdString(), c.Fade);
+        EXPECT_EQ(dialog->window()->windowTitle().toStdString(), c.Fade);
+        dialog->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
+        Click(dialog, "FadeOkButton");
+        ASSERT_TRUE(DialogGone("FadeView"));
+        ASSERT_TRUE(SpinUntil([&] { return Engine().HistoryLen() == entries + 2; }));
+        EXPECT_EQ(Engine().HistoryDescription(entries + 1), "Fade invert") << "the recorded name stays";
+        EXPECT_TRUE(SpinUntil([&] {
+            return !history.HistorySteps().empty() &&
+                   history.HistorySteps().back()->Label() == std::string("\u25CF ") + c.FadeStep;
+        })) << (history.HistorySteps().empty() ? "" : history.HistorySteps().back()->Label());
+
+        Trigger("OpenCurvesDialogCommand");
+        auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+        ASSERT_NE(curves, nullptr);
+        curves->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(100);
+        Click(curves, "OkButton");
+        ASSERT_TRUE(DialogGone("CurvesDialogView"));
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == c.Curves; })) << vm().StatusMessage();
+        EXPECT_EQ(Engine().HistoryLen(), entries + 3);
+    }
 }
 
 TEST_F(FilterDialogsUiTest, FrequencySeparationFromTheMenuMakesTheTwoLayers) {
@@ -1187,10 +1242,7 @@ TEST_F(FilterDialogsUiTest, TypedValuesStayInRangeResetGivesTheDefaultsAndEscape
 // the step applied then is named so in the History panel too.
 TEST_F(FilterDialogsUiTest, ALockedLayerIsRefusedAndTheStepNamedInTheLanguageShown) {
     ASSERT_TRUE(homeIsSet);
-    struct BackToEnglish {
-        MainViewModel& Vm;
-        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
-    } backToEnglish{vm()};
+    const BackToEnglish backToEnglish{vm()};
     const struct {
         const char* Language;
         const char* Refusal;

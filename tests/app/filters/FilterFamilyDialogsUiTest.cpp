@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,19 +20,23 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/BorderFilterView.h"
 #include "app/filters/DistortFilterView.h"
 #include "app/main/MainWindow.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -282,6 +287,203 @@ TEST_F(FilterFamilyDialogsUiTest, HdrToningCollectsSettingsAndLeavesTheImage) {
     EXPECT_EQ(vm().StatusMessage(), "HDR toning settings kept (High Contrast); the image is not changed.");
     EXPECT_EQ(Active().Pixels.Bytes(), before_);
     EXPECT_EQ(Hist().EntryCount(), entries_);
+}
+
+// Each dialog that applies through its own code makes itself the filter
+// Repeat Last Filter runs: the same parameters again on the pixels as they
+// are then, one more entry, and a border grows the canvas again.
+TEST_F(FilterFamilyDialogsUiTest, RepeatLastFilterRepeatsWhatEachDialogApplied) {
+    ASSERT_TRUE(homeIsSet);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zamo-ui-repeat-swap.cube";
+    std::ofstream(file) << "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
+    QAction* repeat = CommandAction(runtime_->Window(), "RepeatLastFilterCommand");
+    ASSERT_NE(repeat, nullptr);
+    struct Case {
+        const char* Name;
+        const char* Command;
+        const char* Parameter;
+        const char* View;
+        // Sets the dialog's values and applies; gives the filter and the
+        // parameters it applied.
+        std::function<std::pair<std::string, std::string>(QWidget*)> Apply;
+        int32_t GrowthOnRepeat;
+    };
+    const auto click = [](QWidget* view, const char* name) { view->findChild<QPushButton*>(name)->click(); };
+    const Case cases[] = {
+        {"shear", "OpenDistortFilterDialogCommand", "shear", "DistortFilterView",
+         [&](QWidget* view) {
+             view->findChild<QSpinBox*>("AmountBox")->setValue(12);
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"shear", R"({"amount":12,"horizontal":true,"direction":1})"};
+         },
+         0},
+        {"melt", "OpenDistortFilterDialogCommand", "melt", "DistortFilterView",
+         [&](QWidget* view) {
+             const std::string parameters = static_cast<DistortFilterView*>(view)->ViewModel()->BuildParamsJson();
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"melt", parameters};
+         },
+         0},
+        {"border outside", "OpenBorderFilterDialogCommand", "border", "BorderFilterView",
+         [&](QWidget* view) {
+             view->findChild<QDoubleSpinBox*>("ThicknessBox")->setValue(4);
+             view->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(2);
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{};
+         },
+         4},
+        {"hue", "OpenAdjustmentsDialogCommand", "hue_saturation", "AdjustmentsDialogView",
+         [&](QWidget* view) {
+             view->findChild<DoubleSlider*>("AdjustmentSlider0")->setDoubleValue(40);
+             const AdjustmentsDialogModel& model = *static_cast<AdjustmentsDialogView*>(view)->Model();
+             const std::string parameters = AdjustmentSchemas::ToJson(model.Schema(), model.Values());
+             click(view, "ApplyButton");
+             return std::pair<std::string, std::string>{"hue_saturation", parameters};
+         },
+         0},
+        {"curves", "OpenCurvesDialogCommand", nullptr, "CurvesDialogView",
+         [&](QWidget* view) {
+             view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+             click(view, "OkButton");
+             return std::pair<std::string, std::string>{"curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"};
+         },
+         0},
+        {"colour lookup", "OpenColorLookupDialogCommand", nullptr, "ColorLookupView",
+         [&](QWidget* view) {
+             view->findChild<QLineEdit*>("ColorLookupPath")->setText(QString::fromStdString(file.string()));
+             click(view, "OkButton");
+             return std::pair<std::string, std::string>{"color_lookup", ""};
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QAction* action = CommandAction(runtime_->Window(), c.Command, c.Parameter);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled(); }));
+        action->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return VisibleWidget(c.View) != nullptr; }));
+        const int32_t entries = Hist().EntryCount();
+        const auto [filter, parameters] = c.Apply(VisibleWidget(c.View));
+        ASSERT_TRUE(Closed(c.View));
+        ASSERT_TRUE(
+            SpinUntil([&] { return Hist().EntryCount() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
+        const std::vector<uint8_t> once = Active().Pixels.Bytes();
+        const int32_t width = Doc().Width, height = Doc().Height;
+
+        ASSERT_TRUE(SpinUntil([&] { return repeat->isEnabled(); }));
+        repeat->trigger();
+        ASSERT_TRUE(SpinUntil([&] {
+            return Hist().EntryCount() == entries + 2 && !vm().Features().AiBusy().IsAiBusy();
+        })) << vm().StatusMessage();
+        EXPECT_EQ(VisibleWidget(c.View), nullptr) << "no dialog";
+        EXPECT_EQ(Doc().Width, width + 2 * c.GrowthOnRepeat);
+        EXPECT_EQ(Doc().Height, height + 2 * c.GrowthOnRepeat);
+        if (filter == "color_lookup") {
+            const uint8_t* was = once.data() + (2 * static_cast<size_t>(width) + 2) * 4;
+            EXPECT_EQ(Active().GetPixel(2, 2), (Rgba{was[2], was[1], was[0], was[3]})) << "red and blue swapped again";
+        } else if (!filter.empty()) {
+            auto expected = Layer::WithPixels("expected", width, height, once, LayerType::Raster);
+            const JsonValue values = ParseJson(parameters);
+            FilterOps::ApplyFilterMasked(*expected, filter, {}, &values);
+            EXPECT_NE(expected->Pixels.Bytes(), once);
+            EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+// Reset in each dialog with settings puts them, the controls and the
+// preview back at the defaults; a dialog closed after it leaves the
+// document as it was, and the shear applied after it is the default shear.
+TEST_F(FilterFamilyDialogsUiTest, ResetPutsEachDialogsSettingsBackAtTheirDefaults) {
+    ASSERT_TRUE(homeIsSet);
+    const auto text = [](QWidget* view, const char* name) {
+        if (auto* label = view->findChild<QLabel*>(name)) return label->text().toStdString();
+        if (auto* box = view->findChild<QLineEdit*>(name)) return box->text().toStdString();
+        if (auto* spin = view->findChild<QAbstractSpinBox*>(name)) return spin->text().toStdString();
+        return std::string("no ") + name;
+    };
+    struct Case {
+        const char* Command;
+        const char* Parameter;
+        const char* View;
+        std::function<void(QWidget*)> Change;
+        // The control that shows the setting, and what it shows at the default.
+        const char* Shown;
+        const char* Default;
+    };
+    const Case cases[] = {
+        {"OpenDistortFilterDialogCommand", "shear", "DistortFilterView",
+         [](QWidget* v) {
+             v->findChild<QSpinBox*>("AmountBox")->setValue(12);
+             v->findChild<QCheckBox*>("ReverseCheck")->click();
+         },
+         "AmountBox", "30"},
+        {"OpenBorderFilterDialogCommand", "border", "BorderFilterView",
+         [](QWidget* v) {
+             v->findChild<QDoubleSpinBox*>("ThicknessBox")->setValue(6);
+             v->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(2);
+         },
+         "ThicknessBox", "15"},
+        {"OpenColorRangeCommand", nullptr, "ColorRangeView",
+         [](QWidget* v) { v->findChild<QSpinBox*>("FuzzinessBox")->setValue(0); }, "FuzzinessBox", "32"},
+        {"OpenCurvesDialogCommand", nullptr, "CurvesDialogView",
+         [](QWidget* v) { v->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120); },
+         "Point1OutputSliderValue", "64"},
+        {"OpenWaveletDialogCommand", nullptr, "WaveletView",
+         [](QWidget* v) { v->findChild<QSlider*>("ScalesSlider")->setValue(1000); }, "ScalesLabel", "2"},
+        {"OpenVectorizeDialogCommand", nullptr, "VectorizeView",
+         [](QWidget* v) { v->findChild<QSlider*>("ThresholdSlider")->setValue(0); }, "ThresholdLabel", "128"},
+        {"OpenLensCorrectionCommand", nullptr, "LensCorrectionView",
+         [](QWidget* v) {
+             v->findChild<QComboBox*>("LensProfile")->setCurrentIndex(1);  // manual
+             auto* k1 = v->findChild<QLineEdit*>("LensK1");
+             k1->clear();
+             QTest::keyClicks(k1, QStringLiteral("0.25"));
+         },
+         "LensK1", "-0.025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.View);
+        if (QAction* action = CommandAction(runtime_->Window(), c.Command, c.Parameter)) {
+            ASSERT_TRUE(SpinUntil([&] { return action->isEnabled(); }));
+            action->trigger();
+        } else {
+            ICommand* command = vm().FindCommand(c.Command);
+            ASSERT_NE(command, nullptr);
+            command->Execute({});
+        }
+        ASSERT_TRUE(SpinUntil([&] { return VisibleWidget(c.View) != nullptr; }));
+        QWidget* view = VisibleWidget(c.View);
+        const std::string opened = text(view, c.Shown);
+        ASSERT_EQ(opened, c.Default);
+        c.Change(view);
+        ASSERT_NE(text(view, c.Shown), c.Default);
+        auto* reset = view->findChild<QPushButton*>("ResetButton");
+        ASSERT_NE(reset, nullptr);
+        EXPECT_EQ(reset->text(), "Reset");
+        reset->click();
+        EXPECT_EQ(text(view, c.Shown), c.Default);
+        EXPECT_EQ(Doc().Width, 40) << "the border's preview is back inside the canvas";
+        if (std::string_view(c.View) == "DistortFilterView") {
+            ASSERT_FALSE(view->findChild<QCheckBox*>("ReverseCheck")->isChecked());
+            view->findChild<QPushButton*>("ApplyButton")->click();
+            ASSERT_TRUE(Closed(c.View));
+            auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
+            const JsonValue values = ParseJson(R"({"amount":30,"horizontal":true,"direction":1})");
+            FilterOps::ApplyFilterMasked(*expected, "shear", {}, &values);
+            EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+            tab_->Engine()->Undo();
+            ASSERT_TRUE(SpinUntil([&] { return Active().Pixels.Bytes() == before_; }));
+            continue;
+        }
+        view->window()->close();
+        ASSERT_TRUE(Closed(c.View));
+        EXPECT_EQ(Active().Pixels.Bytes(), before_);
+        EXPECT_EQ(Doc().Width, 40);
+        EXPECT_EQ(tab_->Engine()->GetSelectionMask(), nullptr);
+    }
 }
 
 // Pictures of the five dialogs in the light and dark themes, written when

@@ -283,7 +283,7 @@ TEST_F(AdjustmentDialogsTest, TheCurvesOpenerAppliesTheConfirmedPointsAsOneEntry
         model.Confirm();
     };
     Filters().OpenCurvesDialogCommand().Execute({});
-    EXPECT_EQ(vm_->StatusMessage(), "Applied: curves");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied: Curves");
     EXPECT_EQ(Target().Pixels.Bytes(), Filtered("curves", R"({"points":[[0,0],[64,120],[192,192],[255,255]]})"));
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
