@@ -116,7 +116,8 @@ bool CanvasController::PressTool(const PointerInput& e) {
     if (ToolKinds::IsRasterTool(tool))
         for (std::string_view refusal :
              {"Code.EditStatus.PaintRefused", "Code.EditStatus.PaintOnHiddenLayer",
-              "Code.EditStatus.PaintAnAdjustmentLayersMask", "Code.Status.TheLayerIsLockedItsMaskCannotBePainted"})
+              "Code.EditStatus.EraseOnLockedTransparency", "Code.EditStatus.PaintAnAdjustmentLayersMask",
+              "Code.Status.TheLayerIsLockedItsMaskCannotBePainted"})
             context_.ClearStatus(refusal);
     if (selection_->PressQuickMask(e, *point)) return true;
     // A clone source is picked from the image as shown: a hidden, locked

@@ -67,7 +67,10 @@ CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock)
 
 CanvasController::~CanvasController() {
     *context_.alive_ = false;
-    if (EngineService* engine = context_.Engine()) engine->Changed.Unsubscribe(engineChanged_);
+    if (EngineService* engine = context_.Engine()) {
+        engine->Changed.Unsubscribe(engineChanged_);
+        engine->HeldGestureEnding.Unsubscribe(historyMoving_);
+    }
 }
 
 void CanvasController::Repaint() {
@@ -87,10 +90,24 @@ void CanvasController::SetEngine(EngineService* engine) {
     EndDrawingDragForChange();
     puppetWarp_->Clear();
     transform_->EndForEngineSwap();
-    if (EngineService* old = context_.engine_) old->Changed.Unsubscribe(engineChanged_);
+    if (EngineService* old = context_.engine_) {
+        old->Changed.Unsubscribe(engineChanged_);
+        old->HeldGestureEnding.Unsubscribe(historyMoving_);
+    }
     context_.engine_ = engine;
     engineChanged_ = 0;
-    if (engine) engineChanged_ = engine->Changed.Subscribe([this] { OnEngineChanged(); });
+    historyMoving_ = 0;
+    if (engine) {
+        engineChanged_ = engine->Changed.Subscribe([this] { OnEngineChanged(); });
+        // An undo pressed while the button is still down ends the stroke
+        // first, every sample the pointer gave painted: the undo then takes
+        // the whole stroke, a redo gives it back, and the rest of the drag
+        // paints nothing rather than starting a step of its own. Hiding the
+        // layer under the stroke ends it the same way.
+        historyMoving_ = engine->HeldGestureEnding.Subscribe([this] {
+            if (context_.Ui().IsUiThread()) EndDrawingDragForChange();
+        });
+    }
     navigation_->SyncDocument();
     ClearInteractionStateForEngineSwap();
     context_.Camera().ResetView();

@@ -169,6 +169,7 @@ private:
     // The tool letter held down, its repeats and its release.
     std::unique_ptr<ToolKeyHold> toolKey_;
     SubscriptionToken engineChanged_ = 0;
+    SubscriptionToken historyMoving_ = 0;
     bool viewVisible_ = true;
     CanvasCursor cursor_ = CanvasCursor::Cross;
     std::unique_ptr<NavigationController> navigation_;

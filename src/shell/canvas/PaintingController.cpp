@@ -72,8 +72,17 @@ void PaintingController::BeginPaintStroke(const PointerInput& e, PointF point, f
     EngineService* engine = context_.Engine();
     isResizingBrush_ = false;
     resizeAnchorScreen_.reset();
-    eraseLatched_ = PressErases(e);
-    engine->SetEraser(eraseLatched_ || context_.Tool() == ToolKind::Eraser);
+    const bool latches = PressErases(e);
+    const bool erases = latches || context_.Tool() == ToolKind::Eraser;
+    // A transparency lock keeps every pixel's coverage, which is all the
+    // eraser takes away: its stroke would change nothing, so it is not begun.
+    if (erases && engine->IsLayerTransparencyLocked(engine->ActiveLayerId())) {
+        context_.ShowStatus("Code.EditStatus.EraseOnLockedTransparency");
+        context_.Pointer.Drawing = false;
+        return;
+    }
+    eraseLatched_ = latches;
+    engine->SetEraser(erases);
     deferredStrokePath_.clear();
     lastSubmittedStrokeSample_.reset();
     ResolveStrokeDeferral();

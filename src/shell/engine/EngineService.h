@@ -103,6 +103,11 @@ public:
     // user interface re-post to its thread themselves.
     Event<> Changed;
     void NotifyDocumentChanged() { Changed(); }
+    // Raised before an edit that a gesture still held must not straddle:
+    // every move through the history (undo, redo, a jump, a snapshot put
+    // back) and the hiding of the active layer, on the thread that edits. The
+    // gesture ends there with what it did, one whole step before the edit.
+    Event<> HeldGestureEnding;
     // How many times Changed was raised: a reader that last looked at the
     // same count has seen every change since.
     uint64_t ChangeCount() const { return changeCount_.load(); }

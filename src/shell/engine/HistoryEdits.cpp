@@ -5,16 +5,19 @@
 namespace zamo {
 
 void HistoryEdits::Undo() {
+    Service().HeldGestureEnding();
     Core().History().Undo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::Redo() {
+    Service().HeldGestureEnding();
     Core().History().Redo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::JumpToHistory(int32_t targetIndex) {
+    Service().HeldGestureEnding();
     Core().History().JumpToHistory(targetIndex);
     RefreshAndNotify();
 }
@@ -41,6 +44,7 @@ void HistoryEdits::CreateHistorySnapshot(std::string_view name) {
 }
 
 bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
+    Service().HeldGestureEnding();
     const bool restored = Core().History().RestoreHistorySnapshot(snapshotId);
     if (restored) RefreshAndNotifyOnce();
     return restored;

@@ -79,6 +79,7 @@ void LayerEdits::SetLayerVisible(uint64_t id, bool visible) {
 }
 
 void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
+    for (const uint64_t id : ids) EndHeldGestureBeforeHiding(id, visible);
     // The visibility entries go to the history directly, so no queued
     // stroke may land after them.
     Core().History().CommitPendingStrokeHistory();
@@ -279,7 +280,14 @@ bool LayerEdits::ArrangeLayers(std::span<const uint64_t> topFirst, std::string d
     return moved;
 }
 
+// A stroke on the active layer ends before the layer is hidden: the rest of
+// the drag would paint where nothing shows.
+void LayerEdits::EndHeldGestureBeforeHiding(uint64_t id, bool visible) {
+    if (!visible && id == ActiveLayerId()) Service().HeldGestureEnding();
+}
+
 int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+    for (const auto& [id, visible] : changes) EndHeldGestureBeforeHiding(id, visible);
     const int changed = Core().LayerList().SetLayersVisibility(changes, std::move(description));
     RefreshAndNotifyOnce();
     return changed;

@@ -136,6 +136,9 @@ public:
 
 protected:
     LayerEdits() = default;
+
+private:
+    void EndHeldGestureBeforeHiding(uint64_t id, bool visible);
 };
 
 }  // namespace zamo

@@ -65,6 +65,26 @@ protected:
         Drag(OnScreen(fromX, y), OnScreen(toX, y));
         Settle();
     }
+    // The pieces of a held drag, in document points.
+    void Press(float x, float y) {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(x, y));
+        Settle();
+    }
+    void MoveHeld(float x, float y) {
+        const QPointF at(OnScreen(x, y));
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        Settle();
+    }
+    void Release(float x, float y) {
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(x, y));
+        Settle();
+    }
+    void Chord(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(canvas, key, modifiers);
+        Settle();
+    }
+    const auto& Steps() { return Doc().GetDocument().History; }
 };
 
 // The stylus turned over erases what the brush painted, for that stroke only:
@@ -154,6 +174,81 @@ TEST_F(CanvasPaintingSessionTest, LayersAddedAreNamedInTheInterfacesLanguage) {
     }
     vm().Features().LayersFeature().AddLayer();
     EXPECT_EQ(activeName(), "Layer 8") << "English as before";
+}
+
+// Ctrl+Z with the button still down takes the stroke as painted so far,
+// every sample included, as one step; the rest of the drag paints nothing,
+// and a redo gives the stroke back without losing a step.
+TEST_F(CanvasPaintingSessionTest, AnUndoMidStrokeTakesTheWholeStrokeAndRedoGivesItBack) {
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    MouseStroke(20, 100, 20);
+    const int32_t steps = Steps().EntryCount();
+
+    Press(20, 40);
+    MoveHeld(50, 40);
+    Chord(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Pixel(layer, 40, 40)[3], 0) << "the stroke under way is undone";
+    EXPECT_EQ(Pixel(layer, 60, 20)[3], 255) << "not the one before it";
+    MoveHeld(100, 40);
+    Release(100, 40);
+    EXPECT_EQ(Pixel(layer, 80, 40)[3], 0) << "the rest of the drag paints nothing";
+    ASSERT_EQ(Steps().EntryCount(), steps + 1);
+    EXPECT_EQ(Steps().Current(), steps - 1);
+
+    Chord(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Pixel(layer, 40, 40)[3], 255) << "redo gives back all that was painted";
+    EXPECT_EQ(Pixel(layer, 80, 40)[3], 0);
+    EXPECT_EQ(Steps().Current(), steps);
+    Chord(Qt::Key_Z, Qt::ControlModifier);
+    Chord(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Pixel(layer, 40, 40)[3], 0);
+    EXPECT_EQ(Pixel(layer, 60, 20)[3], 0) << "each stroke one step";
+}
+
+// A layer hidden under a stroke ends the stroke there, kept as its own step
+// before the hiding; the rest of the drag paints nothing unseen.
+TEST_F(CanvasPaintingSessionTest, HidingTheLayerUnderAStrokeEndsTheStroke) {
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    const int32_t steps = Steps().EntryCount();
+    Press(20, 60);
+    MoveHeld(40, 60);
+    vm().Features().LayersFeature().ToggleSelectedLayerVisible();
+    Settle();
+    MoveHeld(100, 60);
+    Release(100, 60);
+    EXPECT_EQ(Pixel(layer, 30, 60)[3], 255) << "what was painted while shown stays";
+    EXPECT_EQ(Pixel(layer, 80, 60)[3], 0) << "nothing is painted on the hidden layer";
+    ASSERT_EQ(Steps().EntryCount(), steps + 2);
+    EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
+
+    vm().FindCommand("UndoCommand")->Execute({});
+    Settle();
+    EXPECT_TRUE(Doc().GetDocument().GetLayerById(layer)->Visible);
+    EXPECT_EQ(Pixel(layer, 30, 60)[3], 255) << "the first undo shows the layer again, stroke and all";
+    vm().FindCommand("UndoCommand")->Execute({});
+    Settle();
+    EXPECT_EQ(Pixel(layer, 30, 60)[3], 0);
+}
+
+// The stylus's eraser end on a layer whose transparency is locked would
+// take nothing away: nothing is recorded, and the status line says why.
+TEST_F(CanvasPaintingSessionTest, TheEraserOnALockedTransparencySaysWhyNothingIsErased) {
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    MouseStroke(20, 100, 40);
+    vm().FindCommand("ToggleSelectedLayerLockTransparencyCommand")->Execute({});
+    Settle();
+    ASSERT_TRUE(engine().IsLayerTransparencyLocked(layer));
+    const int32_t steps = Steps().EntryCount();
+    StylusStroke(QPointingDevice::PointerType::Eraser, 40, 80, 40);
+    EXPECT_EQ(Pixel(layer, 60, 40)[3], 255);
+    EXPECT_EQ(Steps().EntryCount(), steps);
+    EXPECT_EQ(vm().StatusMessage(), I18nService::Instance().GetString("Code.EditStatus.EraseOnLockedTransparency"));
+    vm().Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
+    StylusStroke(QPointingDevice::PointerType::Pen, 20, 100, 40);
+    EXPECT_EQ(Pixel(layer, 60, 40), (Rgba{255, 0, 0, 255})) << "the tip still paints there";
 }
 
 }  // namespace

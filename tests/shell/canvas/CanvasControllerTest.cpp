@@ -175,13 +175,16 @@ TEST_F(CanvasControllerTest, TheCursorTellsWhetherTheToolFitsTheLayer) {
 
 // A paint tool pressed where it may not paint says why in the status line
 // and leaves the document as it was; a lock of the transparency alone takes
-// the paint. An adjustment layer's pixels are not shown, so it takes none.
+// the paint, not the eraser, whose stroke it would undo pixel by pixel. An
+// adjustment layer's pixels are not shown, so it takes none.
 TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
     // A hidden layer would show nothing of what is painted on it.
     constexpr const char* Refused = "Code.EditStatus.PaintRefused";
     constexpr const char* Hidden = "Code.EditStatus.PaintOnHiddenLayer";
     // An adjustment layer takes the brush on its mask, which it lacks here.
     constexpr const char* Unmasked = "Code.EditStatus.PaintAnAdjustmentLayersMask";
+    // The eraser takes coverage away, which a transparency lock keeps.
+    constexpr const char* ErasesNothing = "Code.EditStatus.EraseOnLockedTransparency";
     enum Kind { Painted, Text, Adjusting };
     struct Case {
         ToolKind tool;
@@ -202,6 +205,7 @@ TEST_F(CanvasControllerTest, APaintToolRefusedByTheLayerSaysWhy) {
         {ToolKind::FloodFill, Adjusting, LayerLockFlags::None, false, Refused},
         {ToolKind::Gradient, Adjusting, LayerLockFlags::None, false, Refused},
         {ToolKind::Brush, Painted, LayerLockFlags::Transparency, false, nullptr},
+        {ToolKind::Eraser, Painted, LayerLockFlags::Transparency, false, ErasesNothing},
         {ToolKind::Crop, Painted, LayerLockFlags::All, false, nullptr},
         {ToolKind::Brush, Painted, LayerLockFlags::None, true, Hidden},
         {ToolKind::FloodFill, Painted, LayerLockFlags::None, true, Hidden},
