@@ -3,8 +3,10 @@
 // of a 4096 x 4096 layer and the deep copy a history snapshot makes of it.
 //
 // BM_LookUpEveryLayer/N: N layers each found by id once, as the layers
-// panel's rows do on a refresh: the lookup scans the list, so this grows
-// with N squared; it is what decides whether the document needs an index.
+// panel's rows do on a refresh. Through the document's id index this grows
+// with N (13 us at 1024 layers); a scan per lookup grew with N squared
+// (0.4 ms at 1024; half of a 500-layer panel refresh, 0.49 ms then, 0.25 ms
+// now).
 #include <benchmark/benchmark.h>
 
 #include <memory>
