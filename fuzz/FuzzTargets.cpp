@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "fx/NoiseGradient.h"
 #include "io/DocumentMemory.h"
+#include "io/FileResolution.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/abr/AbrFile.h"
@@ -415,7 +416,13 @@ constexpr Target Targets[] = {
     {"native", [](Bytes b) { ZamoNativeCodec::LoadNativeDocument(b); }},
     {"json", [](Bytes b) { ParseJson(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())); }},
     {"icc", ReadIcc},
-    {"metadata", [](Bytes b) { ImageMetadataReader::Read(b); }},
+    // The metadata reader, and the resolution a header declares, walk the
+    // same PNG chunks and JPEG segments.
+    {"metadata",
+     [](Bytes b) {
+         FileResolution::Read(b);
+         ImageMetadataReader::Read(b);
+     }},
     {"psd-inspection", [](Bytes b) { PsdFileInspection::Inspect(b, FileFacts{}); }},
     {"psd", [](Bytes b) { ReadPsd(b); }},
     // The bytes as an image-resources section, and as one descriptor.

@@ -72,11 +72,7 @@ Layer* Document::GetLayerByIdMut(uint64_t id) {
     return index < 0 ? nullptr : Layers[static_cast<size_t>(index)].get();
 }
 
-int32_t Document::LayerIndexById(uint64_t id) const {
-    for (size_t i = 0; i < Layers.size(); ++i)
-        if (Layers[i]->Id == id) return static_cast<int32_t>(i);
-    return -1;
-}
+int32_t Document::LayerIndexById(uint64_t id) const { return layerIndex_.Find(Layers, id); }
 
 const Artboard* Document::DefaultArtboard() const { return Artboards.empty() ? nullptr : &Artboards.front(); }
 

@@ -24,6 +24,7 @@
 #include "document/HistoryBufferPool.h"
 #include "document/HistoryManager.h"
 #include "document/Layer.h"
+#include "document/LayerIdIndex.h"
 #include "document/LayerOps.h"
 #include "document/LayerSnapshots.h"
 #include "document/NamedSelectionStore.h"
@@ -317,6 +318,8 @@ public:
                                  std::string description);
 
 private:
+    LayerIdIndex layerIndex_;
+
     // The steps after every history move.
     void AfterHistoryMove();
     // Merges a layer-local rectangle, clipped to the layer, into

@@ -5,6 +5,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/NumberText.h"
+#include "io/HeaderSegments.h"
 #include "io/png/PngCodec.h"
 
 namespace zamo::ImageHeaderDirectories {
@@ -56,17 +57,13 @@ MetadataDirectory PngPhysicalSize(Bytes phys) {
     return directory;
 }
 
-// The chunks before the image data, each checked against the file's length.
+// The chunks before the image data.
 std::vector<MetadataDirectory> ReadPng(Bytes bytes) {
     std::vector<MetadataDirectory> directories;
-    for (uint64_t at = 8;;) {
-        uint32_t length = 0;
-        if (!TryLoadU32BE(bytes, at, length)) break;
-        const Bytes data = SubSpan(bytes, at + 8, length);
-        if (data.size() != length || MatchesAt(bytes, at + 4, "IDAT") || MatchesAt(bytes, at + 4, "IEND")) break;
-        if (MatchesAt(bytes, at + 4, "IHDR") && length == 13) directories.push_back(PngHeader(data));
-        if (MatchesAt(bytes, at + 4, "pHYs") && length == 9) directories.push_back(PngPhysicalSize(data));
-        at += 12 + uint64_t{length};
+    for (const HeaderSegments::PngChunk& chunk : HeaderSegments::PngChunks(HeaderSegments::ByteSource::Of(bytes))) {
+        const Bytes data = SubSpan(bytes, chunk.Offset, chunk.Length);
+        if (chunk.Is("IHDR") && chunk.Length == 13) directories.push_back(PngHeader(data));
+        if (chunk.Is("pHYs") && chunk.Length == 9) directories.push_back(PngPhysicalSize(data));
     }
     return directories;
 }
@@ -103,26 +100,15 @@ bool IsFrameMarker(uint8_t marker) {
 std::vector<MetadataDirectory> ReadJpeg(Bytes bytes) {
     std::vector<MetadataDirectory> directories;
     bool frameSeen = false;
-    for (uint64_t at = 2;;) {
-        while (at < bytes.size() && bytes[at] == 0xFF && at + 1 < bytes.size() && bytes[at + 1] == 0xFF) ++at;
-        uint8_t lead = 0, marker = 0;
-        if (!TryLoadU8(bytes, at, lead) || !TryLoadU8(bytes, at + 1, marker) || lead != 0xFF) break;
-        if (marker == 0xDA || marker == 0xD9) break;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at += 2;
-            continue;
-        }
-        uint16_t length = 0;
-        if (!TryLoadU16BE(bytes, at + 2, length) || length < 2) break;
-        const Bytes segment = SubSpan(bytes, at + 4, length - 2u);
-        if (segment.size() != length - 2u) break;
-        if (marker == 0xE0 && segment.size() >= 12 && MatchesAt(segment, 0, std::string_view("JFIF\0", 5)))
+    for (const HeaderSegments::JpegSegment& found :
+         HeaderSegments::JpegSegments(HeaderSegments::ByteSource::Of(bytes))) {
+        const Bytes segment = SubSpan(bytes, found.Offset, found.Length);
+        if (found.Marker == 0xE0 && segment.size() >= 12 && MatchesAt(segment, 0, std::string_view("JFIF\0", 5)))
             directories.push_back(JfifHeader(segment));
-        if (IsFrameMarker(marker) && !frameSeen && segment.size() >= 6) {
-            directories.push_back(JpegFrame(marker, segment));
+        if (IsFrameMarker(found.Marker) && !frameSeen && segment.size() >= 6) {
+            directories.push_back(JpegFrame(found.Marker, segment));
             frameSeen = true;
         }
-        at += 2 + uint64_t{length};
     }
     return directories;
 }
