@@ -102,8 +102,10 @@ void CanvasController::SetEngine(EngineService* engine) {
         // An undo pressed while the button is still down ends the stroke
         // first, every sample the pointer gave painted: the undo then takes
         // the whole stroke, a redo gives it back, and the rest of the drag
-        // paints nothing rather than starting a step of its own. Hiding the
-        // layer under the stroke ends it the same way.
+        // paints nothing rather than starting a step of its own. A change to
+        // the layers under the stroke (one deleted, merged, moved, locked,
+        // hidden or made active instead) and the close of the document end
+        // it the same way, its step before theirs.
         historyMoving_ = engine->HeldGestureEnding.Subscribe([this] {
             if (context_.Ui().IsUiThread()) EndDrawingDragForChange();
         });

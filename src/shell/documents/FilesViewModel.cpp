@@ -778,6 +778,16 @@ bool FilesViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) c
     return document && (document->IsDirty() || document->HasPendingSvgEdit());
 }
 
+// A stroke still held when its document is to close ends first, one step
+// with every sample painted: the question about unsaved work then counts it,
+// and a cancelled close keeps it undoable while the rest of the drag paints
+// nothing.
+namespace {
+void EndHeldGesture(const DocumentViewModel& document) {
+    if (const auto& engine = document.Engine()) engine->HeldGestureEnding();
+}
+}  // namespace
+
 bool FilesViewModel::HasUnsavedWorkInAnyDocument() const {
     return std::any_of(Context().OpenTabs().begin(), Context().OpenTabs().end(),
                        [this](const auto& tab) { return HasBlockingUnsavedWork(tab.get()); });
@@ -795,6 +805,7 @@ Task<SaveChoice> FilesViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<Docu
 Task<bool> FilesViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
     if (!tab || !Context().Engines()) co_return false;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    EndHeldGesture(*tab);
     if (HasBlockingUnsavedWork(tab.get())) {
         const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);
         if (!*alive) co_return false;
@@ -817,8 +828,10 @@ Task<> FilesViewModel::CloseDocumentAsync() {
 
 Task<bool> FilesViewModel::NotifyAndCloseAllAsync() {
     std::vector<std::shared_ptr<DocumentViewModel>> asking;
-    for (const auto& tab : Context().OpenTabs())
+    for (const auto& tab : Context().OpenTabs()) {
+        EndHeldGesture(*tab);
         if (HasBlockingUnsavedWork(tab.get())) asking.push_back(tab);
+    }
     const std::shared_ptr<const bool> alive = Context().Alive();
     for (const auto& tab : asking) {
         const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);

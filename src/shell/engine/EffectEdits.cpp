@@ -45,17 +45,20 @@ bool EffectEdits::ToggleLayerEffects(uint64_t layerId) {
 }
 
 void EffectEdits::FlattenLayers() {
+    EndHeldGesture();
     Core().Merging().FlattenLayers();
     RefreshAndNotify();
 }
 
 bool EffectEdits::MergeVisible() {
+    EndHeldGesture();
     if (!Core().Merging().MergeVisible()) return false;
     RefreshAndNotify();
     return true;
 }
 
 bool EffectEdits::MergeDown(uint64_t upperLayerId) {
+    EndHeldGesture();
     if (!Core().Merging().MergeDown(upperLayerId)) return false;
     RefreshAndNotify();
     return true;
@@ -64,6 +67,7 @@ bool EffectEdits::MergeDown(uint64_t upperLayerId) {
 Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name,
                                                           std::string description,
                                                           const std::vector<uint64_t>& fadeFrom) {
+    EndHeldGesture();
     zamo::Engine& core = Core();
     core.History().CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();

@@ -30,6 +30,10 @@ protected:
     void RefreshAndNotify();
     void RefreshAndNotifyOnce();
     void Notify();
+    // Ends a gesture still held (HeldGestureEnding) before an edit it must
+    // not straddle: the stroke becomes one step of its own, every sample
+    // painted, and the edit follows it.
+    void EndHeldGesture();
 };
 
 }  // namespace zamo

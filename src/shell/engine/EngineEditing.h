@@ -47,4 +47,9 @@ void EngineEditFamily<Family>::Notify() {
     Service().Changed();
 }
 
+template <typename Family>
+void EngineEditFamily<Family>::EndHeldGesture() {
+    Service().HeldGestureEnding();
+}
+
 }  // namespace zamo

@@ -105,8 +105,10 @@ public:
     void NotifyDocumentChanged() { Changed(); }
     // Raised before an edit that a gesture still held must not straddle:
     // every move through the history (undo, redo, a jump, a snapshot put
-    // back) and the hiding of the active layer, on the thread that edits. The
-    // gesture ends there with what it did, one whole step before the edit.
+    // back), every edit of the layer stack, a change of the active layer, a
+    // lock or the hiding of the active layer, and a close of the document, on
+    // the thread that edits. The gesture ends there with what it did, one
+    // whole step before the edit.
     Event<> HeldGestureEnding;
     // How many times Changed was raised: a reader that last looked at the
     // same count has seen every change since.

@@ -5,19 +5,19 @@
 namespace zamo {
 
 void HistoryEdits::Undo() {
-    Service().HeldGestureEnding();
+    EndHeldGesture();
     Core().History().Undo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::Redo() {
-    Service().HeldGestureEnding();
+    EndHeldGesture();
     Core().History().Redo();
     RefreshAndNotify();
 }
 
 void HistoryEdits::JumpToHistory(int32_t targetIndex) {
-    Service().HeldGestureEnding();
+    EndHeldGesture();
     Core().History().JumpToHistory(targetIndex);
     RefreshAndNotify();
 }
@@ -44,7 +44,7 @@ void HistoryEdits::CreateHistorySnapshot(std::string_view name) {
 }
 
 bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
-    Service().HeldGestureEnding();
+    EndHeldGesture();
     const bool restored = Core().History().RestoreHistorySnapshot(snapshotId);
     if (restored) RefreshAndNotifyOnce();
     return restored;

@@ -12,47 +12,60 @@ namespace zamo {
 // ---- The stack ----
 
 uint64_t LayerEdits::AddLayer(std::string name) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().AddLayer(std::move(name));
     Refresh();
     return id;
 }
 
 uint64_t LayerEdits::AddVectorLayer(std::string name) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().AddVectorLayer(std::move(name));
     Refresh();
     return id;
 }
 
 uint64_t LayerEdits::AddTextLayer(std::string name) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().AddTextLayer(std::move(name));
     Refresh();
     return id;
 }
 
 void LayerEdits::DeleteLayer(uint64_t id) {
+    EndHeldGesture();
     Core().LayerList().DeleteLayer(id);
     Refresh();
 }
 
 void LayerEdits::DuplicateLayer(uint64_t id) {
+    EndHeldGesture();
     Core().LayerList().DuplicateLayer(id);
     RefreshAndNotify();
 }
 
-void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) { Core().LayerList().MoveLayer(id, targetIndex); }
+void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) {
+    EndHeldGesture();
+    Core().LayerList().MoveLayer(id, targetIndex);
+}
 
 bool LayerEdits::ReparentLayerIntoGroup(uint64_t id, uint64_t groupId) {
+    EndHeldGesture();
     const bool moved = Core().LayerList().ReparentLayer(id, true, groupId);
     RefreshAndNotifyOnce();
     return moved;
 }
 
 void LayerEdits::SetActiveLayer(uint64_t id) {
+    EndHeldGestureLeaving(id);
     Core().LayerList().SetActiveLayer(id);
     Notify();
 }
 
-void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().LayerList().SetActiveLayer(id); }
+void LayerEdits::ChooseActiveLayer(uint64_t id) {
+    EndHeldGestureLeaving(id);
+    Core().LayerList().SetActiveLayer(id);
+}
 
 void LayerEdits::ChooseLayers(std::span<const uint64_t> ids) {
     Core().MutableDocument().ChosenLayerIds.assign(ids.begin(), ids.end());
@@ -96,12 +109,14 @@ void LayerEdits::SetLayersVisible(std::span<const uint64_t> ids, bool visible) {
 // A lock changes no pixel, but a locked text or vector layer is no longer
 // drawn at the display scale, so the composite may have to take it back.
 void LayerEdits::SetLayerLocked(uint64_t id, bool locked) {
+    EndHeldGestureOn(id);
     Core().Masks().LockLayer(id, locked);
     Refresh();
     Notify();
 }
 
 void LayerEdits::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
+    EndHeldGestureOn(id);
     Core().Masks().SetLayerLockFlags(id, flags);
     Refresh();
     Notify();
@@ -236,6 +251,7 @@ std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion(const Rgba& lock
 
 uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width,
                                           uint32_t height, float x, float y) {
+    EndHeldGesture();
     const uint64_t id = Core().Clipboard().AddLayerFromPixels(std::move(name), std::move(pixels), width, height, x, y);
     Core().Selection().ClearSelection();
     RefreshAndNotifyOnce();
@@ -245,24 +261,28 @@ uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t>
 // ---- Edits with their own history ----
 
 uint64_t LayerEdits::AddGroup(std::string name) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().AddGroup(std::move(name));
     RefreshAndNotifyOnce();
     return id;
 }
 
 uint64_t LayerEdits::GroupLayers(std::span<const uint64_t> ids, const std::string& name) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().GroupLayers(ids, name);
     RefreshAndNotifyOnce();
     return id;
 }
 
 bool LayerEdits::UngroupLayer(uint64_t groupId) {
+    EndHeldGesture();
     const bool dissolved = Core().LayerList().UngroupLayer(groupId);
     RefreshAndNotifyOnce();
     return dissolved;
 }
 
 uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
+    EndHeldGesture();
     const uint64_t copy = Core().LayerList().DuplicateLayerUndoable(id);
     RefreshAndNotifyOnce();
     return copy;
@@ -275,15 +295,26 @@ bool LayerEdits::RenameLayerUndoable(uint64_t id, std::string name) {
 }
 
 bool LayerEdits::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    EndHeldGesture();
     const bool moved = Core().LayerList().ArrangeLayers(topFirst, std::move(description));
     RefreshAndNotifyOnce();
     return moved;
 }
 
-// A stroke on the active layer ends before the layer is hidden: the rest of
-// the drag would paint where nothing shows.
+// A stroke paints the active layer. An edit of the stack moves it, takes it
+// away or makes another layer active; a lock or the hiding of the layer
+// itself stops what it may paint. Either way the stroke ends before the
+// edit, and the rest of the drag paints nothing.
+void LayerEdits::EndHeldGestureOn(uint64_t id) {
+    if (id == ActiveLayerId()) EndHeldGesture();
+}
+
+void LayerEdits::EndHeldGestureLeaving(uint64_t id) {
+    if (id != ActiveLayerId()) EndHeldGesture();
+}
+
 void LayerEdits::EndHeldGestureBeforeHiding(uint64_t id, bool visible) {
-    if (!visible && id == ActiveLayerId()) Service().HeldGestureEnding();
+    if (!visible) EndHeldGestureOn(id);
 }
 
 int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {

@@ -138,6 +138,10 @@ protected:
     LayerEdits() = default;
 
 private:
+    // EndHeldGesture when the edit is on the active layer, when it makes
+    // another layer active, when it hides the active layer.
+    void EndHeldGestureOn(uint64_t id);
+    void EndHeldGestureLeaving(uint64_t id);
     void EndHeldGestureBeforeHiding(uint64_t id, bool visible);
 };
 

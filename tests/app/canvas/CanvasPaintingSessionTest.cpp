@@ -1,16 +1,25 @@
 // An artist's painting session in the running window: strokes with the
 // stylus's tip and its eraser end, the Alt-click pick, and the names the
 // layers added get in the interface's language.
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTabletEvent>
+#include <QToolButton>
 
+#include <functional>
 #include <string>
 
+#include "app/FileDialogTestSupport.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/LayersPanel.h"
 #include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/panels/HistoryRows.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
@@ -85,6 +94,49 @@ protected:
         Settle();
     }
     const auto& Steps() { return Doc().GetDocument().History; }
+    void Run(const char* command) {
+        vm().FindCommand(command)->Execute({});
+        Settle();
+    }
+    // The history panel's rows, oldest first.
+    std::vector<std::string> HistoryRows() {
+        std::vector<std::string> labels;
+        for (const auto& row : vm().Features().HistoryFeature().HistorySteps()) labels.push_back(row->Label());
+        return labels;
+    }
+    LayersPanel& Layers() { return *runtime->Window()->findChild<LayersPanel*>(); }
+    QToolButton* LayersButton(const char* name) { return Layers().findChild<QToolButton*>(QLatin1String(name)); }
+    LayerRowWidget* Row(uint64_t id) {
+        for (const auto& row : Layers().rowWidgets())
+            if (row && row->row()->Id() == id) return row;
+        ADD_FAILURE() << "no row for layer " << id;
+        return nullptr;
+    }
+    // A click sent to the widget itself: the canvas keeps the button held.
+    static void ClickWidget(QWidget* widget, QPoint at) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &click);
+        }
+    }
+    // The documents' tab showing the canvas of the document, picked.
+    void PickTab(const DocumentViewModel& document) {
+        DocumentCanvas* shown = test::CanvasOf(*runtime, document);
+        for (auto* tabs : runtime->Window()->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(shown)) {
+                    ClickWidget(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+                    Settle();
+                    return;
+                }
+        ADD_FAILURE() << "no tab shows the document";
+    }
+    bool PaintedNowhere(const Engine& document, int32_t x, int32_t y) {
+        for (const auto& layer : document.GetDocument().Layers)
+            if (layer->GetPixel(x, y)[3] != 0) return false;
+        return true;
+    }
 };
 
 // The stylus turned over erases what the brush painted, for that stroke only:
@@ -249,6 +301,144 @@ TEST_F(CanvasPaintingSessionTest, TheEraserOnALockedTransparencySaysWhyNothingIs
     vm().Features().ColorsFeature().SetBrushColor(0xFFFF0000u);
     StylusStroke(QPointingDevice::PointerType::Pen, 20, 100, 40);
     EXPECT_EQ(Pixel(layer, 60, 40), (Rgba{255, 0, 0, 255})) << "the tip still paints there";
+}
+
+// A change to the layers made while the button is still down ends the stroke
+// before the change: what the stroke painted is one step of its own and the
+// change the next, undo and redo take them back and give them again in that
+// order, and the rest of the drag paints on no layer.
+TEST_F(CanvasPaintingSessionTest, AChangeToTheLayersUnderAStrokeFollowsTheStrokesOwnStep) {
+    struct Case {
+        const char* what;
+        std::function<void(uint64_t painted, uint64_t other)> change;
+        // The history row the change adds after the stroke's, none for a
+        // change the history does not record.
+        const char* step;
+        // Whether the change holds.
+        std::function<bool(uint64_t painted, uint64_t other)> holds;
+    };
+    const auto position = [this](uint64_t id) { return Doc().GetDocument().LayerIndexById(id); };
+    const Case cases[] = {
+        {"deleted", [this](uint64_t, uint64_t) { LayersButton("DeleteLayerButton")->click(); }, "Delete Layer: ",
+         [this](uint64_t painted, uint64_t) { return Doc().GetDocument().GetLayerById(painted) == nullptr; }},
+        {"another row chosen",
+         [this](uint64_t, uint64_t other) {
+             LayerRowWidget* row = Row(other);
+             ClickWidget(row, QPoint(row->width() - 6, 8));
+         },
+         nullptr, [this](uint64_t, uint64_t other) { return engine().ActiveLayerId() == other; }},
+        {"a new layer by its key",
+         [this](uint64_t, uint64_t) { Chord(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); }, "Add Layer: ",
+         [this](uint64_t painted, uint64_t other) {
+             return engine().ActiveLayerId() != painted && engine().ActiveLayerId() != other;
+         }},
+        {"locked",
+         [this](uint64_t painted, uint64_t) { Row(painted)->findChild<QToolButton*>("LayerLockToggle")->click(); },
+         "Lock Layer", [this](uint64_t painted, uint64_t) { return engine().IsLayerLocked(painted); }},
+        {"merged down", [this](uint64_t, uint64_t) { LayersButton("MergeDownButton")->click(); }, "Merge Down",
+         [this](uint64_t painted, uint64_t) { return Doc().GetDocument().GetLayerById(painted) == nullptr; }},
+        {"moved down", [this](uint64_t, uint64_t) { LayersButton("MoveLayerDownButton")->click(); },
+         "Move Layer: ", [position](uint64_t painted, uint64_t other) { return position(painted) < position(other); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t other = AddLayer();
+        const uint64_t painted = AddLayer();
+        ASSERT_FALSE(c.holds(painted, other));
+        FocusCanvas();
+        const int32_t steps = Steps().EntryCount();
+        Press(20, 60);
+        MoveHeld(40, 60);
+        c.change(painted, other);
+        Settle();
+        MoveHeld(100, 60);
+        Release(100, 60);
+        ASSERT_TRUE(c.holds(painted, other));
+        EXPECT_TRUE(PaintedNowhere(Doc(), 80, 60)) << "the rest of the drag paints on no layer";
+        ASSERT_EQ(Steps().EntryCount(), steps + (c.step ? 2 : 1));
+        EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
+        if (c.step) {
+            const std::string change = Steps().EntryDescription(steps + 1).value_or("");
+            EXPECT_TRUE(change.starts_with(c.step)) << change;
+        }
+        const std::vector<std::string> rows = HistoryRows();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(Steps().EntryCount()));
+        EXPECT_TRUE(rows[static_cast<size_t>(steps)].ends_with("Brush Stroke (Default)"))
+            << rows[static_cast<size_t>(steps)];
+
+        if (c.step) {
+            Run("UndoCommand");
+            EXPECT_FALSE(c.holds(painted, other)) << "the first undo takes back the change";
+            EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "and leaves the stroke";
+        }
+        Run("UndoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 0) << "the next undo takes back the stroke";
+        Run("RedoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "redo gives the stroke back";
+        EXPECT_EQ(Pixel(painted, 80, 60)[3], 0);
+        if (c.step) {
+            Run("RedoCommand");
+            EXPECT_TRUE(c.holds(painted, other)) << "and then the change";
+        }
+    }
+}
+
+// A stroke held while its document gives way ends there, one step of that
+// document with all it painted: the close asks about it and, cancelled,
+// keeps it undoable; another tab picked gets nothing of the rest of the drag.
+TEST_F(CanvasPaintingSessionTest, AStrokeHeldWhileItsDocumentGivesWayIsKeptAsAStep) {
+    const std::shared_ptr<DocumentViewModel> first = tab;
+    const std::shared_ptr<DocumentViewModel> second = test::OpenEmptyTab(*runtime, 120, 80);
+    // Only the stroke leaves anything to ask about.
+    ASSERT_FALSE(first->IsDirty());
+    struct Case {
+        const char* what;
+        std::function<void()> giveWay;
+        // The row the stroke runs along.
+        int32_t y;
+    };
+    const Case cases[] = {
+        {"closed, and the close cancelled",
+         [&] {
+             Chord(Qt::Key_W, Qt::ControlModifier);
+             QWidget* prompt = test::WaitForWindow("ConfirmSaveView");
+             ASSERT_NE(prompt, nullptr) << "the close asks about the stroke";
+             prompt->findChild<QPushButton*>("CancelButton")->click();
+             Settle();
+         },
+         25},
+        {"another tab picked",
+         [&] {
+             PickTab(*second);
+             ASSERT_EQ(runtime->Engines().Active().get(), second->Engine().get());
+         },
+         55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickTab(*first);
+        ASSERT_EQ(runtime->Engines().Active().get(), first->Engine().get());
+        FocusCanvas();
+        const int32_t steps = Steps().EntryCount();
+        Press(20, c.y);
+        MoveHeld(40, c.y);
+        ASSERT_NO_FATAL_FAILURE(c.giveWay());
+        ASSERT_EQ(Steps().EntryCount(), steps + 1) << "the stroke is a step as its document gives way";
+        EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
+        MoveHeld(100, c.y);
+        Release(100, c.y);
+        ASSERT_NE(vm().Tabs().FindDocumentForEngine(first->Engine().get()), nullptr);
+        EXPECT_EQ(Steps().EntryCount(), steps + 1);
+        EXPECT_FALSE(PaintedNowhere(Doc(), 30, c.y));
+        EXPECT_TRUE(PaintedNowhere(Doc(), 80, c.y)) << "the rest of the drag paints nothing";
+        EXPECT_TRUE(PaintedNowhere(MutableEngine(second->Engine()), 30, c.y));
+        EXPECT_TRUE(PaintedNowhere(MutableEngine(second->Engine()), 80, c.y));
+
+        PickTab(*first);
+        Run("UndoCommand");
+        EXPECT_TRUE(PaintedNowhere(Doc(), 30, c.y)) << "the stroke is undone whole";
+        Run("RedoCommand");
+    }
 }
 
 }  // namespace
