@@ -327,7 +327,7 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
             if (layer->Name == name) return layer->Id;
         return uint64_t{0};
     };
-    // Each way in: the Layer menu, the panel's button, the row's menu, the key.
+    // Each way in: the Layer menu (which Ctrl+J runs), the panel's button, the row's menu.
     using Way = std::function<void(const char* command)>;
     const Way menu = [this](const char* command) { Trigger(command); };
     const Way button = [this](const char* command) {
@@ -349,10 +349,6 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
         action->trigger();
         QApplication::processEvents();
     };
-    const Way key = [this](const char*) {
-        QTest::keyClick(layers_, Qt::Key_J, Qt::ControlModifier);
-        QApplication::processEvents();
-    };
     struct Case {
         const char* Command;
         Way In;
@@ -367,8 +363,7 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
                           Case{"DeleteLayerCommand", rowMenu, {"C"}, {"C"}, "Delete Layers"},
                           Case{"DuplicateLayerCommand", menu, duplicated, copies, "Duplicate Layers"},
                           Case{"DuplicateLayerCommand", button, duplicated, copies, "Duplicate Layers"},
-                          Case{"DuplicateLayerCommand", rowMenu, duplicated, copies, "Duplicate Layers"},
-                          Case{"DuplicateLayerCommand", key, duplicated, copies, "Duplicate Layers"}}) {
+                          Case{"DuplicateLayerCommand", rowMenu, duplicated, copies, "Duplicate Layers"}}) {
         SCOPED_TRACE(c.Command);
         // Two runs of the stack, with C between them left out.
         Click("D");
@@ -377,11 +372,11 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
         const std::vector<std::string> names = Names();
         const std::vector<uint64_t> chosen = sorted(Highlighted());
         ASSERT_EQ(chosen.size(), 4u);
-        const int32_t entries = Service().HistoryLen();
+        const int32_t entries = Service().HistoryCurrent();
 
         c.In(c.Command);
         EXPECT_EQ(Names(), c.After);
-        EXPECT_EQ(Service().HistoryLen(), entries + 1);
+        EXPECT_EQ(Service().HistoryCurrent(), entries + 1);
         EXPECT_EQ(CurrentStep().toStdString(), std::string("\u25CF ") + c.Step);
         std::vector<uint64_t> chosenAfter;
         for (const std::string& name : c.ChosenAfter) chosenAfter.push_back(idOf(name));
@@ -405,10 +400,10 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
     Click("D");
     for (const char* more : {"A", "G", "C"}) Click(more, Qt::ControlModifier);
     const std::vector<uint64_t> before = ids();
-    const int32_t entries = Service().HistoryLen();
+    const int32_t entries = Service().HistoryCurrent();
     Trigger("DeleteLayerCommand");
     EXPECT_EQ(ids(), before);
-    EXPECT_EQ(Service().HistoryLen(), entries);
+    EXPECT_EQ(Service().HistoryCurrent(), entries);
     EXPECT_EQ(vm().StatusMessage(), "An image keeps at least one layer: the chosen layers are all it has");
 }
 

@@ -182,7 +182,7 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
     };
     RowWidget("B")->eye()->click();
     ASSERT_FALSE(LayerNamed("B")->Visible);
-    const int entries = service->HistoryLen();
+    const int entries = service->HistoryCurrent();
 
     // From C straight to A's eye: B, skipped between two moves, stays hidden
     // as the press on C asked; the layers hide while the drag goes on.
@@ -191,12 +191,12 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
     EXPECT_FALSE(LayerNamed("C")->Visible) << "the press hides at once";
     Send(c, QEvent::MouseMove, c->mapFromGlobal(eyeOf("A")), Qt::LeftButton);
     EXPECT_FALSE(LayerNamed("A")->Visible) << "the layer hides as the drag passes";
-    EXPECT_EQ(service->HistoryLen(), entries) << "nothing recorded before the release";
+    EXPECT_EQ(service->HistoryCurrent(), entries) << "nothing recorded before the release";
     Send(c, QEvent::MouseButtonRelease, c->mapFromGlobal(eyeOf("A")), Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(visible(), (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(eyesMatch());
-    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    EXPECT_EQ(service->HistoryCurrent(), entries + 1);
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Hide Layers"));
     vm->Features().HistoryFeature().Undo();
     QApplication::processEvents();
@@ -220,7 +220,7 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
                           Case{"A", {"B", "C"}, true, {true, false, false}, "Toggle Visibility: A"}}) {
         SCOPED_TRACE(std::string(k.From) + (k.OffTheEyes ? " off the eyes" : ""));
         ASSERT_EQ(visible(), (std::vector<bool>{true, false, true}));
-        const int before = service->HistoryLen();
+        const int before = service->HistoryCurrent();
         std::vector<QPoint> path;
         for (const char* name : k.Over) {
             QLabel* label = RowWidget(name)->nameLabel();
@@ -229,7 +229,7 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
         sweep(k.From, path);
         EXPECT_EQ(visible(), k.After);
         EXPECT_TRUE(eyesMatch());
-        EXPECT_EQ(service->HistoryLen(), before + 1);
+        EXPECT_EQ(service->HistoryCurrent(), before + 1);
         EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF ") + QString::fromUtf8(k.Step));
         vm->Features().HistoryFeature().Undo();
         QApplication::processEvents();
