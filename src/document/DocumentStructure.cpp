@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 
+#include "document/ChosenLayers.h"
 #include "document/Document.h"
 #include "document/LayerStackAction.h"
 
@@ -169,43 +170,7 @@ uint64_t Document::AddVectorLayerWithShape(std::string name, VectorShape shape, 
     return AddVectorLayerWithShapes(std::move(name), std::move(shapes), std::move(description), draw);
 }
 
-bool Document::DeleteLayerById(uint64_t id) {
-    ValidateLayerHierarchy();
-    const auto [start, end] = SubtreeRange(id);
-    const std::optional<uint64_t> previousActive = ActiveLayerId();
-    const std::string description = "Delete Layer: " + Layers[static_cast<size_t>(end - 1)]->Name;
-
-    const auto first = Layers.begin() + start;
-    const auto last = Layers.begin() + end;
-    auto removed = std::make_shared<const LayerList>(LayerOps::CloneLayers(LayerList(first, last)));
-    const bool activeRemoved =
-        previousActive && std::any_of(first, last, [&](const auto& layer) { return layer->Id == *previousActive; });
-    Layers.erase(first, last);
-
-    std::optional<uint64_t> newActive = previousActive;
-    if (activeRemoved) {
-        const int32_t count = static_cast<int32_t>(Layers.size());
-        newActive =
-            count == 0
-                ? std::nullopt
-                : std::optional<uint64_t>(Layers[static_cast<size_t>(std::min(std::max(count - 1, 0), start))]->Id);
-    }
-    SetActiveLayerById(newActive.has_value(), newActive.value_or(0));
-    MarkStructuralChange();
-
-    const size_t at = static_cast<size_t>(start);
-    auto undo = [at, removed](LayerList& layers) {
-        const size_t position = std::min(at, layers.size());
-        LayerList copies = LayerOps::CloneLayers(*removed);
-        layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), copies.begin(), copies.end());
-    };
-    auto redo = [removed](LayerList& layers) {
-        std::erase_if(layers, [&](const auto& layer) { return ContainsId(*removed, layer->Id); });
-    };
-    PushLayerStackAction(*this, std::move(undo), std::move(redo), description,
-                         LayerOps::EstimateLayerListSnapshotBytes(*removed), previousActive);
-    return true;
-}
+bool Document::DeleteLayerById(uint64_t id) { return ChosenLayers::Delete(*this, std::span<const uint64_t>(&id, 1)); }
 
 bool Document::FlattenLayers(std::vector<uint8_t> pixels, std::string name) {
     if (Layers.empty() || !HoldsCanvas(*this, pixels)) return false;

@@ -13,20 +13,18 @@ struct LayerChoice {
     std::vector<uint64_t> Chosen;
 };
 
-}  // namespace
-
-void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
-                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
-                          bool keepChoice) {
+LayerChoice ChoiceBefore(const Document& doc, std::optional<uint64_t> previousActive) {
     const std::vector<uint64_t>& chosen = doc.ChosenLayerIds;
-    const auto isChosen = [&chosen](uint64_t id) {
-        return std::find(chosen.begin(), chosen.end(), id) != chosen.end();
-    };
-    const std::optional<uint64_t> active = doc.ActiveLayerId();
     LayerChoice before{previousActive, {}};
-    if (previousActive) before.Chosen = isChosen(*previousActive) ? chosen : std::vector<uint64_t>{*previousActive};
-    LayerChoice after{active, {}};
-    if (active) after.Chosen = keepChoice && active == previousActive ? before.Chosen : std::vector<uint64_t>{*active};
+    if (previousActive)
+        before.Chosen = std::find(chosen.begin(), chosen.end(), *previousActive) != chosen.end()
+                            ? chosen
+                            : std::vector<uint64_t>{*previousActive};
+    return before;
+}
+
+void Push(Document& doc, Document::LayerAction undo, Document::LayerAction redo, std::string description, int64_t bytes,
+          LayerChoice before, LayerChoice after) {
     auto sides = std::make_shared<const std::pair<LayerChoice, LayerChoice>>(std::move(before), std::move(after));
     Document* target = &doc;
     const auto take = [target](const LayerChoice& choice) {
@@ -44,6 +42,26 @@ void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::L
         },
         std::move(description), bytes);
     take(sides->second);
+}
+
+}  // namespace
+
+void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
+                          bool keepChoice) {
+    LayerChoice before = ChoiceBefore(doc, previousActive);
+    const std::optional<uint64_t> active = doc.ActiveLayerId();
+    LayerChoice after{active, {}};
+    if (active) after.Chosen = keepChoice && active == previousActive ? before.Chosen : std::vector<uint64_t>{*active};
+    Push(doc, std::move(undo), std::move(redo), std::move(description), bytes, std::move(before), std::move(after));
+}
+
+void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
+                          std::vector<uint64_t> chosenAfter) {
+    LayerChoice before = ChoiceBefore(doc, previousActive);
+    Push(doc, std::move(undo), std::move(redo), std::move(description), bytes, std::move(before),
+         LayerChoice{doc.ActiveLayerId(), std::move(chosenAfter)});
 }
 
 }  // namespace zamo

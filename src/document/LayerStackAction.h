@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/Document.h"
 
@@ -18,5 +19,10 @@ namespace zamo {
 void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
                           std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
                           bool keepChoice = false);
+// The same with the layers chosen after the edit given (the active layer
+// among them), as an edit that leaves several new layers chosen needs.
+void PushLayerStackAction(Document& doc, Document::LayerAction undo, Document::LayerAction redo,
+                          std::string description, int64_t bytes, std::optional<uint64_t> previousActive,
+                          std::vector<uint64_t> chosenAfter);
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "document/ChosenLayers.h"
 #include "document/DurvLayerHierarchyException.h"
 #include "document/LayerOps.h"
 #include "document/LayerStackAction.h"
@@ -41,35 +42,61 @@ void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
 }  // namespace
 
 uint64_t EngineLayerList::DuplicateLayerUndoable(uint64_t id) {
+    const std::vector<uint64_t> copies = DuplicateLayersUndoable(std::span<const uint64_t>(&id, 1));
+    return copies.empty() ? 0 : copies.front();
+}
+
+std::vector<uint64_t> EngineLayerList::DuplicateLayersUndoable(std::span<const uint64_t> ids) {
     Document& document = engine_.RecordingDocument();
-    const size_t before = document.Layers.size();
     const std::optional<uint64_t> previousActive = document.ActiveLayerId();
-    DuplicateLayer(id);
-    const int32_t added = static_cast<int32_t>(document.Layers.size() - before);
-    const int32_t index = document.LayerIndexById(ActiveLayerId());
-    if (added <= 0 || index + 1 < added) return 0;
-    // The copy with the copies of a group's layers below it, bottom first.
-    auto copies = std::make_shared<const LayerList>(LayerOps::CloneLayers(
-        LayerList(document.Layers.begin() + (index + 1 - added), document.Layers.begin() + (index + 1))));
-    const uint64_t copyId = copies->back()->Id;
-    // Redo puts the copies back above their source, found by id (a group is
-    // the top of its subtree); the recorded position serves when the source
-    // is gone.
-    const int32_t at = index + 1 - added;
+    // One source's copies: the copy with the copies of a group's layers
+    // below it, bottom first, and where they went.
+    struct Copied {
+        uint64_t Source;
+        int32_t At;
+        LayerList Copies;
+    };
+    auto copied = std::make_shared<std::vector<Copied>>();
+    std::vector<uint64_t> copyIds;
+    std::optional<uint64_t> activeCopy;
+    for (const uint64_t id : ChosenLayers::Outermost(document, ids)) {
+        const size_t before = document.Layers.size();
+        DuplicateLayer(id);
+        const int32_t added = static_cast<int32_t>(document.Layers.size() - before);
+        const int32_t index = document.LayerIndexById(ActiveLayerId());
+        if (added <= 0 || index + 1 < added) continue;
+        const int32_t at = index + 1 - added;
+        copied->push_back(
+            {id, at,
+             LayerOps::CloneLayers(LayerList(document.Layers.begin() + at, document.Layers.begin() + (index + 1)))});
+        copyIds.push_back(copied->back().Copies.back()->Id);
+        if (previousActive && document.LayerIsDescendantOf(*previousActive, id)) activeCopy = copyIds.back();
+    }
+    if (copied->empty()) return {};
+    document.SetActiveLayer(document.LayerIndexById(activeCopy.value_or(copyIds.back())));
+    std::shared_ptr<const std::vector<Copied>> sources = copied;
+    // Redo puts each source's copies back above it, found by id (a group is
+    // the top of its subtree), in the order they were made; the recorded
+    // position serves when the source is gone.
     PushLayerStackAction(
         document,
-        [copies](LayerList& layers) {
-            std::erase_if(layers, [&](const auto& l) { return LayerOps::FindLayerIn(*copies, l->Id) != nullptr; });
+        [sources](LayerList& layers) {
+            for (const Copied& c : *sources)
+                std::erase_if(layers, [&](const auto& l) { return LayerOps::FindLayerIn(c.Copies, l->Id) != nullptr; });
         },
-        [copies, id, at](LayerList& layers) {
-            auto source = std::find_if(layers.begin(), layers.end(), [id](const auto& l) { return l->Id == id; });
-            const auto position = source != layers.end() ? static_cast<size_t>(source - layers.begin()) + 1
-                                                         : std::min(static_cast<size_t>(at), layers.size());
-            const LayerList back = LayerOps::CloneLayers(*copies);
-            layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), back.begin(), back.end());
+        [sources](LayerList& layers) {
+            for (const Copied& c : *sources) {
+                const uint64_t id = c.Source;
+                auto source = std::find_if(layers.begin(), layers.end(), [id](const auto& l) { return l->Id == id; });
+                const auto position = source != layers.end() ? static_cast<size_t>(source - layers.begin()) + 1
+                                                             : std::min(static_cast<size_t>(c.At), layers.size());
+                const LayerList back = LayerOps::CloneLayers(c.Copies);
+                layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(position), back.begin(), back.end());
+            }
         },
-        "Duplicate Layer: " + copies->back()->Name, 0, previousActive);
-    return copyId;
+        copied->size() == 1 ? "Duplicate Layer: " + copied->front().Copies.back()->Name : "Duplicate Layers", 0,
+        previousActive, copyIds);
+    return copyIds;
 }
 
 bool EngineLayerList::RenameLayer(uint64_t id, std::string name) {
@@ -137,6 +164,17 @@ bool EngineLayerList::TakeWholeOrder(std::span<const uint64_t> topFirst) {
     document.MarkStructuralChange();
     AfterLayerListChange();
     return true;
+}
+
+void EngineLayerList::PreviewLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes) {
+    Document& document = Doc();
+    for (const auto& [id, visible] : changes) {
+        Layer* layer = document.GetLayerByIdMut(id);
+        if (!layer || layer->Visible == visible) continue;
+        layer->Visible = visible;
+        engine_.Rendering().BumpLayerPropertyGeneration(id);
+        document.Dirty = true;
+    }
 }
 
 int EngineLayerList::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "document/ChosenLayers.h"
 #include "document/DurvLayerHierarchyException.h"
 #include "document/LayerGrouping.h"
 #include "engine/Engine.h"
@@ -189,20 +190,22 @@ void EngineLayerList::SetActiveLayer(uint64_t id) {
     Doc().SetActiveLayer(index);
 }
 
-void EngineLayerList::DeleteLayer(uint64_t id) {
+void EngineLayerList::DeleteLayer(uint64_t id) { DeleteLayers(std::span<const uint64_t>(&id, 1)); }
+
+void EngineLayerList::DeleteLayers(std::span<const uint64_t> ids) {
     Document& document = engine_.RecordingDocument();
-    const std::vector<uint64_t> ids = GetAllLayerIds();
-    document.DeleteLayerById(id);
+    const std::vector<uint64_t> before = GetAllLayerIds();
+    ChosenLayers::Delete(document, ids);
     const std::vector<uint64_t> remaining = GetAllLayerIds();
     const std::set<uint64_t> kept(remaining.begin(), remaining.end());
-    for (uint64_t old : ids)
+    for (uint64_t old : before)
         if (!kept.contains(old)) {
             engine_.Rendering().MutableTileMirror().ForgetLayer(old);
             engine_.Text().ForgetLayer(old);
         }
     AfterLayerListChange();
     using namespace EngineEventPayload;
-    engine_.PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
+    for (const uint64_t id : ids) engine_.PublishEngineEvent("layer_deleted", Object({UInt("id", id)}));
 }
 
 void EngineLayerList::DuplicateLayer(uint64_t id) {

@@ -56,6 +56,9 @@ public:
     void SetActiveLayer(uint64_t id);
     // Removes the layer with its subtree; LayerNotFound for an unknown id.
     void DeleteLayer(uint64_t id);
+    // Removes the layers with their subtrees as one entry, a layer inside
+    // another of them once; "layer_deleted" for each id asked for.
+    void DeleteLayers(std::span<const uint64_t> ids);
     // A copy named name + " copy" directly above the layer, active; a group
     // is copied with its layers (their copies keep their names). No history.
     void DuplicateLayer(uint64_t id);
@@ -76,6 +79,11 @@ public:
     // DuplicateLayer as one entry "Duplicate Layer: " + the copy's name;
     // the copy's id, 0 when nothing was copied.
     uint64_t DuplicateLayerUndoable(uint64_t id);
+    // Copies each layer (a layer inside another of them once, with that
+    // one) directly above itself as one entry, "Duplicate Layers" for
+    // several; the copies are chosen after it, the copy of the active layer
+    // active. The copies' ids, bottom first; none when nothing was copied.
+    std::vector<uint64_t> DuplicateLayersUndoable(std::span<const uint64_t> ids);
     // "Rename Layer: " + name; false for an unknown id, an empty name or the
     // name the layer has.
     bool RenameLayer(uint64_t id, std::string name);
@@ -89,6 +97,10 @@ public:
     // the wanted state and unknown ids are left out, and nothing is recorded
     // when nothing changes. The number of layers changed.
     int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
+    // Shows or hides the layers at once without an entry, for a gesture
+    // that records its whole course as one entry when it ends; unknown ids
+    // are skipped.
+    void PreviewLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes);
 
     // ---- Queries (EngineLayerList.Queries.cpp) ----
 

@@ -1,5 +1,6 @@
 #include "app/panels/LayersPanel.h"
 
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -425,6 +426,27 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A plain press on the eye begins a sweep over the eyes; the eye holds
+    // the pointer until the release, so the moves come here as well.
+    if (watched == eye_) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier) break;
+                panel_.eyePressed(*this);
+                return true;
+            case QEvent::MouseMove:
+                if (!(mouse->buttons() & Qt::LeftButton)) break;
+                panel_.eyeDragged(mouse->globalPosition().toPoint());
+                return true;
+            case QEvent::MouseButtonRelease:
+                if (mouse->button() != Qt::LeftButton) break;
+                panel_.eyeReleased();
+                return true;
+            default: break;
+        }
+    }
     // A click on the mask's picture has the brush paint the mask, one on the
     // layer's picture its pixels; the row is chosen as by any click.
     if ((watched == maskThumbnail_ || watched == thumbnail_) && event->type() == QEvent::MouseButtonPress) {
@@ -792,6 +814,29 @@ void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
     pendingDrag_ = &row;
     pressPoint_ = container_->mapFromGlobal(event.globalPosition().toPoint());
 }
+
+void LayersPanel::eyePressed(LayerRowWidget& row) {
+    const int index = indexOf(&row);
+    if (index >= 0) viewModel_.VisibilityDrag().BeginVisibilityDrag(index);
+}
+
+void LayersPanel::eyeDragged(QPoint global) {
+    if (!viewModel_.VisibilityDrag().IsVisibilityDragActive()) return;
+    // The row whose eye the pointer is over: within its height, and across
+    // no further from the eye than the eye is wide.
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        LayerRowWidget* row = rows_[i];
+        if (!row || !row->isVisible()) continue;
+        const QRect band(row->mapToGlobal(QPoint(0, 0)), row->size());
+        const QRect eye(row->eye()->mapToGlobal(QPoint(0, 0)), row->eye()->size());
+        if (global.y() < band.top() || global.y() > band.bottom()) continue;
+        if (std::abs(global.x() - eye.center().x()) > eye.width()) return;
+        viewModel_.VisibilityDrag().ContinueVisibilityDrag(static_cast<int32_t>(i));
+        return;
+    }
+}
+
+void LayersPanel::eyeReleased() { viewModel_.VisibilityDrag().EndVisibilityDrag(); }
 
 QToolButton* LayersPanel::NewAdjustmentLayerButton() {
     auto* button = new QToolButton(this);

@@ -139,6 +139,11 @@ public:
     void rowPressed(LayerRowWidget& row, QMouseEvent& event);
     void rowMoved(QMouseEvent& event);
     void rowReleased(QMouseEvent& event);
+    // From the row widgets' eyes: a press, the drag over other rows' eyes
+    // (global position) and the release of a sweep over the eyes.
+    void eyePressed(LayerRowWidget& row);
+    void eyeDragged(QPoint global);
+    void eyeReleased();
     // A double-click beside the row's name: a text layer opens for typing
     // with the Text tool, an adjustment layer its settings, any other layer
     // its layer style.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "document/ChosenLayers.h"
 #include "shell/engine/EngineEditing.h"
 
 // The layer stack and single layers' properties: each edit forwards to the
@@ -36,6 +37,19 @@ void LayerEdits::DeleteLayer(uint64_t id) {
     EndHeldGesture();
     Core().LayerList().DeleteLayer(id);
     Refresh();
+}
+
+bool LayerEdits::DeleteLayers(std::span<const uint64_t> ids) {
+    const Document& document = Core().GetDocument();
+    size_t removing = 0;
+    for (const uint64_t id : ChosenLayers::Outermost(document, ids)) {
+        const auto [first, end] = document.SubtreeRange(id);
+        removing += static_cast<size_t>(end - first);
+    }
+    if (removing == 0 || removing >= document.Layers.size()) return false;
+    Core().LayerList().DeleteLayers(ids);
+    Refresh();
+    return true;
 }
 
 void LayerEdits::DuplicateLayer(uint64_t id) {
@@ -288,6 +302,12 @@ uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
     return copy;
 }
 
+std::vector<uint64_t> LayerEdits::DuplicateLayersUndoable(std::span<const uint64_t> ids) {
+    std::vector<uint64_t> copies = Core().LayerList().DuplicateLayersUndoable(ids);
+    RefreshAndNotifyOnce();
+    return copies;
+}
+
 bool LayerEdits::RenameLayerUndoable(uint64_t id, std::string name) {
     const bool renamed = Core().LayerList().RenameLayer(id, std::move(name));
     if (renamed) RefreshAndNotifyOnce();
@@ -322,6 +342,19 @@ int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> c
     const int changed = Core().LayerList().SetLayersVisibility(changes, std::move(description));
     RefreshAndNotifyOnce();
     return changed;
+}
+
+int LayerEdits::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description,
+                                    std::span<const std::pair<uint64_t, bool>> from) {
+    // Back where the preview began, unseen, so the step holds the whole change.
+    Core().LayerList().PreviewLayersVisibility(from);
+    return SetLayersVisibility(changes, std::move(description));
+}
+
+void LayerEdits::PreviewLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes) {
+    for (const auto& [id, visible] : changes) EndHeldGestureBeforeHiding(id, visible);
+    Core().LayerList().PreviewLayersVisibility(changes);
+    Refresh();
 }
 
 }  // namespace zamo

@@ -33,6 +33,9 @@ public:
     uint64_t AddVectorLayer(std::string name);
     uint64_t AddTextLayer(std::string name);
     void DeleteLayer(uint64_t id);
+    // The layers with their subtrees as one step; false, nothing done, when
+    // none of the ids names a layer or no layer would be left.
+    bool DeleteLayers(std::span<const uint64_t> ids);
     // No history; a refresh, then Changed.
     void DuplicateLayer(uint64_t id);
     // Neither refreshes nor raises: the caller refreshes.
@@ -126,6 +129,9 @@ public:
     bool UngroupLayer(uint64_t groupId);
     // The copy's id, 0 when nothing was copied.
     uint64_t DuplicateLayerUndoable(uint64_t id);
+    // Each layer copied above itself as one step, the copies chosen; their
+    // ids, none when nothing was copied.
+    std::vector<uint64_t> DuplicateLayersUndoable(std::span<const uint64_t> ids);
     // False (and nothing raised) for an unknown id, an empty or the same name.
     bool RenameLayerUndoable(uint64_t id, std::string name);
     // The stack into the order topFirst (topmost first); false when it did
@@ -133,6 +139,13 @@ public:
     bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
     // The number of layers changed.
     int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
+    // The same after a preview (below) that began from the states in
+    // `from`: the step records the change from those. Once.
+    int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description,
+                            std::span<const std::pair<uint64_t, bool>> from);
+    // The layers shown or hidden at once, without history, while a gesture
+    // goes on; a refresh.
+    void PreviewLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes);
 
 protected:
     LayerEdits() = default;

@@ -53,8 +53,9 @@ LayersViewModel::LayersViewModel(EditorContext& context)
       grouping_(context, *this),
       artboards_(context),
       arrange_(context, *this),
-      parts_{&filter_, &properties_, &locks_,    &solo_,      &boundsZoom_,
-             &links_,  &masks_,      &grouping_, &artboards_, &arrange_} {
+      visibilityDrag_(context, *this),
+      parts_{&filter_, &properties_, &locks_,     &solo_,    &boundsZoom_,    &links_,
+             &masks_,  &grouping_,   &artboards_, &arrange_, &visibilityDrag_} {
     // The parts' notices reach the views as this feature's own.
     for (FeatureViewModel* part : parts_) {
         Follow(part->PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
@@ -363,30 +364,27 @@ void LayersViewModel::RenameLayer(LayerItemViewModel& row, const std::string& na
 
 // ---- Stack commands ----
 
-// After an edit of the layer stack, which the service has shown: report.
-void LayersViewModel::FinishStackEdit(std::string_view status) { SetStatusMessage(std::string(status)); }
-
 void LayersViewModel::AddLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const std::string name = NewDocumentNames::NumberedLayer(static_cast<int64_t>(engine->Layers().size()) + 1);
     engine->AddLayer(name);
-    FinishStackEdit("Layer added");
+    SetStatusMessage("Layer added");
 }
 
 void LayersViewModel::NewGroup() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->AddGroup(NextGroupName(*engine));
-    FinishStackEdit("Group created");
+    SetStatusMessage("Group created");
 }
 
 void LayersViewModel::DuplicateLayer() {
     const auto engine = Context().ActiveDocument();
-    const auto* row = SelectedLayer();
-    if (!engine || !row) return;
-    engine->DuplicateLayerUndoable(row->Id());
-    FinishStackEdit("Layer duplicated");
+    if (!engine || !SelectedLayer()) return;
+    // Every chosen layer, each copy above its original, the copies chosen.
+    const std::vector<uint64_t> copies = engine->DuplicateLayersUndoable(selectedLayerIds_);
+    SetStatusMessage(copies.size() > 1 ? "Layers duplicated" : "Layer duplicated");
 }
 
 bool LayersViewModel::RefusedDuringSvgSession(std::string_view action) {
@@ -397,15 +395,20 @@ bool LayersViewModel::RefusedDuringSvgSession(std::string_view action) {
 void LayersViewModel::DeleteLayer() {
     if (RefusedDuringSvgSession("delete a layer")) return;
     const auto engine = Context().ActiveDocument();
-    const auto* row = SelectedLayer();
-    if (!engine || !row) return;
-    const uint64_t id = row->Id();
-    EndTextEditOn(id);
+    if (!engine || !SelectedLayer()) return;
+    const std::vector<uint64_t> chosen = selectedLayerIds_;
+    for (const uint64_t id : chosen) EndTextEditOn(id);
     // A new text committed empty leaves no layer behind.
-    if (!engine->Document().GetLayerById(id)) return;
+    std::vector<uint64_t> ids;
+    for (const uint64_t id : chosen)
+        if (engine->Document().GetLayerById(id)) ids.push_back(id);
+    if (ids.empty()) return;
     ForgetSolo();
-    engine->DeleteLayer(id);
-    FinishStackEdit("Layer deleted");
+    if (!engine->DeleteLayers(ids)) {
+        SetStatusMessage("An image keeps at least one layer: the chosen layers are all it has");
+        return;
+    }
+    SetStatusMessage(ids.size() > 1 ? "Layers deleted" : "Layer deleted");
 }
 
 void LayersViewModel::EndTextEditOn(uint64_t id) {

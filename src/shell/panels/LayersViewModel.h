@@ -29,6 +29,7 @@
 #include "shell/panels/LayerMasksViewModel.h"
 #include "shell/panels/LayerPropertiesViewModel.h"
 #include "shell/panels/LayerSoloViewModel.h"
+#include "shell/panels/LayerVisibilityDragViewModel.h"
 
 namespace zamo {
 
@@ -130,6 +131,8 @@ public:
     void ForgetSolo() override { solo_.ForgetSolo(); }
     // The canvas fitted to one layer.
     LayerBoundsZoomViewModel& BoundsZoom() { return boundsZoom_; }
+    // The sweep over the rows' eyes.
+    LayerVisibilityDragViewModel& VisibilityDrag() { return visibilityDrag_; }
     // The links between layers that move together.
     LayerLinksViewModel& Links() { return links_; }
     // The chosen layer's mask.
@@ -179,7 +182,6 @@ private:
     bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
     void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
     void RaiseSelectedLayerProperties();
-    void FinishStackEdit(std::string_view status);
 
     std::vector<LayerRowPtr> layers_;
     std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
@@ -200,8 +202,9 @@ private:
     LayerGroupingViewModel grouping_;
     LayerArtboardsViewModel artboards_;
     LayerArrangeViewModel arrange_;
+    LayerVisibilityDragViewModel visibilityDrag_;
     // Every part above, in the order their names are registered.
-    const std::array<FeatureViewModel*, 10> parts_;
+    const std::array<FeatureViewModel*, 11> parts_;
 };
 
 }  // namespace zamo

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,111 @@ TEST_F(LayerMenuUiTest, UndoAndRedoOfAStackEditChooseTheLayersOnEitherSideOfIt) 
         EXPECT_EQ(sorted(Highlighted()), after);
         Trigger("UndoCommand");
     }
+}
+
+// Delete and Duplicate act on every chosen layer, whichever way they are
+// asked for, as one step that one undo takes back whole: the same layers in
+// the same order under the same ids, the same layer active and chosen. A
+// chosen layer inside a chosen group goes with the group, once.
+TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const uint64_t d = Core().LayerList().AddLayer("D");
+    Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
+    Service().NotifyDocumentChanged();
+    QApplication::processEvents();
+    const auto ids = [this] {
+        std::vector<uint64_t> all;
+        for (const auto& layer : Doc().Layers) all.push_back(layer->Id);
+        return all;
+    };
+    const auto sorted = [](std::vector<uint64_t> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const auto idOf = [this](const std::string& name) {
+        for (const auto& layer : Doc().Layers)
+            if (layer->Name == name) return layer->Id;
+        return uint64_t{0};
+    };
+    // Each way in: the Layer menu (which Ctrl+J runs), the panel's button, the row's menu.
+    using Way = std::function<void(const char* command)>;
+    const Way menu = [this](const char* command) { Trigger(command); };
+    const Way button = [this](const char* command) {
+        const bool deleting = std::string(command) == "DeleteLayerCommand";
+        auto* b = layers_->findChild<QToolButton*>(deleting ? "DeleteLayerButton" : "DuplicateLayerButton");
+        ASSERT_NE(b, nullptr);
+        b->click();
+        QApplication::processEvents();
+    };
+    const Way rowMenu = [this](const char* command) {
+        LayerRowWidget* row = nullptr;
+        for (const auto& r : layers_->rowWidgets())
+            if (r && r->row()->Name() == "D") row = r;
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<QMenu> m(layers_->contextMenuFor(row->row()));
+        const bool deleting = std::string(command) == "DeleteLayerCommand";
+        QAction* action = m->findChild<QAction*>(deleting ? "Delete" : "DuplicateLayer");
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* Command;
+        Way In;
+        std::vector<std::string> After;  // bottom first
+        std::vector<std::string> ChosenAfter;
+        const char* Step;
+    };
+    const std::vector<std::string> duplicated{"A", "A copy", "g1", "G", "g1", "G copy", "C", "D", "D copy"};
+    const std::vector<std::string> copies{"A copy", "G copy", "D copy"};
+    for (const Case& c : {Case{"DeleteLayerCommand", menu, {"C"}, {"C"}, "Delete Layers"},
+                          Case{"DeleteLayerCommand", button, {"C"}, {"C"}, "Delete Layers"},
+                          Case{"DeleteLayerCommand", rowMenu, {"C"}, {"C"}, "Delete Layers"},
+                          Case{"DuplicateLayerCommand", menu, duplicated, copies, "Duplicate Layers"},
+                          Case{"DuplicateLayerCommand", button, duplicated, copies, "Duplicate Layers"},
+                          Case{"DuplicateLayerCommand", rowMenu, duplicated, copies, "Duplicate Layers"}}) {
+        SCOPED_TRACE(c.Command);
+        // Two runs of the stack, with C between them left out.
+        Click("D");
+        for (const char* more : {"A", "G", "g1"}) Click(more, Qt::ControlModifier);
+        const std::vector<uint64_t> before = ids();
+        const std::vector<std::string> names = Names();
+        const std::vector<uint64_t> chosen = sorted(Highlighted());
+        ASSERT_EQ(chosen.size(), 4u);
+        const int32_t entries = Service().HistoryCurrent();
+
+        c.In(c.Command);
+        EXPECT_EQ(Names(), c.After);
+        EXPECT_EQ(Service().HistoryCurrent(), entries + 1);
+        EXPECT_EQ(CurrentStep().toStdString(), std::string("\u25CF ") + c.Step);
+        std::vector<uint64_t> chosenAfter;
+        for (const std::string& name : c.ChosenAfter) chosenAfter.push_back(idOf(name));
+        EXPECT_EQ(sorted(Highlighted()), sorted(chosenAfter));
+        EXPECT_EQ(Service().ActiveLayerId(), idOf(c.ChosenAfter.back()));
+        const std::vector<uint64_t> after = ids();
+
+        Trigger("UndoCommand");
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(ids(), before);
+        EXPECT_EQ(Service().ActiveLayerId(), idOf("D"));
+        EXPECT_EQ(sorted(Highlighted()), chosen);
+        Trigger("RedoCommand");
+        EXPECT_EQ(ids(), after);
+        EXPECT_EQ(sorted(Highlighted()), sorted(chosenAfter));
+        Trigger("UndoCommand");
+        EXPECT_EQ(ids(), before);
+    }
+
+    // Every layer chosen: deleting them would leave no layer, so nothing goes.
+    Click("D");
+    for (const char* more : {"A", "G", "C"}) Click(more, Qt::ControlModifier);
+    const std::vector<uint64_t> before = ids();
+    const int32_t entries = Service().HistoryCurrent();
+    Trigger("DeleteLayerCommand");
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(Service().HistoryCurrent(), entries);
+    EXPECT_EQ(vm().StatusMessage(), "An image keeps at least one layer: the chosen layers are all it has");
 }
 
 }  // namespace

@@ -153,6 +153,89 @@ TEST_F(LayersPanelTest, EyeTogglesOneLayerAsOneStepAndAltClickSolos) {
     EXPECT_TRUE(RowWidget("A")->eye()->isChecked());
 }
 
+// A press on a row's eye and a drag over the other rows' eyes gives every
+// row passed the state the press gave, the document following the drag, and
+// the release records the sweep as one step. The eye holds the pointer from
+// the press, so the moves reach it, as they do on screen.
+TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
+    // Presses the first row's eye, moves over the points and releases at the last.
+    const auto sweep = [this](const char* from, const std::vector<QPoint>& globals) {
+        QToolButton* eye = RowWidget(from)->eye();
+        Send(eye, QEvent::MouseButtonPress, eye->rect().center(), Qt::LeftButton);
+        for (const QPoint& g : globals) Send(eye, QEvent::MouseMove, eye->mapFromGlobal(g), Qt::LeftButton);
+        Send(eye, QEvent::MouseButtonRelease,
+             eye->mapFromGlobal(globals.empty() ? eye->mapToGlobal(eye->rect().center()) : globals.back()),
+             Qt::NoButton);
+        QApplication::processEvents();
+    };
+    const auto eyeOf = [this](const char* name) {
+        QToolButton* eye = RowWidget(name)->eye();
+        return eye->mapToGlobal(eye->rect().center());
+    };
+    const auto visible = [this] {
+        return std::vector<bool>{LayerNamed("C")->Visible, LayerNamed("B")->Visible, LayerNamed("A")->Visible};
+    };
+    const auto eyesMatch = [this] {
+        for (const char* name : {"A", "B", "C"})
+            if (RowWidget(name)->eye()->isChecked() != LayerNamed(name)->Visible) return false;
+        return true;
+    };
+    RowWidget("B")->eye()->click();
+    ASSERT_FALSE(LayerNamed("B")->Visible);
+    const int entries = service->HistoryCurrent();
+
+    // From C straight to A's eye: B, skipped between two moves, stays hidden
+    // as the press on C asked; the layers hide while the drag goes on.
+    QToolButton* c = RowWidget("C")->eye();
+    Send(c, QEvent::MouseButtonPress, c->rect().center(), Qt::LeftButton);
+    EXPECT_FALSE(LayerNamed("C")->Visible) << "the press hides at once";
+    Send(c, QEvent::MouseMove, c->mapFromGlobal(eyeOf("A")), Qt::LeftButton);
+    EXPECT_FALSE(LayerNamed("A")->Visible) << "the layer hides as the drag passes";
+    EXPECT_EQ(service->HistoryCurrent(), entries) << "nothing recorded before the release";
+    Send(c, QEvent::MouseButtonRelease, c->mapFromGlobal(eyeOf("A")), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(eyesMatch());
+    EXPECT_EQ(service->HistoryCurrent(), entries + 1);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Hide Layers"));
+    vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(visible(), (std::vector<bool>{true, false, true})) << "one undo takes the sweep back";
+    EXPECT_TRUE(eyesMatch());
+    vm->Features().HistoryFeature().Redo();
+    QApplication::processEvents();
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, false}));
+    vm->Features().HistoryFeature().Undo();
+    QApplication::processEvents();
+
+    struct Case {
+        const char* From;
+        std::vector<const char*> Over;  // eyes passed, in order
+        bool OffTheEyes;                // the moves go over the rows' names instead
+        std::vector<bool> After;        // C, B, A
+        const char* Step;
+    };
+    for (const Case& k : {Case{"B", {"A"}, false, {true, true, true}, "Show Layers"},
+                          Case{"A", {}, false, {true, false, false}, "Toggle Visibility: A"},
+                          Case{"A", {"B", "C"}, true, {true, false, false}, "Toggle Visibility: A"}}) {
+        SCOPED_TRACE(std::string(k.From) + (k.OffTheEyes ? " off the eyes" : ""));
+        ASSERT_EQ(visible(), (std::vector<bool>{true, false, true}));
+        const int before = service->HistoryCurrent();
+        std::vector<QPoint> path;
+        for (const char* name : k.Over) {
+            QLabel* label = RowWidget(name)->nameLabel();
+            path.push_back(k.OffTheEyes ? label->mapToGlobal(label->rect().center()) : eyeOf(name));
+        }
+        sweep(k.From, path);
+        EXPECT_EQ(visible(), k.After);
+        EXPECT_TRUE(eyesMatch());
+        EXPECT_EQ(service->HistoryCurrent(), before + 1);
+        EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF ") + QString::fromUtf8(k.Step));
+        vm->Features().HistoryFeature().Undo();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     const uint64_t group = MutableEngine(service).LayerList().AddGroup("G");
     service->NotifyDocumentChanged();
