@@ -494,6 +494,13 @@ TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
         {"fr", "Code.Status.Imported0BrushesFrom12", 0, "0 pinceau import\u00e9 depuis \u00ab set.abr \u00bb."},
         {"en", "Code.LayerComps.Loaded", 1, "Loaded 1 layer comp."},
         {"it", "Code.LayerComps.Loaded", 3, "Caricate 3 composizioni di livelli."},
+        {"en", "Code.Status.SmartSelect0PixelS", 1, "1 pixel"},
+        {"es", "Code.Status.SmartSelect0PixelS", 1, "1 p\u00edxel seleccionado"},
+        {"fr", "Code.Status.SmartSelect0ObjectAreaS", 0, "0 zone d'objet"},
+        {"de", "Code.Status.SmartSelect0ObjectAreaS", 1, "1 Objektbereich"},
+        {"en", "Code.Status.0KnownLossEs", 1, "1 known loss"},
+        {"de", "Code.Status.0KnownLossEs", 1, "1 bekannter Verlust"},
+        {"it", "Code.Status.0KnownLossEs", 2, "2 perdite note"},
     };
     I18nService& i18n = I18nService::Instance();
     for (const auto& c : cases) {
@@ -517,6 +524,22 @@ TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
     for (const auto& c : timeline) {
         i18n.Initialize(c.Language);
         EXPECT_EQ(I18n::T("Ui.TimelineFps0Duration1", 24, c.Frames), c.Expected) << c.Language << " " << c.Frames;
+    }
+    // The artboards a new document is made with: the third number counts.
+    const struct {
+        const char* Language;
+        int64_t Artboards;
+        const char* Counted;
+    } artboards[] = {
+        {"en", 1, " with 1 artboard (canvas"},           {"en", 2, " with 2 artboards (canvas"},
+        {"de", 1, " mit 1 Zeichenfl\u00e4che erstellt"}, {"it", 1, " con 1 tavola da disegno (la"},
+        {"fr", 3, " avec 3 plans de travail (le"},
+    };
+    for (const auto& c : artboards) {
+        i18n.Initialize(c.Language);
+        const std::string shown =
+            I18n::T("Code.Status.NewDocument01ArtboardDocumentCreatedWith2Artboar", 1920, 1080, c.Artboards);
+        EXPECT_NE(shown.find(c.Counted), std::string::npos) << shown;
     }
     // Aligned layers and position-locked ones each in their own form.
     const struct {
