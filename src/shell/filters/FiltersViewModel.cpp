@@ -349,9 +349,11 @@ Task<> FiltersViewModel::EditLayerAdjustmentAsync(std::shared_ptr<EngineService>
     IApplicationDialogHost* const dialogs = DialogHostFor(*title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    const AdjustmentKind kind = layer->Adjustment->Kind;
     const bool changed = co_await AdjustmentLayerDialogs::EditAsync(*dialogs, service, layerId);
     if (!*alive || !changed) co_return;
-    SetStatusMessage(I18n::T("Code.Status.Applied0", *title));
+    SetStatusMessage(
+        I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(AdjustmentLayerDialogs::FilterIdOf(kind), *title)));
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {

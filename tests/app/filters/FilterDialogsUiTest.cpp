@@ -623,6 +623,25 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
     }
 }
 
+// Editing an adjustment layer names it on the status line in the language
+// shown, as editing a curves layer does.
+TEST_F(FilterDialogsUiTest, AnAdjustmentLayerEditIsNamedInTheLanguageShown) {
+    ASSERT_TRUE(homeIsSet);
+    const BackToEnglish backToEnglish{vm()};
+    vm().Features().Language().SetCurrentLanguage("de");
+    for (const auto& [kind, status] : {std::pair{"hue_saturation", "Angewendet: Farbton / S\u00e4ttigung"},
+                                       std::pair{"vibrance", "Angewendet: Dynamik"}}) {
+        SCOPED_TRACE(kind);
+        Trigger("NewAdjustmentLayerCommand", kind);
+        auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+        ASSERT_NE(view, nullptr);
+        view->findChild<QSlider*>("AdjustmentSlider0")->setValue(40);
+        Click(view, "ApplyButton");
+        ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+    }
+}
+
 TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints) {
     ASSERT_TRUE(homeIsSet);
     Trigger("OpenCurvesDialogCommand");
