@@ -233,17 +233,20 @@ Task<> FiltersViewModel::RepeatLastFilterAsync() {
 
 void FiltersViewModel::RepeatBorder(EngineService& service, const BorderRun& run) {
     const I18nService& i18n = Context().Translations();
+    bool changed = false;
     try {
         run.RunAside(service, static_cast<int32_t>(service.CanvasWidth()),
                      static_cast<int32_t>(service.CanvasHeight()));
-        run.Keep(service);
+        changed = run.Keep(service);
     } catch (const std::exception& error) {
         service.RevertBorderPreview();
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         return;
     }
+    // An inside border drawn again over itself changes nothing and says so.
+    const std::vector<std::string> label{FilterDisplayName(run.FilterId)};
     SetStatusMessage(
-        i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{FilterDisplayName(run.FilterId)}));
+        i18n.GetString(changed ? "Code.Status.AppliedFilter0" : "Code.Status.Filter0ChangedNoPixels", label));
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
