@@ -140,8 +140,8 @@ Task<void> SelectionController::RunSegmentation(SegmentationPrompt prompt,
         // Each count takes its own form ("1 pixel in 2 object areas").
         workspace->ShowStatus(
             "Code.Status.SmartSelect0In1Selected",
-            {I18n::T("Code.Status.SmartSelect0PixelS", std::to_string(selected)),
-             I18n::T("Code.Status.SmartSelect0ObjectAreaS", std::to_string(CountIslands(mask, width, height, 4)))});
+            {I18n::T("Code.Counts.SelectedPixels", std::to_string(selected)),
+             I18n::T("Code.Counts.ObjectAreas", std::to_string(CountIslands(mask, width, height, 4)))});
 }
 
 }  // namespace zamo

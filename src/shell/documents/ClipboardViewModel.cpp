@@ -303,7 +303,7 @@ void ClipboardViewModel::CopySvgToClipboard() {
     // Each count takes its own form: "1 element, 2 known losses".
     std::string summary = I18n::T("Code.Status.0Elements", elements);
     if (losses > 0)
-        summary = I18n::T("Code.Status.ElementsAndLosses", summary,
+        summary = I18n::T("Code.Counts.ElementsAndLosses", summary,
                           I18n::T("Code.Status.0KnownLossEs", std::to_string(losses)));
     if (!clipboardHost_) {
         SetStatusMessage(I18n::T("Code.Status.SVGBuilt0ButNoClipboardIsAvailableTextKeptInTheS", summary));

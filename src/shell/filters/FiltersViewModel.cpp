@@ -245,8 +245,7 @@ void FiltersViewModel::RepeatBorder(EngineService& service, const BorderRun& run
     }
     // An inside border drawn again over itself changes nothing and says so.
     const std::vector<std::string> label{FilterDisplayName(run.FilterId)};
-    SetStatusMessage(
-        i18n.GetString(changed ? "Code.Status.AppliedFilter0" : "Code.Status.Filter0ChangedNoPixels", label));
+    SetStatusMessage(i18n.GetString(changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", label));
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
