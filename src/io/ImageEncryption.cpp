@@ -180,7 +180,11 @@ template <typename Convert>
 BatchEncryptionResult RunBatch(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& folder,
                                std::string_view password, const BatchProgress& progress, Convert convert) {
     RequirePassword(password);
-    std::filesystem::create_directories(folder);
+    // Worded here so that the dialog can give it in the user's language;
+    // the system's own reason stays as the system gives it.
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure) throw ZamoException("Cannot create the output folder '" + folder.string() + "': " + failure.message());
     BatchEncryptionResult result;
     result.Total = static_cast<int32_t>(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {

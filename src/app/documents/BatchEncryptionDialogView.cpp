@@ -21,6 +21,7 @@
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
@@ -300,9 +301,10 @@ Task<> BatchEncryptionDialogView::StartClick() {
     if (!self) co_return;
     QString title, message;
     if (!outcome.Result) {
-        status_->setText(Format("BatchEncryption.Failed", outcome.Error));
+        const std::string reason = LocalizedBatchReason(outcome.Error);
+        status_->setText(Format("BatchEncryption.Failed", reason));
         title = Text("BatchEncryption.Error");
-        message = Format("BatchEncryption.OperationFailed", outcome.Error);
+        message = Format("BatchEncryption.OperationFailed", reason);
     } else if (outcome.Result->Failed > 0) {
         const auto& r = *outcome.Result;
         status_->setText(Format("BatchEncryption.CompletedWithErrors", r.Succeeded, r.Failed));

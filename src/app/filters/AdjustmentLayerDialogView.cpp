@@ -68,7 +68,7 @@ AdjustmentLayerDialogView::AdjustmentLayerDialogView(std::shared_ptr<AdjustmentL
     column->addStretch(1);
 
     adjustment_dialog::AddFoot(
-        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); });
+        this, column, [this] { model_->Apply(); }, [this] { model_->Cancel(); }, [this] { model_->ResetValues(); });
 
     changed_ = ScopedSubscription(model_->ValuesChanged, [this] { Refresh(); });
     Refresh();

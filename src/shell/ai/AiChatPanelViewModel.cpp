@@ -193,7 +193,9 @@ Task<> AiChatPanelViewModel::SendAsync() {
                     result = engine ? engine->ApplyAssistantAction(action)
                                     : std::string("No document is open \xE2\x80\x94 open a document first.");
                 }
-                AddMessage("tool", result);
+                // The transcript reports our own actions in the user's
+                // language; the model reads them in English.
+                AddMessage("tool", I18n::Text(result));
                 session_.Messages.push_back(AiMessage::Tool(toolCall.Id, result));
             }
         }

@@ -7,6 +7,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/Task.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -136,8 +137,11 @@ Task<void> SelectionController::RunSegmentation(SegmentationPrompt prompt,
     if (selected == 0)
         workspace->ShowStatus("Code.Status.NoObjectCouldBeSelectedTryAnotherPointOrRectangl");
     else
-        workspace->ShowStatus("Code.Status.SmartSelect0PixelsIn1ObjectAreasSelected",
-                              {std::to_string(selected), std::to_string(CountIslands(mask, width, height, 4))});
+        // Each count takes its own form ("1 pixel in 2 object areas").
+        workspace->ShowStatus(
+            "Code.Status.SmartSelect0In1Selected",
+            {I18n::T("Code.Counts.SelectedPixels", std::to_string(selected)),
+             I18n::T("Code.Counts.ObjectAreas", std::to_string(CountIslands(mask, width, height, 4)))});
 }
 
 }  // namespace zamo

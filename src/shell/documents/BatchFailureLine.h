@@ -18,4 +18,8 @@ std::string LocalizedBatchFailureLine(std::string_view line);
 // system's message stays as it came.
 std::string LocalizedBatchStatus(std::string_view status);
 
+// A reason of our own in the user's language (a file reader's keyed note, or
+// an English text of the tables, also one filled in); any other stays as it is.
+std::string LocalizedBatchReason(std::string_view reason);
+
 }  // namespace zamo

@@ -2,7 +2,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/color/IPalette.h"
 #include "shell/documents/ClipboardViewModel.h"
@@ -298,16 +297,14 @@ void ClipboardViewModel::CopySvgToClipboard() {
     const SvgExportProfile profile = options ? options->ExportProfile() : SvgExportProfile{};
     const std::string markup = engine->BuildSvgMarkup(profile);
     SetSvgClipboardText(markup);
-    size_t losses = 0;
-    try {
-        losses = engine->PreviewConversionLosses("clipboard.svg").Losses.size();
-    } catch (const NotSupportedError&) {
-        // No loss report covers SVG: nothing known is dropped.
-    }
+    // What Save As SVG would warn of is what the copied markup lacks.
+    const size_t losses = engine->GetSvgSaveLosses().size();
     const std::string elements = std::to_string(CountSvgElements(markup));
-    const std::string summary = losses > 0
-                                    ? I18n::T("Code.Status.0Elements1KnownLossEs", elements, std::to_string(losses))
-                                    : I18n::T("Code.Status.0Elements", elements);
+    // Each count takes its own form: "1 element, 2 known losses".
+    std::string summary = I18n::T("Code.Status.0Elements", elements);
+    if (losses > 0)
+        summary = I18n::T("Code.Counts.ElementsAndLosses", summary,
+                          I18n::T("Code.Status.0KnownLossEs", std::to_string(losses)));
     if (!clipboardHost_) {
         SetStatusMessage(I18n::T("Code.Status.SVGBuilt0ButNoClipboardIsAvailableTextKeptInTheS", summary));
         return;

@@ -106,9 +106,11 @@ void FilterEdits::RevertBorderPreview() {
     if (Core().AsidePreview().RevertAside()) RefreshAndNotifyOnce();
 }
 
-void FilterEdits::KeepBorderPreview(std::string description) {
+bool FilterEdits::KeepBorderPreview(std::string description) {
+    const bool changed = Core().AsidePreview().HasAsideSteps();
     Core().AsidePreview().KeepAside(std::move(description));
     RefreshAndNotifyOnce();
+    return changed;
 }
 
 bool FilterEdits::ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters) {

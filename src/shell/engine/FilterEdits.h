@@ -75,7 +75,8 @@ public:
                           const std::string& filterId, const JsonValue& parameters);
     // Nothing when no preview is shown.
     void RevertBorderPreview();
-    void KeepBorderPreview(std::string description);
+    // False when the run changed nothing, so that no entry was made.
+    bool KeepBorderPreview(std::string description);
     // A filter dialog's live preview on the active layer; no history.
     bool ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters);
     // Puts the pixels a preview saved back into its layer (no history) and

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/Document.h"
+#include "engine/EngineLayerList.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -58,6 +59,15 @@ void AdjustmentLayerDialogModel::SetValue(size_t index, double value) {
     control.Set(state_, kept);
     if (state_.Settings != before && engine_)
         previewed_ = engine_->PreviewAdjustment(layerId_, state_.Settings) || previewed_;
+    ValuesChanged();
+}
+
+void AdjustmentLayerDialogModel::ResetValues() {
+    if (closed_) return;
+    const Adjustment neutral = EngineLayerList::NeutralAdjustment(state_.Settings.Kind);
+    if (neutral == state_.Settings) return;
+    state_.Settings = neutral;
+    if (engine_) previewed_ = engine_->PreviewAdjustment(layerId_, state_.Settings) || previewed_;
     ValuesChanged();
 }
 

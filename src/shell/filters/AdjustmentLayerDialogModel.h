@@ -48,6 +48,10 @@ public:
     // for it; the alpha is ignored.
     uint32_t Color(size_t index) const;
     void SetColor(size_t index, uint32_t argb);
+    // Reset: the settings a new layer of the kind is made with, which leave
+    // the canvas as it was, shown at once; Cancel still gives the layer its
+    // own settings back. Raises ValuesChanged.
+    void ResetValues();
     // A gradient map's colour at each input (0xRRGGBB).
     std::vector<uint32_t> GradientColors() const;
 

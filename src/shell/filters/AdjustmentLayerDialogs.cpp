@@ -8,18 +8,34 @@
 
 namespace zamo::AdjustmentLayerDialogs {
 
+namespace {
+
+// Each kind a layer can have, by the filter id of the adjustment of the same name.
+constexpr std::pair<std::string_view, AdjustmentKind> FilterIds[] = {
+    {"curves", AdjustmentKind::Curves},
+    {"hue_saturation", AdjustmentKind::HueSaturation},
+    {"brightness_contrast", AdjustmentKind::BrightnessContrast},
+    {"vibrance", AdjustmentKind::Vibrance},
+    {"black_and_white", AdjustmentKind::BlackWhite},
+    {"color_balance", AdjustmentKind::ColorBalance},
+    {"photo_filter", AdjustmentKind::PhotoFilter},
+    {"gradient_map", AdjustmentKind::GradientMap},
+    {"channel_mixer", AdjustmentKind::ChannelMixer},
+    {"selective_color", AdjustmentKind::SelectiveColor},
+};
+
+}  // namespace
+
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId) {
-    if (filterId == "curves") return AdjustmentKind::Curves;
-    if (filterId == "hue_saturation") return AdjustmentKind::HueSaturation;
-    if (filterId == "brightness_contrast") return AdjustmentKind::BrightnessContrast;
-    if (filterId == "vibrance") return AdjustmentKind::Vibrance;
-    if (filterId == "black_and_white") return AdjustmentKind::BlackWhite;
-    if (filterId == "color_balance") return AdjustmentKind::ColorBalance;
-    if (filterId == "photo_filter") return AdjustmentKind::PhotoFilter;
-    if (filterId == "gradient_map") return AdjustmentKind::GradientMap;
-    if (filterId == "channel_mixer") return AdjustmentKind::ChannelMixer;
-    if (filterId == "selective_color") return AdjustmentKind::SelectiveColor;
+    for (const auto& [id, kind] : FilterIds)
+        if (id == filterId) return kind;
     return std::nullopt;
+}
+
+std::string_view FilterIdOf(AdjustmentKind kind) {
+    for (const auto& [id, each] : FilterIds)
+        if (each == kind) return id;
+    return {};
 }
 
 std::string LayerBaseName(AdjustmentKind kind) {

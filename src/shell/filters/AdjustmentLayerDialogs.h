@@ -25,6 +25,8 @@ namespace AdjustmentLayerDialogs {
 // "photo_filter", "gradient_map", "channel_mixer", "selective_color"); none
 // for another.
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId);
+// The filter id of the kind: the other way round.
+std::string_view FilterIdOf(AdjustmentKind kind);
 // The name of a new layer of the kind ("Curves", "Hue/Saturation" ...), to
 // which a number is added.
 std::string LayerBaseName(AdjustmentKind kind);

@@ -391,7 +391,7 @@ void BorderRun::RunAside(EngineService& engine, int32_t width, int32_t height) c
     engine.RunBorderPreview(Growth, width, height, NewLayerName, FilterId, Parameters);
 }
 
-void BorderRun::Keep(EngineService& engine) const { engine.KeepBorderPreview("Filter: " + FilterId); }
+bool BorderRun::Keep(EngineService& engine) const { return engine.KeepBorderPreview("Filter: " + FilterId); }
 
 BorderRun BorderFilterDialogViewModel::CurrentRun() const {
     return {std::string(SelectedType().Id), ParseJson(BuildParamsJson()), CanvasGrowth(),

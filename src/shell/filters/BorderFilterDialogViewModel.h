@@ -73,8 +73,9 @@ struct BorderRun {
     // Canvas growth from width x height, new layer and border, recorded aside
     // from the document's history; throws what the engine throws.
     void RunAside(EngineService& engine, int32_t width, int32_t height) const;
-    // The aside steps as one history entry named after the border's filter.
-    void Keep(EngineService& engine) const;
+    // The aside steps as one history entry named after the border's filter;
+    // false when they changed nothing.
+    bool Keep(EngineService& engine) const;
 };
 
 // The border and frame dialog: thirty border filters, the options the

@@ -233,17 +233,19 @@ Task<> FiltersViewModel::RepeatLastFilterAsync() {
 
 void FiltersViewModel::RepeatBorder(EngineService& service, const BorderRun& run) {
     const I18nService& i18n = Context().Translations();
+    bool changed = false;
     try {
         run.RunAside(service, static_cast<int32_t>(service.CanvasWidth()),
                      static_cast<int32_t>(service.CanvasHeight()));
-        run.Keep(service);
+        changed = run.Keep(service);
     } catch (const std::exception& error) {
         service.RevertBorderPreview();
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
         return;
     }
-    SetStatusMessage(
-        i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{FilterDisplayName(run.FilterId)}));
+    // An inside border drawn again over itself changes nothing and says so.
+    const std::vector<std::string> label{FilterDisplayName(run.FilterId)};
+    SetStatusMessage(i18n.GetString(changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", label));
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
@@ -349,9 +351,11 @@ Task<> FiltersViewModel::EditLayerAdjustmentAsync(std::shared_ptr<EngineService>
     IApplicationDialogHost* const dialogs = DialogHostFor(*title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    const AdjustmentKind kind = layer->Adjustment->Kind;
     const bool changed = co_await AdjustmentLayerDialogs::EditAsync(*dialogs, service, layerId);
     if (!*alive || !changed) co_return;
-    SetStatusMessage(I18n::T("Code.Status.Applied0", *title));
+    SetStatusMessage(
+        I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(AdjustmentLayerDialogs::FilterIdOf(kind), *title)));
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {

@@ -1,6 +1,9 @@
 // The assistant's chat panel and the AI pixel operations dialog on the real
 // window, against chat and ComfyUI stand-ins on 127.0.0.1: what a turn or a
 // fill does to the document, and that a cancelled request leaves it as it was.
+#include <atomic>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -238,6 +241,40 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     // One undo takes the whole turn back.
     vm().FindCommand("UndoCommand")->Execute({});
     EXPECT_EQ(Doc().Layers.size(), layersBefore);
+}
+
+// What the assistant did is told in the transcript in the user's language;
+// the model is told it in English, and its own words stay as it wrote them.
+TEST_F(AiPanelsUiTest, TheAssistantsOwnActionsAreToldInTheLanguageShown) {
+    std::atomic<int> requests = 0;
+    std::mutex mutex;
+    std::string toldTheModel;
+    FakeHttpServer server([&](const RecordedRequest& request) {
+        const int n = requests++;
+        if (n == 1) {
+            const std::lock_guard lock(mutex);
+            toldTheModel = request.Body;
+        }
+        return FakeReply::Json(n < 1 ? ToolReply("c0", "Band") : TextReply);
+    });
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    vm().Features().Language().SetCurrentLanguage("de");
+    Send(panel, server, "eine Ebene bitte");
+    const bool finished = WaitFor([&] { return !chat.IsBusy(); });
+    vm().Features().Language().SetCurrentLanguage("en");
+    ASSERT_TRUE(finished);
+    const QList<QLabel*> lines = panel->findChildren<QLabel*>(QStringLiteral("AiChatLineContent"));
+    ASSERT_EQ(lines.size(), 3);
+    const uint64_t id = Doc().Layers.back()->Id;
+    EXPECT_EQ(lines[1]->text().toStdString(),
+              "Ebene \u201EBand\u201C (raster) erstellt (ID: " + std::to_string(id) + ").");
+    EXPECT_EQ(lines[2]->text(), QStringLiteral("Made a layer."));
+    const std::lock_guard lock(mutex);
+    EXPECT_NE(toldTheModel.find(R"("role":"tool","tool_call_id":"c0","content":"Created raster layer )"),
+              std::string::npos)
+        << toldTheModel;
 }
 
 TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBack) {

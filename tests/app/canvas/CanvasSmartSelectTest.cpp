@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -49,12 +50,15 @@ class StatusWorkspace final : public StubWorkspace {
 public:
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override {
         statuses.emplace_back(key);
+        // Worded as the status line words it.
+        lastText = I18nService::Instance().GetString(key, arguments);
         lastArguments = std::move(arguments);
     }
     void SetLastServerErrorMessage(std::string message) override { serverError = std::move(message); }
     void SetAiBusy(bool on) override { busy.push_back(on); }
     std::vector<std::string> statuses;
     std::vector<std::string> lastArguments;
+    std::string lastText;
     std::string serverError;
     std::vector<bool> busy;
 };
@@ -108,8 +112,8 @@ TEST_F(CanvasSmartSelectTest, AClickSendsAPointAndADragABoxAndTheObjectBecomesTh
     EXPECT_EQ(*click.Pixels, *service->CompositeBytes()) << "a copy of the composite";
     EXPECT_NE(click.Pixels.get(), service->CompositeBytes().get());
     EXPECT_EQ(workspace.busy, (std::vector<bool>{true, false}));
-    EXPECT_EQ(workspace.statuses.back(), "Code.Status.SmartSelect0PixelsIn1ObjectAreasSelected");
-    EXPECT_EQ(workspace.lastArguments, (std::vector<std::string>{"200", "1"}));
+    EXPECT_EQ(workspace.statuses.back(), "Code.Status.SmartSelect0In1Selected");
+    EXPECT_EQ(workspace.lastText, "Smart Select: 200 pixels in 1 object area selected.");
     ASSERT_TRUE(Mask(*service));
     EXPECT_EQ((*Mask(*service))[15 * W + 20], 255);
     EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
@@ -127,9 +131,14 @@ TEST_F(CanvasSmartSelectTest, ShiftMergesTheObjectWithTheSelectionByMaximum) {
     std::vector<uint8_t> expected = *Mask(*service);
     for (uint32_t y = 10; y < 20; ++y)
         for (uint32_t x = 10; x < 30; ++x) expected[size_t{y} * W + x] = 255;
+    // The status counts the pixels and the areas each in its own form, in
+    // the language of the interface.
+    I18nService::Instance().SetLanguage("de");
     Drag(At(15, 12), At(15, 12), Qt::ShiftModifier);
     Settle(2);
+    I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(Mask(*service), expected);
+    EXPECT_EQ(workspace.lastText, "Intelligente Auswahl: 2291 Pixel in 2 Objektbereichen ausgewählt.");
 }
 
 TEST_F(CanvasSmartSelectTest, ADocumentSwitchDuringTheRunLeavesBothSelections) {

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <system_error>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -1162,6 +1163,38 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
     EXPECT_TRUE(!password || password->text().isEmpty());
+}
+
+// A batch that cannot start gives our own reason in the language shown, and
+// the system's reason as the system words it.
+TEST_F(DocumentFilesUiTest, ABatchThatCannotCreateItsOutputFolderSaysWhyInTheLanguageShown) {
+    auto tab = NewPaintedDocument();
+    MutableEngine(tab->Engine()).Files().SaveAs(PathOf("a.png"), "png", nullptr);
+    std::ofstream(folder_ / "plain") << "not a folder";
+    const fs::path output = folder_ / "plain" / "out";
+    I18nService::Instance().SetLanguage("de");
+    RunCommand(vm().Features().FilesFeature().EncryptedImages().BatchEncryptionCommand());
+    QWidget* window = WaitForWindow("BatchEncryptionDialogView");
+    ASSERT_NE(window, nullptr);
+    auto* view = ViewOf<BatchEncryptionDialogView>(window);
+    view->AddFolder(folder_.string());
+    window->findChild<QLineEdit*>("OutputFolderBox")->setText(QString::fromStdString(output.string()));
+    window->findChild<QLineEdit*>("PasswordBox")->setText("s3cret");
+    window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("s3cret");
+    window->findChild<QPushButton*>("StartButton")->click();
+    QWidget* message = WaitForWindow("MessageDialog", 60000);
+    I18nService::Instance().SetLanguage("en");
+    ASSERT_NE(message, nullptr);
+    const std::string reason = "Der Ausgabeordner \u201E" + output.string() + "\u201C kann nicht erstellt werden: " +
+                               std::make_error_code(std::errc::not_a_directory).message();
+    EXPECT_EQ(window->findChild<QLabel*>("StatusText")->text().toStdString(),
+              "Stapelverarbeitung fehlgeschlagen: " + reason);
+    EXPECT_EQ(message->findChild<QLabel*>("MessageBlock")->text().toStdString(),
+              "Die Stapelverarbeitung ist fehlgeschlagen: " + reason);
+    message->close();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+    window->findChild<QPushButton*>("CloseButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return OpenWindow("BatchEncryptionDialogView") == nullptr; }));
 }
 
 TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {

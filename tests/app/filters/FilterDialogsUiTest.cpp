@@ -623,6 +623,73 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
     }
 }
 
+// Reset in an adjustment layer's dialog puts the settings a new layer is
+// made with back on the controls and the canvas; Apply records them, and
+// Cancel after a Reset gives the layer its own settings back.
+TEST_F(FilterDialogsUiTest, ResetInAnAdjustmentLayersDialogGivesTheNewLayersSettings) {
+    ASSERT_TRUE(homeIsSet);
+    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
+    const std::vector<uint8_t> own = composite();
+    const auto layer = [&]() -> const Layer* { return Engine().Engine().GetDocument().ActiveLayerRef(); };
+    Trigger("NewAdjustmentLayerCommand", "hue_saturation");
+    auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QSlider*>("AdjustmentSlider0")->setValue(120);
+    view->findChild<QSlider*>("AdjustmentSlider1")->setValue(-30);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+    ASSERT_TRUE(layer() && layer()->Adjustment);
+    const uint64_t id = layer()->Id;
+    const Adjustment turned = *layer()->Adjustment;
+    const std::vector<uint8_t> shown = composite();
+    ASSERT_NE(shown, own);
+    const int32_t entries = Engine().HistoryLen();
+
+    for (const char* close : {"CancelButton", "ApplyButton"}) {
+        SCOPED_TRACE(close);
+        Trigger("EditAdjustmentLayerCommand");
+        view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "120");
+        Click(view, "ResetButton");
+        EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "0");
+        EXPECT_EQ(view->findChild<QSlider*>("AdjustmentSlider1")->value(), 0);
+        EXPECT_EQ(composite(), own) << "the canvas shows the reset settings";
+        Click(view, close);
+        ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+        if (std::string_view(close) == "CancelButton") {
+            EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(id)->Adjustment, turned);
+            EXPECT_EQ(composite(), shown);
+        }
+    }
+    const Adjustment& reset = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
+    EXPECT_EQ(reset, EngineLayerList::NeutralAdjustment(AdjustmentKind::HueSaturation));
+    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Engine().HistoryLen(), entries + 1) << "Cancel recorded nothing, Apply one entry";
+    Engine().Undo();
+    EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(id)->Adjustment, turned);
+    EXPECT_EQ(composite(), shown);
+}
+
+// Editing an adjustment layer names it on the status line in the language
+// shown, as editing a curves layer does.
+TEST_F(FilterDialogsUiTest, AnAdjustmentLayerEditIsNamedInTheLanguageShown) {
+    ASSERT_TRUE(homeIsSet);
+    const BackToEnglish backToEnglish{vm()};
+    vm().Features().Language().SetCurrentLanguage("de");
+    for (const auto& [kind, status] : {std::pair{"hue_saturation", "Angewendet: Farbton / S\u00e4ttigung"},
+                                       std::pair{"vibrance", "Angewendet: Dynamik"}}) {
+        SCOPED_TRACE(kind);
+        Trigger("NewAdjustmentLayerCommand", kind);
+        auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
+        ASSERT_NE(view, nullptr);
+        view->findChild<QSlider*>("AdjustmentSlider0")->setValue(40);
+        Click(view, "ApplyButton");
+        ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+    }
+}
+
 TEST_F(FilterDialogsUiTest, CurvesShowTheClippingWhileAltIsHeldAndApplyThePoints) {
     ASSERT_TRUE(homeIsSet);
     Trigger("OpenCurvesDialogCommand");

@@ -41,6 +41,7 @@
 #include "shell/filters/DistortFilterDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/AiBusyState.h"
+#include "shell/main/EditorLanguage.h"
 
 namespace zamo {
 namespace {
@@ -391,6 +392,38 @@ TEST_F(FilterFamilyDialogsUiTest, RepeatLastFilterRepeatsWhatEachDialogApplied) 
         }
     }
     std::filesystem::remove(file);
+}
+
+// An inside border drawn again over itself changes no pixel: Repeat Last
+// Filter then records nothing and says so, in the language shown.
+TEST_F(FilterFamilyDialogsUiTest, ARepeatedInsideBorderThatChangesNothingSaysSo) {
+    ASSERT_TRUE(homeIsSet);
+    QAction* border = CommandAction(runtime_->Window(), "OpenBorderFilterDialogCommand", "border");
+    QAction* repeat = CommandAction(runtime_->Window(), "RepeatLastFilterCommand");
+    ASSERT_TRUE(border && repeat);
+    ASSERT_TRUE(SpinUntil([&] { return border->isEnabled(); }));
+    border->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWidget("BorderFilterView") != nullptr; }));
+    QWidget* view = VisibleWidget("BorderFilterView");
+    view->findChild<QDoubleSpinBox*>("ThicknessBox")->setValue(3);
+    view->findChild<QComboBox*>("BorderPositionCombo")->setCurrentIndex(0);
+    const int32_t entries = Hist().EntryCount();
+    view->findChild<QPushButton*>("ApplyButton")->click();
+    ASSERT_TRUE(Closed("BorderFilterView"));
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    const std::vector<uint8_t> once = Active().Pixels.Bytes();
+
+    struct BackToEnglish {
+        MainViewModel& Vm;
+        ~BackToEnglish() { Vm.Features().Language().SetCurrentLanguage("en"); }
+    } const backToEnglish{vm()};
+    vm().Features().Language().SetCurrentLanguage("de");
+    ASSERT_TRUE(SpinUntil([&] { return repeat->isEnabled(); }));
+    repeat->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Hist().EntryCount(), entries + 1) << "no entry for no change";
+    EXPECT_EQ(Active().Pixels.Bytes(), once);
+    EXPECT_EQ(vm().StatusMessage(), "Durchgehender Rahmen hat keine Pixel ver\u00e4ndert");
 }
 
 // Reset in each dialog with settings puts them, the controls and the

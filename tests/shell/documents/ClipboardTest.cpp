@@ -10,6 +10,8 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -473,6 +475,40 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     EXPECT_EQ(unpublished.rfind("SVG built (" + summary, 0), 0u) << "the same markup either way";
     EXPECT_FALSE(desktop.Held) << "no picture goes with the text";
     EXPECT_EQ(engine->HistoryLen(), history) << "copying changes nothing";
+}
+
+// The summary counts the elements and the known losses each in its own form,
+// in the language of the interface.
+TEST_F(ClipboardCommandsTest, CopyAsSvgCountsElementsAndLossesEachInItsOwnForm) {
+    SvgExchange::Install();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.X1 = 5, rect.Y1 = 5, rect.X2 = 25, rect.Y2 = 20, rect.Fill = true, rect.FillColor = {10, 200, 30, 255};
+    engine->AddVectorShape(rect);
+    // A hidden layer is not written: one known loss.
+    MutableEngine(engine).MutableDocument().Layers.front()->Visible = false;
+    struct Case {
+        const char* Language;
+        const char* Elements;
+        const char* Losses;
+    };
+    for (const Case& c : {Case{"en", "elements", "known loss"}, Case{"de", "Elemente", "bekannter Verlust"},
+                          Case{"fr", "\u00E9l\u00E9ments", "perte connue"}}) {
+        vm->Features().Language().SetCurrentLanguage(c.Language);
+        I18nService::Instance().SetLanguage(c.Language);
+        vm->Features().ClipboardFeature().CopySvgToClipboardCommand().Execute({});
+        const size_t elements = ClipboardViewModel::CountSvgElements(*desktop.HeldText);
+        const std::string status = vm->StatusMessage();
+        vm->Features().Language().SetCurrentLanguage("en");
+        I18nService::Instance().SetLanguage("en");
+        ASSERT_GT(elements, 1u);
+        const std::string summary = "(" + std::to_string(elements) + " " + c.Elements + ", 1 " + c.Losses + ").";
+        EXPECT_TRUE(status.ends_with(summary)) << status;
+    }
 }
 
 }  // namespace

@@ -494,6 +494,13 @@ TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
         {"fr", "Code.Status.Imported0BrushesFrom12", 0, "0 pinceau import\u00e9 depuis \u00ab set.abr \u00bb."},
         {"en", "Code.LayerComps.Loaded", 1, "Loaded 1 layer comp."},
         {"it", "Code.LayerComps.Loaded", 3, "Caricate 3 composizioni di livelli."},
+        {"en", "Code.Counts.SelectedPixels", 1, "1 pixel"},
+        {"es", "Code.Counts.SelectedPixels", 1, "1 p\u00edxel seleccionado"},
+        {"fr", "Code.Counts.ObjectAreas", 0, "0 zone d'objet"},
+        {"de", "Code.Counts.ObjectAreas", 1, "1 Objektbereich"},
+        {"en", "Code.Status.0KnownLossEs", 1, "1 known loss"},
+        {"de", "Code.Status.0KnownLossEs", 1, "1 bekannter Verlust"},
+        {"it", "Code.Status.0KnownLossEs", 2, "2 perdite note"},
     };
     I18nService& i18n = I18nService::Instance();
     for (const auto& c : cases) {
@@ -518,6 +525,22 @@ TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
         i18n.Initialize(c.Language);
         EXPECT_EQ(I18n::T("Ui.TimelineFps0Duration1", 24, c.Frames), c.Expected) << c.Language << " " << c.Frames;
     }
+    // The artboards a new document is made with: the third number counts.
+    const struct {
+        const char* Language;
+        int64_t Artboards;
+        const char* Counted;
+    } artboards[] = {
+        {"en", 1, " with 1 artboard (canvas"},           {"en", 2, " with 2 artboards (canvas"},
+        {"de", 1, " mit 1 Zeichenfl\u00e4che erstellt"}, {"it", 1, " con 1 tavola da disegno (la"},
+        {"fr", 3, " avec 3 plans de travail (le"},
+    };
+    for (const auto& c : artboards) {
+        i18n.Initialize(c.Language);
+        const std::string shown =
+            I18n::T("Code.Status.NewDocument01ArtboardDocumentCreatedWith2Artboar", 1920, 1080, c.Artboards);
+        EXPECT_NE(shown.find(c.Counted), std::string::npos) << shown;
+    }
     // Aligned layers and position-locked ones each in their own form.
     const struct {
         const char* Language;
@@ -538,6 +561,34 @@ TEST(CountedTables, EveryLanguageWordsTheCountInItsForm) {
             i18n.GetPlural("Counted.Code.Status.Aligned0LayerS1PositionLockedLayerSStayedInPlace", c.Locked, parts),
             c.Expected)
             << c.Language;
+    }
+    i18n.Initialize("en");
+}
+
+// The assistant reports its own actions in English, as the model reads
+// them; the transcript shows them in the user's language, counts in their form.
+TEST(I18nServiceAssistantTest, TheAssistantsReportsReadInTheLanguageWithCountsInTheirForm) {
+    const struct {
+        const char* Language;
+        const char* Report;
+        const char* Expected;
+    } cases[] = {
+        {"en", "Drew template 'star' with 1 component(s).", "Drew template 'star' with 1 component."},
+        {"en", "Drew template 'star' with 4 component(s).", "Drew template 'star' with 4 components."},
+        {"de", "Drew template 'star' with 1 component(s).", "Vorlage \u201Estar\u201C mit 1 Bestandteil gezeichnet."},
+        {"fr", "Drew template 'star' with 0 component(s).",
+         "Mod\u00e8le \u00ab star \u00bb dessin\u00e9 avec 0 \u00e9l\u00e9ment."},
+        {"en", "Added vector path with 1 points.", "Added vector path with 1 point."},
+        {"it", "Painted stroke with 5 points.", "Tratto con 5 punti dipinto."},
+        {"es", "Layer 'Sky' not found; nothing deleted.",
+         "No se encontr\u00f3 la capa \u00abSky\u00bb; no se elimin\u00f3 nada."},
+        {"tr", "Layer 'Sky' is now hidden.", "'Sky' katman\u0131 art\u0131k gizli."},
+        {"de", "Set layer 'Sky' opacity to 0.5.", "Deckkraft der Ebene \u201ESky\u201C auf 0.5 gesetzt."},
+    };
+    I18nService& i18n = I18nService::Instance();
+    for (const auto& c : cases) {
+        i18n.Initialize(c.Language);
+        EXPECT_EQ(i18n.Translate(c.Report), c.Expected) << c.Language << " " << c.Report;
     }
     i18n.Initialize("en");
 }
