@@ -1578,6 +1578,38 @@ TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
     }
 }
 
+// Sizes in inches and centimetres read as the numbers they are, without
+// trailing zeros, on opening the unit and after typing.
+TEST(NewDocumentViewTest, SizesInInchesAndCentimetresShowNoTrailingZeros) {
+    QtTestApplication::Ensure();
+    struct Case {
+        int Unit;
+        const char* Width;
+        const char* Height;
+        const char* Typed;
+    };
+    for (const Case& c :
+         {Case{0, "1920", "1080", "800"}, Case{1, "26.667", "15", "8.5"}, Case{2, "67.733", "38.1", "20"}}) {
+        SCOPED_TRACE(c.Unit);
+        auto model = std::make_shared<NewDocumentDialogViewModel>();
+        NewDocumentView view(model);
+        view.show();
+        auto* unit = view.findChild<QComboBox*>("Unit");
+        auto* width = view.findChild<QDoubleSpinBox*>("Width");
+        auto* height = view.findChild<QDoubleSpinBox*>("Height");
+        ASSERT_TRUE(unit && width && height);
+        unit->setCurrentIndex(c.Unit);
+        EXPECT_EQ(width->text().toStdString(), c.Width);
+        EXPECT_EQ(height->text().toStdString(), c.Height);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, c.Typed);
+        QTest::keyClick(width, Qt::Key_Tab);
+        EXPECT_EQ(width->text().toStdString(), c.Typed);
+        EXPECT_EQ(model->DisplayWidth(), std::stod(c.Typed));
+    }
+}
+
 // The welcome picture: the dark gradient from corner to corner under the
 // faint strip, and the product's name in light text across the middle.
 TEST(StarterSampleTest, ThePictureIsTheGradientWithTheNameAcrossIt) {
