@@ -171,6 +171,10 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     auto* form = new QFormLayout;
     column->addLayout(form);
     auto* name = Named(new QLineEdit(Binding::ToQt(model_->DocumentName), this), "Name");
+    // The dialog opens in the name with it selected, so that a name typed
+    // first replaces "Untitled" rather than running on after it.
+    name->selectAll();
+    SetInitialFocus(name);
     // Inches and centimetres read "8.5" and "15", not "8.500" and "15.000".
     auto* width = Named(new TrimmedNumberBox(this), "Width");
     auto* height = Named(new TrimmedNumberBox(this), "Height");

@@ -428,6 +428,23 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
 }
 
+// A name typed as soon as the dialog opens replaces "Untitled" and names
+// the new document; it does not run on after the old name.
+TEST_F(DocumentFilesUiTest, ANameTypedAtOnceInTheNewImageDialogNamesTheDocument) {
+    RunCommand(vm().Features().FilesFeature().NewDocumentCommand());
+    QWidget* dialog = WaitForWindow("NewDocumentView");
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QWidget* typed = QApplication::focusWidget();
+    EXPECT_EQ(typed, dialog->findChild<QLineEdit*>("Name"));
+    QTest::keyClicks(typed, "Poster");
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "New document 1920\u00D71080"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(ActiveTab()->Engine()->Engine().GetDocument().Name, "Poster");
+}
+
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
     ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
