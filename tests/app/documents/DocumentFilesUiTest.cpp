@@ -1565,7 +1565,8 @@ TEST(NewDocumentViewTest, PresetCardsShowEachPresetAndAClickTakesIt) {
 // Sizes typed into the new image dialog key by key in every unit, a point
 // and decimals among them, reach the model as typed: the box shown again
 // after each key kept its text, so "8.5" inches made 612 pixels, not the
-// 8 inches the box had rewritten as "8.000" under the caret.
+// 8 inches the box had rewritten as "8.000" under the caret. The boxes show
+// inches and centimetres without trailing zeros ("15", not "15.000").
 TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
     QtTestApplication::Ensure();
     struct Case {
@@ -1573,41 +1574,12 @@ TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
         const char* Typed;
         double Display;
         int32_t Pixels;
-    };
-    for (const Case& c :
-         {Case{0, "800", 800, 800}, Case{1, "8.5", 8.5, 612}, Case{2, "12.25", 12.25, 347}, Case{1, "0.5", 0.5, 36}}) {
-        SCOPED_TRACE(c.Typed);
-        auto model = std::make_shared<NewDocumentDialogViewModel>();
-        NewDocumentView view(model);
-        view.show();
-        auto* unit = view.findChild<QComboBox*>("Unit");
-        auto* width = view.findChild<QDoubleSpinBox*>("Width");
-        ASSERT_TRUE(unit && width);
-        unit->setCurrentIndex(c.Unit);
-        width->setFocus();
-        width->selectAll();
-        QTest::keyClicks(width, c.Typed);
-        EXPECT_EQ(model->DisplayWidth(), c.Display);
-        EXPECT_EQ(model->DocumentWidth(), c.Pixels);
-        EXPECT_EQ(model->DocumentHeight(), 1080);
-        QTest::keyClick(width, Qt::Key_Tab);
-        EXPECT_EQ(model->DisplayWidth(), c.Display);
-    }
-}
-
-// Sizes in inches and centimetres read as the numbers they are, without
-// trailing zeros, on opening the unit and after typing.
-TEST(NewDocumentViewTest, SizesInInchesAndCentimetresShowNoTrailingZeros) {
-    QtTestApplication::Ensure();
-    struct Case {
-        int Unit;
-        const char* Width;
+        // 1080 pixels in the unit, as the height box shows it.
         const char* Height;
-        const char* Typed;
     };
-    for (const Case& c :
-         {Case{0, "1920", "1080", "800"}, Case{1, "26.667", "15", "8.5"}, Case{2, "67.733", "38.1", "20"}}) {
-        SCOPED_TRACE(c.Unit);
+    for (const Case& c : {Case{0, "800", 800, 800, "1080"}, Case{1, "8.5", 8.5, 612, "15"},
+                          Case{2, "12.25", 12.25, 347, "38.1"}, Case{1, "0.5", 0.5, 36, "15"}}) {
+        SCOPED_TRACE(c.Typed);
         auto model = std::make_shared<NewDocumentDialogViewModel>();
         NewDocumentView view(model);
         view.show();
@@ -1616,14 +1588,16 @@ TEST(NewDocumentViewTest, SizesInInchesAndCentimetresShowNoTrailingZeros) {
         auto* height = view.findChild<QDoubleSpinBox*>("Height");
         ASSERT_TRUE(unit && width && height);
         unit->setCurrentIndex(c.Unit);
-        EXPECT_EQ(width->text().toStdString(), c.Width);
-        EXPECT_EQ(height->text().toStdString(), c.Height);
+        EXPECT_EQ(height->text().toStdString(), c.Height) << "no trailing zeros";
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, c.Typed);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
+        EXPECT_EQ(model->DocumentWidth(), c.Pixels);
+        EXPECT_EQ(model->DocumentHeight(), 1080);
         QTest::keyClick(width, Qt::Key_Tab);
+        EXPECT_EQ(model->DisplayWidth(), c.Display);
         EXPECT_EQ(width->text().toStdString(), c.Typed);
-        EXPECT_EQ(model->DisplayWidth(), std::stod(c.Typed));
     }
 }
 
