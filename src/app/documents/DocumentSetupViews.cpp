@@ -30,6 +30,7 @@
 #include "app/widgets/FlowLayout.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
+#include "app/widgets/TrimmedNumberBox.h"
 
 namespace zamo {
 
@@ -170,8 +171,13 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     auto* form = new QFormLayout;
     column->addLayout(form);
     auto* name = Named(new QLineEdit(Binding::ToQt(model_->DocumentName), this), "Name");
-    auto* width = Named(new QDoubleSpinBox(this), "Width");
-    auto* height = Named(new QDoubleSpinBox(this), "Height");
+    // The dialog opens in the name with it selected, so that a name typed
+    // first replaces "Untitled" rather than running on after it.
+    name->selectAll();
+    SetInitialFocus(name);
+    // Inches and centimetres read "8.5" and "15", not "8.500" and "15.000".
+    auto* width = Named(new TrimmedNumberBox(this), "Width");
+    auto* height = Named(new TrimmedNumberBox(this), "Height");
     auto* unit = Named(new QComboBox(this), "Unit");
     static constexpr const char* UnitKeys[] = {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"};
     for (const char* key : UnitKeys) unit->addItem(Tr(key));

@@ -10,7 +10,6 @@
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 
@@ -20,10 +19,6 @@ namespace {
 QString Shown(const std::string& english) { return Binding::ToQt(I18nService::Instance().Translate(english)); }
 
 }  // namespace
-
-TrimmedNumberBox::TrimmedNumberBox(QWidget* parent) : QDoubleSpinBox(parent) { setDecimals(3); }
-
-QString TrimmedNumberBox::textFromValue(double value) const { return Binding::ToQt(FormatTrimmed(value, 3)); }
 
 // The child widgets stop following the model when they go, so they go while
 // the model (which this view may hold last) is still there.

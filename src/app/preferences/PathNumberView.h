@@ -2,23 +2,14 @@
 
 #include <memory>
 
-#include <QDoubleSpinBox>
-
 #include "app/mvvm/EditorDialogView.h"
+#include "app/widgets/TrimmedNumberBox.h"
 
 class QLabel;
 
 namespace zamo {
 
 class PathNumberDialogViewModel;
-
-// A number box that writes at most three decimals and no trailing zeros
-// ("12.5", "0.001", "8").
-class TrimmedNumberBox final : public QDoubleSpinBox {
-public:
-    explicit TrimmedNumberBox(QWidget* parent = nullptr);
-    QString textFromValue(double value) const override;
-};
 
 // The one number of an offset, simplification or curve fit: the label, the
 // box, the hint, the refusal, Cancel and Apply.

@@ -94,7 +94,7 @@ public:
     bool OnPointerReleased(const PointerInput& e);
     void OnPointerEntered(const PointerInput& e);
     void OnPointerExited();
-    // One wheel step: the sign of the vertical delta decides the direction.
+    // The wheel's zoom steps, one per notch of vertical delta.
     bool OnPointerWheel(PointD position, double verticalDelta);
     bool OnKeyDown(const KeyInput& e);
     bool OnKeyUp(const KeyInput& e);

@@ -83,12 +83,19 @@ bool NavigationController::Release(const PointerInput& e) {
 
 bool NavigationController::Wheel(PointD position, double verticalDelta) {
     // A sideways scroll (a touchpad or a tilt wheel) is no zoom step.
-    if (verticalDelta == 0 || std::isnan(verticalDelta)) return true;
-    bool up = verticalDelta > 0;
-    if (ScrollInvert) up = !up;
+    if (verticalDelta == 0 || !std::isfinite(verticalDelta)) return true;
+    constexpr double Notch = 120;
+    // Turning back starts a new notch rather than first undoing the part left.
+    if ((wheelRemainder_ > 0) != (verticalDelta > 0)) wheelRemainder_ = 0;
+    wheelRemainder_ += verticalDelta;
     CanvasCamera& camera = context_.Camera();
-    const double zoom = up ? CanvasZoomPresets::Next(camera.Zoom()) : CanvasZoomPresets::Previous(camera.Zoom());
-    camera.SetPhysicalZoomAt(position, CanvasViewMath::ClampZoom(zoom), CanvasCameraMode::Manual);
+    while (std::abs(wheelRemainder_) >= Notch) {
+        const bool forward = wheelRemainder_ > 0;
+        wheelRemainder_ -= forward ? Notch : -Notch;
+        const double zoom = forward != ScrollInvert ? CanvasZoomPresets::Next(camera.Zoom())
+                                                    : CanvasZoomPresets::Previous(camera.Zoom());
+        camera.SetPhysicalZoomAt(position, CanvasViewMath::ClampZoom(zoom), CanvasCameraMode::Manual);
+    }
     return true;
 }
 

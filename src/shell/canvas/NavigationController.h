@@ -36,7 +36,10 @@ public:
     // The middle button (or the left of a space pan) let go: the pan ends,
     // flicking on when it was fast; false when the pan goes on or none ran.
     bool Release(const PointerInput& e);
-    // One wheel step: the sign of the vertical delta decides the direction.
+    // The wheel zooms one preset step per notch (120 of vertical delta) about
+    // the pointer, the sign deciding the direction. A touchpad or a smooth
+    // wheel sends a notch in parts: they add up, so a short swipe is not a
+    // dozen steps.
     bool Wheel(PointD position, double verticalDelta);
     // The space bar's press and release; the press is false when it was
     // already held, the release when it ends no hold.
@@ -56,6 +59,8 @@ private:
     // A pan the space bar started ends with it.
     bool spacePanning_ = false;
     PointD lastPanPoint_;
+    // The part of a notch the wheel has turned and not yet zoomed by.
+    double wheelRemainder_ = 0;
     std::chrono::steady_clock::time_point lastPanSampleTime_;
 };
 

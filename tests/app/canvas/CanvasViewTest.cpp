@@ -253,7 +253,9 @@ TEST_F(CanvasViewTest, APenDragPaintsOneStrokeEqualToTheWholeStroke) {
     }
 }
 
-TEST_F(CanvasViewTest, TheMouseWheelZoomsByPresetsAndIgnoresSidewaysScrolls) {
+// A notch of the wheel is one preset step; a touchpad's swipe sends a notch
+// in parts, which add up to the same step rather than one step each.
+TEST_F(CanvasViewTest, TheWheelZoomsAPresetStepPerNotchAndIgnoresSidewaysScrolls) {
     service = ServiceWith(ui, Striped(64, 32));
     view->SetEngine(service.get());
     GrabAt(1);
@@ -267,6 +269,17 @@ TEST_F(CanvasViewTest, TheMouseWheelZoomsByPresetsAndIgnoresSidewaysScrolls) {
     wheel({120, 0});
     EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1.5);
     wheel({0, -120});
+    EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1);
+    for (int part = 0; part < 7; ++part) wheel({0, 15});
+    EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1) << "seven eighths of a notch";
+    wheel({0, 15});
+    EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1.5);
+    // Turning back zooms out after a whole notch that way, not after what
+    // was left of the last one.
+    wheel({0, 60});
+    wheel({0, -60});
+    EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1.5);
+    wheel({0, -60});
     EXPECT_DOUBLE_EQ(view->Controller().Camera().Zoom(), 1);
 }
 

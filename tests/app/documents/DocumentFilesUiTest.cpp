@@ -428,6 +428,23 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
 }
 
+// A name typed as soon as the dialog opens replaces "Untitled" and names
+// the new document; it does not run on after the old name.
+TEST_F(DocumentFilesUiTest, ANameTypedAtOnceInTheNewImageDialogNamesTheDocument) {
+    RunCommand(vm().Features().FilesFeature().NewDocumentCommand());
+    QWidget* dialog = WaitForWindow("NewDocumentView");
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QWidget* typed = QApplication::focusWidget();
+    EXPECT_EQ(typed, dialog->findChild<QLineEdit*>("Name"));
+    QTest::keyClicks(typed, "Poster");
+    QTest::keyClick(typed, Qt::Key_Return);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "New document 1920\u00D71080"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(ActiveTab()->Engine()->Engine().GetDocument().Name, "Poster");
+}
+
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
     ASSERT_TRUE(vm().Features().FilesFeature().Recovery().RecoveryService().SaveRecoverySnapshot(tab));
@@ -1548,7 +1565,8 @@ TEST(NewDocumentViewTest, PresetCardsShowEachPresetAndAClickTakesIt) {
 // Sizes typed into the new image dialog key by key in every unit, a point
 // and decimals among them, reach the model as typed: the box shown again
 // after each key kept its text, so "8.5" inches made 612 pixels, not the
-// 8 inches the box had rewritten as "8.000" under the caret.
+// 8 inches the box had rewritten as "8.000" under the caret. The boxes show
+// inches and centimetres without trailing zeros ("15", not "15.000").
 TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
     QtTestApplication::Ensure();
     struct Case {
@@ -1556,17 +1574,21 @@ TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
         const char* Typed;
         double Display;
         int32_t Pixels;
+        // 1080 pixels in the unit, as the height box shows it.
+        const char* Height;
     };
-    for (const Case& c :
-         {Case{0, "800", 800, 800}, Case{1, "8.5", 8.5, 612}, Case{2, "12.25", 12.25, 347}, Case{1, "0.5", 0.5, 36}}) {
+    for (const Case& c : {Case{0, "800", 800, 800, "1080"}, Case{1, "8.5", 8.5, 612, "15"},
+                          Case{2, "12.25", 12.25, 347, "38.1"}, Case{1, "0.5", 0.5, 36, "15"}}) {
         SCOPED_TRACE(c.Typed);
         auto model = std::make_shared<NewDocumentDialogViewModel>();
         NewDocumentView view(model);
         view.show();
         auto* unit = view.findChild<QComboBox*>("Unit");
         auto* width = view.findChild<QDoubleSpinBox*>("Width");
-        ASSERT_TRUE(unit && width);
+        auto* height = view.findChild<QDoubleSpinBox*>("Height");
+        ASSERT_TRUE(unit && width && height);
         unit->setCurrentIndex(c.Unit);
+        EXPECT_EQ(height->text().toStdString(), c.Height) << "no trailing zeros";
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, c.Typed);
@@ -1575,6 +1597,7 @@ TEST(NewDocumentViewTest, SizesTypedKeyByKeyInEveryUnitReachTheModel) {
         EXPECT_EQ(model->DocumentHeight(), 1080);
         QTest::keyClick(width, Qt::Key_Tab);
         EXPECT_EQ(model->DisplayWidth(), c.Display);
+        EXPECT_EQ(width->text().toStdString(), c.Typed);
     }
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+namespace zamo {
+
+// A number box that writes at most its decimals and no trailing zeros
+// ("12.5", "0.001", "8" with three decimals).
+class TrimmedNumberBox final : public QDoubleSpinBox {
+public:
+    explicit TrimmedNumberBox(QWidget* parent = nullptr);
+    QString textFromValue(double value) const override;
+};
+
+}  // namespace zamo
