@@ -69,6 +69,13 @@ protected:
             for (int x = x0; x < x1; ++x) layer.SetPixel(x, y, colour);
         layer.MarkContentChanged();
     }
+    // A yellow layer "D" over "C", active, as the panel shows it.
+    void AddLayerD() {
+        const uint64_t d = Core().LayerList().AddLayer("D");
+        Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
+        Service().NotifyDocumentChanged();
+        QApplication::processEvents();
+    }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& Service() { return *tab_->Engine(); }
     zamo::Engine& Core() { return MutableEngine(tab_->Engine()); }
@@ -216,10 +223,7 @@ TEST_F(LayerMenuUiTest, AfterAMergeThePanelsAndFadeShowWhatHappened) {
                           Case{"MergeDownCommand", "Merge Down", "C", true}}) {
         SCOPED_TRACE(c.Command);
         // A layer over "C", active, for Merge Down to merge into it.
-        const uint64_t d = Core().LayerList().AddLayer("D");
-        Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
-        Service().NotifyDocumentChanged();
-        QApplication::processEvents();
+        AddLayerD();
         const std::vector<uint8_t> canvas = Canvas();
 
         Trigger(c.Command);
@@ -253,10 +257,7 @@ TEST_F(LayerMenuUiTest, UndoAndRedoOfAStackEditChooseTheLayersOnEitherSideOfIt) 
     ASSERT_TRUE(homeIsSet);
     ASSERT_NE(layers_, nullptr);
     // "D" over "C", for Merge Down to merge into "C".
-    const uint64_t d = Core().LayerList().AddLayer("D");
-    Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
-    Service().NotifyDocumentChanged();
-    QApplication::processEvents();
+    AddLayerD();
     struct Case {
         const char* Command;
         // The first is clicked, the others added with Ctrl.
@@ -309,10 +310,7 @@ TEST_F(LayerMenuUiTest, UndoAndRedoOfAStackEditChooseTheLayersOnEitherSideOfIt) 
 TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
     ASSERT_TRUE(homeIsSet);
     ASSERT_NE(layers_, nullptr);
-    const uint64_t d = Core().LayerList().AddLayer("D");
-    Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);
-    Service().NotifyDocumentChanged();
-    QApplication::processEvents();
+    AddLayerD();
     const auto ids = [this] {
         std::vector<uint64_t> all;
         for (const auto& layer : Doc().Layers) all.push_back(layer->Id);

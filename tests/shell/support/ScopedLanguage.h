@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,21 @@ public:
 
 private:
     std::vector<std::pair<I18nService*, std::string>> tables_;
+};
+
+// A fixture's view model tables and the process's in the language a test
+// asks for, until the test ends (declared after the tables it switches).
+class FixtureLanguage {
+public:
+    explicit FixtureLanguage(I18nService& own) : own_(own) {}
+    void Show(std::string_view code) {
+        shown_.reset();
+        shown_.emplace(code, std::initializer_list<I18nService*>{&own_});
+    }
+
+private:
+    I18nService& own_;
+    std::optional<ScopedLanguage> shown_;
 };
 
 }  // namespace zamo::test
