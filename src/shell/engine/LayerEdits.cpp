@@ -47,6 +47,7 @@ bool LayerEdits::DeleteLayers(std::span<const uint64_t> ids) {
         removing += static_cast<size_t>(end - first);
     }
     if (removing == 0 || removing >= document.Layers.size()) return false;
+    EndHeldGesture();
     Core().LayerList().DeleteLayers(ids);
     Refresh();
     return true;
@@ -303,6 +304,7 @@ uint64_t LayerEdits::DuplicateLayerUndoable(uint64_t id) {
 }
 
 std::vector<uint64_t> LayerEdits::DuplicateLayersUndoable(std::span<const uint64_t> ids) {
+    EndHeldGesture();
     std::vector<uint64_t> copies = Core().LayerList().DuplicateLayersUndoable(ids);
     RefreshAndNotifyOnce();
     return copies;
