@@ -19,16 +19,28 @@ const JsonValue* FindTool(const std::vector<JsonDocument>& tools, std::string_vi
     return nullptr;
 }
 
+// The JSON types a schema declares, each with its name in the sentence
+// that refuses a value of another type.
+struct DeclaredType {
+    std::string_view Type;
+    std::string_view Named;
+    bool (*Holds)(const JsonValue&);
+};
+constexpr DeclaredType DeclaredTypes[] = {
+    {"string", "a string", [](const JsonValue& v) { return v.IsString(); }},
+    {"number", "a number", [](const JsonValue& v) { return v.IsNumber(); }},
+    {"integer", "an integer", [](const JsonValue& v) { return v.IsNumber() && v.TryGetInt32().has_value(); }},
+    {"boolean", "a boolean", [](const JsonValue& v) { return v.IsBool(); }},
+    {"object", "an object", [](const JsonValue& v) { return v.IsObject(); }},
+    {"array", "an array", [](const JsonValue& v) { return v.IsArray(); }},
+};
+
 std::string CheckValue(const JsonValue& schema, const JsonValue& value, const std::string& path) {
     const JsonValue* type = schema.FindLast("type");
     const std::string t = type && type->IsString() ? type->GetString() : "";
-    const auto wrong = [&] { return "'" + path + "' must be " + (t == "integer" ? "an " : "a ") + t + "."; };
-    if (t == "string" && !value.IsString()) return wrong();
-    if (t == "number" && !value.IsNumber()) return wrong();
-    if (t == "integer" && !(value.IsNumber() && value.TryGetInt32())) return wrong();
-    if (t == "boolean" && !value.IsBool()) return wrong();
-    if (t == "object" && !value.IsObject()) return wrong();
-    if (t == "array" && !value.IsArray()) return wrong();
+    for (const DeclaredType& declared : DeclaredTypes)
+        if (declared.Type == t && !declared.Holds(value))
+            return "'" + path + "' must be " + std::string(declared.Named) + ".";
     if (const JsonValue* allowed = schema.FindLast("enum"); allowed && allowed->IsArray()) {
         const bool listed = std::any_of(allowed->Items().begin(), allowed->Items().end(),
                                         [&](const JsonValue& e) { return e == value; });

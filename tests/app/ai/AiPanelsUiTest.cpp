@@ -69,10 +69,16 @@ using test::RecordedRequest;
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
+// One create_layer call of a reply.
+std::string CreateLayerCall(const std::string& id, const std::string& layerName, const std::string& kind = "raster") {
+    return R"({"id":")" + id + R"(","type":"function","function":{"name":"create_layer","arguments":"{\"name\":\")" +
+           layerName + R"(\",\"layer_type\":\")" + kind + R"(\"}"}})";
+}
+std::string ToolCallsReply(const std::string& calls) {
+    return R"({"choices":[{"message":{"content":"Working.","tool_calls":[)" + calls + "]}}]}";
+}
 std::string ToolReply(const std::string& id, const std::string& layerName) {
-    return R"({"choices":[{"message":{"content":"Working.","tool_calls":[{"id":")" + id +
-           R"(","type":"function","function":{"name":"create_layer","arguments":"{\"name\":\")" + layerName +
-           R"(\",\"layer_type\":\"raster\"}"}}]}}]})";
+    return ToolCallsReply(CreateLayerCall(id, layerName));
 }
 const std::string TextReply = R"({"choices":[{"message":{"content":"Made a layer."}}]})";
 
@@ -255,26 +261,42 @@ TEST_F(AiPanelsUiTest, TheAssistantsOwnActionsAreToldInTheLanguageShown) {
             const std::lock_guard lock(mutex);
             toldTheModel = request.Body;
         }
-        return FakeReply::Json(n < 1 ? ToolReply("c0", "Band") : TextReply);
+        // A raster and a vector layer, and a call the schema refuses.
+        return FakeReply::Json(n < 1 ? ToolCallsReply(CreateLayerCall("c0", "Band") + "," +
+                                                      CreateLayerCall("c1", "Linien", "vector") + "," +
+                                                      CreateLayerCall("c2", "Text", "text"))
+                                     : TextReply);
     });
     AiChatPanel* panel = OpenChat();
     ASSERT_NE(panel, nullptr);
     AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    const size_t layersBefore = Doc().Layers.size();
     vm().Features().Language().SetCurrentLanguage("de");
     Send(panel, server, "eine Ebene bitte");
     const bool finished = WaitFor([&] { return !chat.IsBusy(); });
     vm().Features().Language().SetCurrentLanguage("en");
     ASSERT_TRUE(finished);
     const QList<QLabel*> lines = panel->findChildren<QLabel*>(QStringLiteral("AiChatLineContent"));
-    ASSERT_EQ(lines.size(), 3);
-    const uint64_t id = Doc().Layers.back()->Id;
-    EXPECT_EQ(lines[1]->text().toStdString(),
-              "Ebene \u201EBand\u201C (raster) erstellt (ID: " + std::to_string(id) + ").");
-    EXPECT_EQ(lines[2]->text(), QStringLiteral("Made a layer."));
+    ASSERT_EQ(lines.size(), 5);
+    ASSERT_EQ(Doc().Layers.size(), layersBefore + 2) << "the refused call adds no layer";
+    const std::string raster = std::to_string(Doc().Layers[layersBefore]->Id);
+    const std::string vector = std::to_string(Doc().Layers[layersBefore + 1]->Id);
+    EXPECT_EQ(lines[1]->text().toStdString(), "Pixelebene \u201EBand\u201C erstellt (ID: " + raster + ").");
+    EXPECT_EQ(lines[2]->text().toStdString(), "Vektorebene \u201ELinien\u201C erstellt (ID: " + vector + ").");
+    EXPECT_EQ(lines[3]->text().toStdString(),
+              "Ung\u00FCltiger Aufruf von create_layer: \u201Elayer_type\u201C ist keiner der erlaubten Werte. Es "
+              "wurde nichts angewendet.");
+    EXPECT_EQ(lines[4]->text(), QStringLiteral("Made a layer."));
     const std::lock_guard lock(mutex);
-    EXPECT_NE(toldTheModel.find(R"("role":"tool","tool_call_id":"c0","content":"Created raster layer )"),
-              std::string::npos)
-        << toldTheModel;
+    // The request's JSON writes an apostrophe as an escape.
+    for (size_t at = toldTheModel.find("\\u0027"); at != std::string::npos; at = toldTheModel.find("\\u0027", at))
+        toldTheModel.replace(at, 6, "'");
+    for (const std::string& told :
+         {R"("role":"tool","tool_call_id":"c0","content":"Created raster layer 'Band' (ID: )" + raster,
+          R"("role":"tool","tool_call_id":"c1","content":"Created vector layer 'Linien' (ID: )" + vector,
+          std::string(R"("role":"tool","tool_call_id":"c2","content":"Invalid call of create_layer: 'layer_type' is )"
+                      R"(not one of the allowed values. Nothing was applied.")")})
+        EXPECT_NE(toldTheModel.find(told), std::string::npos) << told;
 }
 
 TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBack) {

@@ -337,6 +337,11 @@ TEST_F(CanvasPaintingSessionTest, AChangeToTheLayersUnderAStrokeFollowsTheStroke
          "Lock Layer", [this](uint64_t painted, uint64_t) { return engine().IsLayerLocked(painted); }},
         {"merged down", [this](uint64_t, uint64_t) { LayersButton("MergeDownButton")->click(); }, "Merge Down",
          [this](uint64_t painted, uint64_t) { return Doc().GetDocument().GetLayerById(painted) == nullptr; }},
+        {"duplicated", [this](uint64_t, uint64_t) { LayersButton("DuplicateLayerButton")->click(); },
+         "Duplicate Layer: ",
+         [this](uint64_t painted, uint64_t other) {
+             return engine().ActiveLayerId() != painted && engine().ActiveLayerId() != other;
+         }},
         {"moved down", [this](uint64_t, uint64_t) { LayersButton("MoveLayerDownButton")->click(); },
          "Move Layer: ", [position](uint64_t painted, uint64_t other) { return position(painted) < position(other); }},
     };

@@ -149,6 +149,9 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& Engine() { return *tab_->Engine(); }
     Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
+    const Layer* ActiveLayer() { return Engine().Engine().GetDocument().ActiveLayerRef(); }
+    // What the document composites to, as the canvas shows it.
+    std::vector<uint8_t> Composite() { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); }
     std::vector<uint8_t> Pixels() { return Active().Pixels.Bytes(); }
     // The filter's result on a copy of the original pixels.
     std::vector<uint8_t> Filtered(const std::string& id, const std::string& parameters) {
@@ -628,9 +631,7 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
 // Cancel after a Reset gives the layer its own settings back.
 TEST_F(FilterDialogsUiTest, ResetInAnAdjustmentLayersDialogGivesTheNewLayersSettings) {
     ASSERT_TRUE(homeIsSet);
-    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
-    const std::vector<uint8_t> own = composite();
-    const auto layer = [&]() -> const Layer* { return Engine().Engine().GetDocument().ActiveLayerRef(); };
+    const std::vector<uint8_t> own = Composite();
     Trigger("NewAdjustmentLayerCommand", "hue_saturation");
     auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
@@ -638,10 +639,10 @@ TEST_F(FilterDialogsUiTest, ResetInAnAdjustmentLayersDialogGivesTheNewLayersSett
     view->findChild<QSlider*>("AdjustmentSlider1")->setValue(-30);
     Click(view, "ApplyButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
-    ASSERT_TRUE(layer() && layer()->Adjustment);
-    const uint64_t id = layer()->Id;
-    const Adjustment turned = *layer()->Adjustment;
-    const std::vector<uint8_t> shown = composite();
+    ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+    const uint64_t id = ActiveLayer()->Id;
+    const Adjustment turned = *ActiveLayer()->Adjustment;
+    const std::vector<uint8_t> shown = Composite();
     ASSERT_NE(shown, own);
     const int32_t entries = Engine().HistoryLen();
 
@@ -654,21 +655,21 @@ TEST_F(FilterDialogsUiTest, ResetInAnAdjustmentLayersDialogGivesTheNewLayersSett
         Click(view, "ResetButton");
         EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "0");
         EXPECT_EQ(view->findChild<QSlider*>("AdjustmentSlider1")->value(), 0);
-        EXPECT_EQ(composite(), own) << "the canvas shows the reset settings";
+        EXPECT_EQ(Composite(), own) << "the canvas shows the reset settings";
         Click(view, close);
         ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
         if (std::string_view(close) == "CancelButton") {
             EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(id)->Adjustment, turned);
-            EXPECT_EQ(composite(), shown);
+            EXPECT_EQ(Composite(), shown);
         }
     }
     const Adjustment& reset = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
     EXPECT_EQ(reset, EngineLayerList::NeutralAdjustment(AdjustmentKind::HueSaturation));
-    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Composite(), own);
     EXPECT_EQ(Engine().HistoryLen(), entries + 1) << "Cancel recorded nothing, Apply one entry";
     Engine().Undo();
     EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(id)->Adjustment, turned);
-    EXPECT_EQ(composite(), shown);
+    EXPECT_EQ(Composite(), shown);
 }
 
 // Editing an adjustment layer names it on the status line in the language
@@ -910,26 +911,23 @@ TEST_F(FilterDialogsUiTest, ACurvesLayerShowsItsPointsOnTheCanvasWhileTheyMove) 
 // layer's settings, OK recording them as one entry that undo takes back.
 TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettings) {
     ASSERT_TRUE(homeIsSet);
-    // What the document composites to, as the canvas shows it.
-    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
-    const std::vector<uint8_t> own = composite();
-    const auto layer = [&]() -> const Layer* { return Engine().Engine().GetDocument().ActiveLayerRef(); };
+    const std::vector<uint8_t> own = Composite();
     Trigger("NewAdjustmentLayerCommand", "hue_saturation");
     auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(layer() && layer()->Adjustment);
-    const uint64_t id = layer()->Id;
-    EXPECT_EQ(layer()->Name, "Hue/Saturation 1");
-    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::HueSaturation);
+    ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+    const uint64_t id = ActiveLayer()->Id;
+    EXPECT_EQ(ActiveLayer()->Name, "Hue/Saturation 1");
+    EXPECT_EQ(ActiveLayer()->Adjustment->Kind, AdjustmentKind::HueSaturation);
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
-    EXPECT_EQ(composite(), own) << "a new layer changes nothing";
+    EXPECT_EQ(Composite(), own) << "a new layer changes nothing";
     EXPECT_EQ(view->findChild<QLabel*>("AdjustmentValue0")->text(), "0");
     view->findChild<QSlider*>("AdjustmentSlider0")->setValue(120);
-    const std::vector<uint8_t> turned = composite();
+    const std::vector<uint8_t> turned = Composite();
     EXPECT_NE(turned, own) << "the canvas follows the hue";
     Click(view, "CancelButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
-    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Composite(), own);
     EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->Hue, 0);
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
 
@@ -945,7 +943,7 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
     EXPECT_EQ(set.Hue, 120);
     EXPECT_EQ(set.Saturation, -30);
-    EXPECT_NE(composite(), own);
+    EXPECT_NE(Composite(), own);
 
     // Image > Adjustments > Hue / Saturation edits the layer too, opening at its settings.
     Trigger("OpenAdjustmentsDialogCommand", "hue_saturation");
@@ -959,7 +957,7 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
 
     Engine().Undo();
     EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->Hue, 0);
-    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Composite(), own);
     Engine().Undo();
     EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id), nullptr);
 
@@ -967,11 +965,11 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     Trigger("NewAdjustmentLayerCommand", "curves");
     auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
     ASSERT_NE(curves, nullptr);
-    ASSERT_TRUE(layer() && layer()->Adjustment);
-    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::Curves);
+    ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+    EXPECT_EQ(ActiveLayer()->Adjustment->Kind, AdjustmentKind::Curves);
     Click(curves, "CancelButton");
     ASSERT_TRUE(DialogGone("CurvesDialogView"));
-    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Composite(), own);
 
     // The layers panel's footer offers the same kinds.
     auto* button = runtime_->Window()->findChild<QToolButton*>("NewAdjustmentLayerButton");
@@ -982,9 +980,9 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     vibrance->trigger();
     view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(layer() && layer()->Adjustment);
-    EXPECT_EQ(layer()->Adjustment->Kind, AdjustmentKind::Vibrance);
-    EXPECT_EQ(layer()->Name, "Vibrance 1");
+    ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+    EXPECT_EQ(ActiveLayer()->Adjustment->Kind, AdjustmentKind::Vibrance);
+    EXPECT_EQ(ActiveLayer()->Name, "Vibrance 1");
     Click(view, "CancelButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
 
@@ -998,13 +996,13 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
     view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Engine().HistoryLen(), entries + 1);
-    ASSERT_TRUE(layer() && layer()->Adjustment);
-    EXPECT_EQ(layer()->Name, "Gradient Map 1");
+    ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+    EXPECT_EQ(ActiveLayer()->Name, "Gradient Map 1");
     EXPECT_EQ(view->Model()->Color(1), 0xFF2040A0u);
     EXPECT_EQ(view->Model()->Color(2), 0xFFF0E010u);
     Click(view, "CancelButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
-    const Adjustment& map = *layer()->Adjustment;
+    const Adjustment& map = *ActiveLayer()->Adjustment;
     EXPECT_EQ(map.Kind, AdjustmentKind::GradientMap);
     EXPECT_EQ(map.LutR->front(), 0x20);
     EXPECT_EQ(map.LutG->front(), 0x40);
@@ -1020,8 +1018,7 @@ TEST_F(FilterDialogsUiTest, ANewAdjustmentLayerFromTheLayerMenuEditsItsOwnSettin
 // choose, and Apply records the mix on the layer.
 TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChannel) {
     ASSERT_TRUE(homeIsSet);
-    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
-    const std::vector<uint8_t> own = composite();
+    const std::vector<uint8_t> own = Composite();
     Trigger("NewAdjustmentLayerCommand", "channel_mixer");
     auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
@@ -1029,7 +1026,7 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
     ASSERT_TRUE(layer && layer->Adjustment);
     const uint64_t id = layer->Id;
     EXPECT_EQ(layer->Name, "Channel Mixer 1");
-    EXPECT_EQ(composite(), own) << "a new mixer passes every channel through";
+    EXPECT_EQ(Composite(), own) << "a new mixer passes every channel through";
     const auto shown = [&] {
         std::vector<QString> texts;
         for (int i = 0; i < 4; ++i)
@@ -1047,7 +1044,7 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
     std::vector<uint8_t> mixed = own;
     for (size_t p = 0; p < mixed.size(); p += 4)
         mixed[p] = static_cast<uint8_t>(std::min(255, mixed[p] + mixed[p + 1]));
-    EXPECT_EQ(composite(), mixed);
+    EXPECT_EQ(Composite(), mixed);
     output->setCurrentIndex(2);
     EXPECT_EQ(shown(), (std::vector<QString>{"0", "0", "100", "0"}));
     output->setCurrentIndex(0);
@@ -1060,7 +1057,7 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
     EXPECT_EQ(shown(), (std::vector<QString>{"40", "40", "20", "0"}));
     mono->click();
     EXPECT_TRUE(output->isEnabled());
-    EXPECT_EQ(composite(), mixed);
+    EXPECT_EQ(Composite(), mixed);
 
     Click(view, "ApplyButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
@@ -1069,9 +1066,9 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
     const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
     EXPECT_EQ(set.MixerRows[0], (std::array<int32_t, 4>{100, 100, 0, 0}));
     EXPECT_FALSE(set.Monochrome);
-    EXPECT_EQ(composite(), mixed);
+    EXPECT_EQ(Composite(), mixed);
     Engine().Undo();
-    EXPECT_EQ(composite(), own);
+    EXPECT_EQ(Composite(), own);
 }
 
 // Photo Filter's swatch opens the colour picker: each colour picked there
@@ -1079,12 +1076,11 @@ TEST_F(FilterDialogsUiTest, AChannelMixerLayerFromTheLayerMenuMixesTheChosenChan
 // the colour back, and Apply records the colour picked.
 TEST_F(FilterDialogsUiTest, APhotoFiltersColourIsPickedFromItsSwatch) {
     ASSERT_TRUE(homeIsSet);
-    const auto composite = [&] { return MutableEngine(tab_->Engine()).Rendering().GetCompositePixels(); };
     Trigger("NewAdjustmentLayerCommand", "photo_filter");
     auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
     ASSERT_NE(view, nullptr);
     const uint64_t id = Engine().Engine().GetDocument().ActiveLayerRef()->Id;
-    const std::vector<uint8_t> warm = composite();
+    const std::vector<uint8_t> warm = Composite();
     auto* swatch = view->findChild<ColorSwatchButton*>("AdjustmentColor:filter_color");
     ASSERT_NE(swatch, nullptr);
     const auto value = [&](int i) {
@@ -1094,27 +1090,27 @@ TEST_F(FilterDialogsUiTest, APhotoFiltersColourIsPickedFromItsSwatch) {
     QTest::mouseClick(swatch, Qt::LeftButton);
     ASSERT_NE(swatch->dialog(), nullptr);
     swatch->dialog()->setCurrentColor(QColor(10, 40, 250));
-    const std::vector<uint8_t> cold = composite();
+    const std::vector<uint8_t> cold = Composite();
     EXPECT_NE(cold, warm);
     EXPECT_EQ(value(1), "10");
     EXPECT_EQ(value(3), "250");
     swatch->dialog()->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(swatch->dialog(), nullptr);
-    EXPECT_EQ(composite(), warm) << "the picker's Cancel puts the colour back";
+    EXPECT_EQ(Composite(), warm) << "the picker's Cancel puts the colour back";
     EXPECT_EQ(value(1), "236");
 
     QTest::mouseClick(swatch, Qt::LeftButton);
     ASSERT_NE(swatch->dialog(), nullptr);
     swatch->dialog()->setCurrentColor(QColor(10, 40, 250));
     swatch->dialog()->accept();
-    EXPECT_EQ(composite(), cold);
+    EXPECT_EQ(Composite(), cold);
     Click(view, "ApplyButton");
     ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));
     const Adjustment& set = *Engine().Engine().GetDocument().GetLayerById(id)->Adjustment;
     EXPECT_EQ(set.FilterColor, (std::vector<uint8_t>{10, 40, 250}));
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 2);
-    EXPECT_EQ(composite(), cold);
+    EXPECT_EQ(Composite(), cold);
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and

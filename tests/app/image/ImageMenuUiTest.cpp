@@ -31,6 +31,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -132,10 +133,7 @@ TEST_F(ImageMenuUiTest, TrimPreviewReadsInTheUsersLanguage) {
         {"one colour", fill({9, 9, 9, 255}), true,
          QStringLiteral("Nichts zuzuschneiden \u2014 die ganze Arbeitsfl\u00E4che gleicht dem Pixel oben links")},
     };
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } english;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     for (const Case& c : cases) {
         c.Paint(Active());
         Active().MarkContentChanged();

@@ -69,7 +69,7 @@ protected:
             for (int x = x0; x < x1; ++x) layer.SetPixel(x, y, colour);
         layer.MarkContentChanged();
     }
-    // "D" over "C", active, painted in its own colour, the panel shown again.
+    // A yellow layer "D" over "C", active, as the panel shows it.
     void AddLayerD() {
         const uint64_t d = Core().LayerList().AddLayer("D");
         Fill(*Doc().GetLayerByIdMut(d), {240, 240, 0, 255}, 0, 8, 16, 12);

@@ -29,6 +29,7 @@
 #include "app/viewer/ViewerView.h"
 #include "io/ImageCodecs.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/viewer/ViewerTestFolder.h"
 
 namespace zamo {
@@ -486,10 +487,7 @@ TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
 // A job refused as a whole says why in the user's language, and the files
 // it was given are counted in theirs.
 TEST_F(ViewerUiTest, AJobThatFailsWholeSaysWhyInTheUsersLanguage) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     folder.Image("IMG_0001.png", 4, 4);
     const fs::path out = folder.Path() / "locked";
     fs::create_directories(out);
@@ -552,10 +550,7 @@ TEST_F(ViewerUiTest, ABatchRenameStopsWhenCancelled) {
 // A picture whose file ended early shows as far as it arrived, and the
 // status line says so, in the user's language.
 TEST_F(ViewerUiTest, APictureThatEndsEarlySaysSoInTheUsersLanguage) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     std::vector<uint8_t> noise(64 * 64 * 4);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
     std::vector<uint8_t> png = ImageCodecs::EncodePng(noise, 64, 64);
@@ -574,10 +569,7 @@ TEST_F(ViewerUiTest, APictureThatEndsEarlySaysSoInTheUsersLanguage) {
 // What the viewer and its batch dialog report (the status lines, the
 // counts, the notices) reads in the user's language and follows a switch.
 TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     const std::string path = folder.Image("photo.png", 6, 4);
     folder.Image("other.png", 2, 2);
     auto* window = new ViewerWindow(QString::fromStdString(path));
@@ -619,9 +611,8 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
 // The viewer's counts take the form their number asks for in each language;
 // English too ("1 file selected for batch processing.").
 TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
+    // Every case switches the language; the test ends in the one it began in.
+    const test::ScopedLanguage restore("en");
     folder.Image("only.png", 2, 2);
     const struct {
         const char* Language;
@@ -665,10 +656,7 @@ TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
 // the save did, the save's notice, the fixed labels of the window and of
 // its batch dialog.
 TEST_F(ViewerUiTest, TheViewerAndItsBatchDialogSpeakGerman) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     const std::string path = folder.Image("photo.png", 6, 4);
     auto* window = new ViewerWindow(QString::fromStdString(path));
     window->show();

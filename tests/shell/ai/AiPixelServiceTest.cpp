@@ -274,8 +274,7 @@ TEST_F(AiPixelServiceTest, AServerNotRunningOrGoneMidwayIsNamedInTheUsersLanguag
         return cut;
     });
     MakeService();
-    I18nService::Instance().SetLanguage("de");
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const auto host = [](int port) { return "127.0.0.1:" + std::to_string(port); };
     AiPixelRequest comfy;
@@ -292,7 +291,6 @@ TEST_F(AiPixelServiceTest, AServerNotRunningOrGoneMidwayIsNamedInTheUsersLanguag
     EXPECT_EQ(Run(openAi).Message, "OpenAI-Fehler: der Endpunkt ist nicht erreichbar (" + host(closed) +
                                        ") \xE2\x80\x94 l\xC3\xA4uft der Server?");
     EXPECT_EQ(L().Pixels.Bytes(), before);
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(AiPixelServiceTest, CancellingDuringASlowServerLeavesTheLayer) {

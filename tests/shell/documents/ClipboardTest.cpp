@@ -10,8 +10,6 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
-#include "shell/i18n/I18nService.h"
-#include "shell/main/EditorLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -38,7 +36,7 @@ TEST(ClipboardPixelsTest, BmpLayoutAndCleaningFollowTheFormat) {
               ClipboardPixels::Hash(std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 255}, 2, 1));
 }
 
-// A desktop clipboard in memory, as another program may leave it.
+// A desktop_ clipboard in memory, as another program may leave it.
 struct FakeClipboard : IClipboardHost {
     std::optional<ClipboardImage> Held;
     std::optional<std::vector<uint8_t>> HeldToken;
@@ -66,13 +64,22 @@ struct FakeClipboard : IClipboardHost {
     }
 };
 
-class ClipboardCommandsTest : public test::ToolsViewModelTest {};
+// The application's view model with the desktop_ clipboard in memory; the
+// shared buffer starts and ends each test empty.
+class ClipboardCommandsTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override { ClipboardViewModel::Clipboard().Clear(); }
+    void TearDown() override { ClipboardViewModel::Clipboard().Clear(); }
+    std::unique_ptr<MainViewModel> MakeViewModelOnDesktop() {
+        auto vm = MakeViewModel();
+        vm->Features().ClipboardFeature().SetClipboardHost(&desktop_);
+        return vm;
+    }
+    FakeClipboard desktop_;
+};
 
 TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocuments) {
-    ClipboardViewModel::Clipboard().Clear();
-    auto vm = MakeViewModel();
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto vm = MakeViewModelOnDesktop();
     auto engine = OpenDocument(*vm, 40, 30);
     // A 4 x 4 red square at (10, 6) in a selection.
     {
@@ -93,8 +100,8 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     ASSERT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     EXPECT_EQ(ClipboardViewModel::Clipboard().Width(), 4u);
     EXPECT_EQ(vm->StatusMessage(), "Copied 4\u00D74 px to clipboard.");
-    ASSERT_TRUE(desktop.Held);
-    EXPECT_EQ(desktop.Held->Width, 4u);
+    ASSERT_TRUE(desktop_.Held);
+    EXPECT_EQ(desktop_.Held->Width, 4u);
     EXPECT_TRUE(vm->Features().ClipboardFeature().IsInternalClipboard());
 
     // Paste in place puts the square back where it was, on a new layer.
@@ -114,12 +121,11 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     const Document& second = other->Engine().GetDocument();
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->OffsetX, 48);
 
-    // Someone else's picture on the desktop wins over the buffer.
-    desktop.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
+    // Someone else's picture on the desktop_ wins over the buffer.
+    desktop_.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
     EXPECT_FALSE(vm->Features().ClipboardFeature().IsInternalClipboard());
     vm->Features().ClipboardFeature().PasteCommand().Execute({});
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
-    ClipboardViewModel::Clipboard().Clear();
 }
 
 // The shapes of the active vector layer, in order.
@@ -129,10 +135,7 @@ const std::vector<VectorShape>& ShapesOfActive(const EngineService& engine) {
 }
 
 TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEditable) {
-    ClipboardViewModel::Clipboard().Clear();
-    auto vm = MakeViewModel();
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto vm = MakeViewModelOnDesktop();
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -152,8 +155,8 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shapes from 'Diagram'.");
-    ASSERT_TRUE(desktop.Held);
-    EXPECT_EQ(desktop.Held->Width, 40u);
+    ASSERT_TRUE(desktop_.Held);
+    EXPECT_EQ(desktop_.Held->Width, 40u);
 
     // Paste: a new vector layer with the shapes where they were, new ids,
     // the connector still attached to the box; one undo takes it away.
@@ -198,7 +201,6 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shapes without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
-    ClipboardViewModel::Clipboard().Clear();
 }
 
 // The shape selected on the canvas travels alone: copied, it pastes onto its
@@ -206,10 +208,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 // takes only it away; a duplicate is a named copy 16 pixels off. A connector
 // copied without the shapes it joins lets go of them. One undo entry each.
 TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlone) {
-    ClipboardViewModel::Clipboard().Clear();
-    auto vm = MakeViewModel();
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto vm = MakeViewModelOnDesktop();
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -244,12 +243,12 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
-    // The desktop gets the shape alone: blue inside the box, nothing where
+    // The desktop_ gets the shape alone: blue inside the box, nothing where
     // the other shapes are.
-    ASSERT_TRUE(desktop.Held);
-    ASSERT_EQ(desktop.Held->Width, 40u);
-    const auto alpha = [&](uint32_t x, uint32_t y) { return desktop.Held->Pixels[(y * 40 + x) * 4 + 3]; };
-    EXPECT_EQ(desktop.Held->Pixels[(6 * 40 + 6) * 4 + 2], 255);
+    ASSERT_TRUE(desktop_.Held);
+    ASSERT_EQ(desktop_.Held->Width, 40u);
+    const auto alpha = [&](uint32_t x, uint32_t y) { return desktop_.Held->Pixels[(y * 40 + x) * 4 + 3]; };
+    EXPECT_EQ(desktop_.Held->Pixels[(6 * 40 + 6) * 4 + 2], 255);
     EXPECT_EQ(alpha(29, 8), 0);
 
     int32_t before = entries();
@@ -324,16 +323,12 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     MutableEngine(engine).LayerList().SetActiveLayer(doc.Layers[0]->Id);
     vm->Features().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
-    ClipboardViewModel::Clipboard().Clear();
 }
 
-// Without its token, a picture on the desktop is ours only when every byte
+// Without its token, a picture on the desktop_ is ours only when every byte
 // matches the copy: one that differs where the hash does not look is not.
 TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
-    ClipboardViewModel::Clipboard().Clear();
-    auto vm = MakeViewModel();
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto vm = MakeViewModelOnDesktop();
     auto engine = OpenDocument(*vm, 40, 30);
     {
         Document& doc = MutableEngine(engine).MutableDocument();
@@ -343,8 +338,8 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
         layer.MarkContentChanged();
     }
     vm->Features().ClipboardFeature().CopyCommand().Execute({});
-    ASSERT_TRUE(desktop.Held);
-    const ClipboardImage copied = *desktop.Held;
+    ASSERT_TRUE(desktop_.Held);
+    const ClipboardImage copied = *desktop_.Held;
     ASSERT_EQ(copied.Pixels.size(), 40u * 30 * 4);
     struct Case {
         const char* Name;
@@ -359,14 +354,12 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
         EXPECT_EQ(ClipboardPixels::Hash(outside.Pixels, 40, 30) == ClipboardPixels::Hash(copied.Pixels, 40, 30),
                   c.Byte != 4)
             << c.Name;
-        desktop.ReplacedBySomeoneElse(outside);
+        desktop_.ReplacedBySomeoneElse(outside);
         EXPECT_EQ(vm->Features().ClipboardFeature().IsInternalClipboard(), c.Ours) << c.Name;
     }
-    ClipboardViewModel::Clipboard().Clear();
 }
 
 TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysSo) {
-    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 20, 20);
     vm->Features().ClipboardFeature().PasteCommand().Execute({});
@@ -418,7 +411,6 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     EXPECT_EQ(layer.Pixels[3], 255);
     EXPECT_EQ(doc.History.EntryCount(), entries);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
-    ClipboardViewModel::Clipboard().Clear();
 }
 
 TEST(ClipboardSvgTextTest, ElementsAreCountedByTheirStartTags) {
@@ -461,11 +453,10 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     ASSERT_EQ(changed.size(), 1u) << "the markup is kept without a clipboard";
     EXPECT_NE(changed.front().find("<svg"), std::string::npos);
 
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    vm->Features().ClipboardFeature().SetClipboardHost(&desktop_);
     copy.Execute({});
-    ASSERT_TRUE(desktop.HeldText);
-    const std::string& markup = *desktop.HeldText;
+    ASSERT_TRUE(desktop_.HeldText);
+    const std::string& markup = *desktop_.HeldText;
     EXPECT_NE(markup.find("<svg"), std::string::npos);
     EXPECT_NE(markup.find("</svg>"), std::string::npos);
     EXPECT_EQ(vm->Features().ClipboardFeature().SvgClipboardText(), markup);
@@ -473,7 +464,7 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
     const std::string summary = std::to_string(ClipboardViewModel::CountSvgElements(markup)) + " elements";
     EXPECT_EQ(vm->StatusMessage().rfind("Copied SVG to clipboard (" + summary, 0), 0u) << vm->StatusMessage();
     EXPECT_EQ(unpublished.rfind("SVG built (" + summary, 0), 0u) << "the same markup either way";
-    EXPECT_FALSE(desktop.Held) << "no picture goes with the text";
+    EXPECT_FALSE(desktop_.Held) << "no picture goes with the text";
     EXPECT_EQ(engine->HistoryLen(), history) << "copying changes nothing";
 }
 
@@ -481,9 +472,7 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboa
 // in the language of the interface.
 TEST_F(ClipboardCommandsTest, CopyAsSvgCountsElementsAndLossesEachInItsOwnForm) {
     SvgExchange::Install();
-    auto vm = MakeViewModel();
-    FakeClipboard desktop;
-    vm->Features().ClipboardFeature().SetClipboardHost(&desktop);
+    auto vm = MakeViewModelOnDesktop();
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Shapes");
     RectShape rect;
@@ -498,13 +487,10 @@ TEST_F(ClipboardCommandsTest, CopyAsSvgCountsElementsAndLossesEachInItsOwnForm) 
     };
     for (const Case& c : {Case{"en", "elements", "known loss"}, Case{"de", "Elemente", "bekannter Verlust"},
                           Case{"fr", "\u00E9l\u00E9ments", "perte connue"}}) {
-        vm->Features().Language().SetCurrentLanguage(c.Language);
-        I18nService::Instance().SetLanguage(c.Language);
+        language_.Show(c.Language);
         vm->Features().ClipboardFeature().CopySvgToClipboardCommand().Execute({});
-        const size_t elements = ClipboardViewModel::CountSvgElements(*desktop.HeldText);
+        const size_t elements = ClipboardViewModel::CountSvgElements(*desktop_.HeldText);
         const std::string status = vm->StatusMessage();
-        vm->Features().Language().SetCurrentLanguage("en");
-        I18nService::Instance().SetLanguage("en");
         ASSERT_GT(elements, 1u);
         const std::string summary = "(" + std::to_string(elements) + " " + c.Elements + ", 1 " + c.Losses + ").";
         EXPECT_TRUE(status.ends_with(summary)) << status;

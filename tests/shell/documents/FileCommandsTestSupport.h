@@ -11,6 +11,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo::test {
@@ -24,6 +25,7 @@ protected:
     ScopedMemoryStore store_;
     FakeEnvironment env_;
     I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
+    FixtureLanguage language_{i18n_};
     ManualUiDispatcher ui_;
     EngineManager engines_{ui_};
     ScriptedFileHost host_;

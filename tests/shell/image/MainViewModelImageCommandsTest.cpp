@@ -86,7 +86,7 @@ TEST_F(MainViewModelImageCommandsTest, CropToSelectionTakesTheSelectionsBoundsOr
     EXPECT_EQ(engine->CanvasWidth(), 27u);
     EXPECT_EQ(engine->CanvasHeight(), 16u);
 
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     vm->Features().ImageFeature().RotateClockwiseCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Um 90° im Uhrzeigersinn gedreht");
 }
@@ -127,7 +127,7 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     EXPECT_EQ(engine->Engine().GetDocument().GetLayerById(id)->ColorLabel, LayerColorLabel::Violet);
     EXPECT_EQ(vm->Features().LayersFeature().SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
     EXPECT_EQ(vm->StatusMessage(), "Color label: Violet");
-    i18n_.SetLanguage("fr");
+    language_.Show("fr");
     vm->Features().ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur : Vert");
     vm->Features().ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);

@@ -195,7 +195,7 @@ TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
 }
 
 TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
-    i18n_.SetLanguage("tr");
+    language_.Show("tr");
     Apply("invert");
     EXPECT_EQ(vm_->StatusMessage(), "Filtre uygulandı: Renkleri Ters Çevir")
         << "the filter's name follows the language too";
@@ -214,9 +214,9 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
     // language, and again when it changes (the catalogue's English names
     // showed in every language).
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Invert Colors");
-    i18n_.SetLanguage("tr");
+    language_.Show("tr");
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].DisplayName, "Renkleri Ters Çevir");
-    i18n_.SetLanguage("en");
+    language_.Show("en");
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].Command,
               &vm_->Features().FiltersFeature().ApplyFilterCommand());
     EXPECT_EQ(vm_->Features().FiltersFeature().RecentFilters()[2].CommandParameter, "invert");

@@ -116,7 +116,7 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
     }
     // The Turkish table words them as the tools always did.
     SetUp();
-    i18n_.SetLanguage("tr");
+    language_.Show("tr");
     vm_->Features().AiSettings().SetSelectedInpaintMethodIndex(4);
     Run(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->StatusMessage().rfind("LaMa modeli uygulanamadı: lama.onnx was not found (", 0), 0u);

@@ -19,6 +19,7 @@
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -1427,13 +1428,9 @@ TEST_F(LayersViewModelTest, ImportNoteTooltipsFollowALanguageSwitch) {
     LayerItemViewModel& row = *layers.Layers().at(0);
     const std::string english = row.Marks().ImportNotesTooltip();
     ASSERT_FALSE(english.empty());
-    struct English {
-        I18nService& Tables;
-        ~English() {
-            I18nService::Instance().SetLanguage("en");
-            Tables.SetLanguage("en");
-        }
-    } restore{i18n};
+    // Both tables get their language back, also when the test stops early;
+    // the row's own ones switch after the process's, to be heard.
+    const test::ScopedLanguage restore("en", {&i18n});
     I18nService::Instance().SetLanguage("de");
     const std::string german = ImportNotePresenter::Describe(DocumentFormatKind::Psd, "psd.lock.dropped: position");
     ASSERT_NE(german, english);

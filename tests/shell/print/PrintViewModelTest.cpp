@@ -154,10 +154,10 @@ TEST_F(PrintViewModelTest, ThePickersAreTitledInTheInterfaceLanguage) {
     printer_.PrintAnswers.push_back([](PrintDialogViewModel&) { return true; });
     printer_.SheetAnswers.push_back([](ContactSheetDialogViewModel&) { return true; });
     host_.OpenPaths.push_back({});
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     Run(print().OpenPrintDialogCommand().ExecuteAsync({}));
     Run(print().OpenContactSheetDialogCommand().ExecuteAsync({}));
-    i18n_.SetLanguage("en");
+    language_.Show("en");
     ASSERT_EQ(host_.SaveRequests.size(), 1u);
     EXPECT_EQ(host_.SaveRequests[0].Title, "Als PDF drucken");
     ASSERT_EQ(host_.OpenRequests.size(), 1u);
@@ -191,12 +191,10 @@ TEST_F(PrintViewModelTest, TheContactSheetIsReportedInTheInterfaceLanguage) {
         printer_.SheetAnswers.push_back([](ContactSheetDialogViewModel&) { return true; });
         host_.OpenPaths.push_back(c.Paths);
         host_.SavePaths.push_back(pdf);
-        i18n_.SetLanguage(c.Language);
-        I18nService::Instance().Initialize(c.Language);
+        language_.Show(c.Language);
         Run(print().OpenContactSheetDialogCommand().ExecuteAsync({}));
         const std::string status = vm_->StatusMessage();
-        i18n_.SetLanguage("en");
-        I18nService::Instance().SetLanguage("en");
+        language_.Show("en");
         EXPECT_TRUE(status.starts_with(c.Start)) << status;
         EXPECT_TRUE(status.ends_with(c.End)) << status;
     }

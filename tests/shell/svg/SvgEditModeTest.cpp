@@ -118,10 +118,10 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     ASSERT_TRUE(vm_->Features().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
     EXPECT_EQ(vm_->Features().ToolsFeature().CurrentTool(), ToolKind::VectorSelect);
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
               MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
-    i18n_.SetLanguage("en");
+    language_.Show("en");
     const auto session = vm_->Features().SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     EXPECT_EQ(tab->SvgSession, session);

@@ -86,12 +86,11 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
 
 TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
     auto vm = MakeViewModel();
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     vm->Features().ToolsFeature().ExpandColorHistoryCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
     vm->Features().ToolsFeature().Plugins().OnPluginsReloaded();
     EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
-    i18n_.SetLanguage("en");
 }
 
 TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {

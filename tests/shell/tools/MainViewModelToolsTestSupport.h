@@ -13,6 +13,7 @@
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo::test {
@@ -47,6 +48,7 @@ protected:
     ScopedMemoryStore store_;
     FakeEnvironment env_;
     I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
+    FixtureLanguage language_{i18n_};
     ManualUiDispatcher ui_;
     EngineManager engines_{ui_};
     std::vector<std::string> changed_;
