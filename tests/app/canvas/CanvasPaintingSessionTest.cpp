@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "ai/AiAction.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/LayersPanel.h"
@@ -523,51 +524,73 @@ TEST_F(CanvasPaintingSessionTest, AnEditOfThePixelsOrTheCanvasUnderAStrokeFollow
     }
 }
 
-// A script run while a stroke is held, one that leaves the painted layer
-// for another, ends the stroke before its first action: the stroke is its
-// own step before the script's, and the rest of the drag paints nothing.
-TEST_F(CanvasPaintingSessionTest, AScriptRunUnderAStrokeFollowsTheStrokesOwnStep) {
+// A script run or an assistant's action while a stroke is held, one that
+// deletes or leaves the painted layer, ends the stroke before it
+// changes anything: the stroke is its own step before theirs, the rest of
+// the drag paints nothing, and undo takes the stroke back whole.
+TEST_F(CanvasPaintingSessionTest, AScriptOrAnAssistantUnderAStrokeFollowsTheStrokesOwnStep) {
     vm().FindCommand("OpenScriptPanelCommand")->Execute({});
     Settle();
     ScriptView* script = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* view = top->findChild<ScriptView*>(); view && top->isVisible()) script = view;
     ASSERT_NE(script, nullptr);
+    const auto run = [this, script](const char* text) {
+        return [this, script, text] {
+            script->findChild<QPlainTextEdit*>("ScriptEditor")->setPlainText(QString::fromUtf8(text));
+            ClickWidget(script->findChild<QPushButton*>("RunScriptButton"), QPoint(4, 4));
+            ASSERT_TRUE(SpinUntil([&] {
+                QCoreApplication::processEvents();
+                return !script->ViewModel().IsBusy();
+            }));
+            EXPECT_EQ(script->ViewModel().LastError(), "");
+        };
+    };
+    // As the assistant's panel applies a tool call.
+    const auto assist = [this](AiActionRecord action) {
+        return [this, action] {
+            engine().ApplyAssistantAction(action);
+            Settle();
+        };
+    };
     struct Case {
         const char* what;
-        std::string text;
+        std::function<void()> change;
+        // Whether the change holds for the painted layer.
+        std::function<bool(uint64_t painted)> holds;
     };
+    const auto left = [this](uint64_t painted) { return engine().ActiveLayerId() != painted; };
     const Case cases[] = {
-        {"another layer made active", "select_layer Below"},
-        {"a layer added and painted", "layer Added\ncolor #ff0000\nrect 0,0 10,10"},
+        {"a script makes another layer active", run("select_layer Below"), left},
+        {"a script adds a layer and paints it", run("layer Added\ncolor #ff0000\nrect 0,0 10,10"), left},
+        {"the assistant deletes the layer", assist(AiAction::DeleteLayer{"Painted"}),
+         [this](uint64_t painted) { return Doc().GetDocument().GetLayerById(painted) == nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine().RenameLayer(AddLayer(), "Below");
         const uint64_t painted = AddLayer();
+        engine().RenameLayer(painted, "Painted");
         FocusCanvas();
         const int32_t steps = Steps().EntryCount();
         Press(20, 60);
         MoveHeld(40, 60);
-        auto* editor = script->findChild<QPlainTextEdit*>("ScriptEditor");
-        editor->setPlainText(QString::fromStdString(c.text));
-        ClickWidget(script->findChild<QPushButton*>("RunScriptButton"), QPoint(4, 4));
-        ASSERT_TRUE(SpinUntil([&] {
-            QCoreApplication::processEvents();
-            return !script->ViewModel().IsBusy();
-        }));
-        ASSERT_NE(engine().ActiveLayerId(), painted) << script->ViewModel().LastError();
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        ASSERT_TRUE(c.holds(painted));
         MoveHeld(100, 60);
         Release(100, 60);
         EXPECT_TRUE(PaintedNowhere(Doc(), 80, 60)) << "the rest of the drag paints on no layer";
         ASSERT_GT(Steps().EntryCount(), steps);
         EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
-        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255);
+        EXPECT_EQ(HistoryRows().size(), static_cast<size_t>(Steps().EntryCount()));
         for (int32_t i = steps + 1; i < Steps().EntryCount(); ++i) Run("UndoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "undoing the change leaves the stroke";
         Run("UndoCommand");
         EXPECT_EQ(Pixel(painted, 30, 60)[3], 0) << "the stroke's own step takes it back whole";
         Run("RedoCommand");
         EXPECT_EQ(Pixel(painted, 30, 60)[3], 255);
+        // The next case paints on a layer of its own.
+        engine().RenameLayer(painted, "Painted before");
     }
 }
 
