@@ -104,8 +104,10 @@ void CanvasController::SetEngine(EngineService* engine) {
         // the whole stroke, a redo gives it back, and the rest of the drag
         // paints nothing rather than starting a step of its own. A change to
         // the layers under the stroke (one deleted, merged, moved, locked,
-        // hidden or made active instead) and the close of the document end
-        // it the same way, its step before theirs.
+        // hidden or made active instead), any other edit of its pixels or of
+        // the canvas (a filter, a fill, a crop, a script's or an assistant's
+        // edits) and the close of the document end it the same way, its step
+        // before theirs.
         historyMoving_ = engine->HeldGestureEnding.Subscribe([this] {
             if (context_.Ui().IsUiThread()) EndDrawingDragForChange();
         });

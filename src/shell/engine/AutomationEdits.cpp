@@ -13,7 +13,10 @@ AutomationEdits::~AutomationEdits() = default;
 
 void AutomationEdits::BeginAssistantTurn() { assistantTurn_ = std::make_unique<AssistantHistoryFold>(Core()); }
 
+// An action or a script may delete, lock or leave the layer a stroke still
+// held paints: the stroke ends first, its own step before theirs.
 std::string AutomationEdits::ApplyAssistantAction(const AiActionRecord& action) {
+    EndHeldGesture();
     std::string result = assistantTurn_ ? assistantTurn_->Apply(action) : AiActionApplier::Apply(&Core(), &action);
     RefreshAndNotifyOnce();
     return result;
@@ -32,6 +35,7 @@ bool AutomationEdits::CancelAssistantTurn() {
 }
 
 void AutomationEdits::RunScriptActions(std::span<const ScriptAction> actions, std::stop_token stop) {
+    EndHeldGesture();
     ScriptExecutor::ExecuteActions(Core(), actions, std::move(stop));
 }
 

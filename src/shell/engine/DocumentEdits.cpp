@@ -24,6 +24,7 @@ bool DocumentEdits::HasUnsavedChanges() const {
 }
 
 void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
+    EndHeldGesture();
     const uint32_t w = Service().CanvasWidth(), h = Service().CanvasHeight();
     if (w == 0 || h == 0) return;
     const uint32_t left = std::min(SaturateToUInt32(x), w - 1);
@@ -46,37 +47,44 @@ bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_
 }
 
 bool DocumentEdits::Straighten(double degrees) {
+    EndHeldGesture();
     const bool turned = Core().Geometry().Straighten(degrees);
     if (turned) RefreshAndNotify();
     return turned;
 }
 
 void DocumentEdits::RotateDocument90Cw() {
+    EndHeldGesture();
     Core().Geometry().RotateDocument90Cw();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::RotateDocument90Ccw() {
+    EndHeldGesture();
     Core().Geometry().RotateDocument90Ccw();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::RotateDocument180() {
+    EndHeldGesture();
     Core().Geometry().RotateDocument180();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::FlipDocumentHorizontal() {
+    EndHeldGesture();
     Core().Geometry().FlipDocumentHorizontal();
     RefreshAndNotifyOnce();
 }
 
 void DocumentEdits::FlipDocumentVertical() {
+    EndHeldGesture();
     Core().Geometry().FlipDocumentVertical();
     RefreshAndNotifyOnce();
 }
 
 bool DocumentEdits::RevealAll() {
+    EndHeldGesture();
     const bool grown = Core().Geometry().RevealAll();
     if (grown) RefreshAndNotifyOnce();
     return grown;
@@ -87,6 +95,7 @@ bool DocumentEdits::RevealAll() {
 // was lost and the quick mask no longer shown), redraws the shapes after a
 // resample and rebuilds the tile mirror.
 bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     // The engine takes each anchor as a sign: start, centre or end.
     const auto sign = [](int32_t code) { return code == 1 ? 0 : (code == 2 ? 1 : -1); };
@@ -97,6 +106,7 @@ bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anc
 }
 
 bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     const bool changed = Core().Geometry().ResizeImage(width, height);
     if (changed) RefreshAndNotifyOnce();

@@ -106,9 +106,12 @@ public:
     // Raised before an edit that a gesture still held must not straddle:
     // every move through the history (undo, redo, a jump, a snapshot put
     // back), every edit of the layer stack, a change of the active layer, a
-    // lock or the hiding of the active layer, and a close of the document, on
-    // the thread that edits. The gesture ends there with what it did, one
-    // whole step before the edit.
+    // lock or the hiding of the active layer, an edit of the active layer's
+    // mask, the rasterizing or replacing of a layer's contents, Fill, Clear
+    // and Stroke of the selection, a filter or an adjustment, a change of the
+    // canvas's size or orientation, a script's run and an assistant's
+    // action, and a close of the document, on the thread that edits. The
+    // gesture ends there with what it did, one whole step before the edit.
     Event<> HeldGestureEnding;
     // How many times Changed was raised: a reader that last looked at the
     // same count has seen every change since.

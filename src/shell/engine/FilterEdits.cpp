@@ -6,12 +6,14 @@
 namespace zamo {
 
 void FilterEdits::ApplyFilter(const std::string& filterId, const JsonValue* parameters) {
+    EndHeldGesture();
     Core().Filters().ApplyFilter(filterId, parameters);
     RefreshAndNotifyOnce();
 }
 
 bool FilterEdits::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity,
                              bool invert, bool useSelection) {
+    EndHeldGesture();
     const bool changed = Core().Filters().ApplyImage(sourceLayerId, channel, mode, opacity, invert, useSelection);
     if (changed) RefreshAndNotifyOnce();
     return changed;
@@ -20,6 +22,7 @@ bool FilterEdits::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, 
 bool FilterEdits::CalculateChannels(uint64_t source1, CalculationChannel channel1, bool invert1, uint64_t source2,
                                     CalculationChannel channel2, float opacity, float scale, bool invert2,
                                     BlendMode mode, int32_t offset, CalculationResultTarget target) {
+    EndHeldGesture();
     const bool changed = Core().Filters().CalculateChannels(source1, channel1, invert1, source2, channel2, opacity,
                                                             scale, invert2, mode, offset, target);
     if (changed) RefreshAndNotifyOnce();
@@ -27,6 +30,7 @@ bool FilterEdits::CalculateChannels(uint64_t source1, CalculationChannel channel
 }
 
 FilterJob FilterEdits::PrepareFilter(const std::string& filterId, std::shared_ptr<const JsonValue> parameters) {
+    EndHeldGesture();
     return Core().Filters().PrepareFilter(filterId, std::move(parameters));
 }
 
@@ -39,12 +43,14 @@ bool FilterEdits::CommitFilter(FilterJob& job) {
 }
 
 bool FilterEdits::ApplyWaveletDenoise(int32_t levels, float strength) {
+    EndHeldGesture();
     const bool changed = Core().Filters().ApplyWaveletDenoise(levels, strength);
     RefreshAndNotifyOnce();
     return changed;
 }
 
 bool FilterEdits::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
+    EndHeldGesture();
     const bool made = Core().Vectors().VectorizeActiveLayer(threshold, tolerance);
     RefreshAndNotifyOnce();
     return made;
@@ -58,6 +64,7 @@ bool FilterEdits::SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<ui
 }
 
 uint64_t FilterEdits::AddAdjustmentLayer(std::string name, Adjustment adjustment) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().AddAdjustmentLayer(std::move(name), std::move(adjustment));
     RefreshAndNotifyOnce();
     return id;
@@ -82,6 +89,7 @@ bool FilterEdits::PreviewAdjustment(uint64_t layerId, const Adjustment& shown) {
 }
 
 void FilterEdits::SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters) {
+    EndHeldGesture();
     Core().Filters().SeparateFrequencies(layerId, blurParameters);
     RefreshAndNotifyOnce();
 }
@@ -91,6 +99,7 @@ bool FilterEdits::CanEditRasterLayer(const Layer* layer) { return zamo::Engine::
 void FilterEdits::RunBorderPreview(int32_t growth, int32_t width, int32_t height,
                                    std::optional<std::string> newLayerName, const std::string& filterId,
                                    const JsonValue& parameters) {
+    EndHeldGesture();
     zamo::EngineAsidePreview::BorderRun run;
     run.Growth = growth;
     run.Width = width;
@@ -114,6 +123,7 @@ bool FilterEdits::KeepBorderPreview(std::string description) {
 }
 
 bool FilterEdits::ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters) {
+    EndHeldGesture();
     const bool changed = Core().Filters().ApplyFilterPreview(filterId, parameters);
     if (changed) RefreshAndNotify();
     return changed;

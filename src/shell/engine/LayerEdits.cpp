@@ -40,6 +40,7 @@ void LayerEdits::DeleteLayer(uint64_t id) {
 }
 
 bool LayerEdits::DeleteLayers(std::span<const uint64_t> ids) {
+    EndHeldGesture();
     const Document& document = Core().GetDocument();
     size_t removing = 0;
     for (const uint64_t id : ChosenLayers::Outermost(document, ids)) {
@@ -163,6 +164,7 @@ void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
 }
 
 AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
+    EndHeldGestureOn(id);
     const auto& selection = Core().Selection().GetSelectionMask();
     const bool fromSelection = selection && !selection->empty();
     const bool added = fromSelection ? Core().Masks().AddLayerMask(id, std::span<const uint8_t>(*selection))
@@ -173,12 +175,14 @@ AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
 }
 
 EngineMasks::MaskApplication LayerEdits::ApplyLayerMask(uint64_t id) {
+    EndHeldGestureOn(id);
     const EngineMasks::MaskApplication applied = Core().Masks().ApplyLayerMask(id);
     RefreshAndNotifyOnce();
     return applied;
 }
 
 bool LayerEdits::DeleteLayerMask(uint64_t id) {
+    EndHeldGestureOn(id);
     const bool deleted = Core().Masks().DeleteLayerMask(id);
     RefreshAndNotifyOnce();
     return deleted;
@@ -201,6 +205,7 @@ void LayerEdits::SetShownMask(std::optional<uint64_t> id) {
 std::optional<uint64_t> LayerEdits::ShownMask() const { return Core().Masks().ShownMask(); }
 
 bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
+    EndHeldGestureOn(id);
     const bool changed = Core().Masks().SetLayerMaskDisabled(id, !enabled);
     RefreshAndNotifyOnce();
     return changed;

@@ -93,16 +93,19 @@ void PaintEdits::ApplyGradient(const GradientParams& params) {
 }
 
 void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
+    EndHeldGesture();
     Core().Painting().FillActiveLayerOrSelection(color);
     RefreshAndNotifyOnce();
 }
 
 void PaintEdits::ClearActiveLayerSelectionAware(const Rgba& lockedColour) {
+    EndHeldGesture();
     Core().Painting().ClearActiveLayerSelectionAware(lockedColour);
     RefreshAndNotifyOnce();
 }
 
 bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
+    EndHeldGesture();
     const bool stroked = Core().Painting().StrokeSelection(color, width);
     if (stroked) RefreshAndNotifyOnce();
     return stroked;

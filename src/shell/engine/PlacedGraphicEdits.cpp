@@ -49,6 +49,7 @@ PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceLinkedSmartObject(const Prepar
 }
 
 PlacedGraphicConvertStatus PlacedGraphicEdits::ConvertLayerToSmartObject(uint64_t layerId) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicConvertStatus status = Core().PlacedGraphics().ConvertLayerToSmartObject(layerId);
     if (status == PlacedGraphicConvertStatus::Converted) RefreshAndNotifyOnce();
@@ -56,6 +57,7 @@ PlacedGraphicConvertStatus PlacedGraphicEdits::ConvertLayerToSmartObject(uint64_
 }
 
 PlacedGraphicRasterizeStatus PlacedGraphicEdits::RasterizePlacedGraphicLayer(uint64_t layerId) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicRasterizeStatus status = Core().PlacedGraphics().RasterizePlacedGraphicLayer(layerId);
     if (status == PlacedGraphicRasterizeStatus::Rasterized) RefreshAndNotifyOnce();
@@ -67,6 +69,7 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
                                                                             std::string_view fileName,
                                                                             const std::string& label, bool keepLink,
                                                                             const DecodedPlacedGraphicSource* decoded) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     const PlacedGraphicReplaceStatus status = Core().PlacedGraphics().ReplacePlacedGraphicContentsCore(
         layerId, sourceData, fileName, label, keepLink, decoded);
@@ -75,6 +78,7 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
 }
 
 void PlacedGraphicEdits::RasterizeLayer(uint64_t layerId) {
+    EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
     Core().Vectors().RasterizeLayer(layerId);
     RefreshAndNotifyOnce();

@@ -64,6 +64,7 @@ TransformOutcome TransformEdits::TransformActiveLayerLiquify(std::span<const Liq
 }
 
 bool TransformEdits::FlipActiveLayer(bool horizontal) {
+    EndHeldGesture();
     const uint64_t id = Core().LayerList().ActiveLayerId();
     const bool flipped = horizontal ? Core().Transforms().FlipLayerHorizontal(id, "Flip Layer Horizontal")
                                     : Core().Transforms().FlipLayerVertical(id, "Flip Layer Vertical");

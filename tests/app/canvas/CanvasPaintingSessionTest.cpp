@@ -1,6 +1,7 @@
 // An artist's painting session in the running window: strokes with the
 // stylus's tip and its eraser end, the Alt-click pick, and the names the
 // layers added get in the interface's language.
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -10,9 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "ai/AiAction.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/LayersPanel.h"
+#include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
@@ -21,6 +24,7 @@
 #include "shell/panels/HistoryRows.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -443,6 +447,155 @@ TEST_F(CanvasPaintingSessionTest, AStrokeHeldWhileItsDocumentGivesWayIsKeptAsASt
         Run("UndoCommand");
         EXPECT_TRUE(PaintedNowhere(Doc(), 30, c.y)) << "the stroke is undone whole";
         Run("RedoCommand");
+    }
+}
+
+// An edit of the painted pixels or of the whole canvas, reached by its key
+// or through a menu as its keyboard accelerator reaches it while the button
+// is still down, ends the stroke first: the stroke is one step with all it
+// painted, the edit the next, undo and redo take them back and give them
+// again in that order, and the rest of the drag paints nothing.
+TEST_F(CanvasPaintingSessionTest, AnEditOfThePixelsOrTheCanvasUnderAStrokeFollowsTheStrokesOwnStep) {
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        // The start of the history row the edit adds after the stroke's.
+        const char* step;
+        // Whether the edit holds, read on the painted layer, which has a
+        // grey row along y = 20 before the stroke.
+        std::function<bool(uint64_t painted)> holds;
+    };
+    const auto menu = [this](const char* key) {
+        return [this, key] {
+            QAction* action = test::FindMenuAction(runtime->Window(), key);
+            ASSERT_NE(action, nullptr) << key;
+            action->trigger();
+        };
+    };
+    // Inverted, the grey turns light; toned, it turns warm.
+    const auto inverted = [this](uint64_t painted) { return Pixel(painted, 60, 20) == (Rgba{191, 191, 191, 255}); };
+    const auto toned = [this](uint64_t painted) {
+        const Rgba pixel = Pixel(painted, 60, 20);
+        return pixel[0] > pixel[2] + 10;
+    };
+    const Case cases[] = {
+        {"cleared by its key", [this] { Chord(Qt::Key_Delete, Qt::NoModifier); }, "Clear",
+         [this](uint64_t painted) { return Pixel(painted, 60, 20)[3] == 0; }},
+        {"filled by its key", [this] { Chord(Qt::Key_F5, Qt::ShiftModifier); }, "Fill",
+         [this](uint64_t painted) { return Pixel(painted, 10, 45)[3] == 255; }},
+        {"an adjustment from the Image menu", menu("Ui.Invert"), "Filter: ", inverted},
+        {"a filter from the Filter menu", menu("Ui.Sepia"), "Filter: ", toned},
+        {"the last filter again by its key", [this] { Chord(Qt::Key_F, Qt::ControlModifier); }, "Filter: ", toned},
+        {"a mask added from the Layer menu", menu("Ui.AddLayerMask"), "Add Layer Mask",
+         [this](uint64_t painted) { return Doc().GetDocument().GetLayerById(painted)->Mask.has_value(); }},
+        {"the canvas turned from the Image menu", menu("Ui.Rotate180"), "Transform: Rotate",
+         [this](uint64_t painted) { return Pixel(painted, 119 - 60, 79 - 20)[3] == 255; }},
+    };
+    vm().Features().ColorsFeature().SetBrushColor(0xFF404040u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t painted = AddLayer();
+        FocusCanvas();
+        MouseStroke(20, 100, 20);
+        ASSERT_FALSE(c.holds(painted));
+        const int32_t steps = Steps().EntryCount();
+        Press(20, 60);
+        MoveHeld(40, 60);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        // A filter runs off the interface's thread.
+        ASSERT_TRUE(SpinUntil([&] {
+            QCoreApplication::processEvents();
+            return c.holds(painted);
+        }));
+        MoveHeld(100, 60);
+        Release(100, 60);
+        ASSERT_EQ(Steps().EntryCount(), steps + 2);
+        EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
+        const std::string edit = Steps().EntryDescription(steps + 1).value_or("");
+        EXPECT_TRUE(edit.starts_with(c.step)) << edit;
+        EXPECT_EQ(HistoryRows().size(), static_cast<size_t>(Steps().EntryCount()));
+
+        Run("UndoCommand");
+        EXPECT_FALSE(c.holds(painted)) << "the first undo takes back the edit";
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "and leaves the stroke";
+        EXPECT_EQ(Pixel(painted, 80, 60)[3], 0) << "the rest of the drag painted nothing";
+        Run("UndoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 0) << "the next undo takes back the stroke";
+        EXPECT_EQ(Pixel(painted, 60, 20)[3], 255) << "and nothing before it";
+        Run("RedoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "redo gives the stroke back";
+        Run("RedoCommand");
+        EXPECT_TRUE(c.holds(painted)) << "and then the edit";
+    }
+}
+
+// A script run or an assistant's action while a stroke is held, one that
+// deletes or leaves the painted layer, ends the stroke before it
+// changes anything: the stroke is its own step before theirs, the rest of
+// the drag paints nothing, and undo takes the stroke back whole.
+TEST_F(CanvasPaintingSessionTest, AScriptOrAnAssistantUnderAStrokeFollowsTheStrokesOwnStep) {
+    vm().FindCommand("OpenScriptPanelCommand")->Execute({});
+    Settle();
+    ScriptView* script = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* view = top->findChild<ScriptView*>(); view && top->isVisible()) script = view;
+    ASSERT_NE(script, nullptr);
+    const auto run = [this, script](const char* text) {
+        return [this, script, text] {
+            script->findChild<QPlainTextEdit*>("ScriptEditor")->setPlainText(QString::fromUtf8(text));
+            ClickWidget(script->findChild<QPushButton*>("RunScriptButton"), QPoint(4, 4));
+            ASSERT_TRUE(SpinUntil([&] {
+                QCoreApplication::processEvents();
+                return !script->ViewModel().IsBusy();
+            }));
+            EXPECT_EQ(script->ViewModel().LastError(), "");
+        };
+    };
+    // As the assistant's panel applies a tool call.
+    const auto assist = [this](AiActionRecord action) {
+        return [this, action] {
+            engine().ApplyAssistantAction(action);
+            Settle();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        // Whether the change holds for the painted layer.
+        std::function<bool(uint64_t painted)> holds;
+    };
+    const auto left = [this](uint64_t painted) { return engine().ActiveLayerId() != painted; };
+    const Case cases[] = {
+        {"a script makes another layer active", run("select_layer Below"), left},
+        {"a script adds a layer and paints it", run("layer Added\ncolor #ff0000\nrect 0,0 10,10"), left},
+        {"the assistant deletes the layer", assist(AiAction::DeleteLayer{"Painted"}),
+         [this](uint64_t painted) { return Doc().GetDocument().GetLayerById(painted) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine().RenameLayer(AddLayer(), "Below");
+        const uint64_t painted = AddLayer();
+        engine().RenameLayer(painted, "Painted");
+        FocusCanvas();
+        const int32_t steps = Steps().EntryCount();
+        Press(20, 60);
+        MoveHeld(40, 60);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        ASSERT_TRUE(c.holds(painted));
+        MoveHeld(100, 60);
+        Release(100, 60);
+        EXPECT_TRUE(PaintedNowhere(Doc(), 80, 60)) << "the rest of the drag paints on no layer";
+        ASSERT_GT(Steps().EntryCount(), steps);
+        EXPECT_EQ(Steps().EntryDescription(steps).value_or(""), "Brush Stroke (Default)");
+        EXPECT_EQ(HistoryRows().size(), static_cast<size_t>(Steps().EntryCount()));
+        for (int32_t i = steps + 1; i < Steps().EntryCount(); ++i) Run("UndoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255) << "undoing the change leaves the stroke";
+        Run("UndoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 0) << "the stroke's own step takes it back whole";
+        Run("RedoCommand");
+        EXPECT_EQ(Pixel(painted, 30, 60)[3], 255);
+        // The next case paints on a layer of its own.
+        engine().RenameLayer(painted, "Painted before");
     }
 }
 
