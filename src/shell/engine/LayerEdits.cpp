@@ -40,7 +40,6 @@ void LayerEdits::DeleteLayer(uint64_t id) {
 }
 
 bool LayerEdits::DeleteLayers(std::span<const uint64_t> ids) {
-    EndHeldGesture();
     const Document& document = Core().GetDocument();
     size_t removing = 0;
     for (const uint64_t id : ChosenLayers::Outermost(document, ids)) {
