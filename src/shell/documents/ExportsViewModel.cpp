@@ -227,8 +227,8 @@ Task<> ExportsViewModel::QuickExportPngAsync() {
     }
     Context().Preferences().LastExportDirectory = folder;
     Context().SavePreferences();
-    SetStatusMessage(I18n::T("Code.Status.QuickExported01PxPNGTo2", std::to_string(width), std::to_string(height),
-                             fs::path(path).filename().string()));
+    SetStatusMessage(
+        I18n::T("Code.Status.QuickExported01PxPNGTo2", std::to_string(width), std::to_string(height), path));
 }
 
 Task<> ExportsViewModel::GenerateAssetsAsync() {

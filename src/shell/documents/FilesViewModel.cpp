@@ -680,7 +680,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
-        SetStatusMessage(I18n::T("Code.Status.Saved0", label));
+        SetStatusMessage(I18n::T("Code.Status.Saved0To1", label, path));
         Options().SavedTitleChanged();
         recoveryDrafts_->ClearDraftAfterSave(Context().TabOf(service.get()).get());
     }
@@ -751,7 +751,7 @@ Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServ
     const SaveOutcome outcome = WriteWithGuards(*service, target, nullptr);
     if (outcome == SaveOutcome::Saved) {
         FinishSaveBookkeeping(*service, target, true, "ZAMO", false);
-        SetStatusMessage(I18n::T("Code.Status.SavedAsZAMOLayersAndEffectsPreserved0", FileName(target)));
+        SetStatusMessage(I18n::T("Code.Status.SavedAsZAMOLayersAndEffectsPreserved0", target));
     }
     co_return outcome;
 }
@@ -760,11 +760,11 @@ void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::st
                                            const std::string& label, bool asCopy) {
     RememberRecentFile(path);
     if (asCopy) {
-        SetStatusMessage(I18n::T("Code.Status.CopiedTo0", label));
+        SetStatusMessage(I18n::T("Code.Status.CopiedTo01", label, path));
     } else {
         const auto tab = Context().TabOf(&service);
         if (adoptPath && tab) tab->SetFilePath(path);
-        SetStatusMessage(I18n::T("Code.Status.Saved0", label));
+        SetStatusMessage(I18n::T("Code.Status.Saved0To1", label, path));
         recoveryDrafts_->ClearDraftAfterSave(tab.get());
     }
     Options().SavedTitleChanged();

@@ -225,7 +225,8 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
 
     RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO to " + PathOf("round.zamo"); }))
+        << vm().StatusMessage();
     EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
     EXPECT_FALSE(tab->IsDirty());
     auto* pane = runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
@@ -268,7 +269,8 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     // The list of losses, the check box and the three answers all show.
     EXPECT_EQ(LayoutFaults(WaitForWindow("FlatSaveWarningView")), std::vector<std::string>{});
     ClickButton("FlatSaveWarningView", "ContinueButton");
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved PNG to " + PathOf("flat.png"); }))
+        << vm().StatusMessage();
     EXPECT_TRUE(tab->IsDirty());
     const auto bytes = ReadFileBytes(PathOf("flat.png"), 1 << 20);
     ASSERT_GT(bytes.size(), 25u);
@@ -299,7 +301,8 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
     auto tab = NewPaintedDocument();
     RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("undone.zamo"));
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO to " + PathOf("undone.zamo"); }))
+        << vm().StatusMessage();
     QWidget* window = runtime_->Window();
     auto* pane = window->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
     ASSERT_NE(pane, nullptr);
@@ -491,7 +494,8 @@ TEST_F(DocumentFilesUiTest, TheRecoveryPromptShowsTheDraftsAgeAndTheRecoveredDoc
     auto tab = NewPaintedDocument();
     RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("kept.zamo"));
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO to " + PathOf("kept.zamo"); }))
+        << vm().StatusMessage();
     Paint(*tab);
     DocumentRecoveryService& recovery = vm().Features().FilesFeature().Recovery().RecoveryService();
     ASSERT_TRUE(recovery.SaveRecoverySnapshot(tab));
@@ -662,7 +666,8 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     std::ofstream(PathOf("over.zamo")) << "old";
     tab->SetFilePath(PathOf("over.zamo"));
     vm().Features().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO to " + PathOf("over.zamo"); }))
+        << vm().StatusMessage();
     EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
     EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
     SaveSettingsStorage::Save(SaveSettingsData{});

@@ -298,7 +298,7 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     const std::string path = PathOf("poster.zamo");
     host_.SavePaths.push_back(path);
     Run(vm_->Features().FilesFeature().SaveDocument());
-    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO to " + path);
     EXPECT_EQ(tab->FilePath(), path);
     EXPECT_FALSE(tab->IsDirty());
     EXPECT_EQ(vm_->Title(), "poster.zamo @ 100%");
@@ -347,7 +347,7 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG to " + path);
     EXPECT_EQ(tab->FilePath(), path);
     EXPECT_TRUE(tab->IsDirty());
 }
@@ -361,7 +361,7 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG to " + path);
     EXPECT_TRUE(host_.FlatRequests.empty());
     const std::string first = test::ReadText(path);
 
@@ -381,7 +381,7 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     Paint(service, 3, 3, {9, 9, 9, 255});
     Run(vm_->Features().FilesFeature().SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
-    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG to " + path);
 }
 
 TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
@@ -394,7 +394,7 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     host_.FormatOptions.push_back(grey);
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG to " + path);
     // A grey PNG holds no alpha and no colour: the warning said so, the tab
     // takes the file, and the transparent, coloured canvas it came from stays
     // unsaved.
@@ -517,7 +517,32 @@ TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheCho
     EXPECT_TRUE(fs::exists(PathOf("pic.durv")));
     EXPECT_EQ(tab->FilePath(), PathOf("pic.durv"));
     EXPECT_FALSE(tab->IsDirty());
-    EXPECT_EQ(vm_->StatusMessage(), "Saved as ZAMO \u2014 layers and effects preserved (pic.durv)");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved as ZAMO \u2014 layers and effects preserved (" + PathOf("pic.durv") + ")");
+}
+
+// After a save or a copy the status line says where the file went, in the
+// language of the interface.
+TEST_F(DocumentFilesTest, SaveAndCopyTellWhereTheFileWentInTheInterfacesLanguage) {
+    struct Case {
+        const char* Language;
+        const char* Saved;
+        const char* Copied;
+    };
+    for (const Case& c : {Case{"en", "Saved ZAMO to ", "Copied to ZAMO: "},
+                          Case{"de", "ZAMO gespeichert unter ", "Kopiert nach ZAMO: "}}) {
+        SCOPED_TRACE(c.Language);
+        i18n_.SetLanguage(c.Language);
+        OpenTab();
+        const std::string saved = PathOf(std::string(c.Language) + ".zamo");
+        host_.SavePaths.push_back(saved);
+        Run(vm_->Features().FilesFeature().SaveDocument());
+        EXPECT_EQ(vm_->StatusMessage(), c.Saved + saved);
+        const std::string copy = PathOf(std::string(c.Language) + "-copy.zamo");
+        host_.SavePaths.push_back(copy);
+        Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
+        EXPECT_EQ(vm_->StatusMessage(), c.Copied + copy);
+    }
+    i18n_.SetLanguage("en");
 }
 
 TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
@@ -525,7 +550,7 @@ TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
     host_.SavePaths.push_back(PathOf("copy.zamo"));
     Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
     EXPECT_TRUE(fs::exists(PathOf("copy.zamo")));
-    EXPECT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
+    EXPECT_EQ(vm_->StatusMessage(), "Copied to ZAMO: " + PathOf("copy.zamo"));
     EXPECT_EQ(tab->FilePath(), PathOf("work.zamo"));
     EXPECT_TRUE(tab->IsDirty());
 }
@@ -540,7 +565,7 @@ TEST_F(DocumentFilesTest, ACopyLeavesTheStepTheTabsOwnFileHolds) {
     tab->Engine()->AddLayer("Edit");
     host_.SavePaths.push_back(PathOf("copy.zamo"));
     Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
-    ASSERT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
+    ASSERT_EQ(vm_->StatusMessage(), "Copied to ZAMO: " + PathOf("copy.zamo"));
     EXPECT_TRUE(tab->IsDirty());
     tab->Engine()->Undo();
     EXPECT_FALSE(tab->IsDirty()) << "back at the step work.zamo holds";
@@ -784,7 +809,7 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
     const std::string path = (folder_.Path() / "small" / "doc.zamo").string();
     host_.SavePaths.push_back(path);
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
-    ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO to " + path);
     const std::string saved = test::ReadText(path);
 
     struct Case {

@@ -174,7 +174,7 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     Open(6, 4, "a/b.");
     AtomicWriteFile(folder_ / "a_b.png", std::vector<uint8_t>{1});
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 6\u00d74 px PNG to a_b (2).png.");
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 6\u00d74 px PNG to " + (folder_ / "a_b (2).png").string() + ".");
     EXPECT_EQ(ReadFileBytes(folder_ / "a_b.png", 10), std::vector<uint8_t>{1});
     EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "a_b (2).png", 1 << 20), "x.png")->Width, 6u);
     EXPECT_EQ(vm_->Features().FilesFeature().Exports().LastExportDirectory(), folder_.string());
@@ -186,10 +186,17 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     vm_->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(opened, (folder_ / "holiday.psd").string()));
     vm_->Tabs().OnActiveDocumentChanged();
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to holiday.png.");
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 5\u00d73 px PNG to " + (folder_ / "holiday.png").string() + ".");
     Open(2, 2, "sketch");
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
-    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to sketch.png.");
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to " + (folder_ / "sketch.png").string() + ".");
+    // The status names where the file went in the interface's language.
+    i18n_.SetLanguage("de");
+    Open(3, 2, "Skizze");
+    Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(),
+              "PNG mit 3\u00d72 px schnell nach " + (folder_ / "Skizze.png").string() + " exportiert.");
+    i18n_.SetLanguage("en");
 
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
@@ -219,7 +226,7 @@ TEST_F(ExportsTest, QuickExportKeepsThePhotosMetadataAsSavingDoes) {
     MutableEngine(service).Files().OpenImage(fs::path(ZAMO_TEST_DATA_DIR) / "io/metadata/camera.jpg");
     MutableEngine(service).MutableDocument().Modified = true;
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
-    ASSERT_EQ(vm_->StatusMessage(), "Quick exported 4\u00d76 px PNG to camera.png.");
+    ASSERT_EQ(vm_->StatusMessage(), "Quick exported 4\u00d76 px PNG to " + (folder_ / "camera.png").string() + ".");
     EXPECT_TRUE(service->Document().Modified);
     std::vector<fs::path> written;
     for (const auto& entry : fs::directory_iterator(folder_)) written.push_back(entry.path().filename());

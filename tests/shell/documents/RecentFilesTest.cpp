@@ -355,7 +355,7 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     ASSERT_EQ(service_->Entries().front(), copy);
     vm_->Features().FilesFeature().SaveDocument();
     ui_.RunPending();
-    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO to " + path);
     EXPECT_EQ(service_->Entries().front(), path);
     fs::remove_all(folder);
 }
