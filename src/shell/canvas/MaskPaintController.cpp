@@ -22,7 +22,7 @@ std::optional<uint64_t> MaskPaintController::MaskTarget(EngineService& engine) {
     // acts, its mask, as soon as it has one.
     const Layer* active = engine.Document().GetLayerById(activeId);
     if (!active || !active->Adjustment || !active->Mask) return std::nullopt;
-    engine.SetEditingMask(activeId);
+    engine.EditMaskForStroke(activeId);
     if (engine.EditingMask() != activeId) return std::nullopt;
     return activeId;
 }

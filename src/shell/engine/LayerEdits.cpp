@@ -189,6 +189,15 @@ bool LayerEdits::DeleteLayerMask(uint64_t id) {
 
 void LayerEdits::SetEditingMask(std::optional<uint64_t> id) {
     if (Core().Masks().EditingMask() == id) return;
+    EndHeldGesture();
+    ChangeEditingMask(id);
+}
+
+void LayerEdits::EditMaskForStroke(uint64_t id) {
+    if (Core().Masks().EditingMask() != id) ChangeEditingMask(id);
+}
+
+void LayerEdits::ChangeEditingMask(std::optional<uint64_t> id) {
     Core().Masks().SetEditingMask(id);
     RefreshAndNotify();
 }

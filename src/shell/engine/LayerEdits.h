@@ -81,8 +81,12 @@ public:
     EngineMasks::MaskApplication ApplyLayerMask(uint64_t id);
     bool DeleteLayerMask(uint64_t id);
     // The layer whose mask the brush and the eraser paint instead of its
-    // pixels; none ends it. Raises Changed when it changes.
+    // pixels; none ends it. Raises Changed when it changes. A stroke still
+    // held ends first as its own step: it paints what it began on.
     void SetEditingMask(std::optional<uint64_t> id);
+    // The same for the stroke that is starting on the mask of the active
+    // adjustment layer: no stroke is held yet to end.
+    void EditMaskForStroke(uint64_t id);
     // None once that layer or its mask is gone.
     std::optional<uint64_t> EditingMask() const;
     // The layer whose mask the canvas shows alone in place of the image.
@@ -156,6 +160,7 @@ private:
     void EndHeldGestureOn(uint64_t id);
     void EndHeldGestureLeaving(uint64_t id);
     void EndHeldGestureBeforeHiding(uint64_t id, bool visible);
+    void ChangeEditingMask(std::optional<uint64_t> id);
 };
 
 }  // namespace zamo

@@ -148,6 +148,9 @@ public:
     // non-raster layer) and returns false. allowLockedIfNewLayer lets every
     // existing layer pass.
     bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) override;
+    void RememberAppliedFilter(std::string filterId, std::shared_ptr<const JsonValue> parameters) override {
+        RememberLastFilter({std::move(filterId), std::move(parameters), true, nullptr});
+    }
 
 private:
     // The filter last applied and its parameters (none: its defaults), and

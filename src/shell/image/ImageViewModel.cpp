@@ -165,7 +165,8 @@ void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
 // ---- Filters and modes ----
 
 bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
-    if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) return false;
+    IFilterTarget& filters = Context().Get<IFilterTarget>();
+    if (!filters.CheckCanEditActiveRasterLayer(false)) return false;
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     try {
@@ -174,6 +175,8 @@ bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
         SetStatusMessage(error.what());
         return false;
     }
+    // Ctrl+F runs a one-click adjustment again as it runs any filter.
+    filters.RememberAppliedFilter(filterId, nullptr);
     SetStatusMessage(I18n::T("Code.Status.Applied0", filterId));
     return true;
 }

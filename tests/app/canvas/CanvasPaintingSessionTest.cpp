@@ -320,6 +320,8 @@ TEST_F(CanvasPaintingSessionTest, AChangeToTheLayersUnderAStrokeFollowsTheStroke
         const char* step;
         // Whether the change holds.
         std::function<bool(uint64_t painted, uint64_t other)> holds;
+        // What the painted layer has before the stroke, when the change needs it.
+        std::function<void(uint64_t painted)> prepare = nullptr;
     };
     const auto position = [this](uint64_t id) { return Doc().GetDocument().LayerIndexById(id); };
     const Case cases[] = {
@@ -348,11 +350,21 @@ TEST_F(CanvasPaintingSessionTest, AChangeToTheLayersUnderAStrokeFollowsTheStroke
          }},
         {"moved down", [this](uint64_t, uint64_t) { LayersButton("MoveLayerDownButton")->click(); },
          "Move Layer: ", [position](uint64_t painted, uint64_t other) { return position(painted) < position(other); }},
+        {"its mask picked for the brush",
+         [this](uint64_t painted, uint64_t) {
+             QWidget* mask = Row(painted)->findChild<QWidget*>("LayerMaskThumbnail");
+             ASSERT_NE(mask, nullptr);
+             ClickWidget(mask, mask->rect().center());
+         },
+         nullptr, [this](uint64_t painted, uint64_t) { return engine().EditingMask() == painted; },
+         [this](uint64_t painted) { engine().AddLayerMask(painted); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const uint64_t other = AddLayer();
         const uint64_t painted = AddLayer();
+        if (c.prepare) c.prepare(painted);
+        Settle();
         ASSERT_FALSE(c.holds(painted, other));
         FocusCanvas();
         const int32_t steps = Steps().EntryCount();

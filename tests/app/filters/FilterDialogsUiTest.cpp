@@ -28,6 +28,7 @@
 #include "app/AppTestEnvironment.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/CanvasView.h"
 #include "app/color/ColorSwatchButton.h"
 #include "app/filters/AdjustmentLayerDialogView.h"
@@ -43,6 +44,7 @@
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"
 #include "engine/Engine.h"
+#include "filter/FilterOps.h"
 #include "io/psd/PsdAdjustments.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
@@ -162,6 +164,21 @@ protected:
         const JsonValue values = ParseJson(parameters);
         MutableEngine(copy).Filters().ApplyFilter(id, &values);
         return MutableEngine(copy).MutableDocument().ActiveLayerRef()->Pixels.Bytes();
+    }
+    // No key acts on the window while the start-up splash covers it.
+    bool SplashGone() {
+        return SpinUntil([&] {
+            const auto* splash = runtime_->Window()->findChild<SplashScreenOverlay*>();
+            return !splash || !splash->isVisible();
+        });
+    }
+    // Ctrl+F typed on the canvas of the active window.
+    void PressCtrlF(CanvasView& canvas) {
+        runtime_->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime_->Window());
+        canvas.setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(&canvas, Qt::Key_F, Qt::ControlModifier);
     }
     // Runs the menu item once the command may run again.
     void Trigger(const char* command, const char* parameter = nullptr) {
@@ -1126,18 +1143,8 @@ TEST_F(FilterDialogsUiTest, RepeatLastFilterRunsTheDialogsSettingsAgainInsideThe
     EXPECT_FALSE(repeat->isEnabled()) << "no filter applied yet";
     CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
     ASSERT_NE(canvas, nullptr);
-    const auto pressCtrlF = [&] {
-        runtime_->Window()->activateWindow();
-        QApplication::setActiveWindow(runtime_->Window());
-        canvas->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClick(canvas, Qt::Key_F, Qt::ControlModifier);
-    };
-    // No key acts on the window while the start-up splash covers it.
-    ASSERT_TRUE(SpinUntil([&] {
-        const auto* splash = runtime_->Window()->findChild<SplashScreenOverlay*>();
-        return !splash || !splash->isVisible();
-    }));
+    const auto pressCtrlF = [&] { PressCtrlF(*canvas); };
+    ASSERT_TRUE(SplashGone());
     pressCtrlF();
     QTest::qWait(100);
     EXPECT_EQ(Engine().HistoryLen(), entries_);
@@ -1196,6 +1203,57 @@ TEST_F(FilterDialogsUiTest, RepeatLastFilterRunsTheDialogsSettingsAgainInsideThe
     repeat->trigger();
     ASSERT_TRUE(SpinUntil(repeated));
     EXPECT_EQ(wrongByte(Pixels()), "");
+}
+
+// A one-click adjustment from the Image menu is the last filter too: Ctrl+F
+// runs it again, without a dialog, inside the selection as it is now, as one
+// step of its own that one undo takes back.
+TEST_F(FilterDialogsUiTest, CtrlFRepeatsAOneClickAdjustmentInsideTheSelection) {
+    ASSERT_TRUE(homeIsSet);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SplashGone());
+    // Columns from the left for the menu's run, from the right for the repeat,
+    // overlapping across both halves.
+    const auto columns = [](int from, int to) {
+        std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = from; x < to; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+        return mask;
+    };
+    const std::vector<uint8_t> repeatIn = columns(W / 3, W);
+    // The step the history stands at: an undone step stays for redo until
+    // the next edit replaces it.
+    const auto step = [&] { return Engine().Engine().GetDocument().History.Current(); };
+    const struct {
+        const char* Key;
+        const char* Filter;
+    } cases[] = {{"Ui.Invert", "invert"}, {"Ui.AutoContrast", "auto_contrast"}, {"Ui.AutoColor", "auto_color"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        Engine().SetSelectionMask(columns(0, 2 * W / 3));
+        QAction* action = test::FindMenuAction(runtime_->Window(), c.Key);
+        ASSERT_NE(action, nullptr);
+        const int32_t entries = step();
+        action->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(step(), entries + 1);
+        const std::vector<uint8_t> once = Pixels();
+
+        Engine().SetSelectionMask(repeatIn);
+        PressCtrlF(*canvas);
+        ASSERT_TRUE(SpinUntil([&] { return step() == entries + 2 && !vm().Features().AiBusy().IsAiBusy(); }))
+            << vm().StatusMessage();
+        auto expected = Layer::WithPixels("expected", W, H, once, LayerType::Raster);
+        FilterOps::ApplyFilterMasked(*expected, c.Filter, repeatIn, nullptr);
+        EXPECT_NE(expected->Pixels.Bytes(), once);
+        EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
+
+        Engine().Undo();
+        EXPECT_EQ(Pixels(), once) << "one undo takes the repeat back whole";
+        Engine().Undo();
+        ASSERT_EQ(Pixels(), original_) << "the next case starts from the original";
+    }
 }
 
 // A number typed past either end of a box's range ends at that end, with
