@@ -23,6 +23,15 @@ std::vector<uint64_t> Outermost(const Document& doc, std::span<const uint64_t> i
     return outermost;
 }
 
+size_t RemovedCount(const Document& doc, std::span<const uint64_t> ids) {
+    size_t removed = 0;
+    for (const uint64_t id : Outermost(doc, ids)) {
+        const auto [first, end] = doc.SubtreeRange(id);
+        removed += static_cast<size_t>(end - first);
+    }
+    return removed;
+}
+
 bool Delete(Document& doc, std::span<const uint64_t> ids) {
     doc.ValidateLayerHierarchy();
     if (ids.empty()) return false;

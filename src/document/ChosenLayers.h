@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -15,6 +16,10 @@ namespace ChosenLayers {
 // without those that lie inside another of them: a group takes its layers
 // along.
 std::vector<uint64_t> Outermost(const Document& doc, std::span<const uint64_t> ids);
+
+// How many layers Delete would take away: each outermost chosen layer with
+// its subtree.
+size_t RemovedCount(const Document& doc, std::span<const uint64_t> ids);
 
 // Removes each layer with its subtree as one entry ("Delete Layer: " + name
 // for one layer, "Delete Layers" for several); the active layer, when

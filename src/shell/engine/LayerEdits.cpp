@@ -41,11 +41,7 @@ void LayerEdits::DeleteLayer(uint64_t id) {
 
 bool LayerEdits::DeleteLayers(std::span<const uint64_t> ids) {
     const Document& document = Core().GetDocument();
-    size_t removing = 0;
-    for (const uint64_t id : ChosenLayers::Outermost(document, ids)) {
-        const auto [first, end] = document.SubtreeRange(id);
-        removing += static_cast<size_t>(end - first);
-    }
+    const size_t removing = ChosenLayers::RemovedCount(document, ids);
     if (removing == 0 || removing >= document.Layers.size()) return false;
     EndHeldGesture();
     Core().LayerList().DeleteLayers(ids);
