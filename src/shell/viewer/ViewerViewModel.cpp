@@ -637,7 +637,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     const std::string target = loadedPath_;
     std::string error;
-    std::string backupName;
+    std::string backupPath;
     try {
         // A file the user made read-only is left as it is, before a backup
         // of it is taken.
@@ -654,7 +654,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         const std::vector<uint8_t> bytes = ImageMetadataCarry::CarryOver(
             target, ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options), ext,
             {pixels_->Width, pixels_->Height, turns_.Reoriented()});
-        backupName = fs::path(CreateVersionedBackup(target)).filename().string();
+        backupPath = CreateVersionedBackup(target);
         // A temporary file beside the image, renamed over it: the image keeps
         // its permissions, and a failed write leaves it whole.
         AtomicWriteFile(target, bytes);
@@ -669,10 +669,13 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
-    SetStatusText(I18n::English("Viewer.SavedWithBackup", fs::path(target).filename().string(), backupName));
+    // Full paths: the backup sits in a folder of its own, under a name that
+    // may have a counter.
+    SetStatusText(
+        I18n::English("Viewer.SavedWithBackup", fs::absolute(target).string(), fs::absolute(backupPath).string()));
     if (showConfirmation) {
         std::string title = I18n::English("Viewer.Saved");
-        std::string message = I18n::English("Viewer.ChangesSavedBackedUp", backupName);
+        std::string message = I18n::English("Viewer.ChangesSavedBackedUp", fs::path(backupPath).filename().string());
         co_await Notice(std::move(title), std::move(message));
         if (alive.expired()) co_return true;
     }

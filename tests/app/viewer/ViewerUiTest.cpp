@@ -140,7 +140,9 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
 
     Child<QPushButton>(window, "SaveQuickEditsButton")->click();
     ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
-    EXPECT_EQ(Status(window), "Saved photo.png (backup: photo.png)");
+    // Where the image and its backup are, in full.
+    EXPECT_EQ(Status(window),
+              "Saved " + path + " (backup: " + (folder.Path() / "_backup" / "photo.png").string() + ")");
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
     const RgbaImage saved = ImageCodecs::LoadRgbaFromPath(path);
@@ -679,7 +681,8 @@ TEST_F(ViewerUiTest, TheViewerAndItsBatchDialogSpeakGerman) {
     }
     Child<QPushButton>(window, "SaveQuickEditsButton")->click();
     ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
-    EXPECT_EQ(Status(window), "photo.png gespeichert (Sicherung: photo.png)");
+    EXPECT_EQ(Status(window),
+              path + " gespeichert (Sicherung: " + (folder.Path() / "_backup" / "photo.png").string() + ")");
     QStringList notice;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == "MessageDialog") {

@@ -340,7 +340,8 @@ TEST_F(Viewer, SavesKeepEveryEarlierVersionInTheBackupFolder) {
     EXPECT_EQ(folder.Read("_backup/photo_002.jpg"), versions[2]);
     EXPECT_EQ(folder.Read("_backup/photo_001.jpg"), versions[3]);
     EXPECT_FALSE(fs::exists(folder.Path() / "_backup" / "photo_003.jpg"));
-    EXPECT_EQ(vm->StatusText(), "Saved photo.jpg (backup: photo_001.jpg)");
+    EXPECT_EQ(vm->StatusText(),
+              "Saved " + path + " (backup: " + (folder.Path() / "_backup" / "photo_001.jpg").string() + ")");
     EXPECT_EQ(notices,
               (std::vector<std::string>{"Saved|Changes saved. Original file backed up to '_backup/photo.jpg'."}));
     // The rewritten image keeps its owner-only permissions.
