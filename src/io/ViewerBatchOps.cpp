@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "core/Errors.h"
@@ -90,6 +91,52 @@ private:
     std::vector<fs::path> copies_;
     std::vector<fs::path> made_;
 };
+
+fs::path OutputOf(const fs::path& path, const BatchTransformConfig& config, const fs::path& outputFolder) {
+    return outputFolder / (path.stem().string() + ResolveExtension(config.OutputFormat, path.extension().string()));
+}
+
+// Why the output of one input may not be written, known from names alone.
+// `written` holds the outputs this run wrote: a second input mapping to the
+// same name is refused even when overwriting is allowed, so no file's result
+// is lost. `inputs` are the run's inputs: an output landing on another one
+// (photo.jpg converted to PNG beside photo.png) would take it before its turn.
+std::optional<std::string> OutputRefusal(const fs::path& output, bool sameFile, const BatchTransformConfig& config,
+                                         const std::set<std::string>& inputs, const std::set<std::string>& written) {
+    const std::string key = FullPath(output);
+    const bool exists = fs::exists(output);
+    // An original edited in place is replaced only when a copy of it is kept
+    // or replacing was asked for: with neither, it would be gone without the
+    // user having said so.
+    const bool mayReplace = config.OverwriteExisting || (sameFile && config.BackupOriginals);
+    if ((exists && !mayReplace) || written.count(key)) return "Output file already exists: " + output.string();
+    if (!sameFile && inputs.count(key)) return "Output would replace another selected file: " + output.string();
+    // The rename that installs an output would replace a file whatever its
+    // mode: one the user made read-only is left as it is, without a backup.
+    if (exists && IsReadOnlyFile(output)) return output.string() + " is read-only, so it was not replaced";
+    return std::nullopt;
+}
+
+bool LacksPassword(const BatchTransformConfig& config) {
+    return config.OutputFormat == 11 && IsNullOrWhiteSpace(config.EncryptionPassword);
+}
+
+// Whether some input of the run gets an output written into the folder:
+// missing inputs, inputs already as asked, outputs refused by name and an
+// encrypted output without a password write nothing there.
+bool WritesIntoFolder(const std::vector<fs::path>& paths, const BatchTransformConfig& config,
+                      const fs::path& outputFolder, const std::set<std::string>& inputs) {
+    if (LacksPassword(config)) return false;
+    return std::any_of(paths.begin(), paths.end(), [&](const fs::path& path) {
+        if (!fs::exists(path)) return false;
+        const fs::path output = OutputOf(path, config, outputFolder);
+        const bool sameFile = FullPath(path) == FullPath(output);
+        if (sameFile && !HasEffectiveTransform(config)) return false;
+        // Before the first writer nothing was written, so no earlier output
+        // can refuse this one.
+        return !OutputRefusal(output, sameFile, config, inputs, {});
+    });
+}
 
 }  // namespace
 
@@ -267,18 +314,15 @@ void WriteOutputAtomically(const fs::path& path, std::span<const uint8_t> bytes,
 BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const BatchTransformConfig& config,
                                     const fs::path& outputFolder, const BatchProgress& progress, std::stop_token stop) {
     fs::create_directories(outputFolder);
-    // The write would fail for every file, or, with all rights, go where the
-    // user said nothing may: stop before any backup is made.
-    if (IsReadOnlyFolder(outputFolder)) throw ZamoException("The output folder is read-only: " + outputFolder.string());
+    std::set<std::string> inputs, written;
+    for (const fs::path& path : paths) inputs.insert(FullPath(path));
+    // A write there would fail for every file, or, with all rights, go where
+    // the user said nothing may: stop before any backup is made. A run that
+    // writes nothing there has no reason to stop.
+    if (IsReadOnlyFolder(outputFolder) && WritesIntoFolder(paths, config, outputFolder, inputs))
+        throw ZamoException("The output folder is read-only: " + outputFolder.string());
     BatchOperationResult result;
     result.Total = static_cast<int32_t>(paths.size());
-    // Outputs this batch wrote: a second input mapping to the same name is
-    // refused even when overwriting is allowed, so no file's result is lost.
-    std::set<std::string> written;
-    // No output lands on another file of the list (photo.jpg converted to
-    // PNG beside photo.png): that input would be gone before its turn.
-    std::set<std::string> inputs;
-    for (const fs::path& path : paths) inputs.insert(FullPath(path));
     for (size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
         const fs::path& path = paths[i];
         const std::string name = path.filename().string();
@@ -286,9 +330,7 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
             if (!fs::exists(path)) {
                 Record(result, name, "File not found.");
             } else {
-                const fs::path output =
-                    outputFolder /
-                    (path.stem().string() + ResolveExtension(config.OutputFormat, path.extension().string()));
+                const fs::path output = OutputOf(path, config, outputFolder);
                 const bool sameFile = FullPath(path) == FullPath(output);
                 if (sameFile && !HasEffectiveTransform(config)) {
                     ++result.Succeeded;
@@ -326,23 +368,12 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                     else if (config.Sepia)
                         ApplySepia(img.Rgba);
 
-                    const std::string outputKey = FullPath(output);
+                    if (const auto refusal = OutputRefusal(output, sameFile, config, inputs, written))
+                        throw ZamoException(*refusal);
                     const bool exists = fs::exists(output);
-                    // An original edited in place is replaced only when a copy of it
-                    // is kept or replacing was asked for: with neither, it would be
-                    // gone without the user having said so.
-                    const bool mayReplace = config.OverwriteExisting || (sameFile && config.BackupOriginals);
-                    if ((exists && !mayReplace) || written.count(outputKey))
-                        throw ZamoException("Output file already exists: " + output.string());
-                    if (!sameFile && inputs.count(outputKey))
-                        throw ZamoException("Output would replace another selected file: " + output.string());
-                    // The rename below would replace a file whatever its mode: one
-                    // the user made read-only is left as it is, without a backup.
-                    if (exists && IsReadOnlyFile(output))
-                        throw ZamoException(output.string() + " is read-only, so it was not replaced");
                     std::vector<uint8_t> bytes;
                     if (config.OutputFormat == 11) {
-                        if (IsNullOrWhiteSpace(config.EncryptionPassword))
+                        if (LacksPassword(config))
                             throw ArgumentError("An encryption password is required for ZAMO encrypted output.",
                                                 "config");
                         bytes =
@@ -369,7 +400,7 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                         backups.TakeBack();
                         throw;
                     }
-                    written.insert(outputKey);
+                    written.insert(FullPath(output));
                     ++result.Succeeded;
                 }
             }

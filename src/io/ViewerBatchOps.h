@@ -76,7 +76,9 @@ std::string GenerateNewName(const std::filesystem::path& path, const RenamePatte
 // requested: the files done so far are complete, the others untouched.
 // A file whose rename or output fails keeps no backup copy: the original is
 // as it was. BatchTransform never writes over another file of its list, and
-// ends at once, touching nothing, when the output folder is read-only.
+// ends at once, touching nothing, when the output folder is read-only and
+// some file of the list would get an output there (a run whose files are all
+// missing, already as asked or refused by name goes through).
 BatchOperationResult BatchRename(const std::vector<std::filesystem::path>& paths, const RenamePattern& pattern,
                                  bool backup, const BatchProgress& progress = {}, std::stop_token stop = {});
 

@@ -143,6 +143,15 @@ TEST(ViewerBatchOps, Adjustments) {
     EXPECT_EQ(ClampByte(300), 255);
 }
 
+// Files of the folder and its subfolders, by relative path.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class BatchFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -430,15 +439,6 @@ TEST_F(BatchFiles, ASourceThatEndsEarlyFailsAndIsNotWritten) {
     EXPECT_FALSE(fs::exists(dir_ / "sealed" / "cut.durv-enc"));
 }
 
-// Files of the folder and its subfolders, by relative path.
-std::vector<std::string> Listing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A disk with room for `bytes` per file, as a full destination behaves:
 // writes past it fail (EFBIG) instead of ending the process.
 class RoomForBytes {
@@ -528,4 +528,63 @@ TEST_F(BatchFiles, AnOutputNeverReplacesAnotherInput) {
 }
 
 }  // namespace
+// A read-only output folder stops a run only when the run would write into
+// it: a run whose files are all missing, already as asked, refused by name or
+// without their password goes through; one with a single file to write ends
+// before anything is touched, whatever comes first in the list.
+TEST_F(BatchFiles, AReadOnlyOutputFolderStopsOnlyARunThatWritesThere) {
+    const fs::path locked = dir_ / "locked";
+    const fs::path inside = Put("locked/inside.png", Png(10));
+    const fs::path taken = Put("locked/outside.png", Png(20));  // outside.png's output, not to be replaced
+    const fs::path outside = Put("in/outside.png", Png(30));
+    const fs::path missing = dir_ / "in" / "missing.png";
+    BatchTransformConfig asIs;  // no change: inside.png is its own output
+    BatchTransformConfig sepia;
+    sepia.Sepia = true;
+    BatchTransformConfig sealed;
+    sealed.OutputFormat = 11;
+    BatchTransformConfig replacing = sepia;
+    replacing.OverwriteExisting = true;
+    struct Case {
+        const char* what;
+        std::vector<fs::path> files;
+        BatchTransformConfig config;
+        bool refused;
+        std::vector<std::string> failures;
+    };
+    const std::vector<Case> cases{
+        {"missing files", {missing}, sepia, false, {"missing.png: File not found."}},
+        {"already as asked", {inside}, asIs, false, {}},
+        {"outputs refused by name",
+         {outside},
+         sepia,
+         false,
+         {"outside.png: Output file already exists: " + taken.string()}},
+        {"no password",
+         {inside},
+         sealed,
+         false,
+         {"inside.png: An encryption password is required for ZAMO encrypted output."}},
+        {"an edit in place", {inside}, sepia, true, {}},
+        {"a replacement after a file that writes nothing", {missing, outside}, replacing, true, {}},
+    };
+    const std::vector<std::string> before = Listing(dir_);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    for (const Case& c : cases) {
+        try {
+            const BatchOperationResult result = BatchTransform(c.files, c.config, locked);
+            EXPECT_FALSE(c.refused) << c.what;
+            EXPECT_EQ(result.Failures, c.failures) << c.what;
+            EXPECT_EQ(result.Succeeded + result.Failed, static_cast<int32_t>(c.files.size())) << c.what;
+        } catch (const ZamoException& e) {
+            EXPECT_TRUE(c.refused) << c.what << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()), "The output folder is read-only: " + locked.string()) << c.what;
+        }
+        EXPECT_EQ(Listing(dir_), before) << c.what;
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(inside).Rgba[0], 10);
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(taken).Rgba[0], 20);
+}
+
 }  // namespace zamo
