@@ -166,7 +166,7 @@ std::string GenerateNewName(const fs::path& path, const RenamePattern& pattern, 
 }
 
 BatchOperationResult BatchRename(const std::vector<fs::path>& paths, const RenamePattern& pattern, bool backup,
-                                 const BatchProgress& progress, std::stop_token stop) {
+                                 const BatchProgress& progress, std::stop_token stop, const MoveFile& move) {
     BatchOperationResult result;
     result.Total = static_cast<int32_t>(paths.size());
     for (size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
@@ -190,7 +190,7 @@ BatchOperationResult BatchRename(const std::vector<fs::path>& paths, const Renam
                     FileBackups backups("_backup");
                     try {
                         if (backup) backups.Copy(path);
-                        if (MoveWithoutOverwrite(path, target) == MoveResult::TargetExists) {
+                        if (move(path, target) == MoveResult::TargetExists) {
                             backups.TakeBack();
                             Record(result, name, alreadyExists);
                         } else {

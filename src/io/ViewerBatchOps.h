@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Files.h"
 #include "io/BatchProgress.h"
 #include "io/RgbaImage.h"
 
@@ -79,8 +80,14 @@ std::string GenerateNewName(const std::filesystem::path& path, const RenamePatte
 // ends at once, touching nothing, when the output folder is read-only and
 // some file of the list would get an output there (a run whose files are all
 // missing, already as asked or refused by name goes through).
+//
+// BatchRename moves each file with `move` (MoveWithoutOverwrite): a test
+// hands in one that fails, as a process with all rights cannot make a real
+// rename fail once the target name is known to be free.
+using MoveFile = std::function<MoveResult(const std::filesystem::path& from, const std::filesystem::path& to)>;
 BatchOperationResult BatchRename(const std::vector<std::filesystem::path>& paths, const RenamePattern& pattern,
-                                 bool backup, const BatchProgress& progress = {}, std::stop_token stop = {});
+                                 bool backup, const BatchProgress& progress = {}, std::stop_token stop = {},
+                                 const MoveFile& move = MoveWithoutOverwrite);
 
 BatchOperationResult BatchTransform(const std::vector<std::filesystem::path>& paths, const BatchTransformConfig& config,
                                     const std::filesystem::path& outputFolder, const BatchProgress& progress = {},

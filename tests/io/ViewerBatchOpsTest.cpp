@@ -204,6 +204,56 @@ TEST_F(BatchFiles, RenameTable) {
     EXPECT_TRUE(same.Renamed.empty());
 }
 
+// A rename that fails takes back the backup made for it: no copy of an
+// original that kept its name, no backup folder made for it alone, the
+// input as it was; a file renamed after it keeps its own backup.
+TEST_F(BatchFiles, AFailedRenameTakesItsBackupBack) {
+    enum class Fault { Throws, TargetAppears };
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool earlierBackups;
+        std::vector<std::string> files;
+        std::string reason;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {"a move that fails", Fault::Throws, false, {"IMG_1.png"}, "Could not move: the disk went away", {"IMG_1.png"}},
+        {"a target made meanwhile",
+         Fault::TargetAppears,
+         false,
+         {"IMG_1.png"},
+         "Target filename 'r_IMG_1.png' already exists.",
+         {"IMG_1.png"}},
+        {"beside earlier backups, before a rename that works",
+         Fault::Throws,
+         true,
+         {"IMG_1.png", "IMG_2.png"},
+         "Could not move: the disk went away",
+         {"IMG_1.png", "_backup", "_backup/IMG_2.png", "_backup/old.png", "r_IMG_2.png"}},
+    };
+    RenamePattern pattern;
+    pattern.Prefix = "r_";
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = dir_ / std::to_string(++n);
+        std::vector<fs::path> files;
+        for (const std::string& name : c.files)
+            files.push_back(Put(std::to_string(n) + "/" + name, {static_cast<uint8_t>(files.size() + 1)}));
+        if (c.earlierBackups) Put(std::to_string(n) + "/_backup/old.png", {9});
+        const MoveFile failFirst = [&](const fs::path& from, const fs::path& to) {
+            if (from != files[0]) return MoveWithoutOverwrite(from, to);
+            if (c.fault == Fault::Throws) throw IoError("Could not move: the disk went away");
+            return MoveResult::TargetExists;
+        };
+        const BatchOperationResult r = BatchRename(files, pattern, true, {}, {}, failFirst);
+        EXPECT_EQ(r.Failures, std::vector<std::string>{"IMG_1.png: " + c.reason}) << c.what;
+        EXPECT_EQ(r.Succeeded, static_cast<int32_t>(files.size()) - 1) << c.what;
+        EXPECT_EQ(Listing(folder), c.left) << c.what;
+        EXPECT_EQ(ReadFileBytes(files[0], 16), std::vector<uint8_t>{1}) << c.what;
+    }
+}
+
 TEST_F(BatchFiles, BackupNamesAndSubfolderRule) {
     fs::path photo = Put("photo.jpg", {1});
     for (const char* existing : {"photo.jpg", "photo_001.jpg", "photo_002.jpg"})
