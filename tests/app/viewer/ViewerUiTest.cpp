@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -510,6 +511,36 @@ TEST_F(ViewerUiTest, AJobThatFailsWholeSaysWhyInTheUsersLanguage) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A read-only folder stops a batch edit only when the edit would write
+// there: an image already as asked, in its own folder, goes through; the
+// same image turned grey is refused before anything is touched.
+TEST_F(ViewerUiTest, AReadOnlyOutputFolderStopsOnlyAnEditThatWritesThere) {
+    const std::string photo = folder.Image("card/IMG_0001.png", 4, 4);
+    const fs::path card = folder.Path() / "card";
+    const auto before = folder.Read("card/IMG_0001.png");
+    fs::permissions(card, fs::perms::owner_read | fs::perms::owner_exec);
+    auto* dialog = new ViewerBatchDialog({photo}, card.string());
+    dialog->show();
+    auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
+    const auto run = [&] {
+        apply->click();
+        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+        const bool idle = SpinUntil([&] { return apply->isEnabled(); });
+        return noticed && idle ? Child<QLabel>(dialog, "EditStatusText")->text().toStdString() : std::string();
+    };
+    const std::string unchanged = run();
+    Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
+    const std::string grey = run();
+    fs::permissions(card, fs::perms::owner_all);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "OutputDirBox")->text().toStdString(), card.string());
+    EXPECT_EQ(unchanged, "Success: 1 file processed.");
+    EXPECT_EQ(grey, "Failed: The output folder is read-only: " + card.string());
+    EXPECT_EQ(folder.Read("card/IMG_0001.png"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(card), fs::directory_iterator()), 1);
 }
 
 // A rename of a large folder stops between two files, from its own tab:
