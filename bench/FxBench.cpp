@@ -9,6 +9,9 @@
 // with the composite of the same document without effects (`x_plain`).
 // The stroke alone: inside, centred and outside (`/0` to `/2`) strokes of a
 // 4000 x 3000 layer with soft edges, of size 10 and 50.
+// The sampled Gaussian blur under the glows and bevels of layer styles that
+// KRA files bring, on a 4000 x 3000 coverage field, sigma 5, 20 and 60, on
+// every core (`/0`) or one (`/1`).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,8 +24,10 @@
 
 #include "BenchPercentile.h"
 #include "composite/NoEffectRenderer.h"
+#include "core/Parallel.h"
 #include "engine/Engine.h"
 #include "fx/EffectGenerators.h"
+#include "fx/FxHelpers.h"
 #include "fx/LayerEffectRenderer.h"
 
 namespace zamo {
@@ -172,6 +177,21 @@ BENCHMARK(BM_StrokeLargeLayer)
     ->Args({2, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_SampledGaussianBlur(benchmark::State& state) {
+    static const std::vector<float> field = [] {
+        const std::vector<uint8_t> alpha = StrokedShape();
+        return std::vector<float>(alpha.begin(), alpha.end());
+    }();
+    const auto sigma = static_cast<float>(state.range(0));
+    const ScopedForceSerial serial(state.range(1) == 1);
+    for (auto _ : state) {
+        std::vector<float> blurred = FxHelpers::SampledGaussianBlurF32(field, 4000, 3000, sigma);
+        benchmark::DoNotOptimize(blurred.data());
+    }
+}
+
+BENCHMARK(BM_SampledGaussianBlur)->ArgsProduct({{5, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zamo

@@ -385,12 +385,18 @@ std::vector<float> SampledGaussianBlurF32(std::span<const float> field, int32_t 
         std::fill_n(row.begin(), r, in[0]);
         std::copy_n(in, w, row.begin() + r);
         std::fill_n(row.begin() + r + static_cast<std::ptrdiff_t>(w), r, in[w - 1]);
+        // Each tap over the whole row, as the pass down the columns goes:
+        // the sums add in the same order as one pixel's taps one by one, and
+        // the row's pixels go in parallel instead of each waiting on its
+        // previous tap.
         float* o = across.data() + w * static_cast<size_t>(y);
-        for (size_t x = 0; x < w; ++x) {
-            const float* c = row.data() + x + static_cast<size_t>(r);
-            float sum = weights[0] * c[0];
-            for (int32_t j = 1; j <= r; ++j) sum += weights[static_cast<size_t>(j)] * (c[-j] + c[j]);
-            o[x] = sum;
+        const float* centre = row.data() + r;
+        for (size_t x = 0; x < w; ++x) o[x] = weights[0] * centre[x];
+        for (int32_t j = 1; j <= r; ++j) {
+            const float* left = centre - j;
+            const float* right = centre + j;
+            const float k = weights[static_cast<size_t>(j)];
+            for (size_t x = 0; x < w; ++x) o[x] += k * (left[x] + right[x]);
         }
     });
     FxMath::ForRows(height, width, [&](int32_t y) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -184,6 +185,44 @@ TEST(FxKernelsTest, GaussianBlurOfABlockGivesTheWholeFieldsBits) {
 // A kept buffer lends its memory to the next request it holds best (its
 // odd size is one no other kept buffer has), which sees zeros unless it
 // asked for whatever the memory held.
+// The sampled Gaussian against the same kernel summed in double precision
+// over the whole 2-D window, edges repeated: fields narrower and wider than
+// the blocks the columns are blurred in, and reaches beyond the field.
+TEST(FxKernelsTest, SampledGaussianMatchesTheDirectSumOverEveryPixel) {
+    struct Case {
+        int32_t Width, Height;
+        float Sigma;
+    };
+    for (const Case c : {Case{5, 3, 0.8f}, Case{300, 170, 2.5f}, Case{131, 65, 9.0f}, Case{40, 20, 30.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", sigma " << c.Sigma);
+        std::mt19937 random(7);
+        std::vector<float> field(static_cast<size_t>(c.Width) * c.Height);
+        for (float& v : field) v = static_cast<float>(random() % 256);
+        const std::vector<float> blurred = FxHelpers::SampledGaussianBlurF32(field, c.Width, c.Height, c.Sigma);
+        const int32_t r = FxHelpers::SampledGaussianReach(c.Sigma);
+        std::vector<double> weights(static_cast<size_t>(2 * r + 1));
+        double total = 0;
+        for (int32_t j = -r; j <= r; ++j)
+            total += weights[static_cast<size_t>(j + r)] = std::exp(-0.5 * j * j / (double{c.Sigma} * c.Sigma));
+        const auto at = [&](int32_t x, int32_t y) {
+            return double{field[static_cast<size_t>(std::clamp(y, 0, c.Height - 1)) * c.Width +
+                                static_cast<size_t>(std::clamp(x, 0, c.Width - 1))]};
+        };
+        double worst = 0;
+        for (int32_t y = 0; y < c.Height; ++y)
+            for (int32_t x = 0; x < c.Width; ++x) {
+                double sum = 0;
+                for (int32_t dy = -r; dy <= r; ++dy)
+                    for (int32_t dx = -r; dx <= r; ++dx)
+                        sum += weights[static_cast<size_t>(dy + r)] * weights[static_cast<size_t>(dx + r)] *
+                               at(x + dx, y + dy);
+                worst = std::max(worst, std::abs(sum / (total * total) -
+                                                 blurred[static_cast<size_t>(y) * c.Width + static_cast<size_t>(x)]));
+            }
+        EXPECT_LT(worst, 2e-3);
+    }
+}
+
 TEST(FxKernelsTest, ScratchBuffersReuseKeptMemory) {
     constexpr size_t n = (size_t{1} << 20) + 4321;
     std::vector<uint8_t> first = ScratchBuffers::Bytes(n);
