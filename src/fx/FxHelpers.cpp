@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "composite/BlendOps.h"
 #include "composite/RandomByteSource.h"
@@ -297,6 +299,50 @@ ZAMO_TARGET_AVX2 void BoxColumnsStepWide(float* out, float* sums, const float* a
     BoxColumnsStepBody(out, sums, add, sub, count, k, grid);
 }
 
+// Tap pairs of a symmetric kernel over a run of pixels, out += k[t] x (a[t]
+// + b[t]) for t in order, four at a time where they run to four: each
+// pixel's sum takes them in the same order as one by one, its running value
+// kept in a register between them.
+struct TapPairs {
+    const float* A[4];
+    const float* B[4];
+    float K[4];
+};
+template <int Taps>
+inline __attribute__((always_inline)) void AddTapPairsBody(float* __restrict out, const TapPairs& t, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        float v = out[i];
+        for (int p = 0; p < Taps; ++p) v += t.K[p] * (t.A[p][i] + t.B[p][i]);
+        out[i] = v;
+    }
+}
+void AddTapPairs(float* out, const TapPairs& t, int taps, size_t count) {
+    if (taps == 4) return AddTapPairsBody<4>(out, t, count);
+    for (int p = 0; p < taps; ++p) AddTapPairsBody<1>(out, {{t.A[p]}, {t.B[p]}, {t.K[p]}}, count);
+}
+ZAMO_TARGET_AVX2 void AddTapPairsWide(float* out, const TapPairs& t, int taps, size_t count) {
+    if (taps == 4) return AddTapPairsBody<4>(out, t, count);
+    for (int p = 0; p < taps; ++p) AddTapPairsBody<1>(out, {{t.A[p]}, {t.B[p]}, {t.K[p]}}, count);
+}
+
+// Adds taps 1 to r of the kernel `weights` to out, the pair of tap j read
+// from pair(j).
+template <typename Pair>
+void AddTaps(float* out, size_t count, std::span<const float> weights, int32_t r, Pair&& pair) {
+    const auto add = ActiveSimdLevel() == SimdLevel::Avx2 ? &AddTapPairsWide : &AddTapPairs;
+    for (int32_t j = 1; j <= r; j += 4) {
+        TapPairs t{};
+        const int taps = std::min(4, r - j + 1);
+        for (int p = 0; p < taps; ++p) {
+            const auto [a, b] = pair(j + p);
+            t.A[p] = a;
+            t.B[p] = b;
+            t.K[p] = weights[static_cast<size_t>(j + p)];
+        }
+        add(out, t, taps, count);
+    }
+}
+
 }  // namespace
 
 std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t passes,
@@ -392,23 +438,17 @@ std::vector<float> SampledGaussianBlurF32(std::span<const float> field, int32_t 
         float* o = across.data() + w * static_cast<size_t>(y);
         const float* centre = row.data() + r;
         for (size_t x = 0; x < w; ++x) o[x] = weights[0] * centre[x];
-        for (int32_t j = 1; j <= r; ++j) {
-            const float* left = centre - j;
-            const float* right = centre + j;
-            const float k = weights[static_cast<size_t>(j)];
-            for (size_t x = 0; x < w; ++x) o[x] += k * (left[x] + right[x]);
-        }
+        AddTaps(o, w, weights, r, [&](int32_t j) { return std::pair{centre - j, centre + j}; });
     });
     FxMath::ForRows(height, width, [&](int32_t y) {
         float* o = out.data() + w * static_cast<size_t>(y);
         const float* centre = across.data() + w * static_cast<size_t>(y);
         for (size_t x = 0; x < w; ++x) o[x] = weights[0] * centre[x];
-        for (int32_t j = 1; j <= r; ++j) {
-            const float* above = across.data() + w * static_cast<size_t>(std::max(y - j, 0));
-            const float* below = across.data() + w * static_cast<size_t>(std::min(y + j, height - 1));
-            const float k = weights[static_cast<size_t>(j)];
-            for (size_t x = 0; x < w; ++x) o[x] += k * (above[x] + below[x]);
-        }
+        AddTaps(o, w, weights, r, [&](int32_t j) {
+            return std::pair<const float*, const float*>{
+                across.data() + w * static_cast<size_t>(std::max(y - j, 0)),
+                across.data() + w * static_cast<size_t>(std::min(y + j, height - 1))};
+        });
     });
     ScratchBuffers::Keep(std::move(across));
     return out;
