@@ -401,6 +401,14 @@ namespace {
 // axes rather than the element's.
 bool Turned(const SvgMatrix& m) { return m.B != 0 || m.C != 0; }
 
+}  // namespace
+
+SvgPoint Detail::OffsetInLayer(const SvgSceneFilterCommand& filter, float dx, float dy) {
+    return Turned(filter.Linear) ? SvgPoint{dx * filter.ScaleX, dy * filter.ScaleY} : filter.Linear.Apply({dx, dy});
+}
+
+namespace {
+
 // A spot light's focus: the power of the cosine between its axis and the
 // ray. Below 1 the spot spreads wider (0 lights its whole cone evenly); a
 // negative or non-finite exponent is the default 1.
@@ -482,10 +490,7 @@ struct Chain {
     }
 
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
-        // On a turned or skewed element an offset moves along the layer's
-        // axes, by the lengths the matrix gives each.
-        const SvgPoint d = Turned(filter.Linear) ? SvgPoint{p.Dx * filter.ScaleX, p.Dy * filter.ScaleY}
-                                                 : filter.Linear.Apply({p.Dx, p.Dy});
+        const SvgPoint d = Detail::OffsetInLayer(filter, p.Dx, p.Dy);
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
     }
 

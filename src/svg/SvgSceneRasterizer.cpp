@@ -418,34 +418,42 @@ PixelBox FilterBox(const SvgSceneFilterCommand& f) {
 namespace {
 
 // How far, in layer pixels, a result of the filter's chain reads its inputs
-// around it; none when a primitive reads further than it can say
+// on each side of it; none when a primitive reads further than it can say
 // (morphology, lighting, convolution, tiles, displacement).
-std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter) {
+struct ChainReach {
+    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+std::optional<ChainReach> FilterReach(const SvgSceneFilterCommand& filter) {
     using Kind = SvgFilterPrimitiveKind;
-    double reach = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
     for (const SvgSceneFilterCommand* f = &filter; f; f = f->Then.get()) {
         if (!f->Definition) return std::nullopt;
-        const double scale = std::max(std::fabs(f->ScaleX), std::fabs(f->ScaleY));
-        const SvgMatrix& m = f->Linear;
         for (const SvgFilterPrimitive& p : *f->Definition->Primitives) {
             // A blur's passes read at most three deviations and a few pixels
-            // away; an offset moves by its lengths on either axis (through
-            // the matrix, or its scales when it is turned), rounded.
+            // away on every side.
             const auto blur = [&] {
                 const double sx = p.StdDeviationX.value_or(0.0f),
                              sy = p.StdDeviationY.value_or(p.StdDeviationX.value_or(0.0f));
-                return 3 * std::max(std::fabs(sx * f->ScaleX), std::fabs(sy * f->ScaleY)) + 4;
+                const double by = 3 * std::max(std::fabs(sx * f->ScaleX), std::fabs(sy * f->ScaleY)) + 4;
+                left += by, top += by, right += by, bottom += by;
             };
+            // An offset's result at a pixel is its input the offset back: it
+            // reads on the side it moves from alone, a pixel more for the
+            // rounding. Summed over every primitive, each side covers what
+            // any path through the chain reads.
             const auto shift = [&] {
-                const double dx = std::fabs(p.Dx), dy = std::fabs(p.Dy);
-                return std::max({std::fabs(m.A) * dx + std::fabs(m.C) * dy, std::fabs(m.B) * dx + std::fabs(m.D) * dy,
-                                 scale * (dx + dy)}) +
-                       1;
+                const SvgPoint d = OffsetInLayer(*f, p.Dx, p.Dy);
+                left += std::max(0.0, double{d.X}) + 1, right += std::max(0.0, -double{d.X}) + 1;
+                top += std::max(0.0, double{d.Y}) + 1, bottom += std::max(0.0, -double{d.Y}) + 1;
             };
             switch (p.Kind) {
-                case Kind::GaussianBlur: reach += blur(); break;
-                case Kind::DropShadow: reach += blur() + shift(); break;
-                case Kind::Offset: reach += shift(); break;
+                case Kind::GaussianBlur: blur(); break;
+                case Kind::DropShadow:
+                    blur();
+                    shift();
+                    break;
+                case Kind::Offset: shift(); break;
                 // Each pixel of these is made from the same pixel of their
                 // inputs, or from its place alone.
                 case Kind::Blend:
@@ -458,10 +466,12 @@ std::optional<int64_t> FilterReach(const SvgSceneFilterCommand& filter) {
                 case Kind::Merge: break;
                 default: return std::nullopt;
             }
-            if (!std::isfinite(reach) || reach > 1e9) return std::nullopt;
+            // NaN fails the comparison as well.
+            if (!(std::max({left, top, right, bottom}) <= 1e9)) return std::nullopt;
         }
     }
-    return static_cast<int64_t>(std::ceil(reach)) + 1;
+    const auto whole = [](double v) { return static_cast<int64_t>(std::ceil(v)) + 1; };
+    return ChainReach{whole(left), whole(top), whole(right), whole(bottom)};
 }
 
 }  // namespace
@@ -472,8 +482,8 @@ PixelBox FilterWindow(const PixelBox& region, const SvgSceneFilterCommand& filte
     // far larger than the canvas (one in bounding-box units many times the
     // element's size) cost its whole area for every element it filtered.
     if (const auto reach = FilterReach(filter)) {
-        const PixelBox near{Clamp32(int64_t{canvas.X0} - *reach), Clamp32(int64_t{canvas.Y0} - *reach),
-                            Clamp32(canvas.X1() + *reach), Clamp32(canvas.Y1() + *reach)};
+        const PixelBox near{Clamp32(int64_t{canvas.X0} - reach->Left), Clamp32(int64_t{canvas.Y0} - reach->Top),
+                            Clamp32(canvas.X1() + reach->Right), Clamp32(canvas.Y1() + reach->Bottom)};
         return Intersect(region, near);
     }
     const int64_t area = (int64_t{region.X1} - region.X0) * (int64_t{region.Y1} - region.Y0);

@@ -71,6 +71,11 @@ struct PixelBox {
 };
 // The filter's region.
 PixelBox FilterBox(const SvgSceneFilterCommand& filter);
+// How far an offset of (dx, dy) in the filter's user units moves the pixels
+// of its result, in layer pixels before rounding: through the matrix, or, on
+// a turned or skewed element, along the layer's axes by the lengths the
+// matrix gives each.
+SvgPoint OffsetInLayer(const SvgSceneFilterCommand& filter, float dx, float dy);
 // The pixels a filter over the region works on: the part of the region
 // within the chain's reach of the canvas, so that an offset or a blur still
 // brings in what lies beyond the canvas; for a chain without a known reach,

@@ -1374,6 +1374,19 @@ TEST(SvgRenderFidelityTest, FiltersOnTurnedElementsWorkAlongTheLayersAxes) {
         Draw(wide + "<feOffset dx='12'/></filter><rect x='-10' width='8' height='20' fill='green' filter='url(#f)'/>");
     EXPECT_TRUE(Near(At(brought, 5, 10), Green)) << Show(At(brought, 5, 10));
     EXPECT_TRUE(Near(At(brought, 12, 10), Clear)) << Show(At(brought, 12, 10));
+    // From right of and below it, and through a turned element, whose
+    // offset runs along the layer's axes.
+    const std::string wider = "<filter id='f' filterUnits='userSpaceOnUse' x='-40' y='-40' width='80' height='80'>";
+    const auto fromRight = Draw(wider +
+                                "<feOffset dx='-12' dy='-10'/></filter><rect x='22' y='24' width='8' height='4' "
+                                "fill='green' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(fromRight, 14, 15), Green)) << Show(At(fromRight, 14, 15));
+    EXPECT_TRUE(Near(At(fromRight, 8, 15), Clear)) << Show(At(fromRight, 8, 15));
+    const auto turnedIn = Draw(wider +
+                               "<feOffset dx='-12'/></filter><rect x='2' y='-30' width='4' height='6' fill='green' "
+                               "transform='rotate(90)' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(turnedIn, 14, 4), Green)) << Show(At(turnedIn, 14, 4));
+    EXPECT_TRUE(Near(At(turnedIn, 4, 4), Clear)) << Show(At(turnedIn, 4, 4));
     // Noise lies along the layer's axes too: turning the element leaves it
     // where it was.
     const std::string noise =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -264,6 +265,58 @@ TEST(SvgSceneRasterizerTest, GroupBuffersCoverWhatTheirContentReaches) {
     const auto far = Draw("<g opacity='0.5'><rect x='90' y='90' width='5' height='5' fill='red'/></g>", 1000);
     EXPECT_EQ(far.At(920, 920), (Rgba{255, 0, 0, 128}));
     EXPECT_EQ(far.At(890, 920), Clear);
+}
+
+// A filter's window reaches past the canvas only on the sides its results
+// read from: an offset's result is its input the offset back, a blur reads
+// every side; on a turned element the offset runs along the layer's axes.
+TEST(SvgSceneRasterizerTest, FilterWindowsReachOnlyTheSidesTheChainReads) {
+    const auto window = [](const std::string& primitives, const std::string& transform = "") {
+        const auto scene =
+            SvgSceneParser::Parse(
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><filter id='f' "
+                "filterUnits='userSpaceOnUse' x='-3000' y='-3000' width='6000' height='6000'>" +
+                    primitives + "</filter><rect width='10' height='10' filter='url(#f)'" + transform + "/></svg>",
+                SvgMarkupOrigin::Foreign)
+                .Scene;
+        const auto plan = SvgSceneRenderer::BuildPlan(scene.get(), SvgMatrix::Identity());
+        // The filtered rect, wherever the plan puts it.
+        std::function<const SvgSceneFilterCommand*(const SvgRenderNodeList&)> find =
+            [&](const SvgRenderNodeList& nodes) -> const SvgSceneFilterCommand* {
+            for (const auto& node : *nodes) {
+                if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get());
+                    leaf && leaf->Item.Filter)
+                    return &*leaf->Item.Filter;
+                if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
+                    if (const auto* f = group->Filter ? &*group->Filter : find(group->Children)) return f;
+            }
+            return nullptr;
+        };
+        const SvgSceneFilterCommand* found = find(plan->Nodes);
+        if (!found) {
+            ADD_FAILURE() << "no filtered element in " << primitives;
+            return std::make_tuple(0, 0, 0, 0);
+        }
+        auto layer = Layer::NewVector("t", 64, 64);
+        const auto& filter = *found;
+        const auto w = SvgSceneRasterizer::Detail::FilterWindow(SvgSceneRasterizer::Detail::FilterBox(filter), filter,
+                                                                SvgSceneRasterizer::Detail::Canvas(*layer));
+        return std::make_tuple(w.X0, w.Y0, w.X1, w.Y1);
+    };
+    // Each side: the chain's reach, a pixel for the offset's rounding and
+    // one for the window's.
+    EXPECT_EQ(window("<feOffset dx='500'/>"), std::make_tuple(-502, -2, 66, 66));
+    EXPECT_EQ(window("<feOffset dx='-500' dy='-40'/>"), std::make_tuple(-2, -2, 566, 106));
+    EXPECT_EQ(window("<feOffset dy='300'/><feOffset dx='-20'/>"), std::make_tuple(-3, -303, 87, 67));
+    // Three deviations and four pixels on every side, and the shadow's
+    // offset on its own side.
+    EXPECT_EQ(window("<feGaussianBlur stdDeviation='10'/>"), std::make_tuple(-35, -35, 99, 99));
+    EXPECT_EQ(window("<feDropShadow dx='200' dy='0' stdDeviation='10'/>"), std::make_tuple(-236, -36, 100, 100));
+    // rotate(90) turns the element: dx moves right along the layer.
+    EXPECT_EQ(window("<feOffset dx='500'/>", " transform='rotate(90)'"), std::make_tuple(-502, -2, 66, 66));
+    // A chain that cannot say how far it reads works on the whole region,
+    // or, one this large, on the canvas.
+    EXPECT_EQ(window("<feMorphology radius='2'/>"), std::make_tuple(0, 0, 64, 64));
 }
 
 TEST(SvgSceneRasterizerTest, FillRulesDecideHoles) {
