@@ -34,6 +34,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -671,11 +672,11 @@ TEST_F(LayersPanelTest, ImportNotesReadInTheInterfacesLanguageAndNeverShowAKey) 
     doc().GetLayerByIdMut(Id("A"))->ImportNotes =
         std::vector<std::string>{"kra.adjustment.unsupported:blur->0", "kra.someday.lost:Sky"};
     MutableEngine(service).Files().RebuildImportNotes({});
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     const QString tip = RowWidget("A")->importNotesBadge()->toolTip();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_TRUE(
         tip.contains(QString::fromUtf8("Der KRA-Korrekturfilter \"blur\" (Version 0) wird nicht unterst\xC3\xBCtzt")))
         << tip.toStdString();
@@ -732,14 +733,14 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
 // the button grows to show it whole, beside the icon buttons' fixed size.
 TEST_F(LayersPanelTest, TheAllKindButtonShowsItsWordWholeInEveryLanguage) {
     QToolButton* all = panel->kindButtons()[0];
+    test::ScopedLanguage shown("en");
     for (const auto& language : I18nService::Instance().SupportedLanguages()) {
         SCOPED_TRACE(language.Code);
-        I18nService::Instance().SetLanguage(language.Code);
+        shown.Switch(language.Code);
         QApplication::processEvents();
         EXPECT_GE(all->width(), all->sizeHint().width()) << all->text().toStdString();
         EXPECT_EQ(all->height(), panel->kindButtons()[1]->height());
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
@@ -761,10 +762,10 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     EXPECT_TRUE(history->snapshotName()->text().isEmpty());
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // The branch count reads in the language chosen, also after a switch.
-    I18nService::Instance().SetLanguage("tr");
+    test::ScopedLanguage language("tr");
     QApplication::processEvents();
     EXPECT_EQ(history->branchLine()->text(), "Dallar: 0");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     QApplication::processEvents();
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // Enter after a typed name takes the snapshot as the button does.
