@@ -240,8 +240,8 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
 // A sweep that does not end with a release on its eye still ends once, and
 // what it changed becomes the one step it would have been: the pointer grab
 // going elsewhere, the window going inactive, Escape, the release landing
-// on another widget, the panel going away, another document becoming the
-// active one. A release after that end records nothing more.
+// on another widget, a key, the panel hiding or going away, another document
+// becoming the active one. A release after that end records nothing more.
 TEST_F(LayersPanelTest, ASweepCutShortIsRecordedOnceAsOneStep) {
     auto& drag = vm->Features().LayersFeature().VisibilityDrag();
     const auto eyeOf = [this](const char* name) {
@@ -275,6 +275,13 @@ TEST_F(LayersPanelTest, ASweepCutShortIsRecordedOnceAsOneStep) {
              QApplication::sendEvent(panel->window(), &off);
          }},
         {"Escape", [this] { QTest::keyClick(panel.get(), Qt::Key_Escape); }},
+        // Any other key too, so that what it runs (an undo, say) finds the sweep recorded.
+        {"a key", [this] { QTest::keyClick(panel.get(), Qt::Key_X); }},
+        {"panel hidden",
+         [this] {
+             panel->hide();
+             panel->show();
+         }},
         {"released elsewhere",
          [this] { Send(panel->searchBox(), QEvent::MouseButtonRelease, QPoint(2, 2), Qt::NoButton); }},
         {"panel closed",
