@@ -426,8 +426,8 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // A plain press on the eye begins a sweep over the eyes; the eye holds
-    // the pointer until the release, so the moves come here as well.
+    // A plain press on the eye begins a sweep over the eyes, which follows
+    // the moves and the release from then on; the button never sees them.
     if (watched == eye_) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
@@ -438,11 +438,9 @@ bool LayerRowWidget::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             case QEvent::MouseMove:
                 if (!(mouse->buttons() & Qt::LeftButton)) break;
-                panel_.eyeDragged(mouse->globalPosition().toPoint());
                 return true;
             case QEvent::MouseButtonRelease:
                 if (mouse->button() != Qt::LeftButton) break;
-                panel_.eyeReleased();
                 return true;
             default: break;
         }
@@ -817,7 +815,7 @@ void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
 
 void LayersPanel::eyePressed(LayerRowWidget& row) {
     const int index = indexOf(&row);
-    if (index >= 0) viewModel_.VisibilityDrag().BeginVisibilityDrag(index);
+    if (index >= 0) eyeSweep_.Begin(index);
 }
 
 void LayersPanel::eyeDragged(QPoint global) {
@@ -835,8 +833,6 @@ void LayersPanel::eyeDragged(QPoint global) {
         return;
     }
 }
-
-void LayersPanel::eyeReleased() { viewModel_.VisibilityDrag().EndVisibilityDrag(); }
 
 QToolButton* LayersPanel::NewAdjustmentLayerButton() {
     auto* button = new QToolButton(this);

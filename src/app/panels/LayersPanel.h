@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/panels/LayerEyeSweep.h"
 #include "core/Event.h"
 #include "shell/panels/LayersViewModel.h"
 
@@ -139,11 +140,10 @@ public:
     void rowPressed(LayerRowWidget& row, QMouseEvent& event);
     void rowMoved(QMouseEvent& event);
     void rowReleased(QMouseEvent& event);
-    // From the row widgets' eyes: a press, the drag over other rows' eyes
-    // (global position) and the release of a sweep over the eyes.
+    // A sweep over the eyes: the press on a row's eye, then the drag over
+    // other rows' eyes (global position), which the sweep follows to its end.
     void eyePressed(LayerRowWidget& row);
     void eyeDragged(QPoint global);
-    void eyeReleased();
     // A double-click beside the row's name: a text layer opens for typing
     // with the Text tool, an adjustment layer its settings, any other layer
     // its layer style.
@@ -197,6 +197,9 @@ private:
 
     ScopedSubscription resetSubscription_;
     ScopedSubscription propertySubscription_;
+    // Last, so that a sweep the panel's end cuts short is recorded while the
+    // rest of the panel still follows the document.
+    LayerEyeSweep eyeSweep_{*this};
 };
 
 // The provider hook for the dock: the Layers panel of the layers feature.

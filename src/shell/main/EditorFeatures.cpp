@@ -110,6 +110,9 @@ void EditorFeatures::Detach() {
     if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
     if (layerStyleFeature_) layerStyleFeature_->Detach();
     if (recentFilesFeature_) recentFilesFeature_->Detach();
+    // A sweep over the layers' eyes still held is recorded while the
+    // document can take it.
+    if (layersFeature_) layersFeature_->VisibilityDrag().Detach();
 }
 
 BrushCardsViewModel& EditorFeatures::Brushes() const { return BrushFeature().Cards(); }

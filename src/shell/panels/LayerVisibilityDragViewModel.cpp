@@ -8,7 +8,10 @@
 namespace zamo {
 
 LayerVisibilityDragViewModel::LayerVisibilityDragViewModel(EditorContext& context, LayersViewModel& layers)
-    : FeatureViewModel(context), layers_(layers) {}
+    : FeatureViewModel(context), layers_(layers) {
+    // The sweep belongs to the document it began on: a switch ends it there.
+    FollowDocument([this] { EndVisibilityDrag(); }, nullptr);
+}
 
 void LayerVisibilityDragViewModel::BeginVisibilityDrag(int32_t index) {
     if (active_) EndVisibilityDrag();
@@ -66,14 +69,15 @@ void LayerVisibilityDragViewModel::EndVisibilityDrag() {
     active_ = false;
     const auto engine = engine_.lock();
     engine_.reset();
-    if (!engine || before_.empty()) return;
+    std::vector<std::pair<uint64_t, bool>> before = std::move(before_);
+    before_.clear();
+    if (!engine || before.empty() || !IsDocumentOpen(*engine)) return;
     std::vector<std::pair<uint64_t, bool>> changes;
-    changes.reserve(before_.size());
-    for (const auto& [id, visible] : before_) changes.emplace_back(id, shown_);
+    changes.reserve(before.size());
+    for (const auto& [id, visible] : before) changes.emplace_back(id, shown_);
     const std::string step =
         passedRows_ > 1 ? (shown_ ? "Show Layers" : "Hide Layers") : "Toggle Visibility: " + firstName_;
-    engine->SetLayersVisibility(changes, step, before_);
-    before_.clear();
+    engine->SetLayersVisibility(changes, step, before);
 }
 
 }  // namespace zamo

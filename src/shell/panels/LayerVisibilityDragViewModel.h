@@ -16,14 +16,19 @@ class LayersViewModel;
 // The layers panel's sweep over the eyes: a press on a row's eye shows or
 // hides that layer, and every row whose eye the drag then passes takes the
 // same state, as painters sweep down the column. The canvas follows the
-// drag; the release records the sweep as one step, a press and release on
+// drag; the end records the sweep as one step, a press and release on
 // one eye as a click of it ("Toggle Visibility: " + name). A group's eye
-// takes its layers along, as a click does.
+// takes its layers along, as a click does. However the sweep ends (the
+// release, a lost pointer, a switch of document, the panel or this going
+// away) what it changed becomes that one step, so the history always holds
+// what the layers show.
 class LayerVisibilityDragViewModel final : public FeatureViewModel {
 public:
     LayerVisibilityDragViewModel(EditorContext& context, LayersViewModel& layers);
 
     void Register(BindingRegistry&) override {}
+    // The editor closing ends the sweep while the document can still take it.
+    void Detach() override { EndVisibilityDrag(); }
 
     // The press on the eye of the row at index: that layer takes the other
     // state, which the rows passed next take too.
@@ -32,7 +37,9 @@ public:
     // between it and the row passed last (a quick drag skips rows between
     // two moves), take the state.
     void ContinueVisibilityDrag(int32_t index);
-    // The release: the sweep becomes one step.
+    // The end of the sweep, however it came: what it changed becomes one
+    // step; a sweep that changed nothing, or whose document was closed
+    // meanwhile, records nothing. Once: a second end does nothing.
     void EndVisibilityDrag();
     bool IsVisibilityDragActive() const { return active_; }
 

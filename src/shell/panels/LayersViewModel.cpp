@@ -68,7 +68,8 @@ LayersViewModel::LayersViewModel(EditorContext& context)
     Follow(context.Translations().LanguageChanged, [this] { RefreshLayers(); });
 }
 
-LayersViewModel::~LayersViewModel() = default;
+// A sweep over the eyes still held is recorded while every part is alive.
+LayersViewModel::~LayersViewModel() { visibilityDrag_.EndVisibilityDrag(); }
 
 void LayersViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);

@@ -24,6 +24,7 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -195,7 +196,7 @@ TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
     EXPECT_EQ(panel_->categoryBox()->currentText(), "Custom");
     EXPECT_TRUE(Button("custom-m")->isVisible());
 
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(panel_->categoryBox()->currentText(), "Eigene");
     EXPECT_EQ(panel_->saveButton()->text(),
               QString::fromStdString(I18nService::Instance().GetString("Ui.SaveCurrentAsBrush")));
@@ -205,14 +206,13 @@ TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
 // A card is found by the name its tile shows in the user's language, and
 // still by its English one.
 TEST_F(BrushLibraryPanelTest, SearchFindsCardsByTheirNamesInTheUsersLanguage) {
-    I18nService::Instance().SetLanguage("tr");
+    const test::ScopedLanguage language("tr");
     QTest::keyClicks(panel_->searchBox(), QStringLiteral("Wet"));
     const std::vector<QString> wet = ShownNames();
     ASSERT_EQ(wet.size(), 2u) << "Wet Paint and Wet Edge";
     panel_->searchBox()->clear();
     QTest::keyClicks(panel_->searchBox(), QStringLiteral(" islak "));
     EXPECT_EQ(ShownNames(), wet);
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(BrushLibraryPanelTest, TheCardMenuPinsRenamesMovesAndDeletes) {
@@ -384,7 +384,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_FALSE(pencil->findChild<QLabel*>(QStringLiteral("BrushRowPreview"))->pixmap().isNull());
     EXPECT_FALSE(pencil->findChild<QLabel*>(QStringLiteral("BrushRowTip"))->pixmap().isNull());
 
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(panel_->layoutToggle()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.Stacked")));
     vm_->Features().BrushFeature().SetBrushStackedLayout(false);
     EXPECT_FALSE(panel_->layoutToggle()->isChecked());

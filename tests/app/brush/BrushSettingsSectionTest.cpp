@@ -14,6 +14,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -128,10 +129,10 @@ TEST_F(BrushSettingsSectionTest, SwitchesSurviveARestartThroughThePreferences) {
 }
 
 TEST_F(BrushSettingsSectionTest, LabelsFollowTheLanguage) {
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(section_->checkBox("Ui.EnableSymmetry")->text(), "Symmetrie aktivieren");
     EXPECT_EQ(section_->resetCenterButton()->text(), "Mitte auf Arbeitsfläche zurücksetzen");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(section_->resetCenterButton()->text(), "Reset Center to Canvas");
 }
 

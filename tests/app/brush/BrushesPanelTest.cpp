@@ -14,6 +14,7 @@
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -67,7 +68,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_TRUE(chalk->toolTip().contains("Chalk Bitmap Tip"));
     QTest::mouseClick(chalk, Qt::LeftButton);
 
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(chalk->text(), "Kreide");
     EXPECT_TRUE(chalk->toolTip().contains("Kreide-Bitmapspitze")) << chalk->toolTip().toStdString();
     EXPECT_TRUE(chalk->toolTip().contains("Ein körniger Kreidestempel"));
@@ -77,7 +78,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
         std::get<BrushPayload>(*vm_->Features().ToolsFeature().Recent().CaptureRecentToolSnapshot().Payload).PresetId,
         std::optional<std::string>("Chalk Tip"));
     EXPECT_EQ(MutableEngine(engine).Painting().GetBrushTip().Size, 46.0f);
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(chalk->text(), "Chalk Tip");
 }
 

@@ -11,6 +11,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(PerformanceCalibrationDialogTest, RunningShowsProgressAndTheResultReaches
     EXPECT_EQ(Find<QLabel>(view, "BaselineText")->text(), "30.0 ms / frame");
     EXPECT_EQ(Find<QSpinBox>(view, "CustomPixelThreshold")->value(), 2'500'000);
     // The texts the view model writes follow the language.
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(Find<QLabel>(view, "CalibrationStatus")->text(), "Leistungstest erfolgreich abgeschlossen!");
     EXPECT_EQ(Find<QLabel>(view, "PerformanceTier")->text(), "Energiesparend / Mobil");
 }

@@ -25,6 +25,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -198,13 +199,9 @@ TEST_F(CanvasPaintingSessionTest, AnAltClickPicksTheColourAndAnEmptyAreaLeavesAB
 // The layers the user adds are named in the interface's language and
 // numbered by the layers' count; the text tool's new layer too.
 TEST_F(CanvasPaintingSessionTest, LayersAddedAreNamedInTheInterfacesLanguage) {
-    struct German {
-        German() { I18nService::Instance().SetLanguage("de"); }
-        ~German() { I18nService::Instance().SetLanguage("en"); }
-    };
     const auto activeName = [&] { return Doc().GetDocument().GetLayerById(engine().ActiveLayerId())->Name; };
     {
-        const German german;
+        const test::ScopedLanguage german("de");
         vm().Features().LayersFeature().AddLayer();
         EXPECT_EQ(activeName(), "Ebene 2");
 

@@ -19,6 +19,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -133,10 +134,10 @@ TEST_F(CanvasSmartSelectTest, ShiftMergesTheObjectWithTheSelectionByMaximum) {
         for (uint32_t x = 10; x < 30; ++x) expected[size_t{y} * W + x] = 255;
     // The status counts the pixels and the areas each in its own form, in
     // the language of the interface.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     Drag(At(15, 12), At(15, 12), Qt::ShiftModifier);
     Settle(2);
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(Mask(*service), expected);
     EXPECT_EQ(workspace.lastText, "Intelligente Auswahl: 2291 Pixel in 2 Objektbereichen ausgewählt.");
 }

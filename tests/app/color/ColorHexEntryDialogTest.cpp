@@ -10,6 +10,7 @@
 #include "app/QtTestApplication.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -119,13 +120,13 @@ TEST_F(ColorHexEntryDialogTest, InvalidTextKeepsTheDialogOpenWithTheError) {
     EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), 0xFF00FF00u);
 
     // The error reads in the user's language.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     view = OpenView();
     view->SetHexValue("FF804");
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
     const QString german = view->errorText()->text();
     QTest::keyClick(view->hexBox(), Qt::Key_Escape);
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(german, QStringLiteral("Geben Sie 3, 6 oder 8 Hexadezimalziffern ein, zum Beispiel FF8040."));
 }
 

@@ -16,6 +16,7 @@
 #include "app/QtTestApplication.h"
 #include "app/color/ColorSwatchButton.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -52,9 +53,10 @@ TEST(ColorSwatchButtonTest, TheColourDialogAndATextFieldsMenuSpeakTheInterfaceLa
     QtTestApplication::Ensure();
     I18nService::Instance().Initialize("en");
     const auto text = [](const char* key) { return QString::fromStdString(I18n::Get(key)); };
+    test::ScopedLanguage shown("en");
     for (const char* language : {"de", "es", "fr", "it", "tr", "en"}) {
         SCOPED_TRACE(language);
-        I18nService::Instance().SetLanguage(language);
+        shown.Switch(language);
         QCoreApplication::processEvents();
         ColorSwatchButton swatch([] { return 0xFFC83214u; }, [](uint32_t) {});
         swatch.show();
@@ -82,15 +84,13 @@ TEST(ColorSwatchButtonTest, TheColourDialogAndATextFieldsMenuSpeakTheInterfaceLa
             EXPECT_TRUE(entries.contains(text(key))) << key << " in " << entries.join(" | ").toStdString();
     }
     // Spelled out once, so that a lookup that fell back to Qt's English shows.
-    I18nService::Instance().SetLanguage("de");
+    shown.Switch("de");
     QCoreApplication::processEvents();
     QColorDialog german;
     QStringList labels;
     for (const QLabel* label : german.findChildren<QLabel*>()) labels << label->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("&Farbton:"))) << labels.join(" | ").toStdString();
     EXPECT_EQ(german.windowTitle(), QString::fromUtf8("Farbe ausw\xC3\xA4hlen"));
-    I18nService::Instance().SetLanguage("en");
-    QCoreApplication::processEvents();
 }
 
 // The panels refresh their swatches after every change of the document (each

@@ -9,6 +9,7 @@
 #include "app/theme/ThemeStyler.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -88,9 +89,10 @@ TEST_F(HudColorPickerOverlayTest, TheGestureHintShowsWholeInEveryLanguage) {
     auto* hint = hud_->card()->findChild<QLabel*>(QStringLiteral("HudGestureHint"));
     auto* hex = hud_->card()->findChild<QLabel*>(QStringLiteral("HudHexCode"));
     ASSERT_TRUE(hint && hex);
+    test::ScopedLanguage shown("en");
     for (const char* language : {"en", "tr", "es", "de", "fr", "it"}) {
         SCOPED_TRACE(language);
-        I18nService::Instance().SetLanguage(language);
+        shown.Switch(language);
         vm_->Features().ColorsFeature().SetIsHudColorPickerOpen(false);
         vm_->Features().ColorsFeature().OpenHudColorPickerCommand().Execute({});
         QCoreApplication::processEvents();
@@ -100,7 +102,6 @@ TEST_F(HudColorPickerOverlayTest, TheGestureHintShowsWholeInEveryLanguage) {
         EXPECT_EQ(hint->font().pixelSize(), 9);
         EXPECT_LE(std::abs(hint->y() - hex->y()), 3) << "beside the code";
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {

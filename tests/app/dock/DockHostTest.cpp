@@ -12,6 +12,7 @@
 
 #include "app/QtTestApplication.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -161,9 +162,10 @@ TEST_F(DockHostTest, TabCloseButtonsAreTippedInTheUsersLanguage) {
     auto host = MakeHost(factory);
     factory.AddDocument(std::make_shared<DocumentDockable>("a", "A.png"));
     QCoreApplication::processEvents();
+    test::ScopedLanguage language("en");
     for (const char* code : {"de", "tr", "en"}) {
         SCOPED_TRACE(code);
-        I18nService::Instance().SetLanguage(code);
+        language.Switch(code);
         QCoreApplication::processEvents();
         const QString close = QString::fromStdString(I18nService::Instance().GetString("Ui.Close"));
         size_t buttons = 0;

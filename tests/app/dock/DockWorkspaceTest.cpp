@@ -19,6 +19,7 @@
 #include "shell/dock/PanelZones.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -296,12 +297,11 @@ TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
     auto* placeholder = qobject_cast<QLabel*>(workspace.host()->panelWidget("Layers"));
     ASSERT_TRUE(placeholder);
     const QString english = placeholder->text();
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     const QString title =
         QString::fromStdString(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title());
     EXPECT_EQ(placeholder->text(), title);
     EXPECT_NE(placeholder->text(), english);
-    I18nService::Instance().SetLanguage("en");
 }
 
 // Pictures of every workspace preset, written when ZAMO_SCREENSHOT_DIR is set

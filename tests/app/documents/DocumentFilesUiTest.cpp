@@ -78,6 +78,7 @@
 #include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/settings/SaveSettingsStorage.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -343,13 +344,13 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
 // The prompt's window is titled in the language the user chose, as its text is.
 TEST_F(DocumentFilesUiTest, TheUnsavedChangesPromptIsTitledInTheCurrentLanguage) {
     auto tab = NewPaintedDocument();
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
     QWidget* prompt = WaitForWindow("ConfirmSaveView");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle().toStdString(), "Nicht gespeicherte \u00c4nderungen");
     ClickButton("ConfirmSaveView", "CancelButton");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_NE(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
 }
 
@@ -476,6 +477,8 @@ TEST_F(DocumentFilesUiTest, ADraftWithoutANameIsOfferedUnderTheUntitledNameOfThe
     AppPreferencesData preferences = AppPreferencesStorage::Load();
     preferences.Language = "de";
     ASSERT_TRUE(AppPreferencesStorage::Save(preferences));
+    // The editor starts in German; the test ends in the language it began in.
+    test::ScopedLanguage language("en");
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
     QWidget* prompt = WaitForWindow("RecoveryPromptView");
@@ -484,7 +487,7 @@ TEST_F(DocumentFilesUiTest, ADraftWithoutANameIsOfferedUnderTheUntitledNameOfThe
     ClickButton("RecoveryPromptView", "RecoverDocumentButton");
     const bool recovered = SpinUntil([&] { return vm().StatusMessage() == "Unbenannt wiederhergestellt"; });
     const std::string status = vm().StatusMessage();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_TRUE(recovered) << status;
 }
 
@@ -1194,7 +1197,7 @@ TEST_F(DocumentFilesUiTest, ABatchThatCannotCreateItsOutputFolderSaysWhyInTheLan
     MutableEngine(tab->Engine()).Files().SaveAs(PathOf("a.png"), "png", nullptr);
     std::ofstream(folder_ / "plain") << "not a folder";
     const fs::path output = folder_ / "plain" / "out";
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     RunCommand(vm().Features().FilesFeature().EncryptedImages().BatchEncryptionCommand());
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
@@ -1205,7 +1208,7 @@ TEST_F(DocumentFilesUiTest, ABatchThatCannotCreateItsOutputFolderSaysWhyInTheLan
     window->findChild<QLineEdit*>("ConfirmPasswordBox")->setText("s3cret");
     window->findChild<QPushButton*>("StartButton")->click();
     QWidget* message = WaitForWindow("MessageDialog", 60000);
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     ASSERT_NE(message, nullptr);
     const std::string reason = "Der Ausgabeordner \u201E" + output.string() + "\u201C kann nicht erstellt werden: " +
                                std::make_error_code(std::errc::not_a_directory).message();
@@ -1289,11 +1292,11 @@ TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
     EXPECT_TRUE(slices.isShowingEmptyState());
     EXPECT_EQ(slices.emptyStateText(), "Slices are a PSD resource. This document is not PSD-sourced.");
     // The lines the panels show follow the language.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(slices.emptyStateText(),
               "Slices sind eine PSD-Ressource. Dieses Dokument stammt nicht aus einer PSD-Datei.");
     EXPECT_EQ(paths.summaryText(), "Dieses Dokument enth\u00E4lt keine Pfade.");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
 
     runtime_->Engines().Activate(opened->Engine());
     QCoreApplication::processEvents();
@@ -1428,7 +1431,7 @@ void ExpectFlowed(const QList<QPushButton*>& buttons, int boxWidth) {
 // marks it alone.
 TEST(NewDocumentViewTest, CategoryChipsReadInTheLanguageChosenAndFilterTheCards) {
     QtTestApplication::Ensure();
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     auto model = std::make_shared<NewDocumentDialogViewModel>();
     auto view = ShownNewDocumentView(model);
     auto* box = view->findChild<QWidget*>("PresetCategories");
@@ -1451,7 +1454,6 @@ TEST(NewDocumentViewTest, CategoryChipsReadInTheLanguageChosenAndFilterTheCards)
     QTest::mouseClick(chips.front(), Qt::LeftButton);
     EXPECT_EQ(model->SelectedCategory(), "All");
     EXPECT_EQ(ShownCards(view.get()).size(), static_cast<int>(model->Presets().size()));
-    I18nService::Instance().SetLanguage("en");
 }
 
 // The dialog left open while the language changes reads in the new one:
@@ -1459,7 +1461,7 @@ TEST(NewDocumentViewTest, CategoryChipsReadInTheLanguageChosenAndFilterTheCards)
 // its own names.
 TEST(NewDocumentViewTest, AnOpenDialogFollowsALanguageSwitch) {
     QtTestApplication::Ensure();
-    I18nService::Instance().SetLanguage("en");
+    test::ScopedLanguage language("en");
     auto model = std::make_shared<NewDocumentDialogViewModel>();
     auto view = ShownNewDocumentView(model);
     const auto labels = [&] {
@@ -1489,7 +1491,7 @@ TEST(NewDocumentViewTest, AnOpenDialogFollowsALanguageSwitch) {
          "Search presets (name or size)…", "Square", "Instagram Story"},
     };
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         EXPECT_TRUE(labels().contains(QString::fromUtf8(c.Caption))) << c.Language;
         EXPECT_EQ(view->findChild<QPushButton*>("CategoryChipScreen")->text(), QString::fromUtf8(c.Chip));
         EXPECT_EQ(view->findChild<QPushButton*>("Portrait")->text(), QString::fromUtf8(c.Portrait));
@@ -1975,13 +1977,13 @@ TEST(BatchEncryptionDialogViewTest, ItsCountsTakeTheirLanguagesPluralForms) {
         {"en", {"/tmp/a.png"}, "1 file selected."},
         {"en", {"/tmp/a.png", "/tmp/b.png"}, "2 files selected."},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         BatchEncryptionDialogView view(nullptr);
         view.AddPaths(c.Paths);
         EXPECT_EQ(view.findChild<QLabel*>("StatusText")->text().toStdString(), c.Status) << c.Language;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

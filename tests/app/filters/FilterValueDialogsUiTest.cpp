@@ -48,6 +48,7 @@
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/AiBusyState.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -249,11 +250,11 @@ TEST_F(FilterValueDialogsUiTest, UnsharpMaskPreviewsCancelsOnCloseAndAppliesWhat
     EXPECT_EQ(Text(view, "AmountValueText"), "1.0");
     ASSERT_TRUE(SpinUntil([&] { return Pixels() != before; })) << "the defaults preview at once";
     // The readouts follow the interface language's decimal separator.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(Text(view, "RadiusValueText"), "1,5");
     view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(1.2345);
     EXPECT_EQ(Text(view, "RadiusValueText"), "1,2");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(Text(view, "RadiusValueText"), "1.2");
     // The switch shows the layer's own pixels at once, and the filter again.
     auto* preview = view->findChild<QCheckBox*>("PreviewCheck");

@@ -28,6 +28,7 @@
 #include "shell/layerstyle/LayerEffectsMatch.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -66,7 +67,6 @@ protected:
         layers_.reset();
         dialogs_.reset();
         QCoreApplication::processEvents();
-        if (otherLanguage_) I18nService::Instance().SetLanguage("en");
     }
     // The 40 x 30 document's layer holds an opaque square.
     static void PaintSquare(EngineService& service) {
@@ -91,8 +91,7 @@ protected:
     }
     // Opened in the language; English comes back after the test.
     LayerStylePanel* OpenIn(const char* language) {
-        otherLanguage_ = true;
-        I18nService::Instance().SetLanguage(language);
+        shownLanguage_.Show(language);
         return OpenFromLayersPanel();
     }
     template <typename T>
@@ -110,7 +109,8 @@ protected:
     std::unique_ptr<QtApplicationDialogs> dialogs_;
     std::shared_ptr<EngineService> engine_;
     std::unique_ptr<QWidget> layers_;
-    bool otherLanguage_ = false;
+    // After the editor, so that English comes back while it still shows.
+    test::FixtureLanguage shownLanguage_{I18nService::Instance()};
 };
 
 // A value a user can set on the row's control, away from the current one.
@@ -210,10 +210,10 @@ TEST_F(LayerStyleDialogTest, BlendIfSlidersNameTheirEndsInTheInterfaceLanguage) 
     auto* end = Find<ValueSlider>(panel, QStringLiteral("BlendIf.Underlying.WhiteEnd"));
     EXPECT_EQ(fade->valueText(), QStringLiteral("0 low"));
     EXPECT_EQ(end->valueText(), QStringLiteral("255 high"));
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(fade->valueText(), QStringLiteral("0 tief"));
     EXPECT_EQ(end->valueText(), QStringLiteral("255 hoch"));
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(fade->valueText(), QStringLiteral("0 low"));
     Find<QPushButton>(panel, QStringLiteral("LayerStyleCancel"))->click();
 }
@@ -473,7 +473,7 @@ TEST_F(LayerStyleDialogTest, PresetsAndTheirStatusReadInTheUsersLanguage) {
     EXPECT_EQ(status->text(), QString::fromUtf8("Vorgabe \xE2\x80\x9EWeicher Schatten\xE2\x80\x9C geladen: 1 Effekt. "
                                                 "Anwenden legt einen R\xC3\xBC"
                                                 "ckg\xC3\xA4ngig-Schritt an."));
-    I18nService::Instance().SetLanguage("tr");
+    shownLanguage_.Show("tr");
     QCoreApplication::processEvents();
     EXPECT_EQ(Find<QPushButton>(panel, QStringLiteral("Preset.neon"))->text(), QStringLiteral("Neon"));
     EXPECT_EQ(soft->text(), QString::fromUtf8("Yumu\xC5\x9F"
@@ -490,7 +490,7 @@ TEST_F(LayerStyleDialogTest, EffectNamesAndPresetButtonsShowWholeInEveryLanguage
     ASSERT_NE(panel, nullptr);
     for (const char* language : {"de", "fr", "tr", "es", "it", "en"}) {
         SCOPED_TRACE(language);
-        I18nService::Instance().SetLanguage(language);
+        shownLanguage_.Show(language);
         QCoreApplication::processEvents();
         int names = 0, presets = 0;
         for (auto* button : panel->findChildren<QPushButton*>()) {

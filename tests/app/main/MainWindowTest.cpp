@@ -63,6 +63,7 @@
 #include "shell/plugins/PluginsViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/theme/ThemePreset.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -85,7 +86,6 @@ protected:
     ~MainWindowTest() override {
         window.reset();
         viewModel.reset();
-        I18nService::Instance().SetLanguage("en");
     }
 
     QMenu* TopMenu(int index) const { return window->Chrome()->Title()->Menu()->actions().at(index)->menu(); }
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_NE(viewModel->Features().ViewFeature().Aids().RulersEnabled(), rulers);
 
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
     // The gestures name their keys as German desktops do.
     EXPECT_EQ(Entry(file, "Ui.SaveAs")->text(), QStringLiteral("Speichern unter…\tStrg+Umschalt+S"));
@@ -500,10 +500,10 @@ TEST_F(MainWindowTest, ALanguageSwitchRereadsTheMenusForTheShortcutIndex) {
         return false;
     };
     ASSERT_TRUE(listed("Preferences"));
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     for (int turn = 0; turn < 50 && !listed("Einstellungen"); ++turn) QTest::qWait(1);
     const bool german = listed("Einstellungen") && !listed("Preferences");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_TRUE(german);
     for (int turn = 0; turn < 50 && !listed("Preferences"); ++turn) QTest::qWait(1);
     EXPECT_TRUE(listed("Preferences"));
@@ -549,7 +549,7 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     window->FocusCommandSearchBox();
 
     // The index picks up the current language at the next opening.
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     const int before = window->CommandSearchIndexBuildCount();
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(window->CommandSearchIndexBuildCount(), before + 1);
@@ -585,9 +585,10 @@ TEST_F(MainWindowTest, CommandSearchFindsTheToolsByTheirShownNames) {
         {"it", "timbro", "Timbro clone", "Casella degli strumenti > Ritocco", ToolKind::CloneStamp},
         {"tr", "klon", "Klon Damgası", "Araç kutusu > Rötuş", ToolKind::CloneStamp},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Language) + " " + c.Query);
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         tools.SetCurrentTool(ToolKind::Brush);
         window->FocusCommandSearchBox();
         box->clear();
@@ -599,7 +600,7 @@ TEST_F(MainWindowTest, CommandSearchFindsTheToolsByTheirShownNames) {
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(tools.CurrentTool(), c.Tool);
     }
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     window->FocusCommandSearchBox();
     box->clear();
     QTest::keyClicks(box, "magic wand");
@@ -775,7 +776,7 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     scale = viewModel->Features().ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(viewModel->Features().ViewFeature().UiScale(), scale);
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     window->RebuildCommandSearchIndex();
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Strg+Umschalt+F9"));
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
@@ -841,7 +842,7 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
 }
 
 TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     std::function<void(double)> finish;
     {
         MainWindow window(viewModel);
@@ -855,7 +856,6 @@ TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {
         finish(1.0);
         QTRY_COMPARE(splash->statusText(), QStringLiteral("Bereit"));
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(SplashTest, ClosingDuringTheSplashCancelsIt) {
@@ -1051,10 +1051,11 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
           "BusyOperationCancelButton/text", "SliceOverlayToggle/text", "EyedropperSize3/tooltip"})
         EXPECT_TRUE(seen.count(control)) << control;
 
+    test::ScopedLanguage language("en");
     for (const char* code : {"tr", "es", "de", "fr", "it"}) {
         SCOPED_TRACE(code);
         const Table table = Load(code);
-        I18nService::Instance().SetLanguage(code);
+        language.Switch(code);
         QCoreApplication::processEvents();
         std::map<std::pair<const QObject*, std::string>, std::string> now;
         for (const Shown& shown : Collect(*window)) now[{shown.owner, shown.slot}] = shown.text;
@@ -1082,9 +1083,10 @@ TEST_F(MainWindowTest, SwitchingLanguageRelabelsMenusSearchDockTitlesAndTabs) {
 
 // A label or button narrower than the text it has to show cuts it off.
 TEST_F(MainWindowTest, NoLabelIsCutOffAtTheDefaultWindowSizeInAnyLanguage) {
+    test::ScopedLanguage shown("en");
     for (const auto& language : I18nService::Instance().SupportedLanguages()) {
         SCOPED_TRACE(language.Code);
-        I18nService::Instance().SetLanguage(language.Code);
+        shown.Switch(language.Code);
         QCoreApplication::processEvents();
         window->resize(1440, 900);
         QCoreApplication::processEvents();
@@ -1120,7 +1122,6 @@ TEST_F(MainWindowTest, NoLabelIsCutOffAtTheDefaultWindowSizeInAnyLanguage) {
                                             QString::fromStdString(language.Code) + ".png"));
         }
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

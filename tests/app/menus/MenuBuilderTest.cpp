@@ -16,6 +16,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -84,10 +85,9 @@ TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
     EXPECT_TRUE(menu.actions().at(1)->isVisible());
     EXPECT_TRUE(menu.actions().at(2)->isSeparator());
     // A literal keeps its text in every language.
-    I18nService::Instance().SetLanguage("fr");
+    const test::ScopedLanguage language("fr");
     EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Notes && more…"));
     EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Quitter"));
-    I18nService::Instance().SetLanguage("en");
 }
 
 // An entry that needs what the host cannot do is not shown: the browser
@@ -229,9 +229,9 @@ TEST_F(MenuBuilderTest, FixedTextsFollowTheLanguage) {
         {"ApplySimpleImageFilterCommand", "invert", "Invert / Negative", "Umkehren / Negativ"},
         {"SwitchLanguageCommand", "en", "English", "English"},
     };
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     for (const auto& c : cases) EXPECT_EQ(header(c.Command, c.Parameter), c.German) << c.Command;
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     for (const auto& c : cases) EXPECT_EQ(header(c.Command, c.Parameter), c.English) << c.Command;
 }
 

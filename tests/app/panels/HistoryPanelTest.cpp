@@ -15,6 +15,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -34,7 +35,7 @@ protected:
         panel.reset();
         vm = std::make_unique<MainViewModel>(engines, ui);
         // After the window's model, which starts in the language of the settings.
-        I18nService::Instance().SetLanguage(language);
+        shownLanguage.Show(language);
         service = fromFile ? engines.OpenFromFile(std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png")
                            : engines.OpenEmpty(3, 2, false);
         vm->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
@@ -68,6 +69,7 @@ protected:
     std::unique_ptr<MainViewModel> vm;
     std::shared_ptr<EngineService> service;
     std::unique_ptr<HistoryPanel> panel;
+    test::FixtureLanguage shownLanguage{I18nService::Instance()};
 };
 
 TEST_F(HistoryPanelTest, TheStartRowIsNamedAfterWhereTheDocumentCameFrom) {
@@ -91,7 +93,7 @@ TEST_F(HistoryPanelTest, TheStartRowIsNamedAfterWhereTheDocumentCameFrom) {
     }
     // A switch of language while the panel shows relabels the row.
     Show(true, "en");
-    I18nService::Instance().SetLanguage("de");
+    shownLanguage.Show("de");
     QApplication::processEvents();
     EXPECT_EQ(StartText(), QString::fromUtf8("\u25CF \u00D6ffnen"));
 }

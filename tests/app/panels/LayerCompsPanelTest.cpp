@@ -13,6 +13,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -65,11 +66,11 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     // The status line speaks the chosen language and follows a switch.
     auto* status = panel->findChild<QLabel*>(QStringLiteral("LayerCompsStatus"));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '"))) << status->text().toStdString();
-    I18nService::Instance().SetLanguage("fr");
+    test::ScopedLanguage language("fr");
     QCoreApplication::processEvents();
     EXPECT_TRUE(status->text().contains(QStringLiteral("appliqu\u00E9e : visibilit\u00E9")))
         << status->text().toStdString();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     QCoreApplication::processEvents();
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '")));
     runtime->ViewModel().Features().HistoryFeature().Undo();

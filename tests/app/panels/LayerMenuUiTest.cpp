@@ -116,6 +116,8 @@ protected:
         return steps->currentItem() ? steps->currentItem()->text() : QString();
     }
 
+    // Without the start-up splash, which holds back every key while it shows.
+    test::NoSplash noSplash_;
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
     LayersPanel* layers_ = nullptr;
@@ -325,9 +327,14 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
             if (layer->Name == name) return layer->Id;
         return uint64_t{0};
     };
-    // Each way in: the Layer menu (which Ctrl+J runs), the panel's button, the row's menu.
+    // Each way in: the Layer menu, Ctrl+J pressed in the window over the
+    // panel where the layers were chosen, the panel's button, the row's menu.
     using Way = std::function<void(const char* command)>;
     const Way menu = [this](const char* command) { Trigger(command); };
+    const Way ctrlJ = [this](const char*) {
+        QTest::keyClick(layers_, Qt::Key_J, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
     const Way button = [this](const char* command) {
         const bool deleting = std::string(command) == "DeleteLayerCommand";
         auto* b = layers_->findChild<QToolButton*>(deleting ? "DeleteLayerButton" : "DuplicateLayerButton");
@@ -360,6 +367,7 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
                           Case{"DeleteLayerCommand", button, {"C"}, {"C"}, "Delete Layers"},
                           Case{"DeleteLayerCommand", rowMenu, {"C"}, {"C"}, "Delete Layers"},
                           Case{"DuplicateLayerCommand", menu, duplicated, copies, "Duplicate Layers"},
+                          Case{"DuplicateLayerCommand", ctrlJ, duplicated, copies, "Duplicate Layers"},
                           Case{"DuplicateLayerCommand", button, duplicated, copies, "Duplicate Layers"},
                           Case{"DuplicateLayerCommand", rowMenu, duplicated, copies, "Duplicate Layers"}}) {
         SCOPED_TRACE(c.Command);

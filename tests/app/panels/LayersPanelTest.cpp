@@ -34,6 +34,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -234,6 +235,106 @@ TEST_F(LayersPanelTest, DraggingOverTheEyesSetsEveryRowPassedAsOneStep) {
         vm->Features().HistoryFeature().Undo();
         QApplication::processEvents();
     }
+}
+
+// A sweep that does not end with a release on its eye still ends once, and
+// what it changed becomes the one step it would have been: the pointer grab
+// going elsewhere, the window going inactive, Escape, the release landing
+// on another widget, a key, the panel hiding or going away, another document
+// becoming the active one. A release after that end records nothing more.
+TEST_F(LayersPanelTest, ASweepCutShortIsRecordedOnceAsOneStep) {
+    auto& drag = vm->Features().LayersFeature().VisibilityDrag();
+    const auto eyeOf = [this](const char* name) {
+        QToolButton* eye = RowWidget(name)->eye();
+        return eye->mapToGlobal(eye->rect().center());
+    };
+    const auto visible = [this] {
+        return std::vector<bool>{LayerNamed("C")->Visible, LayerNamed("B")->Visible, LayerNamed("A")->Visible};
+    };
+    const auto activate = [this](const std::shared_ptr<EngineService>& document) {
+        engines.Activate(document);
+        vm->Tabs().OnActiveDocumentChanged();
+        QApplication::processEvents();
+    };
+    std::shared_ptr<EngineService> other = engines.OpenEmpty(8, 8);
+    vm->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(other, std::nullopt));
+    activate(service);
+    struct Case {
+        const char* How;
+        std::function<void()> Cut;
+    };
+    const std::vector<Case> cases{
+        {"grab lost",
+         [this] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(RowWidget("C")->eye(), &ungrab);
+         }},
+        {"window inactive",
+         [this] {
+             QEvent off(QEvent::WindowDeactivate);
+             QApplication::sendEvent(panel->window(), &off);
+         }},
+        {"Escape", [this] { QTest::keyClick(panel.get(), Qt::Key_Escape); }},
+        // Any other key too, so that what it runs (an undo, say) finds the sweep recorded.
+        {"a key", [this] { QTest::keyClick(panel.get(), Qt::Key_X); }},
+        {"panel hidden",
+         [this] {
+             panel->hide();
+             panel->show();
+         }},
+        {"released elsewhere",
+         [this] { Send(panel->searchBox(), QEvent::MouseButtonRelease, QPoint(2, 2), Qt::NoButton); }},
+        {"panel closed",
+         [this] {
+             panel.reset();
+             panel = std::make_unique<LayersPanel>(vm->Features().LayersFeature(), *vm);
+             panel->resize(320, 500);
+             panel->show();
+         }},
+        {"document switched",
+         [&] {
+             activate(other);
+             activate(service);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.How);
+        ASSERT_EQ(visible(), (std::vector<bool>{true, true, true}));
+        const int before = service->HistoryCurrent();
+        QToolButton* c = RowWidget("C")->eye();
+        Send(c, QEvent::MouseButtonPress, c->rect().center(), Qt::LeftButton);
+        Send(c, QEvent::MouseMove, c->mapFromGlobal(eyeOf("B")), Qt::LeftButton);
+        ASSERT_EQ(visible(), (std::vector<bool>{false, false, true}));
+        k.Cut();
+        QApplication::processEvents();
+        EXPECT_FALSE(drag.IsVisibilityDragActive());
+        EXPECT_EQ(visible(), (std::vector<bool>{false, false, true}));
+        ASSERT_EQ(service->HistoryCurrent(), before + 1);
+        EXPECT_EQ(service->HistoryDescription(service->HistoryCurrent()), "Hide Layers");
+        // The pointer comes back over A's eye and lets go: the sweep is over.
+        QToolButton* b = RowWidget("B")->eye();
+        Send(b, QEvent::MouseMove, b->mapFromGlobal(eyeOf("A")), Qt::LeftButton);
+        Send(b, QEvent::MouseButtonRelease, b->mapFromGlobal(eyeOf("A")), Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(LayerNamed("A")->Visible);
+        EXPECT_EQ(service->HistoryCurrent(), before + 1) << "recorded once";
+        vm->Features().HistoryFeature().Undo();
+        QApplication::processEvents();
+        EXPECT_EQ(visible(), (std::vector<bool>{true, true, true})) << "one undo takes the sweep back";
+    }
+
+    // Closing the document under the sweep ends it as the other document
+    // takes over, while the closing one can still record it; the closed
+    // document's release leaves the sweep nothing to write to.
+    const int before = service->HistoryCurrent();
+    QToolButton* c = RowWidget("C")->eye();
+    Send(c, QEvent::MouseButtonPress, c->rect().center(), Qt::LeftButton);
+    ASSERT_FALSE(LayerNamed("C")->Visible);
+    vm->Tabs().CloseTab(vm->Tabs().OpenDocuments().front());
+    QApplication::processEvents();
+    EXPECT_FALSE(drag.IsVisibilityDragActive());
+    EXPECT_EQ(service->HistoryCurrent(), before + 1);
+    EXPECT_EQ(service->HistoryDescription(service->HistoryCurrent()), "Toggle Visibility: C");
 }
 
 TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
@@ -578,11 +679,11 @@ TEST_F(LayersPanelTest, ImportNotesReadInTheInterfacesLanguageAndNeverShowAKey) 
     doc().GetLayerByIdMut(Id("A"))->ImportNotes =
         std::vector<std::string>{"kra.adjustment.unsupported:blur->0", "kra.someday.lost:Sky"};
     MutableEngine(service).Files().RebuildImportNotes({});
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     const QString tip = RowWidget("A")->importNotesBadge()->toolTip();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_TRUE(
         tip.contains(QString::fromUtf8("Der KRA-Korrekturfilter \"blur\" (Version 0) wird nicht unterst\xC3\xBCtzt")))
         << tip.toStdString();
@@ -639,14 +740,14 @@ TEST_F(LayersPanelTest, KindButtonsFilterTheRowsAndShowWhichKindIsActive) {
 // the button grows to show it whole, beside the icon buttons' fixed size.
 TEST_F(LayersPanelTest, TheAllKindButtonShowsItsWordWholeInEveryLanguage) {
     QToolButton* all = panel->kindButtons()[0];
+    test::ScopedLanguage shown("en");
     for (const auto& language : I18nService::Instance().SupportedLanguages()) {
         SCOPED_TRACE(language.Code);
-        I18nService::Instance().SetLanguage(language.Code);
+        shown.Switch(language.Code);
         QApplication::processEvents();
         EXPECT_GE(all->width(), all->sizeHint().width()) << all->text().toStdString();
         EXPECT_EQ(all->height(), panel->kindButtons()[1]->height());
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
@@ -668,10 +769,10 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
     EXPECT_TRUE(history->snapshotName()->text().isEmpty());
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // The branch count reads in the language chosen, also after a switch.
-    I18nService::Instance().SetLanguage("tr");
+    test::ScopedLanguage language("tr");
     QApplication::processEvents();
     EXPECT_EQ(history->branchLine()->text(), "Dallar: 0");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     QApplication::processEvents();
     EXPECT_EQ(history->branchLine()->text(), "Branches: 0");
     // Enter after a typed name takes the snapshot as the button does.

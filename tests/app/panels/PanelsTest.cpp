@@ -19,6 +19,7 @@
 #include "shell/dock/DockTestSupport.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -142,10 +143,10 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     };
     EXPECT_TRUE(rowTexts(1).contains("Saved")) << rowTexts(1).join('|').toStdString();
     EXPECT_TRUE(rowTexts(1).contains("Knots 0"));
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_TRUE(rowTexts(1).contains("Gespeichert")) << rowTexts(1).join('|').toStdString();
     EXPECT_TRUE(rowTexts(1).contains("Knoten 0"));
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
 
     paths.list()->setCurrentRow(1);
     QCoreApplication::processEvents();  // the selection reaches the view model after the list's signal

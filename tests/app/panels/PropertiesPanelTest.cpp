@@ -14,6 +14,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -88,10 +89,10 @@ TEST_F(PropertiesPanelTest, EditsReachTheSelectedLayerOfTheDocument) {
     emit modes->activated(modes->currentIndex());
     EXPECT_EQ(LayerNamed("<b>Base</b>")->BlendMode, BlendMode::ColorBurn);
     // The names follow the language and the layer's mode stays chosen.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(modes->currentText(), "Farbig nachbelichten");
     EXPECT_EQ(modes->itemText(27), "Hindurchwirken");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(modes->currentText(), "Color Burn");
     // Pass-through has no meaning for a pixel layer, so it is refused there.
     modes->setCurrentIndex(27);
@@ -105,16 +106,16 @@ TEST_F(PropertiesPanelTest, EditsReachTheSelectedLayerOfTheDocument) {
 
 TEST_F(PropertiesPanelTest, EveryCaptionFollowsTheLanguage) {
     Open();
+    test::ScopedLanguage shown("en");
     for (const char* language : {"tr", "es", "de", "fr", "it", "en"}) {
-        I18nService::Instance().SetLanguage(language);
+        shown.Switch(language);
         EXPECT_EQ(panel_->opacitySlider()->label(), Binding::Localised("Ui.Opacity")) << language;
         EXPECT_EQ(panel_->fillSlider()->label(), Binding::Localised("Ui.Fill")) << language;
         EXPECT_EQ(panel_->visibleBox()->text(), Binding::Localised("Ui.Visible")) << language;
     }
-    I18nService::Instance().SetLanguage("de");
+    shown.Switch("de");
     EXPECT_EQ(panel_->opacitySlider()->label(), "Deckkraft");
     EXPECT_EQ(panel_->fillSlider()->label(), QString::fromUtf8("F\u00FCllung"));
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(PropertiesPanelTest, HidingAGroupHidesWhatItHolds) {

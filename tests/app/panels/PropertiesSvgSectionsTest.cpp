@@ -23,6 +23,7 @@
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgGradientInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
@@ -255,14 +256,14 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     EXPECT_FALSE(Field<QWidget>("SvgObjectPaintEditors")->isEnabled());
 
     // Both explanations and the list captions follow the language.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(Field<QLabel>("SvgObjectPaintExplanation")->text(),
               QStringLiteral("Wählen Sie ein einzelnes SVG-Objekt aus, um Füllung und Kontur zu bearbeiten."));
     EXPECT_EQ(Field<QLabel>("ShapePaintExplanation")->text(),
               QStringLiteral("Dieses Objekt wird aus seinem SVG-Baum gezeichnet; bearbeiten Sie seine Farbe im "
                              "Abschnitt Objektfarbe."));
     EXPECT_EQ(Field<QComboBox>("SvgObjectLineJoinIndex")->itemText(0), QStringLiteral("Gehrung"));
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(Field<QComboBox>("SvgObjectLineJoinIndex")->itemText(0), QStringLiteral("Miter"));
 
     Select({"box"});

@@ -13,6 +13,7 @@
 #include "shell/plugins/PluginFolder.h"
 #include "shell/plugins/PluginManager.h"
 #include "shell/plugins/PluginsViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo::test {
@@ -96,12 +97,11 @@ TEST_F(PluginModulesUiTest, ThePluginsToolStampsTheDocumentWhereTheCanvasIsPress
     EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(engine().Engine().GetDocument().History.EntryCount(), entries + 1);
     // The same in the user's language, the plugin's own words as it wrote them.
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     runtime->Window()->findChild<QToolButton*>("plugin:hostile.tool")->click();
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(60, 40));
     EXPECT_EQ(vm().StatusMessage(),
               "Plugin-Werkzeug fehlgeschlagen: Werkzeug-Plug-in 'hostile.tool' ist fehlgeschlagen: tool broke");
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(PluginModulesUiTest, APluginsMenuEntryRunsItsActionFromTheMenuAndFromItsShortcut) {

@@ -7,6 +7,7 @@
 #include "app/preferences/PreferencesView.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/preferences/PreferencesViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // choosing one stores the name the preferences file knows.
 TEST(PreferencesViewTest, TheFontFamiliesReadInTheLanguageAndStoreTheirOwnNames) {
     QtTestApplication::Ensure();
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     auto prefs = std::make_shared<AppPreferencesData>();
     prefs->UiFontFamily = "Serif";
     int saves = 0;
@@ -41,7 +42,6 @@ TEST(PreferencesViewTest, TheFontFamiliesReadInTheLanguageAndStoreTheirOwnNames)
         EXPECT_EQ(prefs->UiFontFamily, "Monospace");
         EXPECT_EQ(saves, 1);
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"
 #include "shell/print/PrintViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/theme/ThemeManager.h"
 
 namespace zamo {
@@ -399,8 +400,9 @@ TEST(ContactSheetDialogViewTest, ItsErrorsReadInTheInterfaceLanguage) {
          std::string("\xC3\x87\xC3\xB6z\xC3\xBCn\xC3\xBCrl\xC3\xBCk s\xC4\xB1") +
              "f\xC4\xB1rdan b\xC3\xBCy\xC3\xBCk, sonlu bir say\xC4\xB1 olmal\xC4\xB1" + "d\xC4\xB1r."},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
-        I18nService::Instance().Initialize(c.Language);
+        language.Switch(c.Language);
         model->SetColumns(5);
         model->SetRows(6);
         model->SetResolution(300);
@@ -409,7 +411,6 @@ TEST(ContactSheetDialogViewTest, ItsErrorsReadInTheInterfaceLanguage) {
         QCoreApplication::processEvents();
         EXPECT_EQ(error->text().toStdString(), c.Shown) << c.Language;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 // The contact sheet's preview reads in the language chosen while the dialog
@@ -435,15 +436,15 @@ TEST(ContactSheetDialogViewTest, ThePreviewFollowsALanguageSwitchWithItsCounts) 
          "Küçük resim 440 × 293 px · etkin alan 2332.8 × 2932.8 px · sayfa başına 30"},
         {"fr", 0, "Aperçu indisponible.", "Ajustez les valeurs pour voir un aperçu."},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
         model->SetPreviewImageCount(c.Images);
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         EXPECT_EQ(text("ContactSheetPreviewText"), c.Text) << c.Language;
         if (c.Detail) {
             EXPECT_EQ(text("ContactSheetPreviewDetail"), c.Detail) << c.Language;
         }
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 // A layout the page cannot hold is refused in the interface's language, its
@@ -462,8 +463,9 @@ TEST(ContactSheetDialogViewTest, ItsErrorLineReadsInTheChosenLanguage) {
         {"en", 2, "Contact sheet: the gutters leave no cell area (-1200 × -1200 px for 5×6 slots)."},
         {"fr", -1, "L'espacement horizontal ne peut pas être négatif."},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         model->SetAutoSpacing(false);
         model->SetHorizontalSpacingUnits(c.Spacing);
         model->SetVerticalSpacingUnits(c.Spacing);
@@ -471,7 +473,6 @@ TEST(ContactSheetDialogViewTest, ItsErrorLineReadsInTheChosenLanguage) {
         EXPECT_FALSE(view.Confirmed()) << c.Language;
         EXPECT_EQ(view.findChild<QLabel*>("ContactSheetError")->text().toStdString(), c.Error) << c.Language;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "script/AiScriptGenerator.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -149,7 +150,7 @@ TEST_F(ScriptViewTest, RunsTheTypedScriptOnTheDocumentAndShowsErrorsWithTheirHin
 // The editor's messages read in the user's language, the parser's among
 // them.
 TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     ScriptView* view = Open();
     ASSERT_NE(view, nullptr);
     auto* error = Find<QLabel>(view, "ScriptErrorText");
@@ -215,7 +216,7 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
         EXPECT_EQ(hint->text().toStdString(), c.Hint);
     }
     // A change of language reads the message shown again.
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Line 1, column 6: unexpected character '{' in expression");
 }

@@ -14,6 +14,7 @@
 #include "app/startup/QtApplicationDialogs.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -80,8 +81,7 @@ TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsI
 }
 
 TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowTheLanguage) {
-    i18n_.SetLanguage("de");
-    I18nService::Instance().Initialize("de");
+    const test::ScopedLanguage language("de", {&i18n_});
     vm_->Features().SelectionFeature().OpenFeatherSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
@@ -96,7 +96,6 @@ TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowT
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
     EXPECT_EQ(OpenView(), nullptr);
     EXPECT_EQ(Selection(), square_);
-    I18nService::Instance().Initialize("en");
 }
 
 }  // namespace

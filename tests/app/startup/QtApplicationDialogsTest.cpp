@@ -17,6 +17,7 @@
 #include "shell/preferences/AboutDialogViewModel.h"
 #include "shell/preferences/KeyboardShortcutsViewModel.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -99,7 +100,7 @@ TEST_F(QtApplicationDialogsTest, EachDialogOpensInItsFrameAndEndsWhenClosed) {
 
 // A title follows the language the dialog opens in.
 TEST_F(QtApplicationDialogsTest, TitlesAreInTheCurrentLanguage) {
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     Task<> trim = dialogs_->ShowTrim(std::make_shared<TrimDialogViewModel>());
     EditorDialog* dialog = Shown();
     ASSERT_NE(dialog, nullptr);
@@ -127,7 +128,6 @@ TEST_F(QtApplicationDialogsTest, TitlesAreInTheCurrentLanguage) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(curve.IsCompleted());
     EXPECT_EQ(curve.Result(), std::nullopt) << "closed without confirming";
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

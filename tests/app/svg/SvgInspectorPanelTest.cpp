@@ -22,6 +22,7 @@
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgGradientInspectorViewModel.h"
@@ -260,9 +261,8 @@ TEST_F(SvgInspectorPanelTest, TheObjectPaintRowsWriteTheSelectedObjectsPaint) {
 // that and a point; typing a group separator is refused.
 TEST_F(SvgInspectorPanelTest, NumberBoxesShowAndReadTheLanguagesDecimalMark) {
     // The language of this run only: the saved preference stays as it was.
-    I18nService& i18n = I18nService::Instance();
-    const std::string was = i18n.CurrentLanguage();
-    i18n.SetLanguage("de");
+    const std::string was = I18nService::Instance().CurrentLanguage();
+    test::ScopedLanguage language("de");
     QCoreApplication::processEvents();
     Select("box");
     auto* x = Field<QDoubleSpinBox>("SvgObjectX");
@@ -283,7 +283,7 @@ TEST_F(SvgInspectorPanelTest, NumberBoxesShowAndReadTheLanguagesDecimalMark) {
     QString grouped = QStringLiteral("1.234,5");
     int at = 0;
     EXPECT_EQ(x->validate(grouped, at), QValidator::Invalid);
-    i18n.SetLanguage(was);
+    language.Switch(was);
     QCoreApplication::processEvents();
     EXPECT_EQ(x->text(), QStringLiteral("31.25"));
 }

@@ -35,6 +35,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditViewModel.h"
 
 namespace zamo {
@@ -191,11 +192,11 @@ TEST_F(SvgModeDialogsUiTest, DocumentPropertiesShowMillimetresAndApplyTheTypedSi
     EXPECT_TRUE(Child<QLabel>(window, "ValidationText")->isVisible());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 800u);
     // The refusal reads in the interface language.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     Child<QPushButton>(window, "ApplyButton")->click();
     QCoreApplication::processEvents();
     const std::string refused = Child<QLabel>(window, "ValidationText")->text().toStdString();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(refused, "Geben Sie die Größe als einfache Zahl ein, mit einem Punkt für Dezimalstellen");
 
     width->setText("105.83");

@@ -32,6 +32,7 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgGeometryInspectorViewModel.h"
@@ -300,9 +301,9 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
         return list->itemWidget(list->item(0))->findChildren<QLabel*>().at(1)->text().toStdString();
     };
     EXPECT_EQ(badge(), "gradient");
-    I18nService::Instance().SetLanguage("it");
+    test::ScopedLanguage language("it");
     EXPECT_EQ(badge(), "sfumatura");
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     list->setCurrentRow(1);  // "sun", after "spare"
     QCoreApplication::processEvents();
     ASSERT_TRUE(vm().Features().SvgResourceListFeature().SelectedSvgResource());
@@ -479,8 +480,9 @@ TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAccept
          "Gri Tonlama|Sepya|Yüksek doygunluk|Ton döndürme 90°|Parlaklıktan alfaya"},
         {"en", "Blur|Drop shadow|Color matrix", "Grayscale|Sepia|High saturation|Hue rotate 90°|Luminance to alpha"},
     };
+    test::ScopedLanguage shown("en");
     for (const auto& language : languages) {
-        I18nService::Instance().SetLanguage(language.Language);
+        shown.Switch(language.Language);
         EXPECT_EQ(entries("SvgFilterKindIndex"), language.Kinds);
         EXPECT_EQ(entries("SvgColorMatrixPresetIndex"), language.Presets);
     }

@@ -18,6 +18,7 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/timeline/TimelineViewModel.h"
 
 namespace zamo {
@@ -33,7 +34,6 @@ protected:
         runtime_->Start({});
     }
     void TearDown() override {
-        I18nService::Instance().SetLanguage("en");
         runtime_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -99,7 +99,7 @@ TEST_F(TimelinePanelUiTest, TheWindowMenuShowsTheTimelineAndItsStepperMovesTheFr
         EXPECT_TRUE(panel->grab().save(QString::fromLocal8Bit(folder) + "/timeline-panel.png"));
     }
 
-    I18nService::Instance().SetLanguage("fr");
+    const test::ScopedLanguage language("fr");
     EXPECT_EQ(panel->FrameLabel()->text(), "Image 20 / 30");
     EXPECT_EQ(panel->FrameList()->item(0)->text(), "Image 1");
     EXPECT_EQ(panel->FrameList()->currentRow(), 19) << "relabelling keeps the frame";

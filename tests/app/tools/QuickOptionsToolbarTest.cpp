@@ -18,6 +18,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -52,9 +53,9 @@ TEST_F(QuickOptionsToolbarTest, SliderBindsBothWaysAndClampsWhatItShows) {
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, 10));
     EXPECT_EQ(viewModel->Features().DockFeature().Drag().DropPreviewWidth(), 1);
     // The label follows the language.
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_TRUE(slider.valueText().endsWith(QStringLiteral(" px")));
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
 
     QuickSlider missing(*viewModel, "Toolbar.Size", "NoSuchProperty", 1, 500, QString());
     EXPECT_FALSE(missing.HasProperty());
@@ -94,9 +95,9 @@ TEST_F(QuickOptionsToolbarTest, ToolSlidersFollowTheLanguage) {
                  {"OptionsBarSprayParticle", "Particle", "Partikel"},
                  {"OptionsBarPolygonSides", "Sides", "Seiten"},
                  {"OptionsBarGradientOpacity", "Opacity", "Deckkraft"}};
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     for (const auto& c : cases) EXPECT_EQ(label(c.Name), c.German) << c.Name;
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     for (const auto& c : cases) EXPECT_EQ(label(c.Name), c.English) << c.Name;
 }
 
@@ -190,9 +191,8 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
     contiguous->click();
     EXPECT_FALSE(viewModel->Features().ToolsFeature().SelectionContiguous());
     // The check boxes' texts follow the language.
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_NE(contiguous->text(), QStringLiteral("Contiguous"));
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
@@ -212,10 +212,9 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     viewModel->Features().ToolsFeature().Eyedropper().EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
     // The option texts follow the language; the choice stays.
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
     EXPECT_EQ(viewModel->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 3u);
-    I18nService::Instance().SetLanguage("en");
 }
 
 // The stroke preview selector and the brush blend box reach what they name,
@@ -241,10 +240,10 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     viewModel->Features().BrushFeature().SetBrushBlendMode(BlendMode::Multiply);
     EXPECT_EQ(blend->currentText(), QStringLiteral("Multiply"));
 
-    I18nService::Instance().SetLanguage("fr");
+    test::ScopedLanguage language("fr");
     EXPECT_EQ(preview->currentText(), QStringLiteral("Ligne"));
     EXPECT_EQ(blend->currentText(), QStringLiteral("Produit"));
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(viewModel->Features().BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
     EXPECT_EQ(viewModel->Features().BrushFeature().BrushBlendMode(), BlendMode::Multiply);
 

@@ -17,6 +17,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -252,10 +253,7 @@ TEST_F(ToolboxPanelTest, ColourFlyoutsFromTheSwatchesStayOnTheScreen) {
 // other panels write their section labels, and its tooltips with each tool's
 // description and its keys as the menus name them.
 TEST_F(ToolboxPanelTest, SpeaksTheInterfaceLanguage) {
-    struct German {
-        German() { I18nService::Instance().SetLanguage("de"); }
-        ~German() { I18nService::Instance().SetLanguage("en"); }
-    } german;
+    const test::ScopedLanguage german("de");
     struct Case {
         const char* Section;
         size_t Button;
@@ -293,11 +291,11 @@ TEST_F(ToolboxPanelTest, TheSwatchColourEditorsSpeakTheInterfaceLanguage) {
         return texts;
     };
     ASSERT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     QCoreApplication::processEvents();
     EXPECT_TRUE(buttonTexts().contains(QString::fromUtf8("&Farbe vom Bildschirm w\xC3\xA4hlen")))
         << buttonTexts().join(' ').toStdString();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     QCoreApplication::processEvents();
     EXPECT_TRUE(buttonTexts().contains(QStringLiteral("&Pick Screen Color")));
 }

@@ -18,6 +18,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -345,13 +346,13 @@ TEST_F(ToolboxToolSectionsTest, ToolButtonsAreNamedByTheirTitlesInTheInterfacesL
         {"tr", "AiSelectionToolButton", "Akıllı ve YZ Seçimi"},
         {"en", "Crop", "Crop"},
     };
+    test::ScopedLanguage language("en");
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         auto* button = panel_->findChild<QToolButton*>(QString::fromLatin1(c.Button));
         ASSERT_NE(button, nullptr) << c.Button;
         EXPECT_EQ(button->accessibleName().toStdString(), c.Name) << c.Language << " " << c.Button;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {

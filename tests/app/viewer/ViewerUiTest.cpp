@@ -602,7 +602,7 @@ TEST_F(ViewerUiTest, APictureThatEndsEarlySaysSoInTheUsersLanguage) {
 // What the viewer and its batch dialog report (the status lines, the
 // counts, the notices) reads in the user's language and follows a switch.
 TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
-    const test::ScopedLanguage language("de");
+    test::ScopedLanguage language("de");
     const std::string path = folder.Image("photo.png", 6, 4);
     folder.Image("other.png", 2, 2);
     auto* window = new ViewerWindow(QString::fromStdString(path));
@@ -613,9 +613,9 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
     EXPECT_EQ(Child<QLabel>(window, "DetailDimensions")->text().toStdString(), "6 × 4 px");
     Child<QPushButton>(window, "RotateCwButton")->click();
     EXPECT_EQ(Status(window), "Um 90° gedreht (nicht gespeichert)");
-    I18nService::Instance().SetLanguage("tr");
+    language.Switch("tr");
     EXPECT_EQ(Status(window), "90° döndürüldü (kaydedilmedi)");
-    I18nService::Instance().SetLanguage("fr");
+    language.Switch("fr");
 
     auto* dialog = new ViewerBatchDialog({folder.File("photo.png"), folder.File("other.png")}, std::string(), window);
     dialog->show();
@@ -635,7 +635,7 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
         }
     EXPECT_TRUE(shown.contains(QStringLiteral("Veuillez choisir un dossier de sortie.")))
         << shown.join('|').toStdString();
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
               "2 files selected for batch processing.");
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
@@ -645,7 +645,7 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
 // English too ("1 file selected for batch processing.").
 TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
     // Every case switches the language; the test ends in the one it began in.
-    const test::ScopedLanguage restore("en");
+    test::ScopedLanguage language("en");
     folder.Image("only.png", 2, 2);
     const struct {
         const char* Language;
@@ -671,12 +671,12 @@ TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
         {"es", "Renamed 2 files, 1 failed.", "2 archivos renombrados, 1 con errores."},
     };
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         EXPECT_EQ(I18n::Text(c.English), c.Shown) << c.Language << ": " << c.English;
     }
     for (const auto& c : cases) {
         if (std::string_view(c.English) != "1 files selected for batch processing.") continue;
-        I18nService::Instance().SetLanguage(c.Language);
+        language.Switch(c.Language);
         auto* dialog = new ViewerBatchDialog({folder.File("only.png")}, std::string());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();

@@ -195,6 +195,26 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
               remaining ? remaining->HistoryLen() : 0);
 }
 
+// The editor going away (its close detaches the features, as its view
+// model's end does) with a sweep over the eyes still held: the sweep is
+// recorded as its one step on the document, which outlives the editor.
+TEST_F(LayersViewModelTest, ASweepOverTheEyesHeldAsTheEditorClosesIsRecorded) {
+    auto s = Open({"A", "B", "C"});
+    const int start = s->HistoryCurrent();
+    auto& drag = layers.VisibilityDrag();
+    drag.BeginVisibilityDrag(Row("C"));
+    drag.ContinueVisibilityDrag(Row("A"));
+    ASSERT_EQ(s->HistoryCurrent(), start);
+    vm.Detach();
+    EXPECT_FALSE(drag.IsVisibilityDragActive());
+    ASSERT_EQ(s->HistoryCurrent(), start + 1);
+    EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Hide Layers");
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible) << name;
+    drag.EndVisibilityDrag();
+    EXPECT_EQ(s->HistoryCurrent(), start + 1) << "recorded once";
+}
+
 TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
     auto s = Open({"Background", "Sky red", "Unlocked note", "Locked ink"});
     MutableEngine(s).Masks().LockLayer(Id(*s, "Locked ink"), true);
