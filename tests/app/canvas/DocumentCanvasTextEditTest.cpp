@@ -472,8 +472,9 @@ TEST_F(DocumentCanvasTextEditTest, SaveAndSaveAsKeepTheTextBeingTypedInTheFile) 
 }
 
 // An edit of the document from the canvas's menu while a new text is typed
-// keeps the text first, as a step of its own before the edit's: the flip
-// and the copy take the typed text, and undo takes them back in order.
+// keeps the text first, as a step of its own before the edit's: the flip,
+// the copy and the rasterizing take the typed text, and undo takes them
+// back in order.
 TEST_F(DocumentCanvasTextEditTest, ACanvasMenuEditWhileTypingKeepsTheTextAsItsOwnStepFirst) {
     vm().Features().ToolsFeature().SetTextToolSize(12);
     struct Case {
@@ -483,7 +484,8 @@ TEST_F(DocumentCanvasTextEditTest, ACanvasMenuEditWhileTypingKeepsTheTextAsItsOw
         LayerType type;
     };
     for (const Case& c : {Case{"Flip Horizontal", "Transform: FlipHorizontal", 1, LayerType::Text},
-                          Case{"Layer via Copy\tCtrl+J", "Duplicate Layer: Text Layer copy", 2, LayerType::Text}}) {
+                          Case{"Layer via Copy\tCtrl+J", "Duplicate Layer: Text Layer copy", 2, LayerType::Text},
+                          Case{"Rasterize Layer", "Rasterize Layer", 1, LayerType::Raster}}) {
         SCOPED_TRACE(c.entry);
         const size_t layers = engine().Layers().size();
         const int history = engine().HistoryCurrent() + 1;  // the steps undone below are ended
