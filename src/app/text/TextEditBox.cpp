@@ -154,7 +154,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
     script_->setAccessibleName(Binding::Localised("Ui.Accessible.TextWritingSystem"));
     FollowKey(script_, "Ui.WritingSystemUsedToPickFallbackGlyphs", KeyedText::ToolTip);
 
-    // Shown as the renderer words it: not a localised text.
+    // Plain text: the warning names the fonts a file asked for.
     warning_ = new QLabel(this);
     warning_->setObjectName(QStringLiteral("TextFontFallbackWarning"));
     warning_->setTextFormat(Qt::PlainText);

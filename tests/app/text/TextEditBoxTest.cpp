@@ -387,8 +387,8 @@ TEST_F(TextEditBoxTest, ACheckedStyleToggleStandsOutInEveryTheme) {
 
 // The layout, alignment, direction and writing-system boxes name their
 // choices in the interface's language, and a choice made in German still
-// sets the member it names.
-TEST_F(TextEditBoxTest, TheEnumerationBoxesSpeakTheInterfacesLanguage) {
+// sets the member it names; the missing font is told of in German too.
+TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
     BeginAt(10, 30);
     ASSERT_NE(Session(), nullptr);
     TextEditBox* box = Box();
@@ -412,6 +412,11 @@ TEST_F(TextEditBoxTest, TheEnumerationBoxesSpeakTheInterfacesLanguage) {
     }
     Choose(box->alignmentBox(), QStringLiteral("Blocksatz"));
     EXPECT_EQ(LayerText().Alignment, TextAlignment::Justify);
+    Choose(box->fontBox(), QStringLiteral("Inter"));
+    Session()->SetFont("Ghost");
+    QTest::keyClicks(canvas, "c");  // the next draft tells of it
+    Settle();
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Fehlende Schriften: Ghost. Stattdessen: Inter.");
     vm().Features().Language().SetCurrentLanguage("en");
     Settle();
     for (const Row& r : rows) {
