@@ -241,6 +241,7 @@ bool EngineVectors::VectorizeActiveLayer(uint8_t threshold, float tolerance) {
     engine_.MutableDocument().MarkLayerPixelsChanged(*engine_.MutableDocument().ActiveLayerRef());
     engine_.MarkDocumentChanged();
     engine_.Rendering().ResetTileLayersFromDocument();
+    return true;
 }
 
 bool EngineVectors::PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values) {
