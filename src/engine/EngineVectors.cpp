@@ -398,26 +398,38 @@ void EngineVectors::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int3
 }
 
 void EngineVectors::RasterizeLayer(uint64_t layerId) {
-    int32_t index = -1;
-    Layer* layer = EditableVectorLayer(layerId, index);
-    if (!layer) return;
+    Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
+    if (!layer || layer->Locked) return;
+    const auto* text = layer->Type == LayerType::Text ? std::get_if<TextData>(&layer->Data) : nullptr;
+    if (!text && !std::holds_alternative<VectorData>(layer->Data)) return;
     Document& document = engine_.RecordingDocument();
     std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
-    // The pixels already hold the shapes: drawing them over that again would
-    // double every translucent shape.
-    vector::VectorOps::ClearVectorBg(*layer);
-    vector::VectorOps::RasterizeVectorLayer(*layer);
+    if (text) {
+        // The raster already holds the drawn text, placed by the layer's
+        // offset and the text's own: as plain pixels it keeps that place.
+        layer->OffsetX = static_cast<float>(Layer::WholePixels(layer->OffsetX) + Layer::WholePixels(text->OffsetX));
+        layer->OffsetY = static_cast<float>(Layer::WholePixels(layer->OffsetY) + Layer::WholePixels(text->OffsetY));
+        engine_.Text().ForgetLayer(layerId);
+    } else {
+        // The pixels already hold the shapes: drawing them over that again
+        // would double every translucent shape.
+        vector::VectorOps::ClearVectorBg(*layer);
+        vector::VectorOps::RasterizeVectorLayer(*layer);
+    }
     layer->Data = RasterData{};
     layer->Type = LayerType::Raster;
     layer->Dirty = true;
     std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
     const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after);
-    const auto restore = [&document, layerId](const Layer& saved, LayerList& layers) {
+    const auto restore = [this, &document, layerId](const Layer& saved, LayerList& layers) {
         Layer* target = LayerOps::FindLayerIn(layers, layerId);
         if (!target) return;
         target->Data = Layer::CloneData(saved);
         target->Type = saved.Type;
         target->Pixels = saved.Pixels;
+        target->OffsetX = saved.OffsetX;
+        target->OffsetY = saved.OffsetY;
+        engine_.Text().ForgetLayer(layerId);
         document.MarkLayerPixelsChanged(*target);
     };
     document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },

@@ -91,7 +91,10 @@ public:
                                        const Rgba& fillColor, float hardness, float angleRadians);
     void SetVectorPolygonSides(uint64_t layerId, int32_t shapeIdx, int32_t sides);
     void SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int32_t points);
-    // Turns a vector layer into a raster layer of its drawn shapes.
+    // Turns a vector layer into a raster layer of its drawn shapes, or a
+    // text layer into one of its drawn text where it shows; one entry
+    // "Rasterize Layer". Nothing for a missing or locked layer and any other
+    // kind.
     void RasterizeLayer(uint64_t layerId);
     // Takes every shape and pixel off the vector layer as one entry "Cut";
     // false for an unknown id or a layer that is not a vector layer.

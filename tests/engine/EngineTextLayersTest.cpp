@@ -562,6 +562,52 @@ TEST(EngineTextLayersTest, PreviewsAreCappedAtSixtyFourMillionPixels) {
     EXPECT_NEAR(p.Width, (layer.Width - 8.0f) * p.RasterScale + 8, 2);
 }
 
+// Rasterize Layer on a text: the drawn text as plain pixels where it showed,
+// one entry whose undo gives back the editable text; a locked text stays.
+TEST(EngineTextLayersTest, RasterizingATextKeepsItsPixelsWhereTheyShowAsOneEntry) {
+    TextFixture f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const uint64_t id = f.E->Text().CreateTextPreview(TextFixture::At("AB"));
+    // Moved by its layer offset too, with a fraction, as a drag leaves it.
+    doc.GetLayerByIdMut(id)->OffsetX = 17.6f;
+    doc.GetLayerByIdMut(id)->OffsetY = -3.25f;
+    f.E->Rendering().ResetTileLayersFromDocument();
+    const std::vector<uint8_t> shown = f.E->Rendering().GetCompositePixels();
+    const TextData text = std::get<TextData>(f.LayerById(id).Data);
+    ASSERT_NE(text.OffsetX, 0.0f);
+    const std::vector<uint8_t> pixels(f.LayerById(id).Pixels.begin(), f.LayerById(id).Pixels.end());
+    const int32_t entries = doc.History.EntryCount();
+
+    f.E->Vectors().RasterizeLayer(id);
+    const Layer& layer = f.LayerById(id);
+    EXPECT_EQ(layer.Type, LayerType::Raster);
+    EXPECT_TRUE(std::holds_alternative<RasterData>(layer.Data));
+    EXPECT_EQ(std::vector<uint8_t>(layer.Pixels.begin(), layer.Pixels.end()), pixels);
+    EXPECT_EQ(layer.OffsetX, 17 + Layer::WholePixels(text.OffsetX));
+    EXPECT_EQ(layer.OffsetY, -3 + Layer::WholePixels(text.OffsetY));
+    EXPECT_EQ(f.E->Rendering().GetCompositePixels(), shown);
+    ASSERT_EQ(doc.History.EntryCount(), entries + 1);
+    EXPECT_EQ(doc.History.EntryDescription(entries), "Rasterize Layer");
+    EXPECT_EQ(f.E->Text().HitTestTextLayer(text.X + 25, text.Y + 8), 0u) << "no text to edit there";
+
+    f.E->History().Undo();
+    EXPECT_EQ(f.LayerById(id).Type, LayerType::Text);
+    ASSERT_TRUE(std::holds_alternative<TextData>(f.LayerById(id).Data));
+    EXPECT_EQ(std::get<TextData>(f.LayerById(id).Data).Text, "AB");
+    EXPECT_EQ(f.LayerById(id).OffsetX, 17.6f);
+    EXPECT_EQ(f.E->Rendering().GetCompositePixels(), shown);
+    f.E->History().Redo();
+    EXPECT_EQ(f.LayerById(id).Type, LayerType::Raster);
+    EXPECT_EQ(f.E->Rendering().GetCompositePixels(), shown);
+
+    const uint64_t locked = f.E->Text().CreateTextPreview(TextFixture::At("A", 10, 10));
+    doc.GetLayerByIdMut(locked)->Locked = true;
+    const int32_t before = doc.History.EntryCount();
+    f.E->Vectors().RasterizeLayer(locked);
+    EXPECT_EQ(f.LayerById(locked).Type, LayerType::Text);
+    EXPECT_EQ(doc.History.EntryCount(), before);
+}
+
 // The text tool's edit: written as the user types without history, then
 // accepted as one entry of its own (or none), or cancelled without a trace.
 TEST(EngineTextLayersTest, AnAcceptedTextEditIsOneEntryAndAnUndoTakesItBack) {

@@ -46,9 +46,15 @@ QLabel* RowLabel(QWidget* parent, const char* key, const char* tip) {
     return label;
 }
 
-// An enumeration's combo box: its members' names as items, the value as data.
-void FillNames(QComboBox* box, const std::vector<const char*>& names) {
-    for (size_t i = 0; i < names.size(); ++i) box->addItem(QString::fromLatin1(names[i]), static_cast<int>(i));
+// An enumeration's combo box: its members' names in the interface's language
+// (the texts of "Ui.<group>.<member>") as items, the value as data.
+void FillNames(QComboBox* box, const char* group, const std::vector<const char*>& names) {
+    for (size_t i = 0; i < names.size(); ++i) box->addItem(QString(), static_cast<int>(i));
+    const std::string prefix = std::string("Ui.") + group + ".";
+    Binding::FollowLanguage(box, [box, prefix, names] {
+        for (size_t i = 0; i < names.size(); ++i)
+            box->setItemText(static_cast<int>(i), panel::Tr((prefix + names[i]).c_str()));
+    });
 }
 
 }  // namespace
@@ -65,9 +71,9 @@ void TextEditBox::Edit(Write&& write) {
 }
 
 QComboBox* TextEditBox::AddCombo(QWidget* section, const char* name, const char* label, const char* tip,
-                                 const std::vector<const char*>& items) {
+                                 const char* group, const std::vector<const char*>& items) {
     QComboBox* box = panel::MakeCombo(section, name, 22);
-    FillNames(box, items);
+    FillNames(box, group, items);
     panel::LabelledRow(section, RowLabel(section, label, tip), box);
     return box;
 }
@@ -143,12 +149,12 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
         if (font_->currentIndex() != chosen) font_->setCurrentIndex(chosen);
     });
 
-    script_ = AddCombo(this, "TextEditScript", "Ui.Script", nullptr,
+    script_ = AddCombo(this, "TextEditScript", "Ui.Script", nullptr, "TextScripts",
                        {"Auto", "Latin", "Cyrillic", "Greek", "Arabic", "Hebrew", "Devanagari", "Thai", "Cjk"});
     script_->setAccessibleName(Binding::Localised("Ui.Accessible.TextWritingSystem"));
     FollowKey(script_, "Ui.WritingSystemUsedToPickFallbackGlyphs", KeyedText::ToolTip);
 
-    // Shown as the renderer words it: not a localised text.
+    // Plain text: the warning names the fonts a file asked for.
     warning_ = new QLabel(this);
     warning_->setObjectName(QStringLiteral("TextFontFallbackWarning"));
     warning_->setTextFormat(Qt::PlainText);
@@ -196,11 +202,11 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
         ->setLogarithmic(true);
 
     layout_ = AddCombo(this, "TextEditLayout", "Ui.Layout", "Ui.PointLetsTextGrowFreelyParagraphWrapsItInsideAFi",
-                       {"Point", "Paragraph"});
+                       "TextLayoutKinds", {"Point", "Paragraph"});
     alignment_ = AddCombo(this, "TextEditAlignment", "Ui.Align", "Ui.HorizontalAlignmentInsideTheParagraphBox",
-                          {"Left", "Center", "Right", "Justify"});
+                          "TextAlignments", {"Left", "Center", "Right", "Justify"});
     orientation_ = AddCombo(this, "TextEditOrientation", "Ui.Direction", "Ui.HorizontalOrVerticalTextFlow",
-                            {"Horizontal", "Vertical"});
+                            "TextOrientations", {"Horizontal", "Vertical"});
     connect(script_, &QComboBox::activated, this,
             [this](int i) { Edit([i](TextEditSession& session) { session.SetScript(static_cast<TextScript>(i)); }); });
     connect(layout_, &QComboBox::activated, this, [this](int i) {

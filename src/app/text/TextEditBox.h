@@ -54,7 +54,8 @@ private:
     // Writes through to the open edit and redraws its layer.
     template <typename Write>
     void Edit(Write&& write);
-    QComboBox* AddCombo(QWidget* section, const char* name, const char* label, const char* tip,
+    // A labelled enumeration box; its items are named in the tables' `group`.
+    QComboBox* AddCombo(QWidget* section, const char* name, const char* label, const char* tip, const char* group,
                         const std::vector<const char*>& items);
     // A slider row named `name` (the English label) captioned by `key`.
     ValueSlider* AddOptionSlider(QWidget* parent, const char* name, const char* key, double minimum, double maximum,

@@ -7,19 +7,21 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
 namespace {
 
-const char* LayerTypeName(LayerType type) {
+// The layer's kind in the interface's language.
+std::string LayerTypeName(LayerType type) {
     switch (type) {
-        case LayerType::Raster: return "Raster";
-        case LayerType::Vector: return "Vector";
-        case LayerType::Text: return "Text";
-        case LayerType::Mask: return "Mask";
-        case LayerType::Group: return "Group";
+        case LayerType::Raster: return I18n::Get("Ui.LayerTypes.Raster");
+        case LayerType::Vector: return I18n::Get("Ui.LayerTypes.Vector");
+        case LayerType::Text: return I18n::Get("Ui.LayerTypes.Text");
+        case LayerType::Mask: return I18n::Get("Ui.LayerTypes.Mask");
+        case LayerType::Group: return I18n::Get("Ui.LayerTypes.Group");
     }
     return "";
 }

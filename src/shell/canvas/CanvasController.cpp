@@ -107,9 +107,13 @@ void CanvasController::SetEngine(EngineService* engine) {
         // hidden or made active instead), any other edit of its pixels or of
         // the canvas (a filter, a fill, a crop, a script's or an assistant's
         // edits) and the close of the document end it the same way, its step
-        // before theirs.
+        // before theirs. A text being typed is kept the same way: its layer
+        // is not yet in the history, and an edit recorded over it would be
+        // undone in the wrong order and drawn over by the next key.
         historyMoving_ = engine->HeldGestureEnding.Subscribe([this] {
-            if (context_.Ui().IsUiThread()) EndDrawingDragForChange();
+            if (!context_.Ui().IsUiThread()) return;
+            EndDrawingDragForChange();
+            text_->CommitTextEdit();
         });
     }
     navigation_->SyncDocument();

@@ -46,8 +46,8 @@ public:
     PlacedGraphicReplaceStatus ReplacePlacedGraphicContents(uint64_t layerId, std::span<const uint8_t> sourceData,
                                                             std::string_view fileName, const std::string& label,
                                                             bool keepLink, const DecodedPlacedGraphicSource* decoded);
-    // A vector layer becomes a raster layer of its drawn shapes; a refresh
-    // and one Changed.
+    // A vector or text layer becomes a raster layer of what it draws (a
+    // text being typed on it is kept first); a refresh and one Changed.
     void RasterizeLayer(uint64_t layerId);
 
 protected:

@@ -9,6 +9,7 @@
 
 #include "core/LineBreaks.h"
 #include "core/Unicode.h"
+#include "shell/i18n/I18nService.h"
 #include "text/TextShaping.h"
 
 namespace zamo {
@@ -123,7 +124,7 @@ TextEditSession::TextEditSession(uint64_t layerId, const TextData& base)
       y_(base.Y),
       size_(base.Size),
       angle_(base.Angle),
-      warning_(base.FontFallbackUsed ? "Fallback font: " + base.Font : std::string()) {
+      warning_(base.FontFallbackUsed ? I18n::T("Ui.TextFallbackFont", base.Font) : std::string()) {
     // A text read from a file may break lines with CR LF or CR: the runs
     // move with the normalised text.
     const NormalizedLineBreaks normal = NormalizeLineBreaks(ToUtf16(base.Text));
@@ -292,9 +293,9 @@ std::string TextEditSession::MissingFontWarning(const TextData& data, const std:
     note(data.Font);
     for (const TextStyleRun& run : data.StyleRuns) note(run.Font);
     if (missing.empty()) return {};
-    std::string text = "Missing: ";
-    for (size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + std::string(missing[i]);
-    return text + ". Using: " + std::string(substitute) + ".";
+    std::string names;
+    for (size_t i = 0; i < missing.size(); ++i) names += (i ? ", " : "") + std::string(missing[i]);
+    return I18n::T("Ui.TextFontsMissing", names, std::string(substitute));
 }
 
 bool TextEditSession::IsBold() const {

@@ -110,14 +110,15 @@ public:
 #undef ZAMO_TEXT_EDIT_OPTION_ACCESSORS
     // The font size, kept within 1..512.
     void SetSize(float size);
-    // What the user is told about the fonts: the substitute a read layer was
-    // drawn with, then after each redraw the missing families; "" for none.
+    // What the user is told about the fonts, in the interface's language:
+    // the substitute a read layer was drawn with, then after each redraw the
+    // missing families; "" for none.
     const std::string& Warning() const { return warning_; }
     void SetWarning(std::string warning) { Set(warning_, warning, "Warning"); }
-    // "Missing: A, B. Using: C." for the text's font and its runs' fonts that
-    // are not installed (ignoring case; blank and repeated names left out),
-    // C being the family drawn instead of the text's font; "" when none is
-    // missing.
+    // "Missing: A, B. Using: C." (in the interface's language) for the
+    // text's font and its runs' fonts that are not installed (ignoring case;
+    // blank and repeated names left out), C being the family drawn instead
+    // of the text's font; "" when none is missing.
     static std::string MissingFontWarning(const TextData& data, const std::vector<std::string>& installed,
                                           std::string_view substitute);
     TextFontStyle FontStyle() const { return base_.FontStyle; }

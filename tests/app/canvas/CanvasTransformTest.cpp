@@ -32,6 +32,7 @@
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -732,6 +733,30 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
     // The eyedropper keeps its right press: no menu.
     UseTool(ToolKind::Eyedropper);
     EXPECT_EQ(RightClick(), nullptr);
+}
+
+// The header names the layer's kind in the interface's language.
+TEST_F(CanvasContextMenuTest, TheHeaderNamesTheLayersKindInTheInterfacesLanguage) {
+    UseTool(ToolKind::Brush);
+    const uint64_t background = engine().Engine().GetDocument().Layers.front()->Id;
+    const uint64_t text = engine().AddTextLayer("Words");
+    const uint64_t group = MutableEngine(engine()).LayerList().AddGroup("Folder");
+    vm().Features().Language().SetCurrentLanguage("fr");
+    QCoreApplication::processEvents();
+    struct Case {
+        uint64_t layer;
+        const char* header;
+    };
+    for (const Case& c :
+         {Case{background, "Background (Matricielle)"}, Case{text, "Words (Texte)"}, Case{group, "Folder (Groupe)"}}) {
+        SCOPED_TRACE(c.header);
+        engine().SetActiveLayer(c.layer);
+        QMenu* menu = RightClick();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Texts(*menu).front(), c.header);
+        menu->close();
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {

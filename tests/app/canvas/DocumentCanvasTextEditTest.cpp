@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QToolButton>
 
 #include "app/FileDialogTestSupport.h"
@@ -468,6 +469,58 @@ TEST_F(DocumentCanvasTextEditTest, SaveAndSaveAsKeepTheTextBeingTypedInTheFile) 
     EXPECT_EQ(tab->FilePath(), savedAs.string());
     EXPECT_EQ(textsIn(savedAs), (std::vector<std::string>{"Saved", "As"}));
     EXPECT_EQ(textsIn(saved), (std::vector<std::string>{"Saved"}));
+}
+
+// An edit of the document from the canvas's menu while a new text is typed
+// keeps the text first, as a step of its own before the edit's: the flip,
+// the copy and the rasterizing take the typed text, and undo takes them
+// back in order.
+TEST_F(DocumentCanvasTextEditTest, ACanvasMenuEditWhileTypingKeepsTheTextAsItsOwnStepFirst) {
+    vm().Features().ToolsFeature().SetTextToolSize(12);
+    struct Case {
+        const char* entry;
+        const char* step;
+        size_t layersAdded;
+        LayerType type;
+    };
+    for (const Case& c : {Case{"Flip Horizontal", "Transform: FlipHorizontal", 1, LayerType::Text},
+                          Case{"Layer via Copy\tCtrl+J", "Duplicate Layer: Text Layer copy", 2, LayerType::Text},
+                          Case{"Rasterize Layer", "Rasterize Layer", 1, LayerType::Raster}}) {
+        SCOPED_TRACE(c.entry);
+        const size_t layers = engine().Layers().size();
+        const int history = engine().HistoryCurrent() + 1;  // the steps undone below are ended
+        const uint64_t id = TypeOpenText(10, 20, "Hi");
+        ASSERT_NE(id, 0u);
+        for (QMenu* old : canvas->findChildren<QMenu*>()) delete old;
+        const QPoint at = OnScreen(100, 70);
+        QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, at);
+        const QList<QMenu*> menus = canvas->findChildren<QMenu*>();
+        ASSERT_FALSE(menus.isEmpty());
+        QAction* entry = nullptr;
+        for (QAction* action : menus.back()->actions())
+            if (action->text() == QString::fromUtf8(c.entry)) entry = action;
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        menus.back()->close();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+        const HistoryManager<LayerList>& steps = engine().Engine().GetDocument().History;
+        ASSERT_EQ(engine().HistoryLen(), history + 2);
+        EXPECT_EQ(steps.EntryDescription(history), "Add Text");
+        EXPECT_EQ(steps.EntryDescription(history + 1), c.step);
+        EXPECT_EQ(engine().Layers().size(), layers + c.layersAdded);
+        EXPECT_EQ(LayerOf(id).Type, c.type);
+
+        vm().Features().HistoryFeature().Undo();
+        EXPECT_EQ(engine().Layers().size(), layers + 1);
+        EXPECT_EQ(TextOf(id).Text, "Hi");
+        vm().Features().HistoryFeature().Undo();
+        EXPECT_EQ(engine().Layers().size(), layers);
+        EXPECT_FALSE(HasLayer(id));
+        EXPECT_EQ(engine().HistoryCurrent(), history - 1);
+    }
 }
 
 // A double-click on a row beside its name: a text layer opens for typing

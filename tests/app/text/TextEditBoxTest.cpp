@@ -18,6 +18,7 @@
 #include "app/tools/QuickOptionsToolbar.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/theme/ThemeManager.h"
@@ -382,6 +383,47 @@ TEST_F(TextEditBoxTest, ACheckedStyleToggleStandsOutInEveryTheme) {
     }
     ThemeManager::Apply(initial);
     Settle();
+}
+
+// The layout, alignment, direction and writing-system boxes name their
+// choices in the interface's language, and a choice made in German still
+// sets the member it names; the missing font is told of in German too.
+TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
+    BeginAt(10, 30);
+    ASSERT_NE(Session(), nullptr);
+    TextEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(canvas, "ab");
+    Settle();
+    struct Row {
+        QComboBox* combo;
+        int index;
+        const char *english, *german;
+    };
+    const Row rows[] = {{box->layoutBox(), 1, "Paragraph", "Absatz"},
+                        {box->alignmentBox(), 3, "Justify", "Blocksatz"},
+                        {box->orientationBox(), 1, "Vertical", "Vertikal"},
+                        {box->scriptBox(), 2, "Cyrillic", "Kyrillisch"}};
+    vm().Features().Language().SetCurrentLanguage("de");
+    Settle();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.english);
+        EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.german);
+    }
+    Choose(box->alignmentBox(), QStringLiteral("Blocksatz"));
+    EXPECT_EQ(LayerText().Alignment, TextAlignment::Justify);
+    Choose(box->fontBox(), QStringLiteral("Inter"));
+    Session()->SetFont("Ghost");
+    QTest::keyClicks(canvas, "c");  // the next draft tells of it
+    Settle();
+    EXPECT_EQ(box->warningLine()->text().toStdString(), "Fehlende Schriften: Ghost. Stattdessen: Inter.");
+    vm().Features().Language().SetCurrentLanguage("en");
+    Settle();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.english);
+        EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.english);
+    }
+    EXPECT_EQ(box->alignmentBox()->currentText(), QStringLiteral("Justify"));
 }
 
 }  // namespace
