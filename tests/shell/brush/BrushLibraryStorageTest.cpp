@@ -142,18 +142,30 @@ TEST(BrushLibraryStorageTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(BrushLibraryStorage(path).Load().PinnedIds, data.PinnedIds);
 }
 
+// The aside names taken, or the folder read-only (which a process with all
+// rights ignores: that way is then skipped).
 TEST(BrushLibraryStorageTest, ADamagedFileThatCannotBeMovedAsideBlocksSaving) {
-    ScopedMemoryStore notices;
-    TempFolder folder;
-    const fs::path path = folder.Path() / "brush_library.json";
-    WriteText(path, "{ broken");
-    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
-    BrushLibraryStorage storage(path);
-    EXPECT_TRUE(storage.Load().CustomBrushes.empty());
-    fs::permissions(folder.Path(), fs::perms::owner_all);
-    EXPECT_THROW(storage.Save({}), IoError);
-    EXPECT_EQ(ReadText(path), "{ broken");
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only folder" : "aside names taken");
+        ScopedMemoryStore notices;
+        TempFolder folder;
+        const fs::path path = folder.Path() / "brush_library.json";
+        WriteText(path, "{ broken");
+        if (readOnly) {
+            fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+            if (::access(folder.Path().c_str(), W_OK) == 0) {
+                fs::permissions(folder.Path(), fs::perms::owner_all);
+                continue;
+            }
+        } else {
+            TakeAsideNames(path);
+        }
+        BrushLibraryStorage storage(path);
+        EXPECT_TRUE(storage.Load().CustomBrushes.empty());
+        fs::permissions(folder.Path(), fs::perms::owner_all);
+        EXPECT_THROW(storage.Save({}), IoError);
+        EXPECT_EQ(ReadText(path), "{ broken");
+    }
 }
 
 TEST(BrushLibraryStorageTest, SavingReplacesTheFileAndClearsAStaleTemporaryFile) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +33,17 @@ private:
     std::shared_ptr<ISettingsStore> previous_;
     std::shared_ptr<MemorySettingsStore> store_;
 };
+
+// Takes the names a damaged file beside `path` would be kept aside under
+// over the next minute, so that keeping it aside fails whatever the
+// process's rights (a read-only folder does not stop one with all rights).
+inline void TakeAsideNames(const std::filesystem::path& path) {
+    const auto now = std::chrono::system_clock::now();
+    for (int s = -1; s <= 60; ++s)
+        std::ofstream(path.parent_path() /
+                      SettingsRecovery::AsideName(path.filename().string(), now + std::chrono::seconds(s)))
+            << "taken";
+}
 
 // Counts the writes of the preferences file over an in-memory store.
 class CountingStore final : public ISettingsStore {

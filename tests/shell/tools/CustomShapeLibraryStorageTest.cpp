@@ -177,21 +177,31 @@ TEST(CustomShapeLibraryStorageTest, AFileThatIsNoListOfTemplatesLoadsAsTheBuiltI
     }
 }
 
+// The aside names taken, or the folder read-only (which a process with all
+// rights ignores: that way is then skipped).
 TEST(CustomShapeLibraryStorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverReplaced) {
-    for (const char* text : {"{ broken", R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])"}) {
-        SCOPED_TRACE(text);
-        ScopedMemoryStore notices;
-        TempFolder folder;
-        const fs::path path = folder.Path() / "custom-shapes.json";
-        WriteText(path, text);
-        fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-        if (::access(folder.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
-        CustomShapeLibraryStorage storage(path);
-        const CustomShapeLibrary library = storage.Load();
-        fs::permissions(folder.Path(), fs::perms::owner_all);
-        EXPECT_THROW(storage.Save(library), IoError);
-        EXPECT_EQ(ReadText(path), text);
-    }
+    for (const bool readOnly : {false, true})
+        for (const char* text : {"{ broken", R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])"}) {
+            SCOPED_TRACE(std::string(readOnly ? "read-only folder: " : "aside names taken: ") + text);
+            ScopedMemoryStore notices;
+            TempFolder folder;
+            const fs::path path = folder.Path() / "custom-shapes.json";
+            WriteText(path, text);
+            if (readOnly) {
+                fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+                if (::access(folder.Path().c_str(), W_OK) == 0) {
+                    fs::permissions(folder.Path(), fs::perms::owner_all);
+                    continue;
+                }
+            } else {
+                TakeAsideNames(path);
+            }
+            CustomShapeLibraryStorage storage(path);
+            const CustomShapeLibrary library = storage.Load();
+            fs::permissions(folder.Path(), fs::perms::owner_all);
+            EXPECT_THROW(storage.Save(library), IoError);
+            EXPECT_EQ(ReadText(path), text);
+        }
 }
 
 TEST(CustomShapeLibraryStorageTest, TheDefaultFileIsInTheConfigurationFolder) {
