@@ -151,15 +151,7 @@ TEST(BrushLibraryStorageTest, ADamagedFileThatCannotBeMovedAsideBlocksSaving) {
         TempFolder folder;
         const fs::path path = folder.Path() / "brush_library.json";
         WriteText(path, "{ broken");
-        if (readOnly) {
-            fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-            if (::access(folder.Path().c_str(), W_OK) == 0) {
-                fs::permissions(folder.Path(), fs::perms::owner_all);
-                continue;
-            }
-        } else {
-            TakeAsideNames(path);
-        }
+        if (!StopKeepingAside(path, readOnly)) continue;
         BrushLibraryStorage storage(path);
         EXPECT_TRUE(storage.Load().CustomBrushes.empty());
         fs::permissions(folder.Path(), fs::perms::owner_all);

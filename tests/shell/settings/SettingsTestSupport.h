@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsRecovery.h"
@@ -34,15 +36,25 @@ private:
     std::shared_ptr<MemorySettingsStore> store_;
 };
 
-// Takes the names a damaged file beside `path` would be kept aside under
-// over the next minute, so that keeping it aside fails whatever the
-// process's rights (a read-only folder does not stop one with all rights).
-inline void TakeAsideNames(const std::filesystem::path& path) {
+// Makes keeping a damaged file at `path` aside fail: by taking the names it
+// would be kept under over the next minute, which stops the move whatever
+// the process's rights, or by making its folder read-only. False, with
+// nothing changed, when the folder's mode does not stop this process (one
+// with all rights).
+inline bool StopKeepingAside(const std::filesystem::path& path, bool readOnly) {
+    namespace fs = std::filesystem;
+    if (readOnly) {
+        fs::permissions(path.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+        if (::access(path.parent_path().c_str(), W_OK) != 0) return true;
+        fs::permissions(path.parent_path(), fs::perms::owner_all);
+        return false;
+    }
     const auto now = std::chrono::system_clock::now();
     for (int s = -1; s <= 60; ++s)
         std::ofstream(path.parent_path() /
                       SettingsRecovery::AsideName(path.filename().string(), now + std::chrono::seconds(s)))
             << "taken";
+    return true;
 }
 
 // Counts the writes of the preferences file over an in-memory store.

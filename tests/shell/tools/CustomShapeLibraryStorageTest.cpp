@@ -187,15 +187,7 @@ TEST(CustomShapeLibraryStorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverRepl
             TempFolder folder;
             const fs::path path = folder.Path() / "custom-shapes.json";
             WriteText(path, text);
-            if (readOnly) {
-                fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-                if (::access(folder.Path().c_str(), W_OK) == 0) {
-                    fs::permissions(folder.Path(), fs::perms::owner_all);
-                    continue;
-                }
-            } else {
-                TakeAsideNames(path);
-            }
+            if (!StopKeepingAside(path, readOnly)) continue;
             CustomShapeLibraryStorage storage(path);
             const CustomShapeLibrary library = storage.Load();
             fs::permissions(folder.Path(), fs::perms::owner_all);
