@@ -2,7 +2,7 @@
 
 #include "ai/AiErrors.h"
 #include "shell/ai/AiFailureText.h"
-#include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -18,11 +18,11 @@ TEST(AiFailureTextTest, TheSentenceReadsInTheUsersLanguage) {
         std::make_exception_ptr(OperationCanceledError()),
         std::make_exception_ptr(HttpTimeoutError("http://127.0.0.1:11434")),
     };
-    I18nService& i18n = I18nService::Instance();
-    i18n.SetLanguage("de");
     std::vector<std::string> german;
-    for (const std::exception_ptr& failure : failures) german.push_back(AiFailureText(failure, endpoint));
-    i18n.SetLanguage("en");
+    {
+        const test::ScopedLanguage language("de");
+        for (const std::exception_ptr& failure : failures) german.push_back(AiFailureText(failure, endpoint));
+    }
     EXPECT_EQ(german[0], "der Endpunkt ist nicht erreichbar (127.0.0.1:11434) \u2014 läuft der Server?");
     EXPECT_EQ(german[1],
               "der Endpunkt (127.0.0.1:11434) antwortete mit HTTP 500 (InternalServerError) \u2014 prüfen Sie die "

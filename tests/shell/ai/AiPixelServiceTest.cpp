@@ -57,7 +57,7 @@ RgbaImage Decoded(const std::string& bytes) {
 class AiPixelServiceTest : public ToolsViewModelTest {
 protected:
     void SetUp() override {
-        i18n_.SetLanguage("en");
+        language_.Show("en");
         engine_ = engines_.OpenEmpty(W, H);
         for (int32_t y = 0; y < int32_t(H); ++y)
             for (int32_t x = 0; x < int32_t(W); ++x) L().SetPixel(x, y, Ground);
@@ -106,7 +106,7 @@ TEST_F(AiPixelServiceTest, ChecksComeInTheirOrder) {
 }
 
 TEST_F(AiPixelServiceTest, LocalFillsAreOneLabelledStepAndASoftSelectionBlendsByItsValue) {
-    i18n_.SetLanguage("tr");
+    language_.Show("tr");
     L().SetPixel(20, 20, {250, 0, 0, 255});
     const int32_t entries = Hist().EntryCount();
     AiPixelRequest request;

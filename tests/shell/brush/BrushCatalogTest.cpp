@@ -10,6 +10,7 @@
 #include "shell/brush/BrushGlyphs.h"
 #include "shell/brush/BrushTipTextures.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -147,14 +148,13 @@ TEST(BrushCatalogTest, CardTextsComeFromTheTablesAndFollowTheLanguage) {
 
     const BrushCardItem custom(BrushStyle::Round, "Pen", "My Pen", "Mine", 1.0f, 1.0f, nullptr, std::nullopt, true,
                                std::string("user-1"));
-    i18n.SetLanguage("de");
+    const test::ScopedLanguage language("de");
     EXPECT_EQ(BrushCardTexts::Name(Card("Pencil")), "Bleistift");
     EXPECT_EQ(BrushCardTexts::Title(Card("Graphite")), "Graphitstift");
     EXPECT_EQ(BrushCardTexts::Description(Card("Hard")).substr(0, 20), "Der Standardpinsel m");
     EXPECT_EQ(Card("Pencil").Id(), "Pencil") << "the id stays English";
     EXPECT_EQ(BrushCardTexts::Name(custom), "Pen") << "a user's card keeps the name it was given";
     EXPECT_EQ(BrushCardTexts::Title(custom), "My Pen");
-    i18n.SetLanguage("en");
 }
 
 TEST(BrushCardParametersTest, FromTipKeepsChangedOrEnabledSectionsAndNoTimeDynamics) {

@@ -4,6 +4,7 @@
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -354,12 +355,13 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
     EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
     EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
     // The suggestion speaks the interface's language.
-    I18nService::Instance().SetLanguage("de");
-    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Arbeitsbereich 1", "Workspace 2"}),
-              "Arbeitsbereich 2");
-    I18nService::Instance().SetLanguage("tr");
-    EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Çalışma Alanı 1");
-    I18nService::Instance().SetLanguage("en");
+    {
+        test::ScopedLanguage language("de");
+        EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({"Arbeitsbereich 1", "Workspace 2"}),
+                  "Arbeitsbereich 2");
+        language.Switch("tr");
+        EXPECT_EQ(DockWorkspacesViewModel::SuggestWorkspacePresetName({}), "Çalışma Alanı 1");
+    }
     EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
     EXPECT_EQ(DockWorkspacesViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
               "The name must be at most 64 characters.");
@@ -439,11 +441,11 @@ TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
     I18nService::Instance().Initialize("en");
     MainViewModel vm;
     EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
-    I18nService::Instance().SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
     vm.Features().DockFeature().TogglePanel("Layers");
     EXPECT_EQ(vm.StatusMessage(), "Ebenen ausgeblendet");  // the message around the title is German too
-    I18nService::Instance().SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(vm.Features().DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
 }
 

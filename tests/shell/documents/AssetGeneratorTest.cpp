@@ -117,11 +117,11 @@ TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
     EXPECT_EQ(vm_->StatusMessage(),
               "Generated 2 of 3 assets; first error: logo.bmp: another layer already wrote logo.bmp");
     // The picker's title is in the user's language.
-    vm_->Context().Translations().SetLanguage("de");
+    language_.Show("de");
     host_.Folders = {};
     Run(vm_->Features().FilesFeature().Exports().GenerateAssetsAsync());
     EXPECT_EQ(host_.FolderTitles.back(), "Assets erzeugen \u2014 Ausgabeordner wählen");
-    vm_->Context().Translations().SetLanguage("en");
+    language_.Show("en");
     const auto tile = IoFacade::LoadImage(ReadFileBytes(folder_ / "assets" / "tile@8x.png", 1 << 20), "t.png");
     EXPECT_EQ(tile->Width, 128u);
     EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "assets" / "logo.bmp", 1 << 20), "l.bmp")->Width, 3u);

@@ -9,6 +9,7 @@
 #include "io/ImageEncryption.h"
 #include "shell/documents/BatchEncryptionList.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -34,9 +35,10 @@ TEST(BatchEncryptionList, FailureLinesReadInTheInterfaceLanguage) {
 
     const ImageEncryption::BatchEncryptionResult result =
         ImageEncryption::BatchEncrypt(files, folder / "sealed", "pw", {}, 1000);
-    I18nService::Instance().SetLanguage("de");
-    const std::string lines = BatchEncryptionList::FailureLines(result);
-    I18nService::Instance().SetLanguage("en");
+    const std::string lines = [&] {
+        const test::ScopedLanguage language("de");
+        return BatchEncryptionList::FailureLines(result);
+    }();
     fs::remove_all(folder);
 
     ASSERT_EQ(result.Failed, 7);

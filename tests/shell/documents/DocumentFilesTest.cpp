@@ -74,12 +74,6 @@ protected:
         task.Result();
     }
     std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
-    // The import notice speaks the application's language; back to English
-    // when the test is done.
-    struct LanguageOfNotices {
-        void Set(const char* language) const { I18nService::Instance().SetLanguage(language); }
-        ~LanguageOfNotices() { I18nService::Instance().SetLanguage("en"); }
-    };
 
     test::TempFolder folder_;
 };
@@ -101,7 +95,6 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         const char* NoteBefore;
         const char* NoteAfter;
     };
-    const LanguageOfNotices notices;
     for (const Case& c :
          {Case{"en", "Opened cut.png, but the file ended early: ", " of 30 rows were decoded in full.",
                "Layer \u201Ccut\u201D",
@@ -110,8 +103,7 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
                " von 30 Zeilen wurden vollständig dekodiert.", "Ebene \u201Ecut\u201C", "Die Datei endet vorzeitig: ",
                " von 30 Zeilen wurden vollständig dekodiert; der Rest ist transparent oder unvollständig."}}) {
         SCOPED_TRACE(c.Language);
-        i18n_.SetLanguage(c.Language);
-        notices.Set(c.Language);
+        language_.Show(c.Language);
         host_.ImportNotices.clear();
         EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
         const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().Files().OpenedRowsDecoded();
@@ -135,8 +127,7 @@ TEST_F(DocumentFilesTest, ANativeFilesUnreadableEffectIsNotedInTheInterfacesLang
     file.insert(file.end(), meta.begin(), meta.end());
     const std::string path = PathOf("broken.zamo");
     AtomicWriteFile(path, file);
-    const LanguageOfNotices notices;
-    notices.Set("fr");
+    language_.Show("fr");
     EXPECT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
     ASSERT_EQ(host_.ImportNotices.size(), 1u);
     ASSERT_EQ(host_.ImportNotices[0]->Notes.size(), 1u);
@@ -445,13 +436,13 @@ TEST_F(DocumentFilesTest, TheLossPromptsSpeakTheInterfacesLanguage) {
     Layer& ink = *doc.Layers.back();
     ink.ColorLabel = LayerColorLabel::Red;
     ink.BlendMode = BlendMode::Multiply;
-    I18nService::Instance().SetLanguage("de");
+    language_.Show("de");
     host_.ConversionAnswers.push_back(false);
     Run(vm_->Features().FilesFeature().SaveDocument());
     host_.SavePaths.push_back(PathOf("flat.png"));
     host_.FormatOptions.push_back(ImageSaveOptions{});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
 
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
     const std::vector<std::string> layered = {
@@ -482,14 +473,14 @@ TEST_F(DocumentFilesTest, TheFlatWarningNamesTheFramesAndTransparencyTheFileLose
     const std::string gif = PathOf("anim.gif");
     fs::copy_file(fs::path(ZAMO_TEST_DATA_DIR) / "io/decode/animated.gif", gif);
     ASSERT_TRUE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(gif)));
-    I18nService::Instance().SetLanguage("de");
+    language_.Show("de");
     host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
     Run(vm_->Features().FilesFeature().SaveDocument());
     host_.SavePaths.push_back(PathOf("still.jpg"));
     host_.FormatOptions.push_back(ImageSaveOptions{});
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
     Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
 
     ASSERT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(host_.FlatRequests[0].Losses,
@@ -531,7 +522,7 @@ TEST_F(DocumentFilesTest, SaveAndCopyTellWhereTheFileWentInTheInterfacesLanguage
     for (const Case& c : {Case{"en", "Saved ZAMO to ", "Copied to ZAMO: "},
                           Case{"de", "ZAMO gespeichert unter ", "Kopiert nach ZAMO: "}}) {
         SCOPED_TRACE(c.Language);
-        i18n_.SetLanguage(c.Language);
+        language_.Show(c.Language);
         OpenTab();
         const std::string saved = PathOf(std::string(c.Language) + ".zamo");
         host_.SavePaths.push_back(saved);
@@ -542,7 +533,6 @@ TEST_F(DocumentFilesTest, SaveAndCopyTellWhereTheFileWentInTheInterfacesLanguage
         Run(vm_->Features().FilesFeature().SaveCopyExecuteAsync());
         EXPECT_EQ(vm_->StatusMessage(), c.Copied + copy);
     }
-    i18n_.SetLanguage("en");
 }
 
 TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
@@ -701,14 +691,14 @@ TEST_F(DocumentFilesTest, AFileMadeReadOnlyIsNotReplacedAndSaveAsStillSavesElsew
         test::WriteText(path, "the user's own file");
         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         auto tab = OpenTab(c.SaveAs ? std::nullopt : std::optional<std::string>(path));
-        I18nService::Instance().SetLanguage(c.Language);
+        language_.Show(c.Language);
         if (c.SaveAs) {
             host_.SavePaths.push_back(path);
             Run(vm_->Features().FilesFeature().SaveAsExecuteAsync());
         } else {
             EXPECT_FALSE(Run(vm_->Features().FilesFeature().SaveDocumentWithPickerAsync(tab)));
         }
-        I18nService::Instance().SetLanguage("en");
+        language_.Show("en");
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         EXPECT_EQ(test::ReadText(path), "the user's own file");
         EXPECT_TRUE(host_.FlatRequests.empty());
@@ -894,10 +884,10 @@ TEST_F(DocumentFilesTest, SavingAsSvgNamesTheShapesAndPaintItLeavesOutBeforeItWr
     EXPECT_EQ(Run(vm_->Features().FilesFeature().InPlaceSaveWithGuardsAsync(tab->Engine(), path)), SaveOutcome::Saved);
     EXPECT_EQ(host_.SvgLossLines, (std::vector<std::vector<std::string>>{lines, lines, lines}));
 
-    I18nService::Instance().SetLanguage("de");
+    language_.Show("de");
     host_.SvgAnswers = {false};
     Run(vm_->Features().FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false));
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
     ASSERT_EQ(host_.SvgLossLines.size(), 4u);
     EXPECT_EQ(host_.SvgLossLines.back()[1],
               "SvgPixelLayers: Gemalte Ebenen, Text- und Einstellungsebenen werden nicht in eine SVG-Datei "
@@ -989,12 +979,11 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
         EXPECT_FALSE(vm_->IsFileOperationBusy());
     }
     // The notice's title is in the user's language, as the status line is.
-    vm_->Context().Translations().SetLanguage("de");
+    language_.Show("de");
     host_.Messages.clear();
     EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf("missing.png"))));
     ASSERT_EQ(host_.Messages.size(), 1u);
     EXPECT_TRUE(host_.Messages[0].starts_with("Öffnen fehlgeschlagen: missing.png: ")) << host_.Messages[0];
-    vm_->Context().Translations().SetLanguage("en");
 }
 
 // The reason a reader gives for a damaged file reads in the user's language
@@ -1018,15 +1007,11 @@ TEST_F(DocumentFilesTest, ADamagedFilesReasonReadsInTheUsersLanguage) {
         {"later.zamo", "ZAMO garbage", "Unsupported ZAMO version: 1918986016",
          "Nicht unterst\u00FCtzte ZAMO-Version: 1918986016"},
     };
-    struct English {
-        I18nService& Tables;
-        ~English() { Tables.SetLanguage("en"); }
-    } restore{vm_->Context().Translations()};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         test::WriteText(folder_.Path() / c.Name, c.Bytes);
         for (const auto& [language, reason] : {std::pair{"en", c.English}, std::pair{"de", c.German}}) {
-            vm_->Context().Translations().SetLanguage(language);
+            language_.Show(language);
             host_.Messages.clear();
             EXPECT_FALSE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(PathOf(c.Name))));
             ASSERT_EQ(host_.Messages.size(), 1u);

@@ -3,6 +3,7 @@
 #include "shell/documents/DropPaths.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -69,10 +70,7 @@ TEST(DropPathsTest, StatusOfADropThatOpensNothing) {
 
 // The status of a drop reads in the user's language, the names as they are.
 TEST(DropPathsTest, TheStatusOfADropReadsInTheUsersLanguage) {
-    struct English {
-        ~English() { I18nService::Instance().SetLanguage("en"); }
-    } restore;
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     MainViewModel viewModel;
     viewModel.DroppedFileOpener = [](const std::string&) { return false; };
     viewModel.OpenDroppedFiles({"/in/broken.png", "/in/gone.jpg"});

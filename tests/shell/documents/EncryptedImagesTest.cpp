@@ -112,7 +112,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_EQ(vm_->Tabs().OpenDocuments().size(), tabs);
     EXPECT_TRUE(recent_->Entries().empty());
     // The notice is in the user's language, as the status line is.
-    vm_->Context().Translations().SetLanguage("de");
+    language_.Show("de");
     host_.Messages.clear();
     host_.Passwords = {std::string("wrong"), std::nullopt};
     ASSERT_NO_FATAL_FAILURE(Run(vm_->Features().FilesFeature().OpenDocumentAsync(path)));
@@ -120,7 +120,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
                                   "Entschlüsselung fehlgeschlagen: Das eingegebene Passwort ist falsch oder die "
                                   "verschlüsselte Datei ist beschädigt.\n\nBitte prüfen Sie Ihr Passwort und versuchen "
                                   "Sie es erneut."});
-    vm_->Context().Translations().SetLanguage("en");
+    language_.Show("en");
 
     host_.Passwords = {std::string("wrong"), std::string("right")};
     const Task<bool> opened = vm_->Features().FilesFeature().OpenDocumentAsync(path);

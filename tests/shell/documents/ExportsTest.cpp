@@ -191,12 +191,12 @@ TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess)
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Quick exported 2\u00d72 px PNG to " + (folder_ / "sketch.png").string() + ".");
     // The status names where the file went in the interface's language.
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     Open(3, 2, "Skizze");
     Run(vm_->Features().FilesFeature().Exports().QuickExportPngAsync());
     EXPECT_EQ(vm_->StatusMessage(),
               "PNG mit 3\u00d72 px schnell nach " + (folder_ / "Skizze.png").string() + " exportiert.");
-    i18n_.SetLanguage("en");
+    language_.Show("en");
 
     // A folder that cannot be made fails and is not remembered.
     preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();

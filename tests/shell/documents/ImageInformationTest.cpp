@@ -116,7 +116,7 @@ TEST_F(ImageInformationSheetTest, AnUnsavedReportShowsItsFallbacksInTheTabsAndTh
 }
 
 TEST_F(ImageInformationSheetTest, TheTabsFollowTheLanguage) {
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     ImageInspectionReport report;
     const auto tabs = ImageInformationSheet::BuildTabs(report, i18n_, 1);
     EXPECT_EQ(tabs[0].Title, "Übersicht");
@@ -160,7 +160,7 @@ TEST_F(ImageInformationSheetTest, MetadataRowsFollowTheLanguage) {
         {{{"EXIF", "Make", "Resolution unit", std::nullopt}}, "de", "EXIF (1)", "Make", "Resolution unit"},
     };
     for (const auto& c : cases) {
-        i18n_.SetLanguage(c.Language);
+        language_.Show(c.Language);
         ImageInspectionReport report;
         report.Metadata = c.Rows;
         const auto tab = ImageInformationSheet::BuildTabs(report, i18n_, 1)[3];
@@ -168,12 +168,11 @@ TEST_F(ImageInformationSheetTest, MetadataRowsFollowTheLanguage) {
         EXPECT_EQ(tab.Blocks.front().Text, c.Header) << c.Language;
         EXPECT_EQ(RowValue(tab, c.Label), c.Value) << c.Language << ": " << c.Label;
     }
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     ImageInspectionReport report;
     report.Application = one;
     EXPECT_EQ(RowValue(ImageInformationSheet::BuildTabs(report, i18n_, 1)[4], "ZAMO-Zusatzdaten"),
               "auf 1 Ebene vorhanden");
-    i18n_.SetLanguage("en");
 }
 
 // The inspectors' warnings read in the interface language on the
@@ -212,7 +211,7 @@ TEST_F(ImageInformationSheetTest, InspectionWarningsFollowTheLanguage) {
          "Pixelstatistik zu sehen."},
     };
     fs::remove_all(folder);
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     for (const Case& c : cases) {
         ASSERT_EQ(c.Warnings.size(), 1u) << c.German;
         ImageInspectionReport report;
@@ -221,7 +220,6 @@ TEST_F(ImageInformationSheetTest, InspectionWarningsFollowTheLanguage) {
         EXPECT_EQ(tabs[4].Blocks.back().Kind, BlockKind::Bullet);
         EXPECT_EQ(tabs[4].Blocks.back().Text, c.German) << c.Warnings[0];
     }
-    i18n_.SetLanguage("en");
 }
 
 class ImageInformationCommandTest : public test::FileCommandsTest {

@@ -9,6 +9,7 @@
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -103,10 +104,10 @@ TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
 // interface's language. A note that is no key (an older file's English) is
 // shown as it was written.
 TEST(ImportDegradationNotice, AnUnknownKeyReadsAsASentenceOfTheInterfacesLanguage) {
-    I18nService& i18n = I18nService::Instance();
-    for (const char* language : {"en", "de", "es", "fr", "it", "tr"}) {
-        SCOPED_TRACE(language);
-        i18n.SetLanguage(language);
+    test::ScopedLanguage language("en");
+    for (const char* code : {"en", "de", "es", "fr", "it", "tr"}) {
+        SCOPED_TRACE(code);
+        language.Switch(code);
         const std::string sentence = I18n::Get("Code.ImportNotice.UnknownNote0");
         for (const DocumentFormatKind format : {DocumentFormatKind::Psd, DocumentFormatKind::Kra}) {
             const std::string shown = ImportNotePresenter::Describe(format, "psd.future-thing.lost:Sky -> 3");
@@ -118,10 +119,9 @@ TEST(ImportDegradationNotice, AnUnknownKeyReadsAsASentenceOfTheInterfacesLanguag
             EXPECT_EQ(ImportNotePresenter::Describe(format, "Layer: an old note."), "Layer: an old note.");
         }
     }
-    i18n.SetLanguage("de");
+    language.Switch("de");
     EXPECT_EQ(ImportNotePresenter::Describe(DocumentFormatKind::Kra, "x.y:z"),
               "Ein Teil der Datei konnte nicht genau importiert werden (z).");
-    i18n.SetLanguage("en");
 }
 
 // The notice reads in the interface's language: its head, summary and rows,
@@ -138,17 +138,17 @@ TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterface
         {DocumentFormatKind::Kra, kra::KraImportNotes::Vocabulary(), kra::KraImportNotes::Describe},
         {DocumentFormatKind::Kra, FileReadNotes::Vocabulary(), FileReadNotes::Describe},
     };
-    I18nService& i18n = I18nService::Instance();
+    test::ScopedLanguage language("en");
     for (const Vocabulary& vocabulary : vocabularies) {
         for (const ImportNoteVocabulary::Entry& entry : vocabulary.Entries) {
             const std::string note = std::string(entry.Prefix) + "Sky->Zq9";
             SCOPED_TRACE(note);
-            i18n.SetLanguage("en");
+            language.Switch("en");
             const std::string english = ImportNotePresenter::Describe(vocabulary.Format, note);
             EXPECT_EQ(english, vocabulary.English(note));
             EXPECT_EQ(ImportNotePresenter::ShortLabel(vocabulary.Format, note),
                       entry.Category.empty() ? std::nullopt : std::optional<std::string>(entry.Category));
-            i18n.SetLanguage("de");
+            language.Switch("de");
             const std::string german = ImportNotePresenter::Describe(vocabulary.Format, note);
             EXPECT_NE(german, english);
             EXPECT_NE(german.find("Sky"), std::string::npos) << german;
@@ -159,20 +159,20 @@ TEST(ImportDegradationNotice, TheNoticeAndEveryImporterSentenceSpeakTheInterface
                 EXPECT_EQ(bare.find(" ("), std::string::npos) << bare;
             }
             // Every category has its own word (Turkish has none that is also English).
-            i18n.SetLanguage("tr");
+            language.Switch("tr");
             if (!entry.Category.empty()) {
                 EXPECT_NE(ImportNotePresenter::ShortLabel(vocabulary.Format, note), std::string(entry.Category));
             }
         }
     }
 
-    i18n.SetLanguage("de");
+    language.Switch("de");
     const ImportDegradationDialogViewModel german(
         "Photoshop (PSD)",
         {OnLayer(1, "Sky", "psd.blend.substituted:Dissolve"), OnDocument("psd.depth.reduced:16 bits"),
          OnLayer(2, "Sea", "psd.blend.substituted:Hue"), OnLayer(3, "", "psd.blend.substituted:Lum")});
     const ImportDegradationDialogViewModel unknown("This file format", {OnDocument("psd.depth.reduced:16 bits")});
-    i18n.SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(german.Title, "Einige Inhalte konnten nicht exakt importiert werden");
     EXPECT_EQ(german.Summary,
               "Photoshop (PSD) kann mehr ausdrücken, als ZAMO speichert, daher wurden 3 Ebenen mit einem Ersatz "

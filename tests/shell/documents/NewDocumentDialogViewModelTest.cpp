@@ -206,13 +206,12 @@ TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentS
          {std::tuple{"de", "Neues Dokument 800\u00D7600", "Neues Dokument 800\u00D7600 \u00B7 Dokument mit 2 Zeichen"},
           std::tuple{"tr", "Yeni belge 800\u00D7600", "Yeni belge 800\u00D7600 \u00B7 2 \u00E7al\u0131\u015Fma"}}) {
         SCOPED_TRACE(language);
-        I18nService::Instance().SetLanguage(language);
+        language_.Show(language);
         vm_->Features().FilesFeature().CreateNewDocumentTab(800, 600, true, false);
         EXPECT_EQ(vm_->StatusMessage(), plain);
         vm_->Features().FilesFeature().CreateNewDocumentTab(800, 600, true, true);
         EXPECT_TRUE(vm_->StatusMessage().starts_with(artboard)) << vm_->StatusMessage();
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 // A new document and its first layer are named in the interface's language
@@ -234,16 +233,16 @@ TEST_F(NewDocumentCommandTest, ANewDocumentAndItsFirstLayerAreNamedInTheInterfac
         return doc.Name + "/" + doc.Layers.front()->Name;
     };
     EXPECT_EQ(named(), "Unbenannt/Hintergrund");
-    I18nService::Instance().SetLanguage("fr");
+    language_.Show("fr");
     vm_->Features().FilesFeature().New720p();
     EXPECT_EQ(named(), "Sans titre/Arri\u00E8re-plan");
     EXPECT_EQ(vm_->Tabs().FindDocumentForEngine(engines_.Active().get())->TabTitle(), "Sans titre");
-    I18nService::Instance().SetLanguage("tr");
+    language_.Show("tr");
     const auto open = engines_.Documents();
     for (const auto& service : open) engines_.Close(service);
     ASSERT_EQ(engines_.Documents().size(), 1u);
     EXPECT_EQ(named(), "Ads\u0131z/Arka Plan");
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
     EXPECT_EQ(named(), "Ads\u0131z/Arka Plan");
     vm_->Features().FilesFeature().New4k();
     EXPECT_EQ(named(), "Untitled/Background");
@@ -268,13 +267,12 @@ TEST_F(NewDocumentCommandTest, TheEnginesOwnDefaultNameReadsInTheInterfaceLangua
         {"fr", "Unbenannt", "Unbenannt"}, {"en", "Untitled", "Untitled"},
     };
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language_.Show(c.Language);
         MutableEngine(service).NewDocument(4, 4);
         MutableEngine(service).MutableDocument().Name = c.Name;
         EXPECT_EQ(tab->DisplayName(), c.Shown) << c.Language;
         EXPECT_TRUE(vm_->Title().starts_with(std::string(c.Shown) + " @ ")) << vm_->Title();
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/Unicode.h"
 #include "shell/documents/SaveFormatOptionsDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -131,7 +134,8 @@ TEST(SaveFormatOptions, TheHeadlineSaysWhatTheFileWillHold) {
 // The dialog's heading (its window title too), the size estimate and the
 // hints read in the user's language; the figures stay as they are.
 TEST(SaveFormatOptions, TextsFollowTheLanguage) {
-    I18nService::Instance().SetLanguage("de");
+    std::optional<test::ScopedLanguage> german;
+    german.emplace("de");
     SaveFormatOptionsDialogViewModel jpeg("jpg", Sized(1920, 1080));
     SaveFormatOptionsDialogViewModel png("png", Sized(10, 10));
     SaveFormatOptionsDialogViewModel webp("webp", Sized(10, 10));
@@ -139,7 +143,7 @@ TEST(SaveFormatOptions, TextsFollowTheLanguage) {
     const std::string texts[] = {jpeg.Heading(),         jpeg.EstimatedSizeText(),
                                  jpeg.QualityHintText(), png.QualityHintText(),
                                  webp.QualityHintText(), SaveFormatOptionsDialogViewModel().Heading()};
-    I18nService::Instance().SetLanguage("en");
+    german.reset();
     EXPECT_EQ(texts[0], "JPG-Optionen");
     EXPECT_EQ(texts[1], "\u2248 1.9 MB (geschätzt)");
     EXPECT_EQ(texts[2], "Qualität 92/100 \u00B7 geringere Qualität ergibt eine kleinere Datei");

@@ -110,7 +110,7 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
     }
     // The word and the edit's name are the user's language's, as the
     // dialog's title has them.
-    I18nService::Instance().SetLanguage("de");
+    language_.Show("de");
     EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), "Verblassen Filter:Blur\u2026");
     for (const Case& c : {Case{"Filter: Unsharp Mask", "Verblassen Unscharf maskieren\u2026"},
                           Case{"Filled Rectangle", "Verblassen Gef\u00FClltes Rechteck\u2026"}}) {
@@ -121,7 +121,7 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         MutableEngine(service).MutableDocument().LastFadeOperation = fade;
         EXPECT_EQ(vm_->Features().EditFeature().FadeMenuHeader(), c.Header) << c.Label;
     }
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
 
     // The dialog goes through the file host; without a dialog host the
     // status says so, and a dialog closed without OK reports nothing.

@@ -250,7 +250,7 @@ TEST(CurvesDialogModelTest, PointsAreReadCompletedAndKeptInOrder) {
 }
 
 TEST(CurvesDialogModelTest, TheHistogramGivesTheSeriesAndTheClipCounts) {
-    I18nService::Instance().SetLanguage("en");
+    const test::ScopedLanguage language("en");
     // 1,234 pixels at luminance 10, none at or above 239.
     std::vector<uint8_t> dark(1234 * 4);
     for (size_t i = 0; i < dark.size(); i += 4) dark[i] = dark[i + 1] = dark[i + 2] = 10, dark[i + 3] = 255;

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "shell/filters/AdjustmentSchemas.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo::test {
 namespace {
@@ -93,11 +94,11 @@ TEST(AdjustmentSchemasTest, TitlesAndLabelsReadInTheUsersLanguage) {
         texts.push_back(schema->Title);
         for (const AdjustmentParam& param : schema->Params) texts.push_back(param.Label);
     }
-    I18nService& i18n = I18nService::Instance();
-    i18n.SetLanguage("de");
     std::vector<std::string> shown;
-    for (const std::string& text : texts) shown.push_back(i18n.Translate(text));
-    i18n.SetLanguage("en");
+    {
+        const ScopedLanguage language("de");
+        for (const std::string& text : texts) shown.push_back(I18nService::Instance().Translate(text));
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         // Gamma is Gamma in German too.
         if (texts[i] != "Gamma") {

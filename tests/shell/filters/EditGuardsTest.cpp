@@ -73,7 +73,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         }
     }
     // The notice is in the user's language, as the status line is.
-    vm_->Context().Translations().SetLanguage("de");
+    language_.Show("de");
     vm_->SetStatusMessage("");
     host_.Messages.clear();
     layer.Locked = false;
@@ -91,7 +91,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
     EXPECT_EQ(host_.Messages, std::vector<std::string>{"Ebene gesperrt: Die aktive Ebene ist gesperrt und kann nicht "
                                                        "geändert werden.\nBitte entsperren Sie die Ebene, bevor Sie "
                                                        "Filter anwenden."});
-    vm_->Context().Translations().SetLanguage("en");
+    language_.Show("en");
 
     // Without a dialog host the refusal is in the status line only.
     host_.DialogHost = false;

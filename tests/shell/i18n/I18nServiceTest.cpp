@@ -17,6 +17,7 @@
 #include "shell/platform/Trace.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 #include "shell/svg/SvgDocumentPropertiesDialogModel.h"
 
@@ -445,12 +446,10 @@ TEST(ShownTexts, TheCodesOwnWordingReadsInTheInterfacesLanguage) {
         {PathNumberDialogViewModel(PathNumberOperation::Simplify, 1).Title(), "fr", "Simplifier le trac\u00e9"},
         {std::string(SvgDocumentPropertiesDialogModel::BackdropChoices[2]), "tr", "D\u00fcz siyah"},
     };
-    I18nService& i18n = I18nService::Instance();
     for (const auto& c : cases) {
-        i18n.Initialize(c.Language);
-        EXPECT_EQ(i18n.Translate(c.English), c.Shown) << c.English;
+        const test::ScopedLanguage language(c.Language);
+        EXPECT_EQ(I18nService::Instance().Translate(c.English), c.Shown) << c.English;
     }
-    i18n.Initialize("en");
 }
 
 }  // namespace

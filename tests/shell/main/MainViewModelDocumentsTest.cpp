@@ -13,6 +13,7 @@
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -138,6 +139,8 @@ TEST_F(MainViewModelDocumentsTest, AfterDetachNoEventReachesTheViewModel) {
 }
 
 TEST_F(MainViewModelDocumentsTest, PreferencesAreRestoredWithoutWritingAndSavedKeepingOtherValues) {
+    // The view model switches the tables itself here; they are English again after the test.
+    const test::ScopedLanguage language("en", {&i18n_});
     const std::string stored = R"({"Language": "de", "ThemePreset": "studio_dark", "Stabilizer": true})";
     store_.Store().Write(AppPreferencesStorage::SettingsKey, stored);
     auto vm = MakeViewModel();
@@ -160,7 +163,6 @@ TEST_F(MainViewModelDocumentsTest, PreferencesAreRestoredWithoutWritingAndSavedK
     EXPECT_EQ(saved.Language, "fr");
     EXPECT_EQ(saved.ThemePreset, "studio_dark");
     EXPECT_TRUE(saved.Stabilizer) << "stored values the view model does not hold are kept";
-    i18n_.SetLanguage("en");
 }
 
 TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept) {

@@ -9,6 +9,7 @@
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgFilterInspectorViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
@@ -221,7 +222,7 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
            "El zoom espera un porcentaje entre el 5\u00a0% y el 3200\u00a0% (se recibió \"x\")."},
           {"it", "Scala dell’interfaccia: 150%",
            "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
-        I18nService::Instance().Initialize(c.language);
+        const test::ScopedLanguage language(c.language);
         auto vm = MakeViewModel();
         vm->Features().ViewFeature().ApplyUiScale(1.5);
         EXPECT_EQ(vm->StatusMessage(), c.scale) << c.language;
@@ -230,7 +231,6 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
         vm->Features().ViewFeature().SetZoomPercent("250");
         EXPECT_NE(vm->StatusMessage().find("250%"), std::string::npos) << c.language;
     }
-    I18nService::Instance().Initialize("en");
 }
 
 // Rulers, guides, grid and both view flips say their new state, from the
@@ -264,12 +264,11 @@ TEST_F(MainViewModelViewTest, TheViewAidsSayTheirStateInTheStatusLine) {
         EXPECT_EQ(vm->StatusMessage(), c.Off);
     }
     view.SetGridSpacing(32);
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     view.ToggleGrid();
     EXPECT_EQ(vm->StatusMessage(), "Raster an (nur diese Sitzung) \u2014 32 px Abstand.");
     view.Aids().ToggleRulers();
     EXPECT_EQ(vm->StatusMessage(), "Lineale an (nur diese Sitzung) \u2014 Lineale oben und links am Arbeitsbereich.");
-    I18nService::Instance().SetLanguage("en");
 }
 
 // The status line's message reads in the language chosen after it was
@@ -290,13 +289,13 @@ TEST_F(MainViewModelViewTest, TheStatusMessageFollowsALanguageSwitch) {
     };
     for (const auto& c : cases) {
         vm->SetStatusMessage(c.Message);
-        I18nService::Instance().SetLanguage("de");
+        test::ScopedLanguage language("de");
         EXPECT_EQ(vm->StatusMessage(), c.German);
         if (c.Turkish) {
-            I18nService::Instance().SetLanguage("tr");
+            language.Switch("tr");
             EXPECT_EQ(vm->StatusMessage(), c.Turkish);
         }
-        I18nService::Instance().SetLanguage("en");
+        language.Switch("en");
         EXPECT_EQ(vm->StatusMessage(), c.English);
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/panels/LayerCompsViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -44,6 +45,7 @@ protected:
     test::ScopedMemoryStore store;
     test::FakeEnvironment env;
     I18nService i18n{env, EmbeddedAssetSource::Instance()};
+    test::FixtureLanguage language{i18n};
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
@@ -71,16 +73,15 @@ TEST_F(LayerCompsViewModelTest, TheStatusLineIsInTheCurrentLanguageAndFollowsASw
                           Case{"fr", "\u00AB Half \u00BB captur\u00E9e."}, Case{"it", "\u00ABHalf\u00BB acquisita."},
                           Case{"tr", "'Half' yakaland\u0131."}, Case{"en", "Captured 'Half'."}}) {
         SCOPED_TRACE(c.code);
-        i18n.SetLanguage(c.code);
+        language.Show(c.code);
         EXPECT_EQ(comps.StatusText(), c.captured) << "the shown line is retranslated";
     }
     // Parts joined: a PSD's comps with one skipped, then its loss summary.
-    i18n.SetLanguage("de");
+    language.Show("de");
     comps.LoadImportedComps({LayerCompCapture{.Name = "A"}, LayerCompCapture{.Name = " "}}, " kept as is ");
     EXPECT_EQ(comps.StatusText(),
               "1 Ebenenkomposition aus PSD geladen. 1 ung\u00FCltige oder \u00FCberz\u00E4hlige "
               "Komposition \u00FCbersprungen. kept as is");
-    i18n.SetLanguage("en");
 }
 
 TEST_F(LayerCompsViewModelTest, ApplyingACompIsOneUndoableEntryAndMarksTheDocumentModified) {
@@ -180,11 +181,10 @@ TEST_F(LayerCompsViewModelTest, ImportedCompsAreCheckedCappedAndReported) {
     comps.LoadImportedComps({captures[0]}, " Appearance captured on 1 comp(s) was not imported. ");
     EXPECT_EQ(comps.StatusText(), "Loaded 1 layer comp from PSD. Appearance captured on 1 comp was not imported.");
     // The file's summary reads in the interface language too.
-    i18n.SetLanguage("de");
+    language.Show("de");
     EXPECT_EQ(comps.StatusText(),
               "1 Ebenenkomposition aus PSD geladen. Das in 1 Komposition erfasste Erscheinungsbild wurde nicht "
               "importiert.");
-    i18n.SetLanguage("en");
 }
 
 TEST_F(LayerCompsViewModelTest, APsdFilesCompsAreListedWhenItOpensAndApplyTheirVisibility) {

@@ -90,6 +90,7 @@ protected:
     test::ScopedMemoryStore store;
     test::FakeEnvironment env;
     I18nService i18n{env, EmbeddedAssetSource::Instance()};
+    test::FixtureLanguage language{i18n};
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
@@ -1220,7 +1221,7 @@ TEST_F(LayersViewModelTest, LayersOfAClippingMaskMergeIntoAClippedLayer) {
         EXPECT_EQ(e.Rendering().GetCompositePixels(), before);
     }
 
-    i18n.SetLanguage("de");
+    language.Show("de");
     vm.SetStatusMessage("");
     auto s = Open({"B", "L", "U"});
     MutableEngine(s).LayerProperties().SetLayerClippingMask(Id(*s, "L"), true);
@@ -1451,12 +1452,12 @@ TEST_F(LayersViewModelTest, ImportNoteTooltipsFollowALanguageSwitch) {
     // Both tables get their language back, also when the test stops early;
     // the row's own ones switch after the process's, to be heard.
     const test::ScopedLanguage restore("en", {&i18n});
-    I18nService::Instance().SetLanguage("de");
+    language.Show("de");
     const std::string german = ImportNotePresenter::Describe(DocumentFormatKind::Psd, "psd.lock.dropped: position");
     ASSERT_NE(german, english);
     std::vector<std::string> heard;
     ScopedSubscription listen(row.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
-    i18n.SetLanguage("de");
+    language.Show("de");
     EXPECT_EQ(row.Marks().ImportNotesTooltip(), german);
     EXPECT_NE(std::find(heard.begin(), heard.end(), "ImportNotesTooltip"), heard.end());
 }
@@ -1486,9 +1487,9 @@ TEST_F(LayersViewModelTest, PaintFadeVectorAndLockStepsAreNamedInTheUsersLanguag
     ASSERT_EQ(labels().size(), 6u);
     EXPECT_EQ(labels()[1], "  Fade Filled Rectangle");
 
-    i18n.SetLanguage("de");
+    language.Show("de");
     const std::vector<std::string> german = labels();
-    i18n.SetLanguage("en");
+    language.Show("en");
     EXPECT_EQ(german, (std::vector<std::string>{"  Gef\u00FClltes Rechteck", "  Verblassen: Gef\u00FClltes Rechteck",
                                                 german[2], "  Vektorform hinzuf\u00FCgen (Box)",
                                                 "  Konturfarbe festlegen", "\u25CF Ebene sperren"}));
@@ -1514,14 +1515,14 @@ TEST_F(LayersViewModelTest, HistoryStepsAndSnapshotsAreNamedInTheUsersLanguage) 
     EXPECT_EQ(english[0], "  Add Layer: Layer 2");
     EXPECT_EQ(english[2], "\u25CF Add guide");
 
-    i18n.SetLanguage("de");
+    language.Show("de");
     EXPECT_EQ(labels(), (std::vector<std::string>{
                             "  Ebene hinzuf\u00FCgen: Layer 2", "  Um 90\u00B0 im Uhrzeigersinn drehen",
                             "\u25CF Hilfslinie hinzuf\u00FCgen", "Sky  \u00B7  Hilfslinie hinzuf\u00FCgen"}));
     // A snapshot left unnamed is numbered in the language it was taken in.
     vm.Features().HistoryFeature().NewSnapshot();
     EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(1).Name, "Schnappschuss 2");
-    i18n.SetLanguage("en");
+    language.Show("en");
     EXPECT_EQ(labels(), english);
     vm.Features().HistoryFeature().NewSnapshot();
     EXPECT_EQ(vm.Features().HistoryFeature().HistorySnapshots().at(2).Name, "Snapshot 3");

@@ -7,6 +7,7 @@
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -124,11 +125,12 @@ TEST_F(PanelDataTest, SliceRowsAndTheirEmptyStates) {
     EXPECT_EQ(panel.SliceRows()[1].TypeText, "image");
     EXPECT_EQ(panel.SlicesSummaryText(), "3 slice(s) \xC2\xB7 group \"Web\" \xC2\xB7 read-only");
     // The panel shows the summary in the interface language, the count in its form.
-    I18nService::Instance().Initialize("de");
-    EXPECT_EQ(I18n::Text(panel.SlicesSummaryText()),
-              "3 Slices \xC2\xB7 Gruppe \xE2\x80\x9EWeb\xE2\x80\x9C \xC2\xB7 schreibgesch\xC3\xBCtzt");
-    EXPECT_EQ(I18n::Text("1 slice(s) \xC2\xB7 read-only"), "1 Slice \xC2\xB7 schreibgesch\xC3\xBCtzt");
-    I18nService::Instance().SetLanguage("en");
+    {
+        const test::ScopedLanguage language("de");
+        EXPECT_EQ(I18n::Text(panel.SlicesSummaryText()),
+                  "3 Slices \xC2\xB7 Gruppe \xE2\x80\x9EWeb\xE2\x80\x9C \xC2\xB7 schreibgesch\xC3\xBCtzt");
+        EXPECT_EQ(I18n::Text("1 slice(s) \xC2\xB7 read-only"), "1 Slice \xC2\xB7 schreibgesch\xC3\xBCtzt");
+    }
     EXPECT_EQ(panel.SlicesForOverlay().size(), 3u);
     panel.SelectSliceRow(2);
     EXPECT_EQ(panel.SelectedSliceIndex(), 0);  // the first equal row

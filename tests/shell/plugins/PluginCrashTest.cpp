@@ -143,7 +143,7 @@ TEST_F(PluginCrashTest, TheNoticeOfAStartIsShownInTheUsersLanguage) {
     PluginSafety::MarkCrashed({"/plugins/a.so", "1:0"}, "while loading: it crashed");
     PluginSafety::MarkCrashed({"/plugins/b.so", "1:0"}, "while loading: it crashed");
     auto vm = MakeViewModel();
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     vm->Features().PluginsFeature().AnnounceCrashes();
     EXPECT_EQ(vm->StatusMessage(),
               "Plugin a.so, b.so ist abgestürzt und wurde deaktiviert. Ein geändertes Modul wird "

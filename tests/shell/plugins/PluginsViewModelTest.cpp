@@ -56,7 +56,7 @@ TEST_F(PluginsViewModelTest, PluginActionsRunByIdAndReportTheirErrors) {
     }
     EXPECT_EQ(ran, 1);
     // In the user's language, the plugin's own words kept as it wrote them.
-    i18n_.SetLanguage("de");
+    language_.Show("de");
     const struct {
         const char* Id;
         const char* Status;
@@ -69,7 +69,6 @@ TEST_F(PluginsViewModelTest, PluginActionsRunByIdAndReportTheirErrors) {
         Run(*vm, "InvokePluginActionCommand", c.Id);
         EXPECT_EQ(vm->StatusMessage(), c.Status) << c.Id;
     }
-    i18n_.SetLanguage("en");
 }
 
 TEST_F(PluginsViewModelTest, MenuNamesFindTheirEntriesAndUnknownOnesAreNoted) {

@@ -6,6 +6,7 @@
 #include "core/Json.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/settings/AppSettingsJsonContext.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -331,10 +332,11 @@ TEST(RecoveryDraftMetadata, PromptDetailsInEachLanguage) {
         {"en", "2026-03-05T12:00:00Z", 1, "Saved 2026-03-04T12:00:00+00:00 \u2022 40\u00d730 px \u2022 1 layer"},
     };
     for (const Case& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
         draft.LayerCount = c.Layers;
-        const std::string details = draft.PromptDetails(*DateTimeOffset::ParseIso(c.Now));
-        I18nService::Instance().SetLanguage("en");
+        const std::string details = [&] {
+            const test::ScopedLanguage language(c.Language);
+            return draft.PromptDetails(*DateTimeOffset::ParseIso(c.Now));
+        }();
         EXPECT_EQ(details, c.Details) << c.Language << " " << c.Now;
     }
 }

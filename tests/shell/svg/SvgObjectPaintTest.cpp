@@ -9,6 +9,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgGeometryInspectorViewModel.h"
@@ -84,12 +85,10 @@ TEST(SvgDashArrayTest, TextGivesPositiveLengthsUpToTheFirstPieceThatIsNoNumber) 
 }
 
 TEST(SvgCultureNumberTest, PanelsShowTheLanguagesDecimalMarkAndReadBothMarksBack) {
-    I18nService& i18n = I18nService::Instance();
-    const std::string was = i18n.CurrentLanguage();
     svg::SvgRectSceneNode rect;
     rect.Width = 12.5f;
     rect.Height = 20;
-    i18n.SetLanguage("de");
+    test::ScopedLanguage language("de");
     EXPECT_EQ(FormatSvgCultureNumber(12.5, 2), "12,5");
     EXPECT_EQ(FormatSvgCultureNumber(3, 2), "3");
     EXPECT_EQ(FormatSvgCultureNumber(0.125, 2), "0,13");
@@ -108,12 +107,11 @@ TEST(SvgCultureNumberTest, PanelsShowTheLanguagesDecimalMarkAndReadBothMarksBack
                  {"", std::nullopt},
                  {"x", std::nullopt}};
     for (const auto& r : reads) EXPECT_EQ(ParseSvgCultureNumber(r.text), r.value) << r.text;
-    i18n.SetLanguage("en");
+    language.Switch("en");
     EXPECT_EQ(FormatSvgCultureNumber(12.5, 2), "12.5");
     EXPECT_EQ(SvgObjectTreeViewModel::DescribeSvgNode(&rect),
               "12.5\xC3\x97"
               "20");
-    i18n.SetLanguage(was);
 }
 
 TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {

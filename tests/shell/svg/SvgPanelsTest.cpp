@@ -188,7 +188,7 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     RowCommand("ToggleSvgNodeExpansionCommand", RowNamed("Pair"));
     EXPECT_EQ(Rows().size(), 5u);
     // The rows' numbers follow the interface language as it changes.
-    I18nService::Instance().SetLanguage("de");
+    language_.Show("de");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8,5");
     EXPECT_EQ(RowNamed("Logo").Detail, "3 Knoten");
     EXPECT_EQ(RowNamed("Pair").LocalizedDescription(), "Gruppe Pair, nicht ausgew\xC3\xA4hlt, aufgeklappt");
@@ -206,7 +206,7 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
                          "Pfad" + dot + "Logo" + dot + "3 Knoten",
                      }));
     EXPECT_EQ(RowNamed("Card").Kind, "rect");
-    I18nService::Instance().SetLanguage("en");
+    language_.Show("en");
     EXPECT_EQ(RowNamed("circle").Detail, "r 8.5");
 
     // "Add to selection" on a selected row takes it out; a click on the
@@ -539,7 +539,7 @@ TEST_F(SvgPanelsTest, TheSummariesOfAPathAreWordedInTheInterfaceLanguage) {
          "2 paths" + dot + "5 nodes" + dot + "curves"},
     };
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        language_.Show(c.Language);
         std::vector<std::string> labels;
         for (const SvgObjectRow& row : Rows()) labels.push_back(row.Label());
         EXPECT_EQ(labels, c.Rows) << c.Language;

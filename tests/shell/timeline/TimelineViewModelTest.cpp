@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/i18n/I18nService.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/timeline/TimelineViewModel.h"
 
 namespace zamo {
@@ -11,8 +12,8 @@ namespace {
 
 class TimelineViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { I18nService::Instance().SetLanguage("en"); }
-    void TearDown() override { I18nService::Instance().SetLanguage("en"); }
+    // Every test starts in English and leaves the language it found.
+    test::ScopedLanguage language_{"en"};
 };
 
 TEST_F(TimelineViewModelTest, TheDefaultTimelineListsThirtyFramesAtThirtyPerSecond) {
@@ -28,7 +29,7 @@ TEST_F(TimelineViewModelTest, TheDefaultTimelineListsThirtyFramesAtThirtyPerSeco
     TimelineViewModel odd(I18nService::Instance(), AnimationTimeline::Create(4, 23.976));
     EXPECT_EQ(odd.Frames(), (std::vector<std::string>{"Frame 1", "Frame 2", "Frame 3", "Frame 4"}));
     EXPECT_EQ(odd.InfoLabel(), "FPS: 23.976  Duration: 4 frames");
-    I18nService::Instance().SetLanguage("de");
+    language_.Switch("de");
     odd.RebuildFrames();
     EXPECT_EQ(odd.Frames().front(), "Bild 1");
     EXPECT_EQ(odd.InfoLabel(), "FPS: 23,976  Dauer: 4 Bilder") << "the number in the language's culture";

@@ -10,6 +10,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/viewer/BatchDialogViewModel.h"
 
 namespace zamo {
@@ -199,11 +200,14 @@ TEST_F(BatchDialog, AReadOnlyImageFailsInTheUsersLanguageAndTheRestGoOn) {
     auto vm = Make(files);
     BatchEditInputs turn;
     turn.RotateFlip = 3;
-    I18nService::Instance().SetLanguage("de");
-    vm->StartBatchEditAsync(turn);
-    const bool done = ui.RunUntil([&] { return !vm->IsBusy(); });
-    const std::string shown = notices.empty() ? std::string() : I18n::Text(notices[0].substr(notices[0].find('|') + 1));
-    I18nService::Instance().SetLanguage("en");
+    std::string shown;
+    bool done = false;
+    {
+        const test::ScopedLanguage language("de");
+        vm->StartBatchEditAsync(turn);
+        done = ui.RunUntil([&] { return !vm->IsBusy(); });
+        shown = notices.empty() ? std::string() : I18n::Text(notices[0].substr(notices[0].find('|') + 1));
+    }
     ASSERT_TRUE(done);
     ASSERT_EQ(notices.size(), 1u);
     const std::string line = "IMG_0001.png: " + files[0] + " ist schreibgeschützt und wurde nicht ersetzt";
@@ -277,7 +281,7 @@ TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
          rename("a/"),
          "IMG_0002.png: Umbenennungsmuster müssen einen Dateinamen ohne Ordnertrennzeichen ergeben."},
     };
-    I18nService::Instance().SetLanguage("de");
+    const test::ScopedLanguage language("de");
     for (const Case& c : cases) {
         notices.clear();
         auto vm = Make(c.Files);
@@ -286,7 +290,6 @@ TEST_F(BatchDialog, FailureReasonsReadInTheUsersLanguage) {
         ASSERT_EQ(notices.size(), 1u) << c.Name;
         EXPECT_EQ(notices[0].substr(notices[0].rfind("\n\n") + 2), c.Line) << c.Name;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 // Counts read in the number's form of each language, as the dialog shows
@@ -335,8 +338,8 @@ TEST_F(BatchDialog, CountsAndRefusalsReadInEveryLanguage) {
           "x.jpg: Çıktı seçili başka bir dosyanın yerine geçerdi: /p/x.png", "Çıktı klasörü salt okunur: /p"}},
     };
     for (const Row& row : rows) {
+        const test::ScopedLanguage language(row.Language);
         I18nService& texts = I18nService::Instance();
-        texts.SetLanguage(row.Language);
         const std::string list = sixteen->FileListText();
         const std::vector<std::string> shown{
             texts.Translate(one->FilesCountText()),
@@ -350,7 +353,6 @@ TEST_F(BatchDialog, CountsAndRefusalsReadInEveryLanguage) {
         };
         EXPECT_EQ(shown, row.Texts) << row.Language;
     }
-    I18nService::Instance().SetLanguage("en");
 }
 
 // A folder typed by name is the viewer's subfolder: the program's own

@@ -13,6 +13,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/viewer/ViewerFolder.h"
 #include "shell/viewer/ViewerViewModel.h"
 
@@ -183,13 +184,12 @@ TEST(ViewerFolder, SizeTextsTakeTheUnitsOfTheLanguage) {
         {"en", &undecoded, "512 B", "512 B"},
     };
     for (const auto& c : cases) {
-        I18nService::Instance().SetLanguage(c.Language);
+        const test::ScopedLanguage language(c.Language);
         EXPECT_EQ(ViewerFolder::LocalizedFileSize(c.Item->FileSizeBytes), c.Size) << c.Language;
         EXPECT_EQ(ViewerFolder::LocalizedSummary(*c.Item), c.Summary) << c.Language;
     }
-    I18nService::Instance().SetLanguage("fr");
+    const test::ScopedLanguage language("fr");
     EXPECT_EQ(ViewerFolder::LocalizedFileSize(12595), "12.3 Ko");
-    I18nService::Instance().SetLanguage("en");
 }
 
 TEST(ViewerFolder, SizesAndThumbnails) {
@@ -388,9 +388,10 @@ TEST_F(Viewer, AReadOnlyImageIsNotReplaced) {
          {Case{"en", "photo.png is read-only, so it was not replaced", "Save error: "},
           Case{"de", "photo.png ist schreibgeschützt und wurde nicht ersetzt", "Fehler beim Speichern: "}}) {
         notices.clear();
-        I18nService::Instance().SetLanguage(c.Language);
-        Task<bool> saved = vm->SaveCurrentAsync(true);
-        I18nService::Instance().SetLanguage("en");
+        Task<bool> saved = [&] {
+            const test::ScopedLanguage language(c.Language);
+            return vm->SaveCurrentAsync(true);
+        }();
         ASSERT_TRUE(saved.IsCompleted());
         EXPECT_FALSE(saved.Result()) << c.Language;
         EXPECT_TRUE(vm->HasUnsavedEdits());
