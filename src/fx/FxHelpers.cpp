@@ -316,13 +316,13 @@ inline __attribute__((always_inline)) void AddTapPairsBody(float* __restrict out
         out[i] = v;
     }
 }
-void AddTapPairs(float* out, const TapPairs& t, int taps, size_t count) {
+inline __attribute__((always_inline)) void AddTapPairsRun(float* out, const TapPairs& t, int taps, size_t count) {
     if (taps == 4) return AddTapPairsBody<4>(out, t, count);
     for (int p = 0; p < taps; ++p) AddTapPairsBody<1>(out, {{t.A[p]}, {t.B[p]}, {t.K[p]}}, count);
 }
+void AddTapPairs(float* out, const TapPairs& t, int taps, size_t count) { AddTapPairsRun(out, t, taps, count); }
 ZAMO_TARGET_AVX2 void AddTapPairsWide(float* out, const TapPairs& t, int taps, size_t count) {
-    if (taps == 4) return AddTapPairsBody<4>(out, t, count);
-    for (int p = 0; p < taps; ++p) AddTapPairsBody<1>(out, {{t.A[p]}, {t.B[p]}, {t.K[p]}}, count);
+    AddTapPairsRun(out, t, taps, count);
 }
 
 // Adds taps 1 to r of the kernel `weights` to out, the pair of tap j read
