@@ -311,6 +311,39 @@ ZAMO_SIMD_INLINE bool FlipRowRuns(uint8_t* line, const RegionFilters::MaskRuns::
     return any;
 }
 
+// A rectangle's rows flipped in place, `row` its first row's first pixel.
+// Narrower than 64 pixels a row is one run (see FlipRun); from 64 across,
+// each row's last 32 pixels are read as four vectors before any of its
+// stores, the steps of 32 before them cover the rest (overlapping those where
+// the width is not a whole number of steps, with the same bytes), and every
+// row takes the same number of steps: a row costs its vectors and one loop
+// whose length the processor learns from the first rows, where the steps of a
+// run of any length cost twice the instructions and a guess at each end.
+ZAMO_SIMD_INLINE void FlipRectangleRows(uint8_t* row, size_t stride, int32_t width, int32_t height, uint32_t key) {
+    if (width < 64) {
+        for (int32_t y = 0; y < height; ++y, row += stride) FlipRun(row, width, key);
+        return;
+    }
+    const Words flip = Words{} + key;
+    const size_t steps = static_cast<size_t>(width - 1) / 32, backAt = 4 * static_cast<size_t>(width - 32);
+    for (int32_t y = 0; y < height; ++y, row += stride) {
+        uint8_t* back = row + backAt;
+        const Words w = LoadWords(back), x = LoadWords(back + 32), v = LoadWords(back + 64), z = LoadWords(back + 96);
+        uint8_t* p = row;
+        for (size_t k = 0; k < steps; ++k, p += 128) {
+            const Words a = LoadWords(p), b = LoadWords(p + 32), c = LoadWords(p + 64), d = LoadWords(p + 96);
+            StoreFlipped(p, a, flip);
+            StoreFlipped(p + 32, b, flip);
+            StoreFlipped(p + 64, c, flip);
+            StoreFlipped(p + 96, d, flip);
+        }
+        StoreFlipped(back, w, flip);
+        StoreFlipped(back + 32, x, flip);
+        StoreFlipped(back + 64, v, flip);
+        StoreFlipped(back + 96, z, flip);
+    }
+}
+
 // FlipColourRuns' rows, the flip of each run inlined. A row whose place is
 // read from memory behind the stores of the rows before it (whose addresses
 // the processor cannot yet tell from its own) waits on them, which made a
@@ -324,9 +357,7 @@ ZAMO_SIMD_INLINE bool FlipRunRowsImpl(uint8_t* pixels, size_t stride, PixelRect 
     if (rows.IsEmpty()) return false;
     uint8_t* row = pixels + static_cast<size_t>(rows.Y0 - frame.Y0) * stride;
     if (runs.Filled) {
-        row += 4 * static_cast<size_t>(rows.X0 - frame.X0);
-        for (int32_t y = rows.Y0; y < rows.Y1; ++y, row += stride)
-            FlipWordsImpl<false, false>(row, row, nullptr, nullptr, static_cast<size_t>(rows.Width()), key);
+        FlipRectangleRows(row + 4 * static_cast<size_t>(rows.X0 - frame.X0), stride, rows.Width(), rows.Height(), key);
         return true;
     }
     // Held in locals: a store of pixel bytes may alias anything, so members

@@ -774,6 +774,34 @@ TEST(RegionFilters, AFlipOfTheRunsFlipsEachSelectedPixelOfTheRectangle) {
     }
 }
 
+// A rectangle (its runs filled, flipped without reading them) flips every
+// pixel of it and nothing beside it, at widths around the vector's eight
+// pixels and the steps of 32 and their overlapped last step, at every SIMD
+// level.
+TEST(RegionFilters, AFlipOfARectangleFlipsEachOfItsPixelsAtEveryWidth) {
+    constexpr int W = 180, H = 9;
+    constexpr uint8_t Bits = 0x5A;
+    for (const int width : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 161})
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            SCOPED_TRACE("width " + std::to_string(width) + " level " + std::to_string(static_cast<int>(level)));
+            const ScopedSimdLevel pin(level);
+            const PixelRect rect{5, 2, 5 + width, 8};
+            std::vector<uint8_t> mask(W * H, 0);
+            for (int y = rect.Y0; y < rect.Y1; ++y)
+                for (int x = rect.X0; x < rect.X1; ++x) mask[y * W + x] = 255;
+            const auto runs = RegionFilters::MaskRuns::Of(mask, W, H, rect, static_cast<size_t>(rect.Width()) * 6);
+            ASSERT_TRUE(runs && runs->Filled);
+            const auto layer = NoiseLayer(W, H, 5);
+            std::vector<uint8_t> expected = layer->Pixels;
+            for (int y = rect.Y0; y < rect.Y1; ++y)
+                for (int x = rect.X0; x < rect.X1; ++x)
+                    for (int c = 0; c < 3; ++c) expected[4 * (y * W + x) + c] ^= Bits;
+            std::vector<uint8_t> pixels = layer->Pixels;
+            EXPECT_TRUE(FilterSupport::FlipColourRuns(pixels.data(), 4 * W, {0, 0, W, H}, rect, *runs, Bits));
+            EXPECT_EQ(pixels, expected);
+        }
+}
+
 // A table that flips the same bits of every value (invert, the identity, a
 // flip of some bits) is run as a flip of whole pixels; it gives what looking
 // each byte up gives, over runs of every length around the vector's eight
