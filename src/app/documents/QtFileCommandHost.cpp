@@ -55,14 +55,25 @@ QString Qt(const std::string& text) { return QString::fromStdString(text); }
 
 Task<> WhenSet(Task<bool> set) { co_await set; }
 
+// Each file type by its name in the interface's language.
 QStringList NameFilters(const std::vector<FileTypeFilter>& types) {
     QStringList filters;
     for (const FileTypeFilter& type : types) {
         QStringList patterns;
         for (const std::string& p : type.Patterns) patterns << Qt(p);
-        filters << Qt(type.Name) + " (" + patterns.join(' ') + ")";
+        filters << Qt(I18n::Text(type.Name)) + " (" + patterns.join(' ') + ")";
     }
     return filters;
+}
+
+// The extension a name typed without one gets under the file type shown in
+// the picker: that type's first, or the request's default for "*".
+QString SuffixOfType(const SavePickerRequest& request, const QStringList& filters, const QString& filter) {
+    const qsizetype index = filters.indexOf(filter);
+    if (index < 0 || request.FileTypes[static_cast<size_t>(index)].Patterns.empty())
+        return Qt(request.DefaultExtension);
+    const std::string& pattern = request.FileTypes[static_cast<size_t>(index)].Patterns.front();
+    return pattern.starts_with("*.") ? Qt(pattern.substr(2)) : Qt(request.DefaultExtension);
 }
 
 // The answer of a prompt once it has closed, read through `member`; the
@@ -130,8 +141,14 @@ Task<std::optional<std::string>> QtFileCommandHost::PickSaveFile(SavePickerReque
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("SaveFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilters(NameFilters(request.FileTypes));
+    const QStringList filters = NameFilters(request.FileTypes);
+    dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(Qt(request.DefaultExtension));
+    // A name typed without an extension is saved in the type the user chose,
+    // not in the one the picker opened with.
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, request, filters](const QString& filter) {
+        dialog->setDefaultSuffix(SuffixOfType(request, filters, filter));
+    });
     dialog->setDirectory(StartFolder(true));
     dialog->selectFile(Qt(request.SuggestedFileName));
     // The save flow asks about replacing what a format cannot keep itself.

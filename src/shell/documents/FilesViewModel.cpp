@@ -551,6 +551,12 @@ std::optional<std::string> ReadOnlyRefusal(const std::string& path) {
                    I18n::T("Code.Status.0IsReadOnlySoItWasNotReplacedUseSaveAsToSaveTheD", FileName(path)));
 }
 
+// A path without an extension names no writer to save with.
+std::optional<std::string> NoExtensionRefusal(std::string_view ext) {
+    if (!ext.empty()) return std::nullopt;
+    return std::string("File name has no extension");
+}
+
 std::optional<std::string> OwnPath(const DocumentViewModel* tab) {
     return tab && !IsBlank(tab->FilePath()) ? tab->FilePath() : std::nullopt;
 }
@@ -586,8 +592,8 @@ Task<bool> FilesViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMod
 Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
                                                           bool adoptPath, bool asCopy) {
     const std::string ext = BareExtension(path);
-    if (ext.empty()) {
-        SetStatusMessage("File name has no extension");
+    if (const auto refusal = NoExtensionRefusal(ext)) {
+        SetStatusMessage(*refusal);
         co_return SaveOutcome::Failed;
     }
     if (const auto refusal = ReadOnlyRefusal(path)) {
@@ -652,7 +658,13 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
 
 Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
     const std::string ext = BareExtension(path);
-    const std::string label = ToUpperInvariant(ext.empty() ? "unknown" : ext);
+    // A file opened without an extension has no writer: said before any
+    // question is asked or any backup of it is taken.
+    if (const auto refusal = NoExtensionRefusal(ext)) {
+        SetStatusMessage(*refusal);
+        co_return SaveOutcome::Failed;
+    }
+    const std::string label = ToUpperInvariant(ext);
     if (const auto format = DocumentFormats::FromPath(path); format && format->IsPlaceholder) {
         SetStatusMessage(I18n::T("Code.Status.0IsAPlannedFormatItCannotBeWrittenYet", format->DisplayName));
         co_return SaveOutcome::Cancelled;

@@ -246,6 +246,83 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i]->Pixels, pixels[i]) << i;
 }
 
+// A name typed without an extension takes the file type chosen in the
+// picker's type box, not the one the picker opened with.
+TEST_F(DocumentFilesUiTest, ANameTypedWithoutAnExtensionIsSavedInTheFileTypeChosenInThePicker) {
+    auto tab = NewPaintedDocument();
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    auto* dialog = WaitForWindow<QFileDialog>("SaveFileDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(folder_.string()));
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(types && name);
+    for (int i = 0; i < types->count() && !types->currentText().startsWith("Krita KRA"); ++i)
+        QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_TRUE(types->currentText().startsWith("Krita KRA")) << types->currentText().toStdString();
+    name->clear();
+    QTest::keyClicks(name, "drawing");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved KRA to " + PathOf("drawing.kra"); }))
+        << vm().StatusMessage();
+    EXPECT_EQ(tab->FilePath(), PathOf("drawing.kra"));
+    const auto bytes = ReadFileBytes(PathOf("drawing.kra"), 1 << 20);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "PK") << "a KRA archive";
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}), std::vector<fs::path>{PathOf("drawing.kra")});
+}
+
+// A picture opened from a file without an extension (through All files)
+// has no writer to save it back with: Save says so at once, without asking
+// about flattening or keeping backups of the file, and changes nothing.
+TEST_F(DocumentFilesUiTest, SavingAPictureOpenedWithoutAnExtensionRefusesBeforeAskingAnything) {
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 0, 0, 255});
+    const std::vector<uint8_t> png = ImageCodecs::EncodePng(red, 4, 4);
+    const std::string path = PathOf("scan");
+    AtomicWriteFile(path, png);
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", path);
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened scan"; })) << vm().StatusMessage();
+    auto tab = ActiveTab();
+    tab->Engine()->AddLayer("Ink");
+
+    test::FindMenuAction(runtime_->Window(), "Ui.Save")->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "File name has no extension"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(OpenWindow("FlatSaveWarningView"), nullptr);
+    EXPECT_TRUE(tab->IsDirty());
+    EXPECT_EQ(ReadFileBytes(path, 1 << 20), png);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}), std::vector<fs::path>{path})
+        << "no backup of a file that is not replaced";
+}
+
+// The pickers' file types read in the interface's language.
+TEST_F(DocumentFilesUiTest, TheFilePickersNameTheirFileTypesInTheCurrentLanguage) {
+    NewPaintedDocument();
+    test::ScopedLanguage language("de");
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    auto* open = WaitForWindow<QFileDialog>("OpenFileDialog");
+    ASSERT_NE(open, nullptr);
+    const QStringList openTypes = open->nameFilters();
+    EXPECT_TRUE(openTypes.front().startsWith("Bilder und Dokumente (*.zamo ")) << openTypes.front().toStdString();
+    EXPECT_EQ(openTypes.back().toStdString(), "Alle Dateien (*)");
+    QMetaObject::invokeMethod(open, "reject");
+    ASSERT_TRUE(SpinUntil([] { return !OpenWindow("OpenFileDialog"); }));
+
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    auto* save = WaitForWindow<QFileDialog>("SaveFileDialog");
+    ASSERT_NE(save, nullptr);
+    const QStringList saveTypes = save->nameFilters();
+    for (const char* type : {"Zamo (eigenes Format, beh\u00E4lt Ebenen) (*.zamo *.durv)", "SVG (Vektor) (*.svg)",
+                             "SVGZ (komprimiertes SVG) (*.svgz)"})
+        EXPECT_TRUE(saveTypes.contains(QString::fromUtf8(type)))
+            << type << " in " << saveTypes.join(" | ").toStdString();
+    QMetaObject::invokeMethod(save, "reject");
+    ASSERT_TRUE(SpinUntil([] { return !OpenWindow("SaveFileDialog"); }));
+    language.Switch("en");
+}
+
 TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());

@@ -1006,6 +1006,20 @@ TEST_F(DocumentFilesTest, ADamagedFilesReasonReadsInTheUsersLanguage) {
          "Das SVG enth\u00E4lt keine umwandelbaren Pfadelemente"},
         {"later.zamo", "ZAMO garbage", "Unsupported ZAMO version: 1918986016",
          "Nicht unterst\u00FCtzte ZAMO-Version: 1918986016"},
+        // A PSD whose header promises more layer data than the file holds.
+        {"cut-layers.psd",
+         std::string("8BPS\0\1\0\0\0\0\0\0\0\3\0\0\0\1\0\0\0\1\0\x08\0\3"
+                     "\0\0\0\0\0\0\0\0\0\0\x03\xE8",
+                     38),
+         "The layer and mask information section runs past the end of the file.",
+         "Der Abschnitt mit den Ebenen- und Maskeninformationen reicht \u00FCber das Dateiende hinaus."},
+        {"bad.ico", std::string("\0\0\7\0\1\0", 6), "Invalid ICO file header.", "Ung\u00FCltiger ICO-Dateikopf."},
+        {"other.qoi", "not a qoi image", "Not a QOI image: expected the 'qoif' magic.",
+         "Kein QOI-Bild: Die Kennung 'qoif' fehlt."},
+        {"short.tga", "TGA", "TGA is shorter than its 18-byte header.",
+         "Die TGA-Datei ist k\u00FCrzer als ihr 18 Byte langer Dateikopf."},
+        {"cut.ppm", "P6\n4 4\n255\nabc", "PNM binary data is truncated.",
+         "Die bin\u00E4ren PNM-Daten sind abgeschnitten."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
