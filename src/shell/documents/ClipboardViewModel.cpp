@@ -167,7 +167,8 @@ Task<> ClipboardViewModel::Copy() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->CopyActiveLayerRegion();
+    // A selection beside the layer would copy a transparent block.
+    const auto region = engine->SelectionMissesActiveLayer() ? std::nullopt : engine->CopyActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to copy (no active layer or empty selection).");
         co_return;
@@ -210,7 +211,9 @@ Task<> ClipboardViewModel::Cut() {
     }
     // A transparency-locked layer keeps its coverage: the cut pixels take the
     // background colour, as Clear gives them.
-    const auto region = engine->CutActiveLayerRegion(RgbaOfArgb(Context().Get<IPalette>().SecondaryColor()));
+    const auto region = engine->SelectionMissesActiveLayer()
+                            ? std::nullopt
+                            : engine->CutActiveLayerRegion(RgbaOfArgb(Context().Get<IPalette>().SecondaryColor()));
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;

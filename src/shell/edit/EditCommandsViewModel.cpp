@@ -23,6 +23,8 @@ const Layer* ActiveLayerOf(const EngineService& service) {
 }
 
 constexpr const char* RefusedPaint = "The active layer cannot be painted: it is locked or not a raster layer";
+constexpr const char* SelectionOutsideLayer =
+    "The selection lies outside the active layer's pixels: nothing was changed";
 
 }  // namespace
 
@@ -126,6 +128,10 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
         return;
     }
     const bool hadSelection = service->GetSelectionMask() != nullptr;
+    if (service->SelectionMissesActiveLayer()) {
+        SetStatusMessage(SelectionOutsideLayer);
+        return;
+    }
     edit(*service);
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
@@ -147,6 +153,10 @@ void EditCommandsViewModel::ClearLayer() {
 void EditCommandsViewModel::StrokeSelection() {
     const auto service = Context().ActiveDocument();
     if (!service || !CanStrokeActiveSelection()) return;
+    if (service->SelectionMissesActiveLayer()) {
+        SetStatusMessage(SelectionOutsideLayer);
+        return;
+    }
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
     if (!service->StrokeSelection(RgbaOfArgb(ForegroundColor()), 1.0f)) return;
