@@ -23,8 +23,6 @@ const Layer* ActiveLayerOf(const EngineService& service) {
 }
 
 constexpr const char* RefusedPaint = "The active layer cannot be painted: it is locked or not a raster layer";
-constexpr const char* SelectionOutsideLayer =
-    "The selection lies outside the active layer's pixels: nothing was changed";
 
 }  // namespace
 
@@ -129,7 +127,7 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
     }
     const bool hadSelection = service->GetSelectionMask() != nullptr;
     if (service->SelectionMissesActiveLayer()) {
-        SetStatusMessage(SelectionOutsideLayer);
+        SetStatusMessage(I18n::T("Code.EditStatus.SelectionOutsideLayer"));
         return;
     }
     edit(*service);
@@ -154,7 +152,7 @@ void EditCommandsViewModel::StrokeSelection() {
     const auto service = Context().ActiveDocument();
     if (!service || !CanStrokeActiveSelection()) return;
     if (service->SelectionMissesActiveLayer()) {
-        SetStatusMessage(SelectionOutsideLayer);
+        SetStatusMessage(I18n::T("Code.EditStatus.SelectionOutsideLayer"));
         return;
     }
     // One pixel wide, in the foreground colour; nothing to report when the

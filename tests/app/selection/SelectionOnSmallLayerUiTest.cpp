@@ -1,6 +1,6 @@
 // Edits of the selected pixels in the running window on a layer smaller
 // than the canvas and moved into it: where the selection covers part of the
-// layer, fill, stroke, delete, cut and copy reach that part and undo as one
+// layer, fill, stroke, delete, cut, a filter and copy reach that part and undo as one
 // step; where it lies beside the layer, each says that nothing was changed
 // and leaves the layer, the history and the clipboard as they were.
 #include <QAction>
@@ -19,6 +19,7 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/AiBusyState.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -82,6 +83,13 @@ protected:
             {"delete", [this] { Key(Qt::Key_Delete); }, OutsideLayer, true, false},
             {"cut", [this] { Key(Qt::Key_X, Qt::ControlModifier); },
              "Nothing to cut (no active layer or empty selection).", true, true},
+            {"filter",
+             [this] {
+                 Menu("Ui.InvertColors");
+                 ASSERT_TRUE(SpinUntil([this] { return !vm().Features().AiBusy().IsAiBusy(); }));
+                 Settle();
+             },
+             OutsideLayer, true, false},
             {"copy", [this] { Key(Qt::Key_C, Qt::ControlModifier); },
              "Nothing to copy (no active layer or empty selection).", false, true},
         };
