@@ -31,8 +31,8 @@ public:
     // selects nothing.
     std::optional<MaskBounds> SelectionBounds() const;
     // A selection is set and none of it lies over the active layer's pixels
-    // (a layer smaller than the canvas or moved beside it): an edit of the
-    // selected pixels would change nothing.
+    // (it selects nothing, or lies beside a layer smaller than the canvas or
+    // moved off it): an edit of the selected pixels would change nothing.
     bool SelectionMissesActiveLayer() const;
     void SetSelectionMask(const std::vector<uint8_t>& mask);
     // Keeps a copy of the selection for Reselect; without one the previous

@@ -26,7 +26,7 @@
 namespace zamo {
 namespace {
 
-constexpr const char* OutsideLayer = "The selection lies outside the active layer's pixels: nothing was changed";
+constexpr const char* OutsideLayer = "No selected pixel lies on the active layer: nothing was changed";
 
 class SelectionOnSmallLayerUiTest : public test::KeyedRuntimeCanvasTest {
 protected:
