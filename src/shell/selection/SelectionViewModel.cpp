@@ -115,6 +115,11 @@ void SelectionViewModel::SyncQuickMaskEnabled() {
 void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
+    // Without selected pixels the dialog would have nothing to change.
+    if (!engine->SelectionBounds()) {
+        SetStatusMessage("No selection to modify");
+        return;
+    }
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) {
         SetStatusMessage(
