@@ -167,7 +167,8 @@ Task<> ClipboardViewModel::Copy() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->CopyActiveLayerRegion();
+    // A selection beside the layer would copy a transparent block.
+    const auto region = engine->SelectionMissesActiveLayer() ? std::nullopt : engine->CopyActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to copy (no active layer or empty selection).");
         co_return;
@@ -210,7 +211,9 @@ Task<> ClipboardViewModel::Cut() {
     }
     // A transparency-locked layer keeps its coverage: the cut pixels take the
     // background colour, as Clear gives them.
-    const auto region = engine->CutActiveLayerRegion(RgbaOfArgb(Context().Get<IPalette>().SecondaryColor()));
+    const auto region = engine->SelectionMissesActiveLayer()
+                            ? std::nullopt
+                            : engine->CutActiveLayerRegion(RgbaOfArgb(Context().Get<IPalette>().SecondaryColor()));
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
@@ -270,7 +273,14 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
     const Document& doc = engine->Document();
     float x = std::max(0.0f, (static_cast<float>(doc.Width) - static_cast<float>(width)) * 0.5f);
     float y = std::max(0.0f, (static_cast<float>(doc.Height) - static_cast<float>(height)) * 0.5f);
-    if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();
+    if (fromBuffer && inPlace) {
+        const float sourceX = buffer.SourceOffsetX(), sourceY = buffer.SourceOffsetY();
+        // A place wholly beside this canvas (copied from a larger document)
+        // would hide the pasted layer: it is centred then, as Paste puts it.
+        if (sourceX < static_cast<float>(doc.Width) && sourceY < static_cast<float>(doc.Height) &&
+            sourceX + static_cast<float>(width) > 0 && sourceY + static_cast<float>(height) > 0)
+            x = sourceX, y = sourceY;
+    }
     const std::string name =
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
     engine->PasteLayerFromPixels(name, std::move(pixels), width, height, x, y);

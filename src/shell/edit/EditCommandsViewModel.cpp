@@ -126,6 +126,10 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
         return;
     }
     const bool hadSelection = service->GetSelectionMask() != nullptr;
+    if (service->SelectionMissesActiveLayer()) {
+        SetStatusMessage(I18n::T("Code.EditStatus.SelectionOutsideLayer"));
+        return;
+    }
     edit(*service);
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
@@ -147,6 +151,10 @@ void EditCommandsViewModel::ClearLayer() {
 void EditCommandsViewModel::StrokeSelection() {
     const auto service = Context().ActiveDocument();
     if (!service || !CanStrokeActiveSelection()) return;
+    if (service->SelectionMissesActiveLayer()) {
+        SetStatusMessage(I18n::T("Code.EditStatus.SelectionOutsideLayer"));
+        return;
+    }
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
     if (!service->StrokeSelection(RgbaOfArgb(ForegroundColor()), 1.0f)) return;

@@ -1,5 +1,6 @@
 #include "shell/engine/SelectionEdits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Errors.h"
@@ -29,6 +30,23 @@ const std::vector<uint8_t>* SelectionEdits::GetSelectionMask() const {
 uint64_t SelectionEdits::SelectionGeneration() const { return Core().Selection().SelectionGeneration(); }
 
 std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core().Selection().TryGetSelectionBounds(); }
+
+bool SelectionEdits::SelectionMissesActiveLayer() const {
+    const std::vector<uint8_t>* mask = GetSelectionMask();
+    const Layer* layer = Core().GetDocument().ActiveLayerRef();
+    const int64_t width = Service().CanvasWidth(), height = Service().CanvasHeight();
+    // A mask of another size is refused by the edits themselves.
+    if (!mask || !layer || mask->size() != static_cast<size_t>(width * height)) return false;
+    const auto [ox, oy] = layer->CanvasOrigin();
+    const int64_t left = std::max<int64_t>(ox, 0), right = std::min<int64_t>(ox + layer->Width, width);
+    const int64_t top = std::max<int64_t>(oy, 0), bottom = std::min<int64_t>(oy + layer->Height, height);
+    if (left >= right) return true;
+    for (int64_t y = top; y < bottom; ++y) {
+        const auto row = mask->begin() + static_cast<ptrdiff_t>(y * width);
+        if (std::any_of(row + left, row + right, [](uint8_t v) { return v != 0; })) return false;
+    }
+    return true;
+}
 
 void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().Selection().SetSelectionMask(mask); }
 

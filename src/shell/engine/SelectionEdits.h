@@ -30,6 +30,10 @@ public:
     // The selected pixels' bounds; none without a selection or when it
     // selects nothing.
     std::optional<MaskBounds> SelectionBounds() const;
+    // A selection is set and none of it lies over the active layer's pixels
+    // (it selects nothing, or lies beside a layer smaller than the canvas or
+    // moved off it): an edit of the selected pixels would change nothing.
+    bool SelectionMissesActiveLayer() const;
     void SetSelectionMask(const std::vector<uint8_t>& mask);
     // Keeps a copy of the selection for Reselect; without one the previous
     // copy stays.

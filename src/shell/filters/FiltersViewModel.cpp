@@ -169,6 +169,12 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     I18nService& i18n = Context().Translations();
     IUiDispatcher* const ui = Context().Ui();
     if (!service || !ui) co_return;
+    // The filter keeps to the selection: beside the layer it would change
+    // nothing.
+    if (service->SelectionMissesActiveLayer()) {
+        SetStatusMessage(i18n.GetString("Code.EditStatus.SelectionOutsideLayer"));
+        co_return;
+    }
     const std::vector<std::string> label{FilterDisplayName(filterId)};
     IAiBusy& busy = Context().Get<IAiBusy>();
     // A plugin's filter can hang: the busy state then offers to stop it.

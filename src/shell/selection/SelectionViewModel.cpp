@@ -54,8 +54,10 @@ void SelectionViewModel::Deselect() {
 void SelectionViewModel::Reselect() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    if (!engine->Reselect() && engine->KeptSelectionMisfits()) {
-        SetStatusMessage("The selection kept at Deselect was made on a canvas of another size");
+    if (!engine->Reselect()) {
+        SetStatusMessage(engine->KeptSelectionMisfits()
+                             ? "The selection kept at Deselect was made on a canvas of another size"
+                             : "Nothing to reselect: no selection was kept at Deselect");
         return;
     }
     SetStatusMessage("Reselected");
@@ -113,6 +115,11 @@ void SelectionViewModel::SyncQuickMaskEnabled() {
 void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
+    // Without selected pixels the dialog would have nothing to change.
+    if (!engine->SelectionBounds()) {
+        SetStatusMessage("No selection to modify");
+        return;
+    }
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) {
         SetStatusMessage(

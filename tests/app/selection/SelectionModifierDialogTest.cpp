@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +99,31 @@ TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowT
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
     EXPECT_EQ(OpenView(), nullptr);
     EXPECT_EQ(Selection(), square_);
+}
+
+// Without a selection, or with one that selects no pixel (a colour range
+// that matched nothing), Modify opens no dialog whose Apply could change
+// nothing, and says why.
+TEST_F(SelectionModifierDialogTest, WithoutSelectedPixelsNoDialogOpensAndTheStatusSaysWhy) {
+    SelectionViewModel& select = vm_->Features().SelectionFeature();
+    ICommand* const commands[] = {&select.OpenGrowSelectionCommand(), &select.OpenShrinkSelectionCommand(),
+                                  &select.OpenFeatherSelectionCommand(), &select.OpenBorderSelectionCommand(),
+                                  &select.OpenSmoothSelectionCommand()};
+    const std::function<void()> emptied[] = {[this] { engine_->ClearSelection(); },
+                                             [this] { engine_->SetSelectionMask(std::vector<uint8_t>(W * H, 0)); }};
+    for (const auto& empty : emptied)
+        for (ICommand* command : commands) {
+            empty();
+            vm_->SetStatusMessage("");
+            command->Execute({});
+            EXPECT_EQ(OpenView(), nullptr);
+            EXPECT_EQ(vm_->StatusMessage(), "No selection to modify");
+        }
+    engine_->SetSelectionMask(square_);
+    select.OpenGrowSelectionCommand().Execute({});
+    SelectionModifierView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
 }
 
 }  // namespace
