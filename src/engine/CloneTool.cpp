@@ -347,14 +347,23 @@ void CloneTool::PaintDab(float x, float y, float pressure) {
         baseline && baseline->size() == canvasBytes ? *baseline : std::span<const uint8_t>(layer->Pixels);
     const auto& selection = engine_.Selection().GetSelectionMask();
     const bool selectionFits = selection && selection->size() * 4 >= canvasBytes;
+    // A layer moved off the origin holds canvas pixel (px, py) at (px - ox,
+    // py - oy): the dab paints where the pointer is, and the part of it
+    // beside the layer paints nothing.
+    const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
 
     int32_t cx0 = INT32_MAX, cy0 = INT32_MAX, cx1 = INT32_MIN, cy1 = INT32_MIN;
     for (int32_t py = y0; py < y1; ++py) {
+        const int64_t ly = py - oy;
+        if (ly < 0 || ly >= h) continue;
         for (int32_t px = x0; px < x1; ++px) {
+            const int64_t lx = px - ox;
+            if (lx < 0 || lx >= w) continue;
             const float ex = static_cast<float>(px) - x, ey = static_cast<float>(py) - y;
             float c = RadialCoverage(std::sqrt(ex * ex + ey * ey), r, config_.Hardness, config_.Smooth);
             if (!(c > 0)) continue;
             const size_t cell = static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px);
+            const size_t pixel = static_cast<size_t>(ly) * static_cast<size_t>(w) + static_cast<size_t>(lx);
             const float s = selection ? (selectionFits ? ByteToUnit((*selection)[cell]) : 0.0f) : 1.0f;
             c = c * config_.Opacity * pressure * s;
             if (!(c > 0)) continue;
@@ -367,15 +376,17 @@ void CloneTool::PaintDab(float x, float y, float pressure) {
             const float next = std::min(m + (1.0f - m) * c, config_.Opacity);
             coverage_[cell] = RoundToByte(next * 255.0f);
             uint8_t blended[4];
-            BlendOps::BlendPixelsInto(base.subspan(cell * 4, 4), sample, BlendMode::Normal, nullptr, next, blended);
-            uint8_t* dst = layer->Pixels.data() + cell * 4;
+            BlendOps::BlendPixelsInto(base.subspan(pixel * 4, 4), sample, BlendMode::Normal, nullptr, next, blended);
+            uint8_t* dst = layer->Pixels.data() + pixel * 4;
             if (std::equal(blended, blended + 4, dst)) continue;
             std::copy(blended, blended + 4, dst);
             cx0 = std::min(cx0, px), cy0 = std::min(cy0, py), cx1 = std::max(cx1, px + 1), cy1 = std::max(cy1, py + 1);
         }
     }
     if (cx0 >= cx1) return;
-    doc.MarkLayerPixelsChanged(*layer, {cx0, cy0, cx1, cy1});
+    // Every changed pixel lies on the layer, so its rectangle in layer pixels fits 32 bits.
+    doc.MarkLayerPixelsChanged(*layer, {static_cast<int32_t>(cx0 - ox), static_cast<int32_t>(cy0 - oy),
+                                        static_cast<int32_t>(cx1 - ox), static_cast<int32_t>(cy1 - oy)});
     doc.ExpandDirtyRect(static_cast<uint32_t>(cx0), static_cast<uint32_t>(cy0), static_cast<uint32_t>(cx1),
                         static_cast<uint32_t>(cy1), 0);
     doc.Modified = true;

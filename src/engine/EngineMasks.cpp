@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "brush/BrushCore.h"
+#include "brush/DrawOps.h"
 #include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
@@ -22,6 +23,9 @@ int32_t EntryPosition(const LayerList& layers, uint64_t id, int32_t recorded) {
         if (layers[i]->Id == id) return static_cast<int32_t>(i);
     return recorded;
 }
+
+// A colour the canvas handed over for a mask, as the opaque grey of its red channel.
+Rgba Shade(const Rgba& colour) { return Rgba{colour[0], colour[0], colour[0], 255}; }
 
 Layer* LayerAt(const LayerList& layers, int32_t position) {
     if (position < 0 || static_cast<size_t>(position) >= layers.size()) return nullptr;
@@ -217,25 +221,26 @@ void EngineMasks::CancelMaskStroke() {
     engine_.Rendering().BumpLayerPropertyGeneration(stroke->Id);
 }
 
-bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {
+bool EngineMasks::PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint) {
     CancelMaskStroke();
     Document& document = engine_.RecordingDocument();
     const int32_t position = PaintableMaskPosition(document, id);
     if (position < 0) return false;
     const Layer* layer = document.GetLayerById(id);
     const int64_t count = int64_t{document.Width} * document.Height;
-    const auto w = static_cast<uint32_t>(document.Width), h = static_cast<uint32_t>(document.Height);
     std::vector<uint8_t> mask = OverCanvas(*layer, document.Width, document.Height);
-    // The mask as an opaque grey picture, so that its bytes take the
-    // gradient exactly as a layer's pixels do.
+    // The mask as an opaque grey picture, so that its bytes take the tool
+    // exactly as a layer's pixels do.
+    Layer picture;
+    picture.Width = static_cast<uint32_t>(document.Width);
+    picture.Height = static_cast<uint32_t>(document.Height);
     std::vector<uint8_t> grey(static_cast<size_t>(count) * 4, 255);
     for (size_t i = 0; i < mask.size(); ++i) std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i * 4), 3, mask[i]);
-    const auto shade = [](const Rgba& colour) { return Rgba{colour[0], colour[0], colour[0], 255}; };
+    picture.Pixels = PixelBuffer(std::move(grey));
     const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask();
-    GradientTool::ApplyGradient(grey, w, h, params.Kind == 1, shade(params.StartColor), shade(params.EndColor),
-                                params.StartX, params.StartY, params.EndX, params.EndY, params.Opacity,
-                                selection ? std::optional<std::span<const uint8_t>>(*selection) : std::nullopt);
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = grey[i * 4];
+    paint(picture, selection ? std::optional<std::span<const uint8_t>>(*selection) : std::nullopt);
+    const std::span<const uint8_t> painted = picture.Pixels;
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = painted[i * 4];
     const LayerMaskBounds canvas{0, 0, document.Height, document.Width};
     if (layer->MaskBounds == canvas && *layer->Mask == mask) return false;
     auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
@@ -243,6 +248,20 @@ bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {
         MaskState{std::move(mask), canvas, layer->MaskDefaultColor, layer->MaskDisabled});
     ReplaceMask(document, id, position, std::move(before), std::move(after), "Paint Layer Mask");
     return true;
+}
+
+bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {
+    return PaintMaskAsPicture(id, [&](Layer& picture, std::optional<std::span<const uint8_t>> selection) {
+        GradientTool::ApplyGradient(picture.Pixels, picture.Width, picture.Height, params.Kind == 1,
+                                    Shade(params.StartColor), Shade(params.EndColor), params.StartX, params.StartY,
+                                    params.EndX, params.EndY, params.Opacity, selection);
+    });
+}
+
+bool EngineMasks::FloodFillMask(uint64_t id, int32_t x, int32_t y, uint8_t grey, uint8_t tolerance) {
+    return PaintMaskAsPicture(id, [&](Layer& picture, std::optional<std::span<const uint8_t>> selection) {
+        DrawOps::FloodFill(picture, x, y, Rgba{grey, grey, grey, 255}, tolerance, selection);
+    });
 }
 
 void EngineMasks::PutBack(Document& document, const MaskStroke& stroke) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -66,6 +67,10 @@ public:
     // "Paint Layer Mask"; false when the mask did not change, for a layer
     // without a mask, one whose pixels are locked and an unknown id.
     bool ApplyMaskGradient(uint64_t id, const GradientParams& params);
+    // The paint bucket on a layer's mask: the connected greys within the
+    // tolerance of the one at canvas (x, y) take the grey, inside the
+    // selection when there is one; otherwise as ApplyMaskGradient.
+    bool FloodFillMask(uint64_t id, int32_t x, int32_t y, uint8_t grey, uint8_t tolerance);
     // The layer whose mask the brush paints instead of its pixels; none once
     // that layer or its mask is gone, and while another layer is the active
     // one (choosing another layer ends it, see EngineLayerList).
@@ -96,6 +101,11 @@ public:
 
 private:
     struct MaskState;
+    using MaskPicturePaint = std::function<void(Layer& picture, std::optional<std::span<const uint8_t>> selection)>;
+    // The mask of a paintable layer laid over the canvas as an opaque grey
+    // picture, painted by the tool in canvas pixels and put back as one
+    // "Paint Layer Mask" step; false when nothing changed.
+    bool PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint);
     // Puts after in place of the layer's mask, recorded with before as its
     // undo.
     void ReplaceMask(Document& document, uint64_t id, int32_t position, std::shared_ptr<const MaskState> before,

@@ -257,12 +257,9 @@ void ToolSettingsPanel::buildEyedropper() {
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
         [&tools] { return tools.Eyedropper().EyedropperSampleSizeDisplay(); },
         [&tools](double v) { tools.Eyedropper().SetEyedropperSampleSizeDisplay(v); });
-    eyedropperHint_ = addText(section, nullptr, true);
+    eyedropperHint_ = addBoundText(section, [&tools] { return tools.Eyedropper().EyedropperSampleInfoText(); });
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
-    pulls_.add([this, &tools] {
-        eyedropperHint_->setText(QString::fromStdString(tools.Eyedropper().EyedropperSampleInfoText()));
-    });
 }
 
 void ToolSettingsPanel::buildSpray() {

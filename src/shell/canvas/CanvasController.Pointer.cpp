@@ -117,7 +117,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
         for (std::string_view refusal :
              {"Code.EditStatus.PaintRefused", "Code.EditStatus.PaintOnHiddenLayer",
               "Code.EditStatus.EraseOnLockedTransparency", "Code.EditStatus.PaintAnAdjustmentLayersMask",
-              "Code.Status.TheLayerIsLockedItsMaskCannotBePainted"})
+              "Code.Status.TheLayerIsLockedItsMaskCannotBePainted", "Code.EditStatus.ToolChangesPixelsOnly"})
             context_.ClearStatus(refusal);
     if (selection_->PressQuickMask(e, *point)) return true;
     // A clone source is picked from the image as shown: a hidden, locked
@@ -146,6 +146,17 @@ bool CanvasController::PressTool(const PointerInput& e) {
     if (const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
         ToolKinds::IsRasterTool(tool) && active && !active->Visible) {
         context_.ShowStatus("Code.EditStatus.PaintOnHiddenLayer");
+        pointer.Drawing = false;
+        return true;
+    }
+    // While the active layer's mask is the one edited, the brushes, the
+    // gradient and the bucket paint its greys; the retouch tools change
+    // pixels only and would change the ones the user did not choose. The
+    // clone stamp says so through its own notice.
+    if (ToolKinds::IsRasterTool(tool) && !ToolKinds::IsDrawTool(tool) && tool != ToolKind::Gradient &&
+        tool != ToolKind::FloodFill && tool != ToolKind::CloneStamp &&
+        engine->EditingMask() == engine->ActiveLayerId()) {
+        context_.ShowStatus("Code.EditStatus.ToolChangesPixelsOnly");
         pointer.Drawing = false;
         return true;
     }

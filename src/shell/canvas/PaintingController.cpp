@@ -252,8 +252,15 @@ std::vector<PointD> PaintingController::DeferredPreviewPolyline() const {
 
 void PaintingController::FloodFill(PointF point) {
     EngineService* engine = context_.Engine();
-    if (!engine->CanEditActiveRaster()) return;
     const auto [x, y] = context_.ClampToCanvas(point);
+    // While the mask is the one edited, the bucket fills its greys, as the
+    // brush and the gradient paint there, and leaves the pixels as they are.
+    if (MaskPaintController::MaskTarget(*engine)) {
+        engine->FloodFillMask(x, y, MaskPaintController::Grey(context_.StrokeColor)[0],
+                              context_.ToolOptions().FloodFillTolerance);
+        return;
+    }
+    if (!engine->CanEditActiveRaster()) return;
     // The fill runs over the layer's own pixels: a click on the canvas
     // beside a smaller layer fills nothing, and the status line says why.
     if (const Layer* layer = engine->Document().GetLayerById(engine->ActiveLayerId())) {

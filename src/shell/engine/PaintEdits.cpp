@@ -166,6 +166,13 @@ void PaintEdits::ApplyMaskGradient(const GradientParams& params) {
     if (id && Core().Masks().ApplyMaskGradient(*id, params)) RefreshAndNotify();
 }
 
+void PaintEdits::FloodFillMask(uint32_t x, uint32_t y, uint8_t grey, uint8_t tolerance) {
+    const std::optional<uint64_t> id = Core().Masks().EditingMask();
+    if (id && Core().Masks().FloodFillMask(*id, static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
+                                           static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), grey, tolerance))
+        RefreshAndNotify();
+}
+
 bool PaintEdits::BeginRedEyeStroke() { return CanEditActiveRaster() && Core().Painting().BeginRedEyeStroke(); }
 
 void PaintEdits::RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance) {

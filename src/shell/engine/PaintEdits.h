@@ -77,6 +77,9 @@ public:
     // The gradient on that mask (EngineMasks::ApplyMaskGradient), its ends'
     // colours greys; a refresh and one Changed when the mask changed.
     void ApplyMaskGradient(const GradientParams& params);
+    // The paint bucket on that mask (EngineMasks::FloodFillMask), as the
+    // gradient.
+    void FloodFillMask(uint32_t x, uint32_t y, uint8_t grey, uint8_t tolerance);
     // ---- Red-eye and spot removal ----
     bool BeginRedEyeStroke();
     void RedEyeStrokeBatch(std::span<const StrokeSample> batch, float size, float opacity, float tolerance);

@@ -50,6 +50,11 @@ void PixelToolEdits::ClearCloneSource() {
 }
 
 std::optional<CloneErrorKind> PixelToolEdits::BeginCloneStroke(float x, float y, float pressure) {
+    // The stamp copies pixels: while the active layer's mask is the one
+    // edited, a stroke would change the pixels the user did not choose.
+    const std::optional<uint64_t> editedMask = Core().Masks().EditingMask();
+    if (editedMask && *editedMask == Core().LayerList().ActiveLayerId())
+        return CloneErrorKind::LayerMaskEditingUnsupported;
     const auto error = Core().Painting().GetCloneTool().BeginStroke(x, y, pressure);
     if (error) return error;
     return Refreshed(error);

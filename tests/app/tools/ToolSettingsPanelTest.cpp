@@ -32,6 +32,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModelCanvasWorkspace.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
@@ -234,6 +235,22 @@ TEST_F(ToolSettingsPanelTest, EyedropperButtonsAndSliderKeepAnOddSampleSize) {
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(vm_->Features().ToolsFeature().Eyedropper().EyedropperSampleSize(), 5u)
         << "the reset leaves the sample size alone";
+}
+
+// The hint under the sample buttons reads in the interface's language, at
+// the switch and after the size changes.
+TEST_F(ToolSettingsPanelTest, TheEyedropperHintFollowsTheLanguage) {
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
+    QLabel* hint = panel_->eyedropperHint();
+    test::ScopedLanguage language("de");
+    EXPECT_EQ(hint->text(), "Punktprobe: Nimmt genau das eine Pixel direkt unter der Pipettenspitze auf.");
+    Button("EyedropperSize3")->click();
+    EXPECT_EQ(hint->text(),
+              "Durchschnittsprobe: Berechnet die mittlere Farbe über einen Bereich von 3\u00D73 (9 Pixel).");
+    language.Switch("tr");
+    EXPECT_EQ(hint->text(), "Ortalama örnek: 3\u00D73 boyutundaki bir alanın (9 piksel) ortalama rengini hesaplar.");
+    language.Switch("en");
+    EXPECT_EQ(hint->text(), "Average Sample: Computes the mean color across a 3\u00D73 area (9 pixels).");
 }
 
 TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
