@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,55 @@ TEST_F(ImageMenuUiTest, ModeBitmapOpensTheThresholdDialogAndDeclaresTheModeOnApp
         QAction* bitmap = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "bitmap");
         return bitmap && bitmap->isChecked();
     })) << "the mode radio follows the document";
+}
+
+// Checking "Lock aspect ratio" after typing a size brings the other field
+// into proportion with the one typed last, so OK gives what the checked lock
+// promises; it left the other field as it was.
+TEST_F(ImageMenuUiTest, TurningTheSizeLockOnBringsTheOtherFieldIntoProportion) {
+    ASSERT_TRUE(homeIsSet);
+    const struct {
+        const char* Command;
+        const char* View;
+        const char* Typed;
+        const char* Other;
+        const char* Lock;
+        // Twice the width, or twice the height, of the 40 x 30 canvas.
+        const char* TypedText;
+        const char* OtherText;
+    } cases[] = {
+        {"OpenImageSizeDialogCommand", "ImageSizeView", "ImageWidthBox", "ImageHeightBox", "ImageAspectLock", "80",
+         "60"},
+        {"OpenCanvasSizeDialogCommand", "CanvasSizeView", "CanvasHeightBox", "CanvasWidthBox", "CanvasAspectLock", "60",
+         "80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.View);
+        const int32_t at = Engine().HistoryCurrent();
+        Trigger(c.Command);
+        QWidget* view = OpenDialogView(c.View);
+        ASSERT_NE(view, nullptr) << vm().StatusMessage();
+        auto* lock = view->findChild<QCheckBox*>(c.Lock);
+        ASSERT_NE(lock, nullptr);
+        if (lock->isChecked()) QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_FALSE(lock->isChecked());
+        auto* typed = view->findChild<QLineEdit*>(c.Typed);
+        auto* other = view->findChild<QLineEdit*>(c.Other);
+        typed->selectAll();
+        QTest::keyClicks(typed, QString::fromLatin1(c.TypedText));
+        ASSERT_NE(other->text(), QString::fromLatin1(c.OtherText));
+        QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_TRUE(lock->isChecked());
+        EXPECT_EQ(other->text(), QString::fromLatin1(c.OtherText));
+        Click(view, "OkButton");
+        ASSERT_TRUE(DialogGone(c.View));
+        ASSERT_TRUE(SpinUntil([&] { return Engine().CanvasWidth() != uint32_t(W); })) << vm().StatusMessage();
+        EXPECT_EQ(Engine().CanvasWidth(), 80u);
+        EXPECT_EQ(Engine().CanvasHeight(), 60u);
+        EXPECT_EQ(Engine().HistoryCurrent(), at + 1);
+        Trigger("UndoCommand");
+        ASSERT_EQ(Engine().CanvasWidth(), uint32_t(W));
+    }
 }
 
 // The canvas box of a layer's pixels with alpha above half: left, top,
