@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -658,10 +659,18 @@ void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
     layer.MaskBounds = bounds;
 }
 
+// The text renderer lays a text out this many pixels inside its raster from
+// the anchor, along the text's own axes, whatever the text's size.
+constexpr float kTextLayoutMargin = 4;
+
 // A text grows or shrinks with the image: its anchor, its layout's offsets
 // and every measure it is set in, so the text laid out again, or drawn from
-// its data at the display's scale, is as large as its resampled pixels. A
-// text stretched more one way than the other is no layout of its data: it is
+// its data at the display's scale, is as large as its resampled pixels and
+// lies on them. The layout's margin from the anchor grew or shrank with the
+// pixels but is laid out again at its own size, so the anchor takes up the
+// difference: scaling the anchor alone put a text laid out after a doubling
+// 4 pixels up and left of its pixels (12 after a quadrupling). A text
+// stretched more one way than the other is no layout of its data: it is
 // kept as its pixels.
 void ScaleText(Layer& layer, float sx, float sy, int64_t oldWidth, int64_t oldHeight) {
     auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
@@ -670,10 +679,19 @@ void ScaleText(Layer& layer, float sx, float sy, int64_t oldWidth, int64_t oldHe
     text->Y *= sy;
     // Within a pixel across the canvas, as a size kept in proportion rounds.
     const double spread = std::fabs(static_cast<double>(sx) - sy) * static_cast<double>(std::max(oldWidth, oldHeight));
-    if (spread <= 1.0)
-        text->ScaleWithPixels((sx + sy) * 0.5f);
-    else
+    if (spread > 1.0) {
         text->IsEditable = false;
+        return;
+    }
+    const float scale = (sx + sy) * 0.5f;
+    text->ScaleWithPixels(scale);
+    // The margin runs along the text's axes, turned clockwise by its angle
+    // about the anchor's pixel centre, half a pixel inside the corner.
+    const double turn = static_cast<double>(text->Angle) * std::numbers::pi / 180.0;
+    const double c = std::cos(turn), s = std::sin(turn), inside = kTextLayoutMargin - 0.5;
+    const double grown = static_cast<double>(scale) - 1.0;
+    text->X += static_cast<float>(grown * (inside * (c - s) + 0.5));
+    text->Y += static_cast<float>(grown * (inside * (s + c) + 0.5));
 }
 
 // Returns the pixel buffer the layer had, when it was replaced.
@@ -816,17 +834,22 @@ struct ShapeMapping {
 void OrientText(Layer& layer, const ShapeMapping& mapping) {
     auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
     if (!text) return;
+    // A turned text is laid out about its anchor's pixel centre, half a pixel
+    // inside the corner the canvas mapping carries: the anchor moves by the
+    // turn of that half pixel, or an edit laid the text out a pixel off its
+    // turned pixels.
     float turn = 0;
+    PointF centre{};
     switch (mapping.Kind) {
-        case DocumentTransform::Rotate90Clockwise: turn = 90; break;
-        case DocumentTransform::Rotate90CounterClockwise: turn = -90; break;
-        case DocumentTransform::Rotate180: turn = 180; break;
+        case DocumentTransform::Rotate90Clockwise: turn = 90, centre = {-1, 0}; break;
+        case DocumentTransform::Rotate90CounterClockwise: turn = -90, centre = {0, -1}; break;
+        case DocumentTransform::Rotate180: turn = 180, centre = {-1, -1}; break;
         case DocumentTransform::FlipHorizontal:
         case DocumentTransform::FlipVertical: text->IsEditable = false; return;
     }
     const PointF anchor = mapping({text->X, text->Y});
-    text->X = anchor.X;
-    text->Y = anchor.Y;
+    text->X = anchor.X + centre.X;
+    text->Y = anchor.Y + centre.Y;
     float angle = std::fmod(text->Angle + turn, 360.0f);
     if (angle > 180) angle -= 360;
     if (angle <= -180) angle += 360;

@@ -121,9 +121,11 @@ void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
 }
 
 // A text whose box the crop only moves, or grows alike both ways, is laid
-// out again where its pixels went and at their size. A text the crop skews,
-// turns or stretches is no layout of its data: it is kept as its pixels, as
-// the canvas would otherwise draw it level and at its old size from its data.
+// out again where its pixels went and at their size; one that it turns as a
+// whole (a straighten) stays text too, its angle turned with its pixels. A
+// text the crop skews or stretches is no layout of its data: it is kept as
+// its pixels, as the canvas would otherwise draw it level and at its old size
+// from its data.
 void StraightenText(const Layer& layer, TextData& text, int64_t left, int64_t top, const Rectifier& rectify) {
     const auto x0 = static_cast<float>(left), y0 = static_cast<float>(top);
     const float x1 = x0 + static_cast<float>(layer.Width), y1 = y0 + static_cast<float>(layer.Height);
@@ -132,14 +134,31 @@ void StraightenText(const Layer& layer, TextData& text, int64_t left, int64_t to
     const float sx = (b.X - a.X) / std::max(1.0f, x1 - x0), sy = (d.Y - a.Y) / std::max(1.0f, y1 - y0);
     const auto near = [](float u, float v) { return std::fabs(u - v) <= 0.5f; };
     const bool upright = near(a.Y, b.Y) && near(a.X, d.X) && near(c.X, b.X) && near(c.Y, d.Y);
+    // Turned whole: the box keeps its sides and corners, and is not mirrored.
+    const bool turned = near(std::hypot(b.X - a.X, b.Y - a.Y), x1 - x0) &&
+                        near(std::hypot(d.X - a.X, d.Y - a.Y), y1 - y0) && near(c.X, b.X + d.X - a.X) &&
+                        near(c.Y, b.Y + d.Y - a.Y) && (b.X - a.X) * (d.Y - a.Y) - (b.Y - a.Y) * (d.X - a.X) > 0;
+    const double turn = std::atan2(b.Y - a.Y, b.X - a.X);
     const float side = std::max(x1 - x0, y1 - y0);
     const PointF anchor = rectify.Target({text.X, text.Y});
     text.X = anchor.X;
     text.Y = anchor.Y;
-    if (upright && sx > 0 && std::fabs(sx - sy) * side <= 1.0f)
+    // A turn of a hundredth of a degree or less is no turn of a text.
+    if (turned && std::fabs(turn) * 180.0 / std::numbers::pi > 0.01) {
+        // A turned text is laid out about its anchor's pixel centre; where the
+        // map turns pixels about their centres, the anchor moves by the turn
+        // of that half pixel.
+        const double cs = std::cos(turn), sn = std::sin(turn), shift = rectify.PixelShift;
+        text.X += static_cast<float>(shift * (cs - sn - 1));
+        text.Y += static_cast<float>(shift * (sn + cs - 1));
+        double angle = std::remainder(text.Angle + turn * 180.0 / std::numbers::pi, 360.0);
+        if (angle <= -180) angle += 360;
+        text.Angle = static_cast<float>(angle);
+    } else if (upright && sx > 0 && std::fabs(sx - sy) * side <= 1.0f) {
         text.ScaleWithPixels((sx + sy) * 0.5f);
-    else
+    } else {
         text.IsEditable = false;
+    }
 }
 
 }  // namespace

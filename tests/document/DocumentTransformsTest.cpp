@@ -392,9 +392,12 @@ TEST(DocumentTransformsTest, ImageSizeScalesATextWithItsPixelsOrKeepsAStretchedO
         bool Editable;
     };
     // A text anchored at (40, 20) on a 100 x 60 canvas, set at 32 px.
-    for (const Case& c : {Case{"halved", 50, 30, 20, 10, 16, 3, 60, true},
-                          Case{"in proportion, rounded", 33, 20, 13.2f, 6.666667f, 10.613334f, 1.99f, 39.8f, true},
-                          Case{"stretched", 200, 60, 80, 20, 32, 6, 120, false}}) {
+    // The anchor scales with the pixels, less the part of the 4-pixel layout
+    // margin that shrank with them: 2 pixels for a halving.
+    for (const Case& c :
+         {Case{"halved", 50, 30, 18, 8, 16, 3, 60, true},
+          Case{"in proportion, rounded", 33, 20, 10.526668f, 3.9933338f, 10.613334f, 1.99f, 39.8f, true},
+          Case{"stretched", 200, 60, 80, 20, 32, 6, 120, false}}) {
         SCOPED_TRACE(c.Name);
         auto text = Layer::NewText("t", 30, 12);
         text->OffsetX = 36;
@@ -671,10 +674,12 @@ TEST(DocumentTransformsTest, ATextTurnsItsAnchorAndAngleWithTheCanvasAndAMirrore
         float Angle;
         bool Editable;
     };
-    // A text anchored at (2, 1) on a 10 x 6 canvas, turned 170 degrees.
-    for (const Case& c : {Case{DocumentTransform::Rotate90Clockwise, {5, 2}, -100, true},
-                          Case{DocumentTransform::Rotate90CounterClockwise, {1, 8}, 80, true},
-                          Case{DocumentTransform::Rotate180, {8, 5}, -10, true},
+    // A text anchored at (2, 1) on a 10 x 6 canvas, turned 170 degrees. The
+    // anchor lands where the canvas takes its pixel, not its corner: (5, 2),
+    // (1, 8) and (8, 5) turned the text about the wrong pixel centre.
+    for (const Case& c : {Case{DocumentTransform::Rotate90Clockwise, {4, 2}, -100, true},
+                          Case{DocumentTransform::Rotate90CounterClockwise, {1, 7}, 80, true},
+                          Case{DocumentTransform::Rotate180, {7, 4}, -10, true},
                           Case{DocumentTransform::FlipHorizontal, {2, 1}, 170, false},
                           Case{DocumentTransform::FlipVertical, {2, 1}, 170, false}}) {
         SCOPED_TRACE(DocumentTransformName(c.Kind));

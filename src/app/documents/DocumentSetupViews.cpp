@@ -368,7 +368,6 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     form->addRow(Caption(this, "Ui.Height_2"), height);
     form->addRow(lock);
     SizeDialogModel* m = model_.get();
-    connect(lock, &QCheckBox::toggled, this, [m](bool on) { m->LockAspectRatio = on; });
     auto pair = [m](bool isWidth, QLineEdit* other) {
         return [m, isWidth, other](const QString& text) {
             if (const auto derived = m->OnSizeEdited(isWidth, text.toStdString())) {
@@ -379,6 +378,14 @@ SizeDialogView::SizeDialogView(std::shared_ptr<SizeDialogModel> model, QWidget* 
     };
     connect(width, &QLineEdit::textEdited, this, pair(true, height));
     connect(height, &QLineEdit::textEdited, this, pair(false, width));
+    // Turning the lock on brings the other field into proportion with the
+    // one typed in last.
+    connect(lock, &QCheckBox::toggled, this, [m, width, height, pair](bool on) {
+        m->LockAspectRatio = on;
+        if (!on) return;
+        const bool fromWidth = m->LastEditedWidth();
+        pair(fromWidth, fromWidth ? height : width)((fromWidth ? width : height)->text());
+    });
     if (canvas) {
         form->addRow(Caption(this, "Ui.AnchorWhichPartStaysFixed"));
         auto* grid = new QGridLayout;

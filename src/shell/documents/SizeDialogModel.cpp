@@ -38,6 +38,7 @@ std::optional<uint32_t> SizeDialogModel::Evaluate(std::string_view text, uint32_
 // "+100" typed one character at a time means half of, or 100 more than, the
 // image's size, not half of 5 % of it.
 std::optional<std::string> SizeDialogModel::OnSizeEdited(bool isWidth, std::string_view text) {
+    lastEditedWidth_ = isWidth;
     if (!LockAspectRatio) return std::nullopt;
     const auto value = Evaluate(text, isWidth ? width_ : height_);
     if (!value) return std::nullopt;

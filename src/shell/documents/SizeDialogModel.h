@@ -25,6 +25,11 @@ public:
     // valid text becomes the field's accepted value and the other field's
     // new text is returned.
     std::optional<std::string> OnSizeEdited(bool isWidth, std::string_view text);
+    // The field typed in last (the width before any), whose text the other
+    // field follows once the lock is turned on: checking the lock after a
+    // size was typed left the other field as it was, so OK gave a size out
+    // of proportion with the lock checked.
+    bool LastEditedWidth() const { return lastEditedWidth_; }
 
     // Anchor cell, row and column 0..2; (1, 1) the centre at start.
     void SelectAnchor(int row, int column);
@@ -54,6 +59,7 @@ private:
     double aspectRatio_;
     int anchorRow_ = 1;
     int anchorColumn_ = 1;
+    bool lastEditedWidth_ = true;
     std::string refusalKey_;
 };
 

@@ -1,7 +1,11 @@
+#include <array>
+#include <climits>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,6 +341,140 @@ TEST_F(ImageMenuUiTest, ModeBitmapOpensTheThresholdDialogAndDeclaresTheModeOnApp
         QAction* bitmap = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "bitmap");
         return bitmap && bitmap->isChecked();
     })) << "the mode radio follows the document";
+}
+
+// Checking "Lock aspect ratio" after typing a size brings the other field
+// into proportion with the one typed last, so OK gives what the checked lock
+// promises; it left the other field as it was.
+TEST_F(ImageMenuUiTest, TurningTheSizeLockOnBringsTheOtherFieldIntoProportion) {
+    ASSERT_TRUE(homeIsSet);
+    const struct {
+        const char* Command;
+        const char* View;
+        const char* Typed;
+        const char* Other;
+        const char* Lock;
+        // Twice the width, or twice the height, of the 40 x 30 canvas.
+        const char* TypedText;
+        const char* OtherText;
+    } cases[] = {
+        {"OpenImageSizeDialogCommand", "ImageSizeView", "ImageWidthBox", "ImageHeightBox", "ImageAspectLock", "80",
+         "60"},
+        {"OpenCanvasSizeDialogCommand", "CanvasSizeView", "CanvasHeightBox", "CanvasWidthBox", "CanvasAspectLock", "60",
+         "80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.View);
+        const int32_t at = Engine().HistoryCurrent();
+        Trigger(c.Command);
+        QWidget* view = OpenDialogView(c.View);
+        ASSERT_NE(view, nullptr) << vm().StatusMessage();
+        auto* lock = view->findChild<QCheckBox*>(c.Lock);
+        ASSERT_NE(lock, nullptr);
+        if (lock->isChecked()) QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_FALSE(lock->isChecked());
+        auto* typed = view->findChild<QLineEdit*>(c.Typed);
+        auto* other = view->findChild<QLineEdit*>(c.Other);
+        typed->selectAll();
+        QTest::keyClicks(typed, QString::fromLatin1(c.TypedText));
+        ASSERT_NE(other->text(), QString::fromLatin1(c.OtherText));
+        QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(8, lock->height() / 2));
+        ASSERT_TRUE(lock->isChecked());
+        EXPECT_EQ(other->text(), QString::fromLatin1(c.OtherText));
+        Click(view, "OkButton");
+        ASSERT_TRUE(DialogGone(c.View));
+        ASSERT_TRUE(SpinUntil([&] { return Engine().CanvasWidth() != uint32_t(W); })) << vm().StatusMessage();
+        EXPECT_EQ(Engine().CanvasWidth(), 80u);
+        EXPECT_EQ(Engine().CanvasHeight(), 60u);
+        EXPECT_EQ(Engine().HistoryCurrent(), at + 1);
+        Trigger("UndoCommand");
+        ASSERT_EQ(Engine().CanvasWidth(), uint32_t(W));
+    }
+}
+
+// The canvas box of a layer's pixels with alpha above half: left, top,
+// right, bottom (ends inclusive).
+std::array<int, 4> InkBox(const Layer& layer, int width, int height) {
+    std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (layer.GetPixel(x, y)[3] > 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+// After Image Size or a turn of the canvas a text stays text, and laid out
+// again from its data (as any edit of it does) it lies on its resampled or
+// turned pixels. The layout's margin inside the raster grew with the pixels
+// but not with the data, so an edit after a doubling moved the text 4 pixels
+// up and left, 8 after a tripling; and a turned text's anchor was carried as
+// a corner where the text turns about a pixel centre, a pixel off. The edges
+// compared are those on the anchor's side, to a pixel where the glyphs are
+// drawn anew: a small text's glyphs are hinted narrower than the same glyphs
+// set three times as large, and a half turn's raster is resampled a pixel
+// wider and shorter than the turned one.
+TEST_F(ImageMenuUiTest, ATextResizedOrTurnedWithTheImageIsLaidOutAgainOnItsPixels) {
+    ASSERT_TRUE(homeIsSet);
+    enum Edge { Left, Top, Right, Bottom };
+    const auto resize = [this](const char* typed) {
+        return [this, typed] {
+            Trigger("OpenImageSizeDialogCommand");
+            QWidget* view = OpenDialogView("ImageSizeView");
+            ASSERT_NE(view, nullptr) << vm().StatusMessage();
+            auto* width = view->findChild<QLineEdit*>("ImageWidthBox");
+            width->selectAll();
+            QTest::keyClicks(width, QString::fromLatin1(typed));
+            Click(view, "OkButton");
+            ASSERT_TRUE(DialogGone("ImageSizeView"));
+        };
+    };
+    const auto command = [this](const char* name) { return [this, name] { Trigger(name); }; };
+    const struct {
+        const char* Name;
+        float Angle;
+        std::function<void()> Act;
+        Edge Across, Down;
+        int Slack;
+    } cases[] = {
+        {"doubled", 0, resize("80"), Left, Top, 1},
+        {"halved", 0, resize("20"), Left, Top, 1},
+        {"turned text tripled", 90, resize("120"), Right, Top, 1},
+        {"rotated 90 CW", 0, command("RotateClockwiseCommand"), Right, Top, 0},
+        {"rotated 90 CCW", 0, command("RotateCounterClockwiseCommand"), Left, Bottom, 0},
+        {"rotated 180", 0, command("Rotate180Command"), Right, Bottom, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zamo::Engine& engine = MutableEngine(tab_->Engine());
+        const uint64_t id = engine.LayerList().AddTextLayer("Title");
+        TextData data = *engine.Text().GetTextLayerData(id);
+        data.Text = "Hi";
+        data.Size = 14;
+        data.Color = {0, 0, 0, 255};
+        data.X = c.Angle == 0 ? 8 : 22;
+        data.Y = 6;
+        data.Angle = c.Angle;
+        ASSERT_TRUE(engine.Text().UpdateTextLayerData(id, data, false));
+        tab_->Engine()->RefreshComposite();
+        const int32_t entries = Entries();
+
+        c.Act();
+        ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
+        const int w = static_cast<int>(Engine().CanvasWidth()), h = static_cast<int>(Engine().CanvasHeight());
+        const Layer& text = *Engine().Engine().GetDocument().GetLayerById(id);
+        ASSERT_EQ(text.Type, LayerType::Text);
+        ASSERT_TRUE(std::get<TextData>(text.Data).IsEditable);
+        const std::array<int, 4> shown = InkBox(text, w, h);
+        ASSERT_LT(shown[Left], shown[Right]) << "the text shows on the canvas";
+        ASSERT_TRUE(engine.Text().UpdateTextLayerData(id, *engine.Text().GetTextLayerData(id), false));
+        const std::array<int, 4> laidOut = InkBox(*Engine().Engine().GetDocument().GetLayerById(id), w, h);
+        EXPECT_NEAR(laidOut[c.Across], shown[c.Across], c.Slack);
+        EXPECT_NEAR(laidOut[c.Down], shown[c.Down], c.Slack);
+
+        Trigger("UndoCommand");
+        ASSERT_EQ(Engine().CanvasWidth(), uint32_t(W));
+        engine.LayerList().DeleteLayer(id);
+    }
 }
 
 // Rotating from the Image menu turns an artboard with what it holds: its frame

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -351,6 +352,50 @@ TEST_F(CropOptionsTest, AStraightenedHorizonComesOutLevelWithNoEmptyCorners) {
         engine().Undo();
         EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
     }
+}
+
+// A straighten turns a text with the photograph and keeps it text: its angle
+// turns with its pixels, and laid out again from its data (as any edit of it
+// does) it lies on them. It was kept as its pixels, so it could no longer be
+// edited, though its data can say the turn.
+TEST_F(CropOptionsTest, AStraightenKeepsATextEditableAndTurnsItWithThePhotograph) {
+    Paint([](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; });
+    Engine& e = MutableEngine(tab->Engine());
+    const uint64_t id = e.LayerList().AddTextLayer("Title");
+    TextData data = *e.Text().GetTextLayerData(id);
+    data.Text = "Hi";
+    data.Size = 20;
+    data.Color = {0, 0, 0, 255};
+    data.X = 40;
+    data.Y = 30;
+    ASSERT_TRUE(e.Text().UpdateTextLayerData(id, data, false));
+    engine().RefreshComposite();
+    const auto ink = [&](const Layer& layer) {
+        const auto [w, h] = CanvasSize();
+        std::array<int32_t, 4> box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (layer.GetPixel(x, y)[3] > 128)
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        return box;
+    };
+    const int32_t at = engine().HistoryCurrent();
+    vm().Features().ToolSettingsFeature().Crop().SetCropStraighten(true);
+    DragDoc(10, 30, 110, 50);
+    ASSERT_EQ(engine().HistoryCurrent(), at + 1);
+    const Layer& text = *engine().Engine().GetDocument().GetLayerById(id);
+    ASSERT_EQ(text.Type, LayerType::Text);
+    const TextData& turned = std::get<TextData>(text.Data);
+    EXPECT_TRUE(turned.IsEditable);
+    EXPECT_NEAR(turned.Angle, -std::atan2(20.0, 100.0) * 180 / std::numbers::pi, 1e-3);
+    const std::array<int32_t, 4> shown = ink(text);
+    ASSERT_LT(shown[0], shown[2]) << "the text shows on the canvas";
+    ASSERT_TRUE(e.Text().UpdateTextLayerData(id, turned, false));
+    const std::array<int32_t, 4> laidOut = ink(*engine().Engine().GetDocument().GetLayerById(id));
+    for (int edge = 0; edge < 4; ++edge) EXPECT_NEAR(laidOut[edge], shown[edge], 1) << "edge " << edge;
+    Escape();
+    engine().Undo();
+    EXPECT_FLOAT_EQ(std::get<TextData>(engine().Engine().GetDocument().GetLayerById(id)->Data).Angle, 0);
 }
 
 // The canvas a straighten grows is shown whole afterwards, whether the view
