@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "document/Layer.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -142,5 +146,16 @@ protected:
 private:
     bool hadNoSplash_ = false;
 };
+
+// The canvas box of a layer's pixels with alpha above half within width x
+// height: left, top, right, bottom (ends inclusive).
+inline std::array<int, 4> InkBox(const Layer& layer, int width, int height) {
+    std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (layer.GetPixel(x, y)[3] > 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
 
 }  // namespace zamo::test

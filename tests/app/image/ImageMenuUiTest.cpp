@@ -392,17 +392,6 @@ TEST_F(ImageMenuUiTest, TurningTheSizeLockOnBringsTheOtherFieldIntoProportion) {
     }
 }
 
-// The canvas box of a layer's pixels with alpha above half: left, top,
-// right, bottom (ends inclusive).
-std::array<int, 4> InkBox(const Layer& layer, int width, int height) {
-    std::array<int, 4> box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (layer.GetPixel(x, y)[3] > 128)
-                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
-    return box;
-}
-
 // After Image Size or a turn of the canvas a text stays text, and laid out
 // again from its data (as any edit of it does) it lies on its resampled or
 // turned pixels. The layout's margin inside the raster grew with the pixels
@@ -464,10 +453,10 @@ TEST_F(ImageMenuUiTest, ATextResizedOrTurnedWithTheImageIsLaidOutAgainOnItsPixel
         const Layer& text = *Engine().Engine().GetDocument().GetLayerById(id);
         ASSERT_EQ(text.Type, LayerType::Text);
         ASSERT_TRUE(std::get<TextData>(text.Data).IsEditable);
-        const std::array<int, 4> shown = InkBox(text, w, h);
+        const std::array<int, 4> shown = test::InkBox(text, w, h);
         ASSERT_LT(shown[Left], shown[Right]) << "the text shows on the canvas";
         ASSERT_TRUE(engine.Text().UpdateTextLayerData(id, *engine.Text().GetTextLayerData(id), false));
-        const std::array<int, 4> laidOut = InkBox(*Engine().Engine().GetDocument().GetLayerById(id), w, h);
+        const std::array<int, 4> laidOut = test::InkBox(*Engine().Engine().GetDocument().GetLayerById(id), w, h);
         EXPECT_NEAR(laidOut[c.Across], shown[c.Across], c.Slack);
         EXPECT_NEAR(laidOut[c.Down], shown[c.Down], c.Slack);
 

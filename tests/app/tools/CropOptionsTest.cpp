@@ -370,15 +370,6 @@ TEST_F(CropOptionsTest, AStraightenKeepsATextEditableAndTurnsItWithThePhotograph
     data.Y = 30;
     ASSERT_TRUE(e.Text().UpdateTextLayerData(id, data, false));
     engine().RefreshComposite();
-    const auto ink = [&](const Layer& layer) {
-        const auto [w, h] = CanvasSize();
-        std::array<int32_t, 4> box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                if (layer.GetPixel(x, y)[3] > 128)
-                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
-        return box;
-    };
     const int32_t at = engine().HistoryCurrent();
     vm().Features().ToolSettingsFeature().Crop().SetCropStraighten(true);
     DragDoc(10, 30, 110, 50);
@@ -388,10 +379,11 @@ TEST_F(CropOptionsTest, AStraightenKeepsATextEditableAndTurnsItWithThePhotograph
     const TextData& turned = std::get<TextData>(text.Data);
     EXPECT_TRUE(turned.IsEditable);
     EXPECT_NEAR(turned.Angle, -std::atan2(20.0, 100.0) * 180 / std::numbers::pi, 1e-3);
-    const std::array<int32_t, 4> shown = ink(text);
+    const auto [w, h] = CanvasSize();
+    const std::array<int, 4> shown = test::InkBox(text, w, h);
     ASSERT_LT(shown[0], shown[2]) << "the text shows on the canvas";
     ASSERT_TRUE(e.Text().UpdateTextLayerData(id, turned, false));
-    const std::array<int32_t, 4> laidOut = ink(*engine().Engine().GetDocument().GetLayerById(id));
+    const std::array<int, 4> laidOut = test::InkBox(*engine().Engine().GetDocument().GetLayerById(id), w, h);
     for (int edge = 0; edge < 4; ++edge) EXPECT_NEAR(laidOut[edge], shown[edge], 1) << "edge " << edge;
     Escape();
     engine().Undo();
