@@ -330,7 +330,14 @@ bool VectorController::HandleKey(const KeyInput& e) {
     if (e.Key == CanvasKey::Enter && context_.Tool() == ToolKind::VectorSelect && selectedShapeIndex_ >= 0 &&
         context_.RunWorkspaceCommand("AcceptVectorShapeChangesCommand"))
         return true;
-    return e.Key == CanvasKey::Escape && CancelVectorDrag();
+    if (e.Key != CanvasKey::Escape) return false;
+    if (CancelVectorDrag()) return true;
+    // Without a drag, Escape lets the selected shape go.
+    if (context_.Tool() != ToolKind::VectorSelect || selectedShapeIndex_ < 0 || InSvgEditMode()) return false;
+    selectedShapeIndex_ = -1;
+    NotifyVectorShapeSelectionChanged();
+    context_.Repaint();
+    return true;
 }
 
 bool VectorController::DeletesSelectedShape(const KeyInput& e) const {

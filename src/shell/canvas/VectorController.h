@@ -84,8 +84,8 @@ public:
     // Drops a handle drag; false when none runs.
     bool CancelVectorDrag();
     // Enter keeps the selected shape's edits, as the quick options' check
-    // does; Escape drops a handle drag; Delete or Backspace deletes the
-    // selected shape.
+    // does; Escape drops a handle drag, else lets the selected shape go;
+    // Delete or Backspace deletes the selected shape.
     bool HandleKey(const KeyInput& e);
     // The selection belongs to the active layer it was made on.
     void ForgetVectorSelectionIfLayerChanged();

@@ -109,6 +109,28 @@ TEST_F(DocumentCanvasShapeKeysTest, DeleteAndBackspaceDeleteTheSelectedShapeAsOn
     }
 }
 
+TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    Tool("VectorSelect");
+    Click(25, 25);
+    ASSERT_EQ(Selected(), 0);
+    ASSERT_NE(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    const std::vector<VectorShape> before = Shapes();
+    const int history = engine().HistoryLen();
+
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    EXPECT_FALSE(canvas->Controller().Vector().VectorSelectionOverlay());
+    EXPECT_EQ(Shapes(), before);
+    EXPECT_EQ(engine().HistoryLen(), history);
+    // Let go, Delete has nothing to delete.
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(Shapes(), before);
+}
+
 TEST_F(DocumentCanvasShapeKeysTest, DeletingAFlowchartNodeLetsGoOfTheConnectorsAttachedToIt) {
     FocusCanvas();
     FlowchartNodeShape node;
