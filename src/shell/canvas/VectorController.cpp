@@ -323,10 +323,42 @@ bool VectorController::Release() {
 }
 
 bool VectorController::HandleKey(const KeyInput& e) {
+    if (DeletesSelectedShape(e)) {
+        DeleteSelectedShape();
+        return true;
+    }
     if (e.Key == CanvasKey::Enter && context_.Tool() == ToolKind::VectorSelect && selectedShapeIndex_ >= 0 &&
         context_.RunWorkspaceCommand("AcceptVectorShapeChangesCommand"))
         return true;
-    return e.Key == CanvasKey::Escape && CancelVectorDrag();
+    if (e.Key != CanvasKey::Escape) return false;
+    if (CancelVectorDrag()) return true;
+    // Without a drag, Escape lets the selected shape go.
+    if (context_.Tool() != ToolKind::VectorSelect || selectedShapeIndex_ < 0 || InSvgEditMode()) return false;
+    selectedShapeIndex_ = -1;
+    NotifyVectorShapeSelectionChanged();
+    context_.Repaint();
+    return true;
+}
+
+bool VectorController::DeletesSelectedShape(const KeyInput& e) const {
+    return (e.Key == CanvasKey::Delete || e.Key == CanvasKey::Backspace) && context_.Tool() == ToolKind::VectorSelect &&
+           selectedShapeIndex_ >= 0 && context_.Engine() && !InSvgEditMode();
+}
+
+void VectorController::DeleteSelectedShape() {
+    EngineService& service = *context_.Engine();
+    const uint64_t layer = service.ActiveLayerId();
+    const std::vector<VectorShape>* live = service.ActiveVectorShapes();
+    if (live && selectedShapeIndex_ < static_cast<int32_t>(live->size()) && !service.IsLayerLocked(layer)) {
+        if (std::holds_alternative<FlowchartNodeShape>((*live)[static_cast<size_t>(selectedShapeIndex_)]))
+            service.DeleteFlowchartNodeWithDetachments(layer, selectedShapeIndex_);
+        else
+            service.DeleteVectorShape(layer, selectedShapeIndex_);
+    }
+    CancelVectorDrag();
+    selectedShapeIndex_ = -1;
+    NotifyVectorShapeSelectionChanged();
+    context_.Repaint();
 }
 
 void VectorController::EngineSwapped() {

@@ -84,7 +84,8 @@ public:
     // Drops a handle drag; false when none runs.
     bool CancelVectorDrag();
     // Enter keeps the selected shape's edits, as the quick options' check
-    // does; Escape drops a handle drag.
+    // does; Escape drops a handle drag, else lets the selected shape go;
+    // Delete or Backspace deletes the selected shape.
     bool HandleKey(const KeyInput& e);
     // The selection belongs to the active layer it was made on.
     void ForgetVectorSelectionIfLayerChanged();
@@ -134,6 +135,11 @@ public:
     void WorkspaceChanged();
 
 private:
+    bool DeletesSelectedShape(const KeyInput& e) const;
+    // One undo step; a flowchart node lets go of the connectors attached to
+    // it. A locked layer keeps the shape; the selection is let go either way.
+    void DeleteSelectedShape();
+
     struct VectorDragSession {
         uint64_t LayerId = 0;
         int32_t ShapeIndex = -1;

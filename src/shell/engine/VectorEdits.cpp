@@ -1,5 +1,7 @@
 #include "shell/engine/VectorEdits.h"
 
+#include <algorithm>
+
 #include "shell/engine/EngineEditing.h"
 
 namespace zamo {
@@ -30,7 +32,11 @@ std::optional<std::vector<VectorShape>> VectorEdits::LayerShapes(uint64_t layerI
 }
 
 std::vector<std::pair<uint64_t, int32_t>> VectorEdits::HitTestAllVectorShapes(float x, float y) const {
-    return Core().Vectors().HitTestAllVectorShapes(x, y);
+    // The engine lists them from the bottom up; the pointer meets the one
+    // drawn over the others first.
+    std::vector<std::pair<uint64_t, int32_t>> hits = Core().Vectors().HitTestAllVectorShapes(x, y);
+    std::reverse(hits.begin(), hits.end());
+    return hits;
 }
 
 void VectorEdits::TransformVectorShape(uint64_t layerId, int32_t shapeIndex, float x1, float y1, float x2, float y2,
@@ -47,6 +53,11 @@ void VectorEdits::RetargetConnectorEndpoint(uint64_t layerId, int32_t shapeIndex
 
 void VectorEdits::DeleteVectorShape(uint64_t layerId, int32_t shapeIndex) {
     Core().Vectors().DeleteVectorShape(layerId, shapeIndex);
+    RefreshAndNotifyOnce();
+}
+
+void VectorEdits::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIndex) {
+    Core().Vectors().DeleteFlowchartNodeWithDetachments(layerId, shapeIndex);
     RefreshAndNotifyOnce();
 }
 

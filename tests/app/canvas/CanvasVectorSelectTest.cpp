@@ -96,9 +96,10 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
     const uint64_t lower = AddLayer({Box<RectShape>(20, 20, 80, 80), Box<CircleShape>(40, 10, 120, 60)});
     const uint64_t upper = AddLayer({Box<RectShape>(50, 30, 150, 90)});
     ASSERT_EQ(service->ActiveLayerId(), upper);
-    const std::vector<std::pair<uint64_t, int32_t>> hits =
-        MutableEngine(service).Vectors().HitTestAllVectorShapes(60, 40);
-    ASSERT_EQ(hits.size(), 3u);
+    // The shape drawn over the others comes first: the upper layer's, then
+    // the lower layer's from its last shape down.
+    const std::vector<std::pair<uint64_t, int32_t>> hits = service->HitTestAllVectorShapes(60, 40);
+    ASSERT_EQ(hits, (std::vector<std::pair<uint64_t, int32_t>>{{upper, 0}, {lower, 1}, {lower, 0}}));
     const int history = service->HistoryLen();
 
     // Four clicks on one spot: each shape in turn, then the first again.

@@ -2,6 +2,8 @@
 // selection the canvas and the view model share.
 #include <cmath>
 
+#include <QTest>
+
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
 #include "shell/canvas/VectorController.h"
@@ -55,6 +57,113 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     EXPECT_EQ(ShapeBase((*Shapes())[1]).Name, "Leaf copy");
     EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 1);
     EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 1);
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// Keys on the real window's canvas with the vector-select tool.
+class DocumentCanvasShapeKeysTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    const std::vector<VectorShape>& Shapes() { return *MutableEngine(engine()).Vectors().ActiveVectorShapes(); }
+    void Tool(const char* name) {
+        vm().Features().ToolsFeature().SelectToolCommand().Execute(std::string(name));
+        QCoreApplication::processEvents();
+    }
+    void Click(float x, float y) { QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, OnScreen(x, y)); }
+    int32_t Selected() { return canvas->Controller().Vector().SelectedShapeIndex(); }
+};
+
+TEST_F(DocumentCanvasShapeKeysTest, DeleteAndBackspaceDeleteTheSelectedShapeAsOneStep) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    Tool("Ellipse");
+    Drag(OnScreen(60, 20), OnScreen(100, 60));
+    ASSERT_EQ(Shapes().size(), 2u);
+    Tool("VectorSelect");
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(key);
+        Click(80, 40);
+        ASSERT_EQ(Selected(), 1);
+        const int history = engine().HistoryLen();
+        QTest::keyClick(canvas, key);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Shapes().size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<RectShape>(Shapes().front()));
+        // The second round's entry takes the place of the undone one.
+        EXPECT_EQ(engine().HistoryLen(), key == Qt::Key_Delete ? history + 1 : history);
+        EXPECT_EQ(Selected(), -1);
+        EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+        // Nothing selected: the key deletes nothing more.
+        QTest::keyClick(canvas, key);
+        EXPECT_EQ(Shapes().size(), 1u);
+        // One undo brings the ellipse back.
+        engine().Undo();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Shapes().size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<CircleShape>(Shapes()[1]));
+    }
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    Tool("VectorSelect");
+    Click(25, 25);
+    ASSERT_EQ(Selected(), 0);
+    ASSERT_NE(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    const std::vector<VectorShape> before = Shapes();
+    const int history = engine().HistoryLen();
+
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(vm().Features().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
+    EXPECT_FALSE(canvas->Controller().Vector().VectorSelectionOverlay());
+    EXPECT_EQ(Shapes(), before);
+    EXPECT_EQ(engine().HistoryLen(), history);
+    // Let go, Delete has nothing to delete.
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(Shapes(), before);
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, DeletingAFlowchartNodeLetsGoOfTheConnectorsAttachedToIt) {
+    FocusCanvas();
+    FlowchartNodeShape node;
+    node.ShapeId = Guid::NewGuid();
+    node.Kind = FlowchartNodeKind::Process;
+    node.X1 = 10, node.Y1 = 10, node.X2 = 50, node.Y2 = 40;
+    node.Stroke = 2;
+    node.Color = {0, 0, 0, 255};
+    ConnectorShape connector;
+    connector.ShapeId = Guid::NewGuid();
+    connector.X1 = 50, connector.Y1 = 25, connector.X2 = 100, connector.Y2 = 60;
+    connector.Stroke = 2;
+    connector.Fill = false;
+    connector.Color = {0, 0, 0, 255};
+    connector.Source = ConnectorEndpoint{node.ShapeId, VectorPortKind::Right};
+    engine().AddVectorShape(node);
+    engine().AddVectorShape(connector);
+    ASSERT_EQ(Shapes().size(), 2u);
+    Tool("VectorSelect");
+    Click(30, 25);
+    ASSERT_EQ(Selected(), 0);
+    const int history = engine().HistoryLen();
+
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Shapes().size(), 1u);
+    const auto* left = std::get_if<ConnectorShape>(&Shapes().front());
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->Source.TargetShapeId.IsEmpty());
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    engine().Undo();
+    ASSERT_EQ(Shapes().size(), 2u);
+    EXPECT_EQ(std::get<ConnectorShape>(Shapes()[1]).Source.TargetShapeId, node.ShapeId);
 }
 
 }  // namespace
