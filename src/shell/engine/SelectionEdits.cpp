@@ -37,10 +37,16 @@ bool SelectionEdits::SelectionMissesActiveLayer() const {
     const int64_t width = Service().CanvasWidth(), height = Service().CanvasHeight();
     // A mask of another size is refused by the edits themselves.
     if (!mask || !layer || mask->size() != static_cast<size_t>(width * height)) return false;
+    // The bounds the selection keeps narrow the look to where it and the
+    // layer meet.
+    const std::optional<MaskBounds> bounds = SelectionBounds();
+    if (!bounds) return true;
     const auto [ox, oy] = layer->CanvasOrigin();
-    const int64_t left = std::max<int64_t>(ox, 0), right = std::min<int64_t>(ox + layer->Width, width);
-    const int64_t top = std::max<int64_t>(oy, 0), bottom = std::min<int64_t>(oy + layer->Height, height);
-    if (left >= right) return true;
+    const int64_t left = std::max<int64_t>({ox, 0, bounds->MinX}),
+                  right = std::min<int64_t>({ox + layer->Width, width, int64_t{bounds->MaxX} + 1});
+    const int64_t top = std::max<int64_t>({oy, 0, bounds->MinY}),
+                  bottom = std::min<int64_t>({oy + layer->Height, height, int64_t{bounds->MaxY} + 1});
+    if (left >= right || top >= bottom) return true;
     for (int64_t y = top; y < bottom; ++y) {
         const auto row = mask->begin() + static_cast<ptrdiff_t>(y * width);
         if (std::any_of(row + left, row + right, [](uint8_t v) { return v != 0; })) return false;
