@@ -122,6 +122,10 @@ std::vector<std::string> EngineFiles::GetFlatSaveLosses() const {
     return losses;
 }
 
+bool EngineFiles::WritesFlat(const std::filesystem::path& path) const {
+    return formats_.Plugins().Owns(path) || ImageCodecs::CanEncode(TrimLeadingDots(PathExtension(path.native())));
+}
+
 std::vector<std::string> EngineFiles::GetFlatSaveLosses(const std::filesystem::path& path,
                                                         const ImageSaveOptions* options) {
     std::vector<std::string> losses = GetFlatSaveLosses();

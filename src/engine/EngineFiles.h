@@ -113,6 +113,9 @@ public:
     // that the save replaces with the one shown. A file this document was
     // opened from is known by what the open found; any other is read.
     std::vector<std::string> GetFlatSaveLosses(const std::filesystem::path& path, const ImageSaveOptions* options);
+    // Whether a flat save can write the file at the path: a format plugin
+    // owns it, or a raster codec writes its extension.
+    bool WritesFlat(const std::filesystem::path& path) const;
     // What an SVG file of the document leaves out: what SvgExportLosses
     // names of the layers, then the guides, the paths and the slices.
     std::vector<ConversionLoss> GetSvgSaveLosses() const;

@@ -94,6 +94,8 @@ const CodecRow* FindCodec(std::string_view extension) {
 
 }  // namespace
 
+bool CanEncode(std::string_view extension) { return FindCodec(extension) != nullptr; }
+
 RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension) {
     const CodecRow* row = FindCodec(extension);
     if (!row) return LibraryRasterCodec::Decode(bytes);

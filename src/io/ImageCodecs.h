@@ -22,6 +22,10 @@ namespace zamo::ImageCodecs {
 // extension, go to the library decoders (PNG, JPEG, WebP, GIF by signature).
 RgbaImage LoadRgba(std::span<const uint8_t> bytes, std::string_view extension);
 
+// Whether a raster codec writes files of the extension (without its dot,
+// case ignored).
+bool CanEncode(std::string_view extension);
+
 // Reads the whole file and decodes it by its extension, leading dots removed.
 RgbaImage LoadRgbaFromPath(const std::filesystem::path& path);
 // The same for a picture shown no larger than it fits in boxWidth x boxHeight

@@ -551,10 +551,13 @@ std::optional<std::string> ReadOnlyRefusal(const std::string& path) {
                    I18n::T("Code.Status.0IsReadOnlySoItWasNotReplacedUseSaveAsToSaveTheD", FileName(path)));
 }
 
-// A path without an extension names no writer to save with.
-std::optional<std::string> NoExtensionRefusal(std::string_view ext) {
-    if (!ext.empty()) return std::nullopt;
-    return std::string("File name has no extension");
+// A path that names no writer to save with: it has no extension, or one
+// that no layered format, SVG, format plugin or raster codec writes. Said
+// before any question is asked or any backup of the file is taken.
+std::optional<std::string> WriterRefusal(const EngineService& service, const std::string& path, std::string_view ext) {
+    if (ext.empty()) return std::string("File name has no extension");
+    if (IsLayeredExtension(ext) || IsSvgExtension(ext) || service.WritesFlat(path)) return std::nullopt;
+    return I18n::T("Code.Status.NoFormatWritesFilesEnding0", "." + std::string(ext));
 }
 
 std::optional<std::string> OwnPath(const DocumentViewModel* tab) {
@@ -592,7 +595,7 @@ Task<bool> FilesViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMod
 Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
                                                           bool adoptPath, bool asCopy) {
     const std::string ext = BareExtension(path);
-    if (const auto refusal = NoExtensionRefusal(ext)) {
+    if (const auto refusal = WriterRefusal(*service, path, ext)) {
         SetStatusMessage(*refusal);
         co_return SaveOutcome::Failed;
     }
@@ -658,16 +661,15 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
 
 Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
     const std::string ext = BareExtension(path);
-    // A file opened without an extension has no writer: said before any
-    // question is asked or any backup of it is taken.
-    if (const auto refusal = NoExtensionRefusal(ext)) {
-        SetStatusMessage(*refusal);
-        co_return SaveOutcome::Failed;
-    }
     const std::string label = ToUpperInvariant(ext);
     if (const auto format = DocumentFormats::FromPath(path); format && format->IsPlaceholder) {
         SetStatusMessage(I18n::T("Code.Status.0IsAPlannedFormatItCannotBeWrittenYet", format->DisplayName));
         co_return SaveOutcome::Cancelled;
+    }
+    // A file opened without an extension, or with one nothing writes.
+    if (const auto refusal = WriterRefusal(*service, path, ext)) {
+        SetStatusMessage(*refusal);
+        co_return SaveOutcome::Failed;
     }
     if (const auto refusal = ReadOnlyRefusal(path)) {
         SetStatusMessage(*refusal);

@@ -119,6 +119,8 @@ ConversionResult FileEdits::PreviewConversionLosses(std::string_view path) const
     return Core().Files().PreviewConversionLosses(path);
 }
 
+bool FileEdits::WritesFlat(const std::string& path) const { return Core().Files().WritesFlat(path); }
+
 bool FileEdits::FlatteningLosesSomething() const { return !Core().Files().GetFlatSaveLosses().empty(); }
 
 std::vector<ConversionLoss> FileEdits::GetSvgSaveLosses() const { return Core().Files().GetSvgSaveLosses(); }

@@ -71,6 +71,8 @@ public:
     // file's transparency and other pictures too), and what a save in the
     // format owning the path's extension would lose.
     std::vector<std::string> GetFlatSaveLosses(const std::string& path, const ImageSaveOptions* options);
+    // Whether a flat save can write the file at the path (EngineFiles::WritesFlat).
+    bool WritesFlat(const std::string& path) const;
     // What flattening the document into one layer loses, whatever the file.
     bool FlatteningLosesSomething() const;
     ConversionResult PreviewConversionLosses(std::string_view path) const;

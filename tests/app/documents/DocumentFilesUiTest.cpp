@@ -272,29 +272,38 @@ TEST_F(DocumentFilesUiTest, ANameTypedWithoutAnExtensionIsSavedInTheFileTypeChos
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}), std::vector<fs::path>{PathOf("drawing.kra")});
 }
 
-// A picture opened from a file without an extension (through All files)
-// has no writer to save it back with: Save says so at once, without asking
-// about flattening or keeping backups of the file, and changes nothing.
-TEST_F(DocumentFilesUiTest, SavingAPictureOpenedWithoutAnExtensionRefusesBeforeAskingAnything) {
+// A picture opened (through All files) from a file without an extension, or
+// with one that no format writes, has no writer to save it back with: Save
+// says so at once, without asking about flattening or keeping backups of the
+// file, and changes nothing.
+TEST_F(DocumentFilesUiTest, SavingAPictureNoFormatWritesRefusesBeforeAskingAnything) {
     std::vector<uint8_t> red;
     for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 0, 0, 255});
     const std::vector<uint8_t> png = ImageCodecs::EncodePng(red, 4, 4);
-    const std::string path = PathOf("scan");
-    AtomicWriteFile(path, png);
-    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
-    AnswerFileDialog("OpenFileDialog", path);
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened scan"; })) << vm().StatusMessage();
-    auto tab = ActiveTab();
-    tab->Engine()->AddLayer("Ink");
+    const std::pair<const char*, const char*> cases[] = {
+        {"scan", "File name has no extension"},
+        {"scan.abc", "No format writes files ending in .abc: choose another file type"},
+    };
+    for (const auto& [name, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = PathOf(name);
+        AtomicWriteFile(path, png);
+        RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+        AnswerFileDialog("OpenFileDialog", path);
+        ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == std::string("Opened ") + name; }))
+            << vm().StatusMessage();
+        auto tab = ActiveTab();
+        tab->Engine()->AddLayer("Ink");
 
-    test::FindMenuAction(runtime_->Window(), "Ui.Save")->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "File name has no extension"; }))
-        << vm().StatusMessage();
-    EXPECT_EQ(OpenWindow("FlatSaveWarningView"), nullptr);
-    EXPECT_TRUE(tab->IsDirty());
-    EXPECT_EQ(ReadFileBytes(path, 1 << 20), png);
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}), std::vector<fs::path>{path})
-        << "no backup of a file that is not replaced";
+        test::FindMenuAction(runtime_->Window(), "Ui.Save")->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == refusal; })) << vm().StatusMessage();
+        EXPECT_EQ(OpenWindow("FlatSaveWarningView"), nullptr);
+        EXPECT_TRUE(tab->IsDirty());
+        EXPECT_EQ(ReadFileBytes(path, 1 << 20), png);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_), {}), std::vector<fs::path>{path})
+            << "no backup of a file that is not replaced";
+        fs::remove(path);
+    }
 }
 
 // The pickers' file types read in the interface's language.
