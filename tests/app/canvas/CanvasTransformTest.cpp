@@ -635,6 +635,75 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_EQ(engine().HistoryLen(), history);
 }
 
+// Transform Selection belongs to the document it started in: picking another
+// tab applies the outline as it stands (once, or not at all when it did not
+// move) and ends the mode, and Enter there leaves both documents' selections
+// and histories alone and reports nothing about them.
+class TransformSelectionSwitchTest : public test::KeyedRuntimeCanvasTest {};
+
+TEST_F(TransformSelectionSwitchTest, PickingAnotherTabEndsTheOutlineSessionOfItsDocument) {
+    const std::shared_ptr<DocumentViewModel> first = tab;
+    const std::shared_ptr<DocumentViewModel> second = test::OpenEmptyTab(*runtime, 120, 80);
+    DocumentCanvas* other = test::CanvasOf(*runtime, *second);
+    ASSERT_NE(other, nullptr);
+    const auto mask = [](const DocumentViewModel& document) {
+        return *MutableEngine(document.Engine()).Selection().GetSelectionMask();
+    };
+    MutableEngine(second->Engine()).Selection().CreateSelectionRect(50, 40, 69, 49, SelectionMode::Replace);
+    second->Engine()->NotifyDocumentChanged();
+    const std::vector<uint8_t> secondBefore = mask(*second);
+    struct Case {
+        const char* what;
+        int moveBy;
+    };
+    for (const Case& c : {Case{"dragged", 10}, Case{"left at rest", 0}}) {
+        SCOPED_TRACE(c.what);
+        test::PickTab(*runtime, *first);
+        ASSERT_EQ(runtime->Engines().Active().get(), first->Engine().get());
+        MutableEngine(first->Engine()).Selection().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+        first->Engine()->NotifyDocumentChanged();
+        QCoreApplication::processEvents();
+        const std::vector<uint8_t> firstBefore = mask(*first);
+        const int firstHistory = first->Engine()->HistoryLen(), secondHistory = second->Engine()->HistoryLen();
+        QAction* command = test::FindMenuAction(runtime->Window(), "Ui.TransformSelection");
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+        if (c.moveBy) {
+            const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
+            const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+            Drag(centre, centre + QPoint(int(std::lround(c.moveBy * canvas->Controller().Camera().LogicalScale())), 0));
+        }
+        const std::vector<uint8_t> firstMoved = mask(*first);
+
+        test::PickTab(*runtime, *second);
+        ASSERT_EQ(runtime->Engines().Active().get(), second->Engine().get());
+        EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive()) << "the session ends with the switch";
+        EXPECT_FALSE(vm().Features().ToolSettingsFeature().TransformSelectionMode());
+        EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+        EXPECT_EQ(mask(*first), c.moveBy ? firstMoved : firstBefore);
+        if (c.moveBy) {
+            const std::optional<MaskBounds> bounds = MutableEngine(first->Engine()).Selection().TryGetSelectionBounds();
+            ASSERT_TRUE(bounds);
+            EXPECT_EQ(bounds->MinX, 10u + c.moveBy) << "moved once";
+        }
+
+        runtime->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime->Window());
+        other->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(other, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(other->Controller().Transform().IsTransformActive());
+        EXPECT_NE(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
+        EXPECT_EQ(mask(*second), secondBefore);
+        EXPECT_EQ(mask(*first), c.moveBy ? firstMoved : firstBefore);
+        EXPECT_EQ(first->Engine()->HistoryLen(), firstHistory);
+        EXPECT_EQ(second->Engine()->HistoryLen(), secondHistory);
+    }
+}
+
 // The right click on the real start-up's canvas: the menu the press opens
 // lists the entries for the tool and layer, and an entry runs its command.
 class CanvasContextMenuTest : public FreeTransformCommandTest {
