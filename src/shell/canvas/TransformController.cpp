@@ -468,7 +468,11 @@ bool TransformController::ApplySelectionTransform() {
 }
 
 void TransformController::GiveWayToAnotherDocument() {
-    if (transformActive_ && IsSelectionTransform()) ApplySelectionTransform();
+    if (!transformActive_) return;
+    if (IsSelectionTransform())
+        ApplySelectionTransform();
+    else if (HasPendingTransformChange())
+        ApplyTransform();
 }
 
 void TransformController::ApplyTransform() {

@@ -133,9 +133,9 @@ public:
     // as it was.
     void EndForEngineSwap();
     // The canvas gives way to another document's: an outline being
-    // transformed is applied as it stands, as a held stroke is kept, and the
-    // mode ends with it, so that nothing of it is left to the document shown
-    // next.
+    // transformed, or a change made to the layer, is applied as it stands
+    // (as a held stroke is kept) and the session ends, so that nothing of it
+    // is left to the document shown next. A session at rest stays open.
     void GiveWayToAnotherDocument();
 
 private:

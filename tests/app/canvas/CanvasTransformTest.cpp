@@ -704,6 +704,52 @@ TEST_F(TransformSelectionSwitchTest, PickingAnotherTabEndsTheOutlineSessionOfIts
     }
 }
 
+// A free transform dragged in one document and left for another tab is kept
+// there as its one entry; Enter in the tab brought forward neither commits
+// it nor records anything in either document.
+TEST_F(TransformSelectionSwitchTest, AFreeTransformLeftForAnotherTabIsKeptInItsOwnDocument) {
+    const std::shared_ptr<DocumentViewModel> first = tab;
+    MutableEngine(first->Engine()).Selection().CreateSelectionRect(10, 10, 49, 29, SelectionMode::Replace);
+    first->Engine()->FillActiveLayerOrSelection({0, 0, 255, 255});
+    MutableEngine(first->Engine()).Selection().ClearSelection();
+    first->Engine()->NotifyDocumentChanged();
+    const std::shared_ptr<DocumentViewModel> second = test::OpenEmptyTab(*runtime, 120, 80);
+    DocumentCanvas* other = test::CanvasOf(*runtime, *second);
+    ASSERT_NE(other, nullptr);
+    test::PickTab(*runtime, *first);
+    ASSERT_EQ(runtime->Engines().Active().get(), first->Engine().get());
+    const int firstHistory = first->Engine()->HistoryLen(), secondHistory = second->Engine()->HistoryLen();
+    const auto secondPixels = second->Engine()->Engine().GetDocument().Layers[0]->Pixels;
+
+    QAction* command = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+    const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
+    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+    Drag(centre, centre + QPoint(15, 5));
+    QCoreApplication::processEvents();
+
+    test::PickTab(*runtime, *second);
+    ASSERT_EQ(runtime->Engines().Active().get(), second->Engine().get());
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive()) << "the session ends with the switch";
+    EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+    ASSERT_EQ(first->Engine()->HistoryLen(), firstHistory + 1) << "the dragged transform is kept";
+    EXPECT_EQ(first->Engine()->HistoryDescription(firstHistory), "Transform Free");
+    EXPECT_FALSE(MutableEngine(first->Engine()).Transforms().TransformPreviewActive());
+
+    runtime->Window()->activateWindow();
+    QApplication::setActiveWindow(runtime->Window());
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(other, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->Engine()->HistoryLen(), firstHistory + 1);
+    EXPECT_EQ(second->Engine()->HistoryLen(), secondHistory);
+    EXPECT_EQ(second->Engine()->Engine().GetDocument().Layers[0]->Pixels, secondPixels);
+}
+
 // The right click on the real start-up's canvas: the menu the press opens
 // lists the entries for the tool and layer, and an entry runs its command.
 class CanvasContextMenuTest : public FreeTransformCommandTest {
