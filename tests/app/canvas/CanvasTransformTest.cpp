@@ -639,7 +639,18 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
 // tab applies the outline as it stands (once, or not at all when it did not
 // move) and ends the mode, and Enter there leaves both documents' selections
 // and histories alone and reports nothing about them.
-class TransformSelectionSwitchTest : public test::KeyedRuntimeCanvasTest {};
+class TransformSelectionSwitchTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    // Enter typed on the canvas, the window active and the canvas focused.
+    void PressEnterOn(DocumentCanvas* shown) {
+        runtime->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime->Window());
+        shown->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(shown, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
 
 TEST_F(TransformSelectionSwitchTest, PickingAnotherTabEndsTheOutlineSessionOfItsDocument) {
     const std::shared_ptr<DocumentViewModel> first = tab;
@@ -689,12 +700,7 @@ TEST_F(TransformSelectionSwitchTest, PickingAnotherTabEndsTheOutlineSessionOfIts
             EXPECT_EQ(bounds->MinX, 10u + c.moveBy) << "moved once";
         }
 
-        runtime->Window()->activateWindow();
-        QApplication::setActiveWindow(runtime->Window());
-        other->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClick(other, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        PressEnterOn(other);
         EXPECT_FALSE(other->Controller().Transform().IsTransformActive());
         EXPECT_NE(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
         EXPECT_EQ(mask(*second), secondBefore);
@@ -739,12 +745,7 @@ TEST_F(TransformSelectionSwitchTest, AFreeTransformLeftForAnotherTabIsKeptInItsO
     EXPECT_EQ(first->Engine()->HistoryDescription(firstHistory), "Transform Free");
     EXPECT_FALSE(MutableEngine(first->Engine()).Transforms().TransformPreviewActive());
 
-    runtime->Window()->activateWindow();
-    QApplication::setActiveWindow(runtime->Window());
-    other->setFocus();
-    QCoreApplication::processEvents();
-    QTest::keyClick(other, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    PressEnterOn(other);
     EXPECT_EQ(first->Engine()->HistoryLen(), firstHistory + 1);
     EXPECT_EQ(second->Engine()->HistoryLen(), secondHistory);
     EXPECT_EQ(second->Engine()->Engine().GetDocument().Layers[0]->Pixels, secondPixels);
