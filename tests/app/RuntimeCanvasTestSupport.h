@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
@@ -86,6 +88,30 @@ inline DocumentCanvas* CanvasOf(ApplicationRuntime& runtime, const DocumentViewM
     for (auto* canvas : runtime.Window()->findChildren<DocumentCanvas*>())
         if (canvas->Engine() == document.Engine().get()) return canvas;
     return nullptr;
+}
+
+// A click sent to the widget itself: a canvas under a held button keeps it
+// held.
+inline void ClickWidget(QWidget* widget, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &click);
+    }
+}
+
+// The documents' tab showing the canvas of the document, picked with a click
+// on its tab.
+inline void PickTab(ApplicationRuntime& runtime, const DocumentViewModel& document) {
+    DocumentCanvas* shown = CanvasOf(runtime, document);
+    for (auto* tabs : runtime.Window()->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(shown)) {
+                ClickWidget(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+                QCoreApplication::processEvents();
+                return;
+            }
+    ADD_FAILURE() << "no tab shows the document";
 }
 
 // The real start-up with one 120 x 80 document on its own canvas.

@@ -682,6 +682,9 @@ void CanvasView::showEvent(QShowEvent* e) {
 
 void CanvasView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    // Another document's tab brought forward hides the canvas; a window
+    // minimised hides it spontaneously and leaves the session open.
+    if (!e->spontaneous()) controller_->Transform().GiveWayToAnotherDocument();
     controller_->SetViewVisible(false);
     selectionOverlay_.Invalidate();
     displayPreviews_.Dispose();

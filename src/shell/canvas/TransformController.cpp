@@ -460,15 +460,29 @@ void TransformController::RestoreSelectionTransformBaseline() {
     selectionTransformBaseline_.reset();
 }
 
+bool TransformController::ApplySelectionTransform() {
+    transformDragging_ = false;
+    const bool moved = CommitSelectionTransform();
+    CloseTransformSession();
+    return moved;
+}
+
+void TransformController::GiveWayToAnotherDocument() {
+    if (!transformActive_) return;
+    if (IsSelectionTransform())
+        ApplySelectionTransform();
+    else if (HasPendingTransformChange())
+        ApplyTransform();
+}
+
 void TransformController::ApplyTransform() {
     EngineService* engine = context_.Engine();
     if (!engine || !transformActive_) return;
     transformDragging_ = false;
     if (IsSelectionTransform()) {
-        const bool moved = CommitSelectionTransform();
-        CloseTransformSession();
         // After the hand-over to the move tool, whose name would replace it.
-        if (moved) context_.ShowStatus("Code.Status.SelectionTransformedSelectionEditsAreNotUndoable");
+        if (ApplySelectionTransform())
+            context_.ShowStatus("Code.Status.SelectionTransformedSelectionEditsAreNotUndoable");
         return;
     }
     // Applied whether or not a live preview ran: above the preview limit the

@@ -132,6 +132,11 @@ public:
     // The document goes: the session ends with the layer (or the outline)
     // as it was.
     void EndForEngineSwap();
+    // The canvas gives way to another document's: an outline being
+    // transformed, or a change made to the layer, is applied as it stands
+    // (as a held stroke is kept) and the session ends, so that nothing of it
+    // is left to the document shown next. A session at rest stays open.
+    void GiveWayToAnotherDocument();
 
 private:
     void UpdateTransformDrag(PointD screen, KeyModifiers modifiers);
@@ -156,6 +161,9 @@ private:
     std::vector<uint8_t> TransformedSelection(const Document& document) const;
     // Sets the transformed outline; false when nothing moved.
     bool CommitSelectionTransform();
+    // The outline committed and the session closed; false when nothing
+    // moved.
+    bool ApplySelectionTransform();
     void RestoreSelectionTransformBaseline();
     std::optional<PointD> MapTransformed(float x, float y) const;
     // The modes' rest state over the bounds, and what a press grabbed.

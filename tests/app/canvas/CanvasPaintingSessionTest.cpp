@@ -3,8 +3,6 @@
 // layers added get in the interface's language.
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTabletEvent>
 #include <QToolButton>
 
@@ -117,25 +115,10 @@ protected:
         ADD_FAILURE() << "no row for layer " << id;
         return nullptr;
     }
-    // A click sent to the widget itself: the canvas keeps the button held.
-    static void ClickWidget(QWidget* widget, QPoint at) {
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent click(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(widget, &click);
-        }
-    }
-    // The documents' tab showing the canvas of the document, picked.
+    static void ClickWidget(QWidget* widget, QPoint at) { test::ClickWidget(widget, at); }
     void PickTab(const DocumentViewModel& document) {
-        DocumentCanvas* shown = test::CanvasOf(*runtime, document);
-        for (auto* tabs : runtime->Window()->findChildren<QTabWidget*>())
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(shown)) {
-                    ClickWidget(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
-                    Settle();
-                    return;
-                }
-        ADD_FAILURE() << "no tab shows the document";
+        test::PickTab(*runtime, document);
+        Settle();
     }
     bool PaintedNowhere(const Engine& document, int32_t x, int32_t y) {
         for (const auto& layer : document.GetDocument().Layers)

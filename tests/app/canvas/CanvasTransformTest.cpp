@@ -635,6 +635,122 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_EQ(engine().HistoryLen(), history);
 }
 
+// Transform Selection belongs to the document it started in: picking another
+// tab applies the outline as it stands (once, or not at all when it did not
+// move) and ends the mode, and Enter there leaves both documents' selections
+// and histories alone and reports nothing about them.
+class TransformSelectionSwitchTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    // Enter typed on the canvas, the window active and the canvas focused.
+    void PressEnterOn(DocumentCanvas* shown) {
+        runtime->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime->Window());
+        shown->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(shown, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(TransformSelectionSwitchTest, PickingAnotherTabEndsTheOutlineSessionOfItsDocument) {
+    const std::shared_ptr<DocumentViewModel> first = tab;
+    const std::shared_ptr<DocumentViewModel> second = test::OpenEmptyTab(*runtime, 120, 80);
+    DocumentCanvas* other = test::CanvasOf(*runtime, *second);
+    ASSERT_NE(other, nullptr);
+    const auto mask = [](const DocumentViewModel& document) {
+        return *MutableEngine(document.Engine()).Selection().GetSelectionMask();
+    };
+    MutableEngine(second->Engine()).Selection().CreateSelectionRect(50, 40, 69, 49, SelectionMode::Replace);
+    second->Engine()->NotifyDocumentChanged();
+    const std::vector<uint8_t> secondBefore = mask(*second);
+    struct Case {
+        const char* what;
+        int moveBy;
+    };
+    for (const Case& c : {Case{"dragged", 10}, Case{"left at rest", 0}}) {
+        SCOPED_TRACE(c.what);
+        test::PickTab(*runtime, *first);
+        ASSERT_EQ(runtime->Engines().Active().get(), first->Engine().get());
+        MutableEngine(first->Engine()).Selection().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+        first->Engine()->NotifyDocumentChanged();
+        QCoreApplication::processEvents();
+        const std::vector<uint8_t> firstBefore = mask(*first);
+        const int firstHistory = first->Engine()->HistoryLen(), secondHistory = second->Engine()->HistoryLen();
+        QAction* command = test::FindMenuAction(runtime->Window(), "Ui.TransformSelection");
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+        if (c.moveBy) {
+            const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
+            const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+            Drag(centre, centre + QPoint(int(std::lround(c.moveBy * canvas->Controller().Camera().LogicalScale())), 0));
+        }
+        const std::vector<uint8_t> firstMoved = mask(*first);
+
+        test::PickTab(*runtime, *second);
+        ASSERT_EQ(runtime->Engines().Active().get(), second->Engine().get());
+        EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive()) << "the session ends with the switch";
+        EXPECT_FALSE(vm().Features().ToolSettingsFeature().TransformSelectionMode());
+        EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+        EXPECT_EQ(mask(*first), c.moveBy ? firstMoved : firstBefore);
+        if (c.moveBy) {
+            const std::optional<MaskBounds> bounds = MutableEngine(first->Engine()).Selection().TryGetSelectionBounds();
+            ASSERT_TRUE(bounds);
+            EXPECT_EQ(bounds->MinX, 10u + c.moveBy) << "moved once";
+        }
+
+        PressEnterOn(other);
+        EXPECT_FALSE(other->Controller().Transform().IsTransformActive());
+        EXPECT_NE(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
+        EXPECT_EQ(mask(*second), secondBefore);
+        EXPECT_EQ(mask(*first), c.moveBy ? firstMoved : firstBefore);
+        EXPECT_EQ(first->Engine()->HistoryLen(), firstHistory);
+        EXPECT_EQ(second->Engine()->HistoryLen(), secondHistory);
+    }
+}
+
+// A free transform dragged in one document and left for another tab is kept
+// there as its one entry; Enter in the tab brought forward neither commits
+// it nor records anything in either document.
+TEST_F(TransformSelectionSwitchTest, AFreeTransformLeftForAnotherTabIsKeptInItsOwnDocument) {
+    const std::shared_ptr<DocumentViewModel> first = tab;
+    MutableEngine(first->Engine()).Selection().CreateSelectionRect(10, 10, 49, 29, SelectionMode::Replace);
+    first->Engine()->FillActiveLayerOrSelection({0, 0, 255, 255});
+    MutableEngine(first->Engine()).Selection().ClearSelection();
+    first->Engine()->NotifyDocumentChanged();
+    const std::shared_ptr<DocumentViewModel> second = test::OpenEmptyTab(*runtime, 120, 80);
+    DocumentCanvas* other = test::CanvasOf(*runtime, *second);
+    ASSERT_NE(other, nullptr);
+    test::PickTab(*runtime, *first);
+    ASSERT_EQ(runtime->Engines().Active().get(), first->Engine().get());
+    const int firstHistory = first->Engine()->HistoryLen(), secondHistory = second->Engine()->HistoryLen();
+    const auto secondPixels = second->Engine()->Engine().GetDocument().Layers[0]->Pixels;
+
+    QAction* command = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+    const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
+    const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
+    Drag(centre, centre + QPoint(15, 5));
+    QCoreApplication::processEvents();
+
+    test::PickTab(*runtime, *second);
+    ASSERT_EQ(runtime->Engines().Active().get(), second->Engine().get());
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive()) << "the session ends with the switch";
+    EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+    ASSERT_EQ(first->Engine()->HistoryLen(), firstHistory + 1) << "the dragged transform is kept";
+    EXPECT_EQ(first->Engine()->HistoryDescription(firstHistory), "Transform Free");
+    EXPECT_FALSE(MutableEngine(first->Engine()).Transforms().TransformPreviewActive());
+
+    PressEnterOn(other);
+    EXPECT_EQ(first->Engine()->HistoryLen(), firstHistory + 1);
+    EXPECT_EQ(second->Engine()->HistoryLen(), secondHistory);
+    EXPECT_EQ(second->Engine()->Engine().GetDocument().Layers[0]->Pixels, secondPixels);
+}
+
 // The right click on the real start-up's canvas: the menu the press opens
 // lists the entries for the tool and layer, and an entry runs its command.
 class CanvasContextMenuTest : public FreeTransformCommandTest {
