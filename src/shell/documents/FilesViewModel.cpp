@@ -557,7 +557,7 @@ std::optional<std::string> ReadOnlyRefusal(const std::string& path) {
 std::optional<std::string> WriterRefusal(const EngineService& service, const std::string& path, std::string_view ext) {
     if (ext.empty()) return std::string("File name has no extension");
     if (IsLayeredExtension(ext) || IsSvgExtension(ext) || service.WritesFlat(path)) return std::nullopt;
-    return I18n::T("Code.Status.NoFormatWritesFilesEnding0", "." + std::string(ext));
+    return I18n::T("Code.Status.NoFormatWritesFilesEndingIn0ChooseAnotherFileTyp", "." + std::string(ext));
 }
 
 std::optional<std::string> OwnPath(const DocumentViewModel* tab) {
