@@ -259,6 +259,22 @@ ZAMO_SIMD_INLINE void StoreFlipped(uint8_t* at, Words words, Words flip) {
     std::memcpy(at, &words, sizeof words);
 }
 
+// Four vectors (32 pixels), read together before any of them is written.
+struct WordBlock {
+    Words A, B, C, D;
+};
+
+ZAMO_SIMD_INLINE WordBlock LoadBlock(const uint8_t* at) {
+    return {LoadWords(at), LoadWords(at + 32), LoadWords(at + 64), LoadWords(at + 96)};
+}
+
+ZAMO_SIMD_INLINE void StoreFlippedBlock(uint8_t* at, const WordBlock& block, Words flip) {
+    StoreFlipped(at, block.A, flip);
+    StoreFlipped(at + 32, block.B, flip);
+    StoreFlipped(at + 64, block.C, flip);
+    StoreFlipped(at + 96, block.D, flip);
+}
+
 // A run of pixels flipped in place. One of 8 to 63 pixels takes as many
 // vectors from its back as from its front (one, two or four of each), all
 // read before any is written, so that where they overlap they write the
@@ -284,16 +300,9 @@ ZAMO_SIMD_INLINE void FlipRun(uint8_t* p, int32_t count, uint32_t key) {
         StoreFlipped(back + 32, z, flip);
     } else {
         uint8_t* back = p + 4 * (count - 32);
-        const Words a = LoadWords(p), b = LoadWords(p + 32), c = LoadWords(p + 64), d = LoadWords(p + 96);
-        const Words w = LoadWords(back), x = LoadWords(back + 32), y = LoadWords(back + 64), z = LoadWords(back + 96);
-        StoreFlipped(p, a, flip);
-        StoreFlipped(p + 32, b, flip);
-        StoreFlipped(p + 64, c, flip);
-        StoreFlipped(p + 96, d, flip);
-        StoreFlipped(back, w, flip);
-        StoreFlipped(back + 32, x, flip);
-        StoreFlipped(back + 64, y, flip);
-        StoreFlipped(back + 96, z, flip);
+        const WordBlock front = LoadBlock(p), last = LoadBlock(back);
+        StoreFlippedBlock(p, front, flip);
+        StoreFlippedBlock(back, last, flip);
     }
 }
 
@@ -328,19 +337,10 @@ ZAMO_SIMD_INLINE void FlipRectangleRows(uint8_t* row, size_t stride, int32_t wid
     const size_t steps = static_cast<size_t>(width - 1) / 32, backAt = 4 * static_cast<size_t>(width - 32);
     for (int32_t y = 0; y < height; ++y, row += stride) {
         uint8_t* back = row + backAt;
-        const Words w = LoadWords(back), x = LoadWords(back + 32), v = LoadWords(back + 64), z = LoadWords(back + 96);
+        const WordBlock last = LoadBlock(back);
         uint8_t* p = row;
-        for (size_t k = 0; k < steps; ++k, p += 128) {
-            const Words a = LoadWords(p), b = LoadWords(p + 32), c = LoadWords(p + 64), d = LoadWords(p + 96);
-            StoreFlipped(p, a, flip);
-            StoreFlipped(p + 32, b, flip);
-            StoreFlipped(p + 64, c, flip);
-            StoreFlipped(p + 96, d, flip);
-        }
-        StoreFlipped(back, w, flip);
-        StoreFlipped(back + 32, x, flip);
-        StoreFlipped(back + 64, v, flip);
-        StoreFlipped(back + 96, z, flip);
+        for (size_t k = 0; k < steps; ++k, p += 128) StoreFlippedBlock(p, LoadBlock(p), flip);
+        StoreFlippedBlock(back, last, flip);
     }
 }
 
