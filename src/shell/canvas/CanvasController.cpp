@@ -361,6 +361,8 @@ bool CanvasController::EscapeGesture() {
     if (CanvasToolFamilies::IsToolStroke(context_.Tool()) && CancelToolStroke()) return true;
     if (DropUndrawnDrag()) return true;
     if (retouch_->EscapeRemoval()) return true;
+    if (ICanvasWorkspace* workspace = context_.Workspace(); workspace && workspace->CancelCloneSourcePick())
+        return true;
     return painting_->CancelRedEyeStroke();
 }
 

@@ -73,6 +73,10 @@ public:
     virtual std::optional<CloneConfig> CloneSettings() const { return std::nullopt; }
     // The next click chooses the clone source.
     virtual bool CloneSourceArmed() const { return false; }
+    // Escape while the next click would choose the clone source: the click
+    // is no longer awaited and the source stays as it was; false when none
+    // was awaited.
+    virtual bool CancelCloneSourcePick() { return false; }
     // A source click's outcome: none when the point became the source, else
     // the clone error kind of the refusal.
     virtual void CloneSourceChosen(std::optional<int32_t> refusal) { (void)refusal; }

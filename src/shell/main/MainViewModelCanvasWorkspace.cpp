@@ -157,6 +157,10 @@ bool MainViewModelCanvasWorkspace::CloneSourceArmed() const {
     return viewModel_.Features().ToolSettingsFeature().Clone().CloneSourceArmed();
 }
 
+bool MainViewModelCanvasWorkspace::CancelCloneSourcePick() {
+    return viewModel_.Features().ToolSettingsFeature().Clone().CancelCloneSourcePick();
+}
+
 void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
     viewModel_.Features().ToolSettingsFeature().Clone().CloneSourceSelectionFinished(refusal);
 }

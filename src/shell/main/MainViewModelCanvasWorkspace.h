@@ -46,6 +46,7 @@ public:
     void CropStraightened() override;
     std::optional<CloneConfig> CloneSettings() const override;
     bool CloneSourceArmed() const override;
+    bool CancelCloneSourcePick() override;
     void CloneSourceChosen(std::optional<int32_t> refusal) override;
     void ReportCloneResult(std::optional<int32_t> error) override;
     std::optional<RecolorConfig> RecolorSettings() const override;

@@ -90,6 +90,13 @@ void CloneSettingsViewModel::CloneArmSourceSelection() {
     SetStatusMessage("Click a clean area to set the clone source");
 }
 
+bool CloneSettingsViewModel::CancelCloneSourcePick() {
+    if (!CloneSourceArmed()) return false;
+    SetCloneSourceArmed(false);
+    SetStatusMessage("Clone source left as it was");
+    return true;
+}
+
 void CloneSettingsViewModel::CloneClearSource() {
     if (const auto engine = Context().ActiveDocument()) engine->ClearCloneSource();
     SetCloneSourceArmed(false);

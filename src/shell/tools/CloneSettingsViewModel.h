@@ -56,6 +56,9 @@ public:
     bool CloneHasNotice() const { return !CloneNotice().empty(); }
     void CloneArmSourceSelection();
     void CloneClearSource();
+    // The source pick armed by Choose Source given up (Escape on the
+    // canvas): the source stays as it was. False when none was armed.
+    bool CancelCloneSourcePick();
     // Whether the active document's clone tool has a source, and its line.
     void RefreshCloneSourceState();
     // A source click's outcome: none when the point became the source, else

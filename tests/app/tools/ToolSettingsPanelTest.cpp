@@ -533,6 +533,29 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     EXPECT_FALSE(engine_->GetCloneSourceInfo()) << "the engine forgets the source too";
 }
 
+// Escape on the canvas gives up an armed source pick: the source stays as
+// it was, and the next click paints from it rather than choosing another.
+TEST_F(ToolSettingsPanelTest, EscapeGivesUpAnArmedSourcePick) {
+    CloneSettingsViewModel& clone = vm_->Features().ToolSettingsFeature().Clone();
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
+    auto canvas = Canvas();
+    Button("CloneChooseSourceButton")->click();
+    Click(*canvas, 13, 7);
+    ASSERT_TRUE(clone.CloneHasSource());
+    Button("CloneChooseSourceButton")->click();
+    ASSERT_TRUE(clone.CloneSourceArmed());
+    EXPECT_TRUE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape}));
+    EXPECT_FALSE(clone.CloneSourceArmed());
+    EXPECT_EQ(vm_->StatusMessage(), "Clone source left as it was");
+    EXPECT_FALSE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape})) << "a second Escape has nothing to give up";
+    Click(*canvas, 60, 40);
+    const std::optional<CloneSourceInfo> source = engine_->GetCloneSourceInfo();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->X, 13);
+    EXPECT_EQ(source->Y, 7);
+    EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
+}
+
 // A source pick armed and left for another tool is over: back with the
 // clone stamp, its next click paints from the source it had.
 TEST_F(ToolSettingsPanelTest, AnArmedSourcePickEndsWithAnotherTool) {
