@@ -130,6 +130,9 @@ protected:
         canvas->Context().StrokeColor = {255, 0, 0, 255};
         return canvas;
     }
+    std::unique_ptr<CanvasController> ArmOverASource();
+    void ExpectAClickPaintsFromTheSource(CanvasController& canvas);
+
     void Click(CanvasController& canvas, double x, double y) {
         canvas.OnPointerPressed(LeftButton(x, y, true));
         canvas.OnPointerReleased(LeftButton(x, y, false));
@@ -533,22 +536,23 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     EXPECT_FALSE(engine_->GetCloneSourceInfo()) << "the engine forgets the source too";
 }
 
-// Escape on the canvas gives up an armed source pick: the source stays as
-// it was, and the next click paints from it rather than choosing another.
-TEST_F(ToolSettingsPanelTest, EscapeGivesUpAnArmedSourcePick) {
+// The clone stamp with a source set at (13, 7) and Choose Source pressed
+// again, so that the next click would choose another.
+std::unique_ptr<CanvasController> ToolSettingsPanelTest::ArmOverASource() {
     CloneSettingsViewModel& clone = vm_->Features().ToolSettingsFeature().Clone();
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     auto canvas = Canvas();
     Button("CloneChooseSourceButton")->click();
     Click(*canvas, 13, 7);
-    ASSERT_TRUE(clone.CloneHasSource());
+    EXPECT_TRUE(clone.CloneHasSource());
     Button("CloneChooseSourceButton")->click();
-    ASSERT_TRUE(clone.CloneSourceArmed());
-    EXPECT_TRUE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape}));
-    EXPECT_FALSE(clone.CloneSourceArmed());
-    EXPECT_EQ(vm_->StatusMessage(), "Clone source left as it was");
-    EXPECT_FALSE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape})) << "a second Escape has nothing to give up";
-    Click(*canvas, 60, 40);
+    EXPECT_TRUE(clone.CloneSourceArmed());
+    return canvas;
+}
+
+// A click paints from the source at (13, 7) rather than choosing another.
+void ToolSettingsPanelTest::ExpectAClickPaintsFromTheSource(CanvasController& canvas) {
+    Click(canvas, 60, 40);
     const std::optional<CloneSourceInfo> source = engine_->GetCloneSourceInfo();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->X, 13);
@@ -556,29 +560,30 @@ TEST_F(ToolSettingsPanelTest, EscapeGivesUpAnArmedSourcePick) {
     EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
 }
 
+// Escape on the canvas gives up an armed source pick: the source stays as
+// it was, and the next click paints from it rather than choosing another.
+TEST_F(ToolSettingsPanelTest, EscapeGivesUpAnArmedSourcePick) {
+    CloneSettingsViewModel& clone = vm_->Features().ToolSettingsFeature().Clone();
+    auto canvas = ArmOverASource();
+    EXPECT_TRUE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape}));
+    EXPECT_FALSE(clone.CloneSourceArmed());
+    EXPECT_EQ(vm_->StatusMessage(), "Clone source left as it was");
+    EXPECT_FALSE(canvas->OnKeyDown(KeyInput{CanvasKey::Escape})) << "a second Escape has nothing to give up";
+    ExpectAClickPaintsFromTheSource(*canvas);
+}
+
 // A source pick armed and left for another tool is over: back with the
 // clone stamp, its next click paints from the source it had.
 TEST_F(ToolSettingsPanelTest, AnArmedSourcePickEndsWithAnotherTool) {
     CloneSettingsViewModel& clone = vm_->Features().ToolSettingsFeature().Clone();
-    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
-    auto canvas = Canvas();
-    Button("CloneChooseSourceButton")->click();
-    Click(*canvas, 13, 7);
-    ASSERT_TRUE(clone.CloneHasSource());
-    Button("CloneChooseSourceButton")->click();
-    ASSERT_TRUE(clone.CloneSourceArmed());
+    auto canvas = ArmOverASource();
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_FALSE(clone.CloneSourceArmed());
     EXPECT_NE(vm_->StatusMessage(), "Click a clean area to set the clone source");
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_FALSE(clone.CloneSourceArmed());
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
-    Click(*canvas, 60, 40);
-    const std::optional<CloneSourceInfo> source = engine_->GetCloneSourceInfo();
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->X, 13);
-    EXPECT_EQ(source->Y, 7);
-    EXPECT_TRUE(source->HasAlignedTarget) << "the click began a stroke";
+    ExpectAClickPaintsFromTheSource(*canvas);
 }
 
 // A source pick is asked for in the document that was active: once another
