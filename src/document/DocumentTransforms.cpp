@@ -10,6 +10,7 @@
 #include "core/ByteOrder.h"
 #include "core/LargeBuffer.h"
 #include "core/Numerics.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "document/RasterGridOps.h"
 #include "document/VectorShapeExtensions.h"
 
@@ -485,6 +486,7 @@ void RebaseGroup(Layer& group, uint32_t width, uint32_t height, int64_t dx, int6
 // The layer redrawn onto a width x height canvas with its content shifted by
 // (dx, dy); it becomes canvas-sized at offset (0, 0).
 void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
+    const PlacedGraphicGeometry::CanvasQuad quad(layer);
     const int64_t x = Layer::WholePixels(layer.OffsetX) + dx;
     const int64_t y = Layer::WholePixels(layer.OffsetY) + dy;
     Bytes pixels(static_cast<size_t>(uint64_t{width} * height * 4), 0);
@@ -501,6 +503,9 @@ void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, i
     layer.Height = height;
     layer.OffsetX = 0;
     layer.OffsetY = 0;
+    quad.Place(layer, [&](const PointD& p) {
+        return PointD{p.X + static_cast<double>(dx), p.Y + static_cast<double>(dy)};
+    });
     MarkReplaced(doc, layer, kept);
 }
 
@@ -702,6 +707,12 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
         if (plan.Mask || plan.Frame) layer.MarkContentChanged();
         return std::nullopt;
     }
+    // A placed source is scaled as the layer's pixels are, so that drawn
+    // again it fills the resampled buffer as it filled the old one.
+    const PlacedGraphicGeometry::CanvasQuad quad(layer);
+    const auto [oldX, oldY] = layer.CanvasOrigin();
+    const double kx = static_cast<double>(plan.Width) / layer.Width,
+                 ky = static_cast<double>(plan.Height) / layer.Height;
     Bytes pixels = NewLargeBuffer(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4));
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
@@ -715,6 +726,10 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
     layer.Width = plan.Width;
     layer.Height = plan.Height;
     SetCanvasOrigin(layer, plan.X, plan.Y);
+    quad.Place(layer, [&](const PointD& p) {
+        return PointD{static_cast<double>(plan.X) + (p.X - static_cast<double>(oldX)) * kx,
+                      static_cast<double>(plan.Y) + (p.Y - static_cast<double>(oldY)) * ky};
+    });
     MarkReplaced(doc, layer, kept);
     return old;
 }
@@ -859,6 +874,7 @@ void OrientText(Layer& layer, const ShapeMapping& mapping) {
 // Returns the pixel buffer the layer had, when it was replaced.
 std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform kind, int64_t canvasWidth,
                                  int64_t canvasHeight) {
+    const PlacedGraphicGeometry::CanvasQuad quad(layer);
     const auto [x, y] = layer.CanvasOrigin();
     const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
     // A buffer that does not hold the layer (an empty one from a file) has
@@ -870,6 +886,12 @@ std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform 
     OrientMask(layer, kind, canvasWidth, canvasHeight);
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
     SetCanvasOrigin(layer, newX, newY);
+    const ShapeMapping mapping{kind, 0, 0};
+    quad.Place(layer, [&](const PointD& p) {
+        const auto [px, py] =
+            mapping.Point(p.X, p.Y, static_cast<double>(canvasWidth), static_cast<double>(canvasHeight));
+        return PointD{px, py};
+    });
     MarkReplaced(doc, layer, kept);
     return old;
 }

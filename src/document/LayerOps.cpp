@@ -4,6 +4,7 @@
 
 #include "core/Simd.h"
 #include "document/LayerOps.h"
+#include "document/PlacedGraphicGeometry.h"
 
 namespace zamo::LayerOps {
 namespace {
@@ -123,6 +124,7 @@ void ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
     layer.ShapeStroke = state.ShapeStroke;
     if (auto* text = std::get_if<TextData>(&layer.Data); text && state.TextEditable)
         text->IsEditable = *state.TextEditable;
+    if (state.PlacedQuad) PlacedGraphicGeometry::SetQuadOnCanvas(layer, *state.PlacedQuad);
     layer.MarkContentChanged();
     // A move or a transform put back or done again: planes that belonged to
     // the state's pixels belong to them again.
@@ -132,6 +134,7 @@ void ApplyGeometryState(Layer& layer, const LayerGeometryState& state) {
 
 void SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     LayerGeometrySnapshot& g = state.Geometry;
+    std::optional<PlacedGraphicQuad> quad = PlacedGraphicGeometry::QuadOnCanvas(layer);
     std::swap(layer.Width, g.Width);
     std::swap(layer.Height, g.Height);
     std::swap(layer.OffsetX, g.OffsetX);
@@ -143,6 +146,10 @@ void SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     layer.ShapeStroke.swap(state.ShapeStroke);
     if (auto* text = std::get_if<TextData>(&layer.Data); text && state.TextEditable)
         std::swap(text->IsEditable, *state.TextEditable);
+    if (state.PlacedQuad && quad) {
+        PlacedGraphicGeometry::SetQuadOnCanvas(layer, *state.PlacedQuad);
+        state.PlacedQuad = quad;
+    }
     const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
     layer.MarkContentChanged();
     if (restored) layer.CarryEffectShape(*restored);

@@ -50,6 +50,8 @@ struct LayerGeometryState {
     std::optional<Layer::ShapeStrokeBand> ShapeStroke;
     // A text layer's: whether its text lays out as those pixels again.
     std::optional<bool> TextEditable;
+    // A placed layer's: where its source lies on the canvas with those pixels.
+    std::optional<PlacedGraphicQuad> PlacedQuad;
 };
 
 }  // namespace zamo

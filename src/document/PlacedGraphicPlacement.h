@@ -68,6 +68,11 @@ struct PlacedGraphicPlacement {
     // Size of the source content in pixels.
     double Width = 0;
     double Height = 0;
+    // The layer's offset when Quad was set. A layer moved since carries its
+    // quad along (PlacedGraphicGeometry::QuadOnCanvas), so that a move, its
+    // undo or a layer comp need not touch the placement; files keep the
+    // quad where it lies then.
+    PointD QuadOrigin;
 };
 
 }  // namespace zamo

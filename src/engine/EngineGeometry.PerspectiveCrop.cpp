@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "document/PlacedGraphicGeometry.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/LayerResample.h"
@@ -222,6 +223,7 @@ bool EngineGeometry::MapDocument(const std::array<double, 9>& toNew, int32_t wid
         // The buffer's pixels lie at the layer's canvas origin (a text
         // layer's includes its layout offset); the sampler reads them at
         // the layer's own offset.
+        const PlacedGraphicGeometry::CanvasQuad quad(layer);
         const auto [ox, oy] = layer.CanvasOrigin();
         const float shiftX = layer.OffsetX - static_cast<float>(ox), shiftY = layer.OffsetY - static_cast<float>(oy);
         const bool holds =
@@ -264,6 +266,7 @@ bool EngineGeometry::MapDocument(const std::array<double, 9>& toNew, int32_t wid
         layer.Height = static_cast<uint32_t>(height);
         layer.OffsetX = originX;
         layer.OffsetY = originY;
+        quad.Place(layer, [&](const PointD& p) { return PerspectiveCropOps::Apply(rectify.ToNew, p); });
         return std::exchange(layer.Pixels, std::move(pixels));
     };
     const CanvasMaskMap carry{

@@ -7,6 +7,7 @@
 #include "composite/CompositeOps.h"
 #include "core/Errors.h"
 #include "document/PixelRect.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "engine/Engine.h"
 
 namespace zamo {
@@ -211,11 +212,13 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     const uint64_t lowerId = lower.Id;
     const bool sameGeometry = CanvasRect(lower) == target;
     auto beforePixels = std::make_shared<const std::vector<uint8_t>>(lower.Pixels);
+    const PlacedGraphicGeometry::CanvasQuad quad(lower);
     lower.Pixels = std::move(merged);
     lower.Width = static_cast<uint32_t>(width);
     lower.Height = static_cast<uint32_t>(height);
     lower.OffsetX = static_cast<float>(target.X0);
     lower.OffsetY = static_cast<float>(target.Y0);
+    quad.Place(lower);
     document.MarkLayerPixelsChanged(lower);
     document.Layers.erase(document.Layers.begin() + index);
     document.CommitStructureSnapshot(before, true, lowerId, "Merge Down");

@@ -5,6 +5,7 @@
 #include "brush/WetPaint.h"
 #include "composite/CompositeOps.h"
 #include "core/Numerics.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "engine/Engine.h"
 #include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
@@ -63,12 +64,15 @@ std::optional<LayerGeometryState> EnginePainting::GrowLayerToIncludeCanvasRect(L
         state.Heightmap = live ? stroke_.Live.HeightmapBefore : layer.Heightmap;
         state.EffectShape = layer.EffectShape;
         state.ShapeStroke = layer.ShapeStroke;
+        state.PlacedQuad = PlacedGraphicGeometry::QuadOnCanvas(layer);
         if (live) stroke_.Live.GeometryBefore = state;
         before = std::move(state);
     }
 
     const int64_t dx = cx - newLeft;
     const int64_t dy = cy - newTop;
+    // The layer grows around its pixels, which stay where they are.
+    const PlacedGraphicGeometry::CanvasQuad quad(layer);
     const uint32_t oldWidth = layer.Width, oldHeight = layer.Height;
     const auto width = static_cast<uint32_t>(newWidth);
     const auto height = static_cast<uint32_t>(newHeight);
@@ -82,6 +86,7 @@ std::optional<LayerGeometryState> EnginePainting::GrowLayerToIncludeCanvasRect(L
     layer.Height = height;
     layer.OffsetX = static_cast<float>(newLeft);
     layer.OffsetY = static_cast<float>(newTop);
+    quad.Place(layer);
     layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 

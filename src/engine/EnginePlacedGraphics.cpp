@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Unicode.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "document/PsdContentSignature.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
@@ -302,6 +303,7 @@ PlacedGraphicConvertStatus EnginePlacedGraphics::ConvertLayerToSmartObject(uint6
     PlacedGraphicPlacement placement;
     placement.SourceId = NewPlacedGraphicSourceId();
     placement.Quad = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    placement.QuadOrigin = {x, y};
     placement.Width = w;
     placement.Height = h;
     layer->PlacedGraphicPlacement = std::move(placement);
@@ -331,7 +333,9 @@ PlacedGraphicReplaceStatus EnginePlacedGraphics::ReplacePlacedGraphicContentsCor
     const uint64_t pixelSignature = PsdContentSignature::ComputePixelContent(*layer);
     const PointF offset{layer->OffsetX, layer->OffsetY};
     const std::shared_ptr<Layer> before = Layer::CloneLayer(*layer);
-    const PlacedGraphicPlacement old = *layer->PlacedGraphicPlacement;
+    PlacedGraphicPlacement old = *layer->PlacedGraphicPlacement;
+    // Where the layer shows its source now, however it was moved since.
+    old.Quad = *PlacedGraphicGeometry::QuadOnCanvas(*layer);
     // The layer keeps its size and offset; the new source keeps its own
     // proportions inside the old placement.
     const PlacedGraphicQuad quad = FitSourceIntoPlacement(old, source.Width, source.Height);
@@ -350,6 +354,7 @@ PlacedGraphicReplaceStatus EnginePlacedGraphics::ReplacePlacedGraphicContentsCor
     PlacedGraphicPlacement placement = old;
     placement.SourceId = NewPlacedGraphicSourceId();
     placement.Quad = quad;
+    placement.QuadOrigin = {layer->OffsetX, layer->OffsetY};
     placement.Width = source.Width;
     placement.Height = source.Height;
     layer->PlacedGraphicPlacement = std::move(placement);
@@ -379,6 +384,8 @@ std::optional<PlacedGraphicSource> EnginePlacedGraphics::TryGetPlacedGraphicSour
     if (!layer || !layer->PlacedGraphicPlacement) return std::nullopt;
     PlacedGraphicSource source;
     source.Placement = *layer->PlacedGraphicPlacement;
+    source.Placement.Quad = *PlacedGraphicGeometry::QuadOnCanvas(*layer);
+    source.Placement.QuadOrigin = {layer->OffsetX, layer->OffsetY};
     if (layer->PlacedGraphicSource) {
         source.FileName = layer->PlacedGraphicSource->FileName;
         source.Data = layer->PlacedGraphicSource->Data;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Numerics.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
@@ -44,7 +45,8 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
                              layer.ContentGeneration(),
                              layer.EffectShape,
                              layer.ShapeStroke,
-                             LayerPixelOps::TextEditableOf(layer)};
+                             LayerPixelOps::TextEditableOf(layer),
+                             PlacedGraphicGeometry::QuadOnCanvas(layer)};
     layer.Pixels.clear();
     layer.WetnessMap.reset();
     layer.Heightmap.reset();
@@ -255,7 +257,10 @@ void EngineTransforms::ApplySelectionScopedResult(Layer& layer, const LayerGeome
 }
 
 TransformOutcome EngineTransforms::FinishResample(Layer& layer, LayerGeometryState before, const OutputRect& rect,
-                                                  PixelBuffer out, SelectionScope scope, std::string description) {
+                                                  PixelBuffer out, SelectionScope scope, std::string description,
+                                                  const std::function<PointD(const PointD&)>& canvasMap) {
+    // A transform of part of the layer leaves its source where it lay.
+    const PlacedGraphicGeometry::CanvasQuad quad(layer);
     if (scope) {
         ApplySelectionScopedResult(layer, before, std::as_const(out), rect.Left, rect.Top, rect.Width, rect.Height,
                                    *scope);
@@ -268,6 +273,10 @@ TransformOutcome EngineTransforms::FinishResample(Layer& layer, LayerGeometrySta
         // Height and wetness belonged to the pixels as they were: they do
         // not follow a resample and stay with the before state only.
     }
+    if (canvasMap && !scope)
+        quad.Place(layer, canvasMap);
+    else
+        quad.Place(layer);
     KeepTextAsPixels(layer);
     MarkLayerGeometryChanged(layer);
     RecordTransform(Doc().LayerIndexById(layer.Id), std::move(before), std::move(description));
@@ -329,7 +338,13 @@ TransformOutcome EngineTransforms::TransformLayer(uint64_t layerId, std::string 
                                                   srcY = pivotY + (v * cosN + u * sinN) * isy;
                                                   return true;
                                               });
-    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
+    const double cosD = std::cos(static_cast<double>(angle)), sinD = std::sin(static_cast<double>(angle));
+    const auto carry = [&](const PointD& p) {
+        const double ux = (p.X - shift.X - pivotX) * sx, uy = (p.Y - shift.Y - pivotY) * sy;
+        return PointD{pivotX + ux * cosD - uy * sinD + tx + shift.X, pivotY + ux * sinD + uy * cosD + ty + shift.Y};
+    };
+    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description),
+                          carry);
 }
 
 TransformOutcome EngineTransforms::StepAndRepeat(uint64_t layerId, const FreeTransformParams& params,
@@ -397,7 +412,14 @@ TransformOutcome EngineTransforms::TransformLayerPerspective(uint64_t layerId, s
                                                   srcY = static_cast<float>(srcTop + v * srcH);
                                                   return true;
                                               });
-    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description));
+    const PointF shift = TextShift(*layer);
+    const auto carry = [&](const PointD& p) {
+        const double u = (p.X - shift.X - srcLeft) / srcW, v = (p.Y - shift.Y - srcTop) / srcH;
+        const double w = g * u + h * v + 1;
+        return PointD{(a * u + b * v + c) / w + shift.X, (d * u + e * v + f) / w + shift.Y};
+    };
+    return FinishResample(*layer, TakeGeometryState(*layer), *rect, std::move(out), scope, std::move(description),
+                          carry);
 }
 
 TransformOutcome EngineTransforms::TransformLayerWarp(uint64_t layerId, std::span<const PointF> canvasSrc,
@@ -511,6 +533,11 @@ bool EngineTransforms::FlipLayer(uint64_t layerId, std::string description, bool
     Layer* layer = MovableLayer(layerId);
     if (!layer || !std::holds_alternative<RasterData>(layer->Data) || !HasPixels(*layer)) return false;
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
+    const double left = layer->OffsetX, top = layer->OffsetY;
+    const double right = left + layer->Width, bottom = top + layer->Height;
+    PlacedGraphicGeometry::CanvasQuad(*layer).Place(*layer, [&](const PointD& p) {
+        return horizontal ? PointD{left + right - p.X, p.Y} : PointD{p.X, top + bottom - p.Y};
+    });
     MirrorCells(layer->Pixels, layer->Width, layer->Height, 4, horizontal);
     if (layer->Heightmap) MirrorCells(*layer->Heightmap, layer->Width, layer->Height, 1, horizontal);
     if (layer->WetnessMap) MirrorCells(*layer->WetnessMap, layer->Width, layer->Height, 1, horizontal);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -204,8 +205,12 @@ private:
     bool MoveTextLayer(uint64_t layerId, float dx, float dy, std::string description);
     // The layer an operation of this family may move, or null.
     Layer* MovableLayer(uint64_t layerId) const;
+    // canvasMap takes a point of the canvas where the transform takes the
+    // layer's pixels there, so that a placed source goes along; without one
+    // the source keeps its place.
     TransformOutcome FinishResample(Layer& layer, LayerGeometryState before, const LayerResample::OutputRect& rect,
-                                    PixelBuffer out, SelectionScope scope, std::string description);
+                                    PixelBuffer out, SelectionScope scope, std::string description,
+                                    const std::function<PointD(const PointD&)>& canvasMap = {});
     bool FlipLayer(uint64_t layerId, std::string description, bool horizontal);
     // The layer the open preview's baseline belongs to, or null.
     Layer* TransformPreviewLayer() const;

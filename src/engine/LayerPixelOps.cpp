@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "document/PlacedGraphicGeometry.h"
 
 namespace zamo::LayerPixelOps {
 namespace {
@@ -61,7 +62,8 @@ LayerGeometryState CaptureLayerGeometryState(const Layer& layer) {
             layer.ContentGeneration(),
             layer.EffectShape,
             layer.ShapeStroke,
-            TextEditableOf(layer)};
+            TextEditableOf(layer),
+            PlacedGraphicGeometry::QuadOnCanvas(layer)};
 }
 
 std::optional<bool> TextEditableOf(const Layer& layer) {

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ByteOrder.h"
 #include "engine/EngineFileTestSupport.h"
+#include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/png/PngCodec.h"
@@ -218,22 +221,23 @@ TEST(EnginePlacedGraphicsTest, ReplacingTheSourceDrawsItIntoTheSameQuadAndUndoes
     }
 }
 
+// Opaque extent of the layer's pixels on the canvas (left, top, width,
+// height): columns and rows holding a pixel at least half covered.
+std::array<int, 4> OpaqueExtent(const Layer& layer) {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (uint32_t y = 0; y < layer.Height; ++y)
+        for (uint32_t x = 0; x < layer.Width; ++x)
+            if (layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3] >= 128) {
+                x0 = std::min<int>(x0, x), y0 = std::min<int>(y0, y);
+                x1 = std::max<int>(x1, x), y1 = std::max<int>(y1, y);
+            }
+    return std::array<int, 4>{x0 + static_cast<int>(layer.OffsetX), y0 + static_cast<int>(layer.OffsetY), x1 - x0 + 1,
+                              y1 - y0 + 1};
+}
+
 // A new source of other proportions keeps its own: fitted into the old box
 // and centred there, the box's turn kept, not stretched to fill it.
 TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNewSource) {
-    // Opaque extent of the layer's pixels on the canvas: columns and rows
-    // holding a pixel at least half covered.
-    auto extent = [](const Layer& layer) {
-        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-        for (uint32_t y = 0; y < layer.Height; ++y)
-            for (uint32_t x = 0; x < layer.Width; ++x)
-                if (layer.Pixels[(static_cast<size_t>(y) * layer.Width + x) * 4 + 3] >= 128) {
-                    x0 = std::min<int>(x0, x), y0 = std::min<int>(y0, y);
-                    x1 = std::max<int>(x1, x), y1 = std::max<int>(y1, y);
-                }
-        return std::array<int, 4>{x0 + static_cast<int>(layer.OffsetX), y0 + static_cast<int>(layer.OffsetY),
-                                  x1 - x0 + 1, y1 - y0 + 1};
-    };
     Engine engine("Doc", 64, 64, false);
     ASSERT_EQ(
         engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SolidPng(40, 40, {0, 0, 255, 255}), "square.png"),
@@ -243,7 +247,7 @@ TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNew
                                                                        "wide.png", "Replace Contents", false),
               PlacedGraphicReplaceStatus::Replaced);
     const Layer& layer = Top(engine);
-    EXPECT_EQ(extent(layer), (std::array{0, 10, 40, 20})) << "2:1, centred in the 40 x 40 box";
+    EXPECT_EQ(OpaqueExtent(layer), (std::array{0, 10, 40, 20})) << "2:1, centred in the 40 x 40 box";
     EXPECT_EQ(Corners(layer.PlacedGraphicPlacement->Quad), (std::array<double, 8>{0, 10, 40, 10, 40, 30, 0, 30}));
     const uint8_t* middle = &layer.Pixels[(static_cast<size_t>(20) * layer.Width + 20) * 4];
     EXPECT_EQ((std::array{middle[0], middle[2], middle[3]}), (std::array<uint8_t, 3>{255, 0, 255}));
@@ -258,7 +262,87 @@ TEST(EnginePlacedGraphicsTest, ReplacingWithOtherProportionsFitsAndCentresTheNew
     ASSERT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, SolidPng(10, 20, {0, 255, 0, 255}),
                                                                        "tall.png", "Replace Contents", false),
               PlacedGraphicReplaceStatus::Replaced);
-    EXPECT_EQ(extent(Top(engine)), (std::array{0, 10, 40, 20}));
+    EXPECT_EQ(OpaqueExtent(Top(engine)), (std::array{0, 10, 40, 20}));
+}
+
+// A new source of the same proportions lands where the layer shows the old
+// one, after every edit that moves, resizes, turns or transforms the layer:
+// the placement goes with the pixels (before, a move, a crop or a resize
+// left it behind and the new source was drawn where the layer had been,
+// even beside its pixels).
+TEST(EnginePlacedGraphicsTest, ANewSourceLandsWhereTheLayerShowsItsSourceAfterItMoved) {
+    struct Case {
+        const char* What;
+        std::function<void(Engine&, uint64_t)> Edit;
+    };
+    const auto drag = [](Engine& engine, uint64_t id) {
+        Layer& layer = *EngineTestAccess::Doc(engine).GetLayerByIdMut(id);
+        const float x = layer.OffsetX, y = layer.OffsetY;
+        layer.OffsetX += 5, layer.OffsetY += 9;
+        engine.Transforms().CommitLayerMove(id, "Move", x, y, x + 5, y + 9);
+    };
+    const std::vector<Case> cases = {
+        {"moved", [](Engine&, uint64_t) {}},
+        {"dragged", drag},
+        {"dragged and undone", [&](Engine& e, uint64_t id) { drag(e, id), e.History().Undo(); }},
+        {"cropped", [](Engine& e, uint64_t) { e.Geometry().Crop(4, 2, 40, 40); }},
+        {"on a larger canvas", [](Engine& e, uint64_t) { e.Geometry().ResizeCanvasAnchored(80, 70, 0, 0, true); }},
+        {"image doubled", [](Engine& e, uint64_t) { e.Geometry().ResizeImage(128, 128); }},
+        {"image doubled and undone",
+         [](Engine& e, uint64_t) { e.Geometry().ResizeImage(128, 128), e.History().Undo(); }},
+        {"canvas turned", [](Engine& e, uint64_t) { e.Geometry().RotateDocument90Cw(); }},
+        {"canvas flipped", [](Engine& e, uint64_t) { e.Geometry().FlipDocumentVertical(); }},
+        {"straightened", [](Engine& e, uint64_t) { e.Geometry().Straighten(12); }},
+        {"scaled",
+         [](Engine& e, uint64_t id) { e.Transforms().TransformLayer(id, "Scale", {}, 3, 2, 1.5f, 0.5f, 0, 8, 6); }},
+        {"turned",
+         [](Engine& e, uint64_t id) { e.Transforms().TransformLayer(id, "Rotate", {}, 0, 0, 1, 1, 0.6f, 20, 12); }},
+        {"turned and undone",
+         [](Engine& e, uint64_t id) {
+             e.Transforms().TransformLayer(id, "Rotate", {}, 0, 0, 1, 1, 0.6f, 20, 12), e.History().Undo();
+         }},
+        {"flipped", [](Engine& e, uint64_t id) { e.Transforms().FlipLayerHorizontal(id, "Flip"); }},
+        {"grown by painting past its edge",
+         [](Engine& e, uint64_t id) {
+             e.Painting().GrowLayerToIncludeCanvasRect(*EngineTestAccess::Doc(e).GetLayerByIdMut(id), 2, 1, 50, 40);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Engine engine("Doc", 64, 64, false);
+        ASSERT_EQ(
+            engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SolidPng(24, 12, {0, 0, 255, 255}), "a.png"),
+            PlacedGraphicPlaceStatus::Placed);
+        const uint64_t id = Top(engine).Id;
+        engine.Transforms().TranslateLayer(id, "Move", 8, 6);
+        c.Edit(engine, id);
+        const std::array<int, 4> shown = OpaqueExtent(*engine.GetDocument().GetLayerById(id));
+        ASSERT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(id, SolidPng(48, 24, {255, 0, 0, 255}),
+                                                                           "b.png", "Replace Contents", false),
+                  PlacedGraphicReplaceStatus::Replaced);
+        const std::array<int, 4> replaced = OpaqueExtent(*engine.GetDocument().GetLayerById(id));
+        // The same middle and size, but for the corner pixels of a turned
+        // box, which the layer's resampled pixels cover less than half.
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(2 * replaced[i] + replaced[i + 2], 2 * shown[i] + shown[i + 2], 2) << "middle on axis " << i;
+            EXPECT_NEAR(replaced[i + 2], shown[i + 2], 2) << "size on axis " << i;
+        }
+    }
+
+    // The file keeps the source where the moved layer shows it.
+    ScratchFolder folder;
+    Engine engine("Doc", 64, 64, false);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SolidPng(24, 12, {0, 0, 255, 255}), "a.png"),
+              PlacedGraphicPlaceStatus::Placed);
+    engine.Transforms().TranslateLayer(Top(engine).Id, "Move", 8, 6);
+    engine.Files().SaveNative(folder / "moved.zamo");
+    Engine reopened("x", 1, 1, false);
+    reopened.Files().LoadNative(folder / "moved.zamo");
+    EXPECT_EQ(Corners(Top(reopened).PlacedGraphicPlacement->Quad), (std::array<double, 8>{8, 6, 32, 6, 32, 18, 8, 18}));
+    ASSERT_EQ(reopened.PlacedGraphics().ReplacePlacedGraphicContentsCore(
+                  Top(reopened).Id, SolidPng(24, 12, {255, 0, 0, 255}), "b.png", "Replace Contents", false),
+              PlacedGraphicReplaceStatus::Replaced);
+    EXPECT_EQ(OpaqueExtent(Top(reopened)), (std::array{8, 6, 24, 12}));
 }
 
 TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlacement) {

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "io/FileReadNotes.h"
 #include "io/native/AdjustmentJson.h"
 #include "io/native/LayerEffectJson.h"
@@ -330,8 +331,11 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     if (layer.HasGlobalLightAngle) w.Key("global_light_angle").Float(layer.GlobalLightAngle);
     WritePsdShape(w, layer);
     if (layer.PlacedGraphicPlacement) {
+        // The file keeps the quad where the layer's source lies now.
+        PlacedGraphicPlacement placement = *layer.PlacedGraphicPlacement;
+        placement.Quad = *PlacedGraphicGeometry::QuadOnCanvas(layer);
         w.Key("placed_graphic_placement");
-        WritePlacement(w, *layer.PlacedGraphicPlacement);
+        WritePlacement(w, placement);
     }
     if (const auto& source = layer.PlacedGraphicSource) {
         w.Key("placed_graphic_source").StartObject();
@@ -550,8 +554,10 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         layer.HasGlobalLightAngle = true;
     }
     if (const JsonValue* shape = Given(v, "psd_shape")) ReadPsdShape(*shape, member("psd_shape"), layer);
-    if (const JsonValue* placement = Find(v, "placed_graphic_placement"))
+    if (const JsonValue* placement = Find(v, "placed_graphic_placement")) {
         layer.PlacedGraphicPlacement = ReadPlacement(*placement, member("placed_graphic_placement"));
+        if (layer.PlacedGraphicPlacement) layer.PlacedGraphicPlacement->QuadOrigin = {layer.OffsetX, layer.OffsetY};
+    }
     if (const JsonValue* source = Given(v, "placed_graphic_source")) {
         const JsonPath p = member("placed_graphic_source");
         if (!source->IsObject()) p.Fail(*source, "Expected an object for the placed graphic's source");

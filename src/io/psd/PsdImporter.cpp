@@ -957,6 +957,7 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
                         std::span<const PsdSmartObjectSource> sources, std::vector<std::string>& notes) {
     const PsdPlacedGraphicInfo& info = *r.PlacedInfo;
     layer.PlacedGraphicPlacement = info.ToPlacement();
+    layer.PlacedGraphicPlacement->QuadOrigin = {layer.OffsetX, layer.OffsetY};
     const PsdSmartObjectSource* source = info.Id.empty() ? nullptr : PsdSmartObjectSources::FindBound(sources, info.Id);
     if (source) {
         PlacedGraphicSourceBinding binding;

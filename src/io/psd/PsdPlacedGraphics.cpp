@@ -9,6 +9,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "document/PlacedGraphicGeometry.h"
 #include "document/PsdContentSignature.h"
 #include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
@@ -628,18 +629,13 @@ bool TryApplyGeometryOnlyEdit(Layer& layer) {
     if (!edit) return false;
     PsdRoundTripPayload& p = *layer.PsdRoundTrip;
     p.PristineBlocks = std::move(edit->Blocks);
-    if (layer.PlacedGraphicPlacement)
-        layer.PlacedGraphicPlacement = TranslatePlacement(*layer.PlacedGraphicPlacement, edit->Dx, edit->Dy);
+    // The placement followed the layer's move already: it is recorded where
+    // the moved blocks now put it.
+    if (const std::optional<PlacedGraphicQuad> quad = PlacedGraphicGeometry::QuadOnCanvas(layer))
+        PlacedGraphicGeometry::SetQuadOnCanvas(layer, *quad);
     p.ContentSignature = edit->ContentSignature;
     p.ImportedOffset = PointF{layer.OffsetX, layer.OffsetY};
     return true;
-}
-
-PlacedGraphicPlacement TranslatePlacement(const PlacedGraphicPlacement& placement, double dx, double dy) {
-    PlacedGraphicPlacement moved = placement;
-    for (PointD* corner : {&moved.Quad.TopLeft, &moved.Quad.TopRight, &moved.Quad.BottomRight, &moved.Quad.BottomLeft})
-        corner->X += dx, corner->Y += dy;
-    return moved;
 }
 
 }  // namespace PsdPlacedGraphicGeometry

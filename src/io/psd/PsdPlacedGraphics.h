@@ -138,7 +138,6 @@ std::optional<GeometryEdit> PlanGeometryOnlyEdit(const Layer& layer);
 // and the signature and offset recorded at import, so that the payload
 // matches the layer again. False, with nothing changed, when there is none.
 bool TryApplyGeometryOnlyEdit(Layer& layer);
-PlacedGraphicPlacement TranslatePlacement(const PlacedGraphicPlacement& placement, double dx, double dy);
 
 }  // namespace PsdPlacedGraphicGeometry
 

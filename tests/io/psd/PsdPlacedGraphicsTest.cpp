@@ -495,7 +495,7 @@ TEST(PsdPlacedGraphicsTest, LinkGroupsAndOrphanSourcesOnExport) {
         return layer;
     };
     auto byPlacement = Layer::WithPixels("Q", 0, 0, {}, LayerType::Raster);
-    byPlacement->PlacedGraphicPlacement = PlacedGraphicPlacement{"c", {}, std::nullopt, 0, 0};
+    byPlacement->PlacedGraphicPlacement = PlacedGraphicPlacement{"c", {}, std::nullopt, 0, 0, {}};
     auto unreadable = placed("a");
     unreadable->PsdRoundTrip->PristineBlocks[0].Data.resize(20);
     const std::vector<PsdRawTaggedBlock> kept = {{"lnk2", body({embedded, orphan, external})},
@@ -564,6 +564,7 @@ std::shared_ptr<Layer> ImportedPlacedLayer(std::vector<PsdRawTaggedBlock> blocks
     if (const auto info =
             PsdPlacedGraphic::TryParsePlacedBlock(payload.PristineBlocks[0].Key, payload.PristineBlocks[0].Data))
         layer->PlacedGraphicPlacement = info->ToPlacement();
+    if (layer->PlacedGraphicPlacement) layer->PlacedGraphicPlacement->QuadOrigin = {10, 20};
     layer->PsdRoundTrip = std::move(payload);
     return layer;
 }
