@@ -521,5 +521,21 @@ TEST_F(DockRuntimeTest, TheLayerStyleWindowLeavesTheDocksLayerStyleTabInPlace) {
     EXPECT_TRUE(docked->isVisible());
 }
 
+// Window > Reset All Panels to Default brings back the panels the Window
+// menu does not list, whose tab closed from its strip had no other way back.
+TEST_F(DockRuntimeTest, ResettingThePanelsBringsBackTabsClosedFromTheirStrip) {
+    QTabWidget* bottom = Pane("RightBottom");
+    const std::vector<std::string> tabs = TabIds(bottom);
+    for (const char* panel : {"Histogram", "AiChat"}) {
+        const int index = TabIndex(bottom, panel);
+        ASSERT_GE(index, 0) << panel;
+        qobject_cast<QAbstractButton*>(bottom->tabBar()->tabButton(index, QTabBar::RightSide))->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(TabIndex(bottom, panel), -1) << panel;
+    }
+    Choose("Ui.ResetAllPanelsToDefault");
+    EXPECT_EQ(TabIds(bottom), tabs);
+    EXPECT_EQ(vm().StatusMessage(), "Workspace: Default Studio");
+}
 }  // namespace
 }  // namespace zamo
