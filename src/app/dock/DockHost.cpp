@@ -272,10 +272,17 @@ QTabWidget* DockHost::paneWidget(const ToolDock* pane) const {
 QWidget* DockHost::panelWidget(const std::string& panelId) {
     auto& slot = panelWidgets_[panelId];
     if (slot) return slot;
+    QWidget* widget = createPanelWidget(panelId, this);
+    slot = widget;
+    replaceDeferredPage(panelId, widget);
+    return widget;
+}
+
+QWidget* DockHost::createPanelWidget(const std::string& panelId, QWidget* parent) {
     const auto panel = factory_.FindPanel(panelId);
     QWidget* widget = panel && panelProvider_ ? panelProvider_(*panel) : nullptr;
     if (!widget) {
-        auto* placeholder = new QLabel(this);
+        auto* placeholder = new QLabel(parent);
         placeholder->setTextFormat(Qt::PlainText);
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setText(panel ? Text(panel->Title()) : Text(panelId));
@@ -284,8 +291,6 @@ QWidget* DockHost::panelWidget(const std::string& panelId) {
         widget = placeholder;
     }
     widget->setObjectName(Text(panelId) + QStringLiteral("Panel"));
-    slot = widget;
-    replaceDeferredPage(panelId, widget);
     return widget;
 }
 

@@ -51,6 +51,9 @@ public:
     QTabWidget* documentsWidget() const { return documents_; }
     // The panel's widget (created on first use), wherever it is shown.
     QWidget* panelWidget(const std::string& panelId);
+    // A new widget of the panel, apart from the one the dock shows; the
+    // caller owns it.
+    QWidget* createPanelWidget(const std::string& panelId, QWidget* parent);
 
     // While on, a panel on a tab that is not shown is built when its tab is
     // first shown, when panelWidget asks for it, or after the host has first

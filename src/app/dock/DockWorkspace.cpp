@@ -49,22 +49,30 @@ void RouteDockHostThroughViewModel(DockHost& host, DockViewModel& dock, QObject*
 std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, DockViewModel& dock, QWidget* owner,
                                                               const std::string& panelId, const std::string& title,
                                                               const FloatingPanelOptions& options) {
-    QWidget* content = host.panelWidget(panelId);
-    auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, owner, &host);
+    // A panel that keeps its tab meanwhile (the layer style's window) shows
+    // a widget of its own there, which goes with the window; a floated panel
+    // takes the dock's widget along and hands it back.
+    const ZamoDockFactory* factory = dock.DockFactory();
+    const auto panel = factory ? factory->FindPanel(panelId) : nullptr;
+    const bool keepsItsTab = panel && factory->FindPanelZone(*panel) != "Hidden";
+    QWidget* content = keepsItsTab ? host.createPanelWidget(panelId, nullptr) : host.panelWidget(panelId);
+    auto* window =
+        new FloatingPanelWindow(QString::fromStdString(title), content, owner, keepsItsTab ? nullptr : &host);
     if (options.Width > 0 && options.Height > 0) window->resize(options.Width, options.Height);
     if (options.MinWidth > 0 || options.MinHeight > 0) window->setMinimumSize(options.MinWidth, options.MinHeight);
     auto adapter = std::make_shared<FloatingPanelAdapter>(window);
     DockViewModel* vm = &dock;
     DockHost* dockHost = &host;
-    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, &host, [vm, dockHost, window, adapter] {
-        // The widget goes back to the host before the dock re-adds its tab.
-        window->releaseContent(dockHost);
-        try {
-            adapter->DockBackRequested.Emit();
-        } catch (const std::exception& error) {
-            vm->SetStatusMessage(error.what());
-        }
-    });
+    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, &host,
+                     [vm, dockHost, window, adapter, keepsItsTab] {
+                         // The widget goes back to the host before the dock re-adds its tab.
+                         if (!keepsItsTab) window->releaseContent(dockHost);
+                         try {
+                             adapter->DockBackRequested.Emit();
+                         } catch (const std::exception& error) {
+                             vm->SetStatusMessage(error.what());
+                         }
+                     });
     window->show();
     return adapter;
 }

@@ -30,6 +30,7 @@
 #include "app/tools/ToolboxSearch.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -238,6 +239,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
+    // Panels that floated when the window last closed float again, in
+    // windows of this one now that it is up.
+    QTimer::singleShot(0, this, [this] {
+        Binding::Guarded(viewModel_, [this] { viewModel_.Features().DockFeature().Floating().ReopenFloatingPanels(); });
+    });
     // Reading the whole menu tree is a good part of the start-up; the first
     // frame shows none of it. Opening the search builds the index in any case.
     if (deferSearchIndex)

@@ -162,6 +162,13 @@ std::string DockViewModel::GetPanelZone(std::string_view panelName) const {
 }
 
 void DockViewModel::SetPanelZone(std::string_view panelName, std::string_view zone) {
+    // A floated panel placed anywhere else leaves its window first: the
+    // window would go on holding the panel the dock now shows (or hides).
+    // The layer style's own window is apart: its panel keeps its pane.
+    if (zone != "Floating") {
+        const auto panel = dockFactory_ ? dockFactory_->FindPanel(panelName) : nullptr;
+        if (!panel || dockFactory_->FindPanelZone(*panel) == "Hidden") floating_.CloseFloatingWindow(panelName);
+    }
     if (const ZoneProperty* property = FindZoneProperty(panelName)) (this->*property->Set)(std::string(zone));
     if (dockFactory_) dockFactory_->ApplyPanelZone(panelName, zone);
     EnsureSlotActivePanels();
@@ -255,7 +262,7 @@ void DockViewModel::NotifyAllDockProperties() {
 }
 
 void DockViewModel::RememberZoneBeforeFloating(const std::string& panelName) {
-    const std::string zone = GetPanelZone(panelName);
+    const std::string zone = ShownPanelZone(*this, panelName);
     if (zone != "Floating" && zone != "Hidden") {
         previousZones_[panelName] = zone;
     } else if (!previousZones_.contains(panelName)) {

@@ -29,7 +29,10 @@ void DockWorkspacesViewModel::ApplyZones(std::initializer_list<std::pair<std::st
 }
 
 void DockWorkspacesViewModel::ApplyDefaultWorkspace() {
-    for (std::string_view panel : DockViewModel::ZoneProjectedPanels)
+    // Every panel the dock knows, not only those of the Window menu: a tab
+    // closed from its strip (the histogram, the assistant) has no other way
+    // back.
+    for (std::string_view panel : ZamoDockFactory::PanelIds)
         dock_.SetPanelZone(panel, DockViewModel::GetDefaultZone(panel));
     if (ZamoDockFactory* factory = dock_.DockFactory()) factory->SetPanelWidth(280);
     // The panes show the tabs they open with in front, not whichever tab

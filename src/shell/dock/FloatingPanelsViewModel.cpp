@@ -2,6 +2,7 @@
 
 #include "core/Unicode.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/dock/PanelZones.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
@@ -58,7 +59,7 @@ void FloatingPanelsViewModel::FloatPanel(const std::string& panelName) {
 void FloatingPanelsViewModel::DockPanelBack(const std::string& panelName) {
     dock_.SetPanelZone(panelName, dock_.ZoneToReturnTo(panelName));
     SetStatusMessage(I18n::T("Code.Status.0DockedBackTo1", dock_.GetPanelTitle(panelName),
-                             dock_.FormatZoneName(dock_.GetPanelZone(panelName))));
+                             dock_.FormatZoneName(ShownPanelZone(dock_, panelName))));
 }
 
 void FloatingPanelsViewModel::FloatLayerStyle() {
@@ -78,6 +79,16 @@ void FloatingPanelsViewModel::FloatLayerStyle() {
 
 void FloatingPanelsViewModel::CloseLayerStyleFloatingWindow() {
     if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) window->Close();
+}
+
+void FloatingPanelsViewModel::CloseFloatingWindow(std::string_view panelName) {
+    auto it = floatingWindows_.find(panelName);
+    if (it == floatingWindows_.end()) return;
+    FloatingEntry entry = std::move(it->second);
+    floatingWindows_.erase(it);
+    entry.Subscription.Reset();
+    if (entry.Window->IsVisible()) entry.Window->Close();
+    retiredFloating_.push_back(std::move(entry));
 }
 
 void FloatingPanelsViewModel::ReopenFloatingPanels() {

@@ -56,6 +56,9 @@ public:
     void FloatHistory() { FloatPanel("History"); }
     // Opens the windows of panels that were floating when the layout was saved.
     void ReopenFloatingPanels();
+    // Closes the panel's window without docking it back: the panel is being
+    // placed elsewhere and its widget must leave the window first.
+    void CloseFloatingWindow(std::string_view panelName);
     void FloatLayerStyle() override;
     // Closes the layer style's floating window when it is shown.
     void CloseLayerStyleFloatingWindow() override;

@@ -242,14 +242,23 @@ void ZamoDockFactory::ApplyPanelZone(std::string_view panelName, std::string_vie
     ToolDock* target = PaneForZone(zone);
     if (target && ContainsPanel(target, *panel)) return;
     for (ToolDock* pane : ToolPanes()) {
-        if (const std::optional<size_t> index = pane->IndexOf(panel.get()))
-            hiddenPlaces_.insert_or_assign(std::string(panelName), std::pair{pane, *index});
+        if (const std::optional<size_t> index = pane->IndexOf(panel.get())) {
+            const auto& items = pane->VisibleDockables();
+            hiddenPlaces_.insert_or_assign(
+                std::string(panelName),
+                HiddenPlace{pane, *index, *index + 1 < items.size() ? items[*index + 1]->Id : ""});
+        }
         RemovePanelFromDock(pane, *panel);
     }
     if (target) {
         const auto place = hiddenPlaces_.find(panelName);
-        target->Add(panel,
-                    place != hiddenPlaces_.end() && place->second.first == target ? place->second.second : SIZE_MAX);
+        size_t at = SIZE_MAX;
+        if (place != hiddenPlaces_.end() && place->second.Pane == target) {
+            const auto next = place->second.Next.empty() ? nullptr : FindPanel(place->second.Next);
+            const std::optional<size_t> before = next ? target->IndexOf(next.get()) : std::nullopt;
+            at = before ? *before : place->second.Index;
+        }
+        target->Add(panel, at);
         if (place != hiddenPlaces_.end()) hiddenPlaces_.erase(place);
         if (!target->ActiveDockable()) target->SetActiveDockable(panel);
     }

@@ -172,8 +172,15 @@ private:
     DockLayoutSettings layout_;
     ZoneMap restoredZones_;
     // Where each panel taken out of its pane stood, so that coming back to
-    // that pane puts it where it was rather than last.
-    std::map<std::string, std::pair<const ToolDock*, size_t>, std::less<>> hiddenPlaces_;
+    // that pane puts it where it was rather than last: before the tab that
+    // followed it when that one is still there (several panels coming back
+    // at once shift each other's places), else at its old place.
+    struct HiddenPlace {
+        const ToolDock* Pane = nullptr;
+        size_t Index = 0;
+        std::string Next;
+    };
+    std::map<std::string, HiddenPlace, std::less<>> hiddenPlaces_;
     double lastWorkspaceWidth_ = 0;
     bool leftColumnCollapsed_ = false;
     bool rightColumnCollapsed_ = false;

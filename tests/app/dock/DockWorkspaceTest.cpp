@@ -4,19 +4,28 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/AppTestEnvironment.h"
 #include "app/QtTestApplication.h"
 #include "app/dock/FloatingPanelWindow.h"
 #include "app/main/MainWindow.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/PanelZones.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/engine/EngineManager.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/support/ScopedLanguage.h"
@@ -24,18 +33,26 @@
 namespace zamo {
 namespace {
 
-// Drags the Colour panel's tab from start to outside the window and returns
-// the floating window it got, if any.
-std::shared_ptr<FloatingPanelAdapter> DragColourTabOut(MainViewModel& vm, QTabBar* bar, QPoint start, QPoint outside) {
+// The index of the panel's tab, or -1.
+int TabIndex(QTabWidget* tabs, const QString& id) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabBar()->tabData(i).toString() == id) return i;
+    return -1;
+}
+
+// Drags a panel's tab from start to outside the window and returns the
+// floating window it got, if any.
+std::shared_ptr<FloatingPanelAdapter> DragTabOut(MainViewModel& vm, QTabBar* bar, const std::string& panel,
+                                                 QPoint start, QPoint outside) {
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(30, 0));
     QTest::mouseMove(bar, outside);
     EXPECT_EQ(vm.Features().DockFeature().Drag().HoveredDropZone(), "Floating");
     QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.Features().DockFeature().ColorZone(), "Floating");
+    EXPECT_EQ(vm.Features().DockFeature().GetPanelZone(panel), "Floating");
     auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(
-        vm.Features().DockFeature().Floating().GetFloatingWindow("Color"));
+        vm.Features().DockFeature().Floating().GetFloatingWindow(panel));
     if (adapter) {
         EXPECT_TRUE(adapter->window()->isVisible());
     }
@@ -53,11 +70,6 @@ protected:
         workspace.resize(1200, 800);
         workspace.show();
         QCoreApplication::processEvents();
-    }
-    static int TabIndex(QTabWidget* tabs, const QString& id) {
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabBar()->tabData(i).toString() == id) return i;
-        return -1;
     }
 
     test::StoreScope scope;
@@ -255,7 +267,7 @@ TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
     QTabBar* bar = rightTop->tabBar();
     const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();
     const QPoint outside = bar->mapFrom(host, QPoint(host->width() + 80, 300));
-    const std::shared_ptr<FloatingPanelAdapter> adapter = DragColourTabOut(vm, bar, start, outside);
+    const std::shared_ptr<FloatingPanelAdapter> adapter = DragTabOut(vm, bar, "Color", start, outside);
     ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
     EXPECT_EQ(color->window(), adapter->window());
     EXPECT_EQ(vm.StatusMessage(), "Color popped out to floating window");
@@ -278,7 +290,7 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     ASSERT_GE(color, 0);
     const QPoint start = bar->tabRect(color).center();
     const QPoint outside = bar->mapFrom(runtime.Window(), QPoint(runtime.Window()->width() + 80, 300));
-    const std::shared_ptr<FloatingPanelAdapter> adapter = DragColourTabOut(vm, bar, start, outside);
+    const std::shared_ptr<FloatingPanelAdapter> adapter = DragTabOut(vm, bar, "Color", start, outside);
     ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
     EXPECT_EQ(host->panelWidget("Color")->window(), adapter->window());
     // Closing the window docks the panel back where it was.
@@ -327,5 +339,203 @@ TEST_F(DockWorkspaceTest, WorkspacePresetScreenshots) {
     }
 }
 
+// The real window over a settings store that outlives it, so that a window
+// started again reads the layout the one before saved at its close.
+class DockRuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        I18nService::Instance().Initialize("en");
+        Start();
+    }
+    void TearDown() override { Stop(); }
+
+    void Start() {
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        runtime_->Window()->show();
+        QCoreApplication::processEvents();
+    }
+    void Stop() {
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Closes the window as the user does, then starts the editor again.
+    void Restart() {
+        runtime_->RequestClose();
+        ASSERT_TRUE(SpinUntil([&] { return !runtime_->Window()->isVisible(); }));
+        Stop();
+        Start();
+    }
+
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    DockViewModel& dock() { return vm().Features().DockFeature(); }
+    DockHost* host() { return runtime_->Window()->findChild<DockHost*>(); }
+    QTabWidget* Pane(const char* zone) {
+        ZamoDockFactory& factory = *dock().DockFactory();
+        return host()->paneWidget(zone == std::string("RightTop") ? factory.RightTopPane().get()
+                                                                  : factory.RightBottomPane().get());
+    }
+    static std::vector<std::string> TabIds(QTabWidget* tabs) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < tabs->count(); ++i) ids.push_back(tabs->tabBar()->tabData(i).toString().toStdString());
+        return ids;
+    }
+    static void ClickTab(QTabWidget* tabs, const QString& id) {
+        const int index = TabIndex(tabs, id);
+        ASSERT_GE(index, 0) << id.toStdString();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        QCoreApplication::processEvents();
+    }
+    // The Window menu's entry with that key (depth first).
+    QAction* WindowMenuEntry(const QString& key) {
+        QMenu* window = nullptr;
+        for (QAction* top : runtime_->Window()->Chrome()->Title()->Menu()->actions())
+            if (top->property(MenuBuilder::KeyProperty).toString() == "Menu.Window") window = top->menu();
+        if (!window) {
+            ADD_FAILURE() << "no Window menu";
+            return nullptr;
+        }
+        std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+            for (QAction* action : menu->actions()) {
+                if (action->property(MenuBuilder::KeyProperty).toString() == key) return action;
+                if (action->menu())
+                    if (QAction* inner = find(action->menu())) return inner;
+            }
+            return nullptr;
+        };
+        QAction* entry = find(window);
+        if (!entry) ADD_FAILURE() << key.toStdString();
+        return entry;
+    }
+    void Choose(const QString& key) {
+        QAction* entry = WindowMenuEntry(key);
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        QCoreApplication::processEvents();
+    }
+    // Drags the panel's tab out of the window.
+    std::shared_ptr<FloatingPanelAdapter> FloatByDrag(const char* panel, const char* zone) {
+        QTabWidget* pane = Pane(zone);
+        QTabBar* bar = pane->tabBar();
+        const QPoint start = bar->tabRect(TabIndex(pane, panel)).center();
+        const QPoint outside = bar->mapFrom(runtime_->Window(), QPoint(runtime_->Window()->width() + 80, 300));
+        return DragTabOut(vm(), bar, panel, start, outside);
+    }
+
+    const test::NoSplash noSplash_;
+    test::StoreScope scope_;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+};
+
+// A panel left floating when the editor closed comes back in a window of its
+// own, rather than nowhere with its zone still saying it floats.
+TEST_F(DockRuntimeTest, APanelFloatingAtCloseFloatsAgainAfterARestart) {
+    ASSERT_TRUE(FloatByDrag("Layers", "RightBottom"));
+    Restart();
+    EXPECT_EQ(dock().LayersZone(), "Floating");
+    ASSERT_TRUE(SpinUntil([&] { return dock().Floating().GetFloatingWindow("Layers") != nullptr; }));
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(dock().Floating().GetFloatingWindow("Layers"));
+    ASSERT_TRUE(adapter && adapter->window());
+    EXPECT_TRUE(adapter->window()->isVisible());
+    EXPECT_EQ(host()->panelWidget("Layers")->window(), adapter->window());
+
+    adapter->window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock().LayersZone(), "RightBottom");
+    EXPECT_EQ(Pane("RightBottom")->widget(TabIndex(Pane("RightBottom"), "Layers")), host()->panelWidget("Layers"));
+}
+
+// A floating panel hidden or shown in the dock from the Window menu leaves
+// its window: the window neither goes on showing a panel the status line
+// calls hidden, nor stays open empty while the dock shows it, and closing
+// it afterwards leaves the dock's tab alive.
+TEST_F(DockRuntimeTest, AFloatingPanelPlacedFromTheWindowMenuLeavesItsWindow) {
+    const struct {
+        const char* name;
+        std::vector<QString> entries;
+        const char* zone;
+    } cases[] = {
+        {"hidden", {"Ui.Layers"}, "Hidden"},
+        {"hidden and shown again", {"Ui.Layers", "Ui.Layers"}, "RightBottom"},
+        {"all panels reset", {"Ui.ResetAllPanelsToDefault"}, "RightBottom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start();
+        QWidget* layers = host()->panelWidget("Layers");
+        const auto adapter = FloatByDrag("Layers", "RightBottom");
+        ASSERT_TRUE(adapter);
+        for (const QString& entry : c.entries) Choose(entry);
+        EXPECT_EQ(dock().LayersZone(), c.zone);
+        EXPECT_FALSE(adapter->IsVisible());
+        EXPECT_FALSE(dock().Floating().GetFloatingWindow("Layers"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTabWidget* bottom = Pane("RightBottom");
+        if (c.zone == std::string("Hidden")) {
+            EXPECT_EQ(TabIndex(bottom, "Layers"), -1);
+            EXPECT_FALSE(layers->isVisible());
+            continue;
+        }
+        ClickTab(bottom, "Layers");
+        EXPECT_EQ(bottom->currentWidget(), layers);
+        EXPECT_TRUE(layers->isVisible());
+        EXPECT_EQ(layers->window(), runtime_->Window());
+    }
+}
+
+// The layer style's window shows a panel of its own: the dock's Layer Style
+// tab stays, and bringing another tab of its pane to the front does not
+// take the panel out of the open window.
+TEST_F(DockRuntimeTest, TheLayerStyleWindowLeavesTheDocksLayerStyleTabInPlace) {
+    auto document = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(32, 24), std::nullopt);
+    vm().Tabs().AddOpenDocument(document);
+    vm().Tabs().OnActiveDocumentChanged();
+    QCoreApplication::processEvents();
+    QTabWidget* bottom = Pane("RightBottom");
+    QWidget* docked = host()->panelWidget("LayerStyle");
+    const std::vector<std::string> tabs = TabIds(bottom);
+
+    ICommand* open = vm().FindCommand("OpenLayerStyleDialogCommand");
+    ASSERT_NE(open, nullptr);
+    open->Execute({});
+    QCoreApplication::processEvents();
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(dock().Floating().GetFloatingWindow("LayerStyle"));
+    ASSERT_TRUE(adapter && adapter->window());
+    auto* shown = adapter->window()->findChild<QWidget*>(QStringLiteral("LayerStylePanel"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(TabIds(bottom), tabs);
+
+    ClickTab(bottom, "History");
+    ClickTab(bottom, "LayerStyle");
+    EXPECT_EQ(shown->window(), adapter->window());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(bottom->currentWidget(), docked);
+
+    adapter->window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TabIds(bottom), tabs);
+    EXPECT_EQ(bottom->currentWidget(), docked);
+    EXPECT_TRUE(docked->isVisible());
+}
+
+// Window > Reset All Panels to Default brings back the panels the Window
+// menu does not list, whose tab closed from its strip had no other way back.
+TEST_F(DockRuntimeTest, ResettingThePanelsBringsBackTabsClosedFromTheirStrip) {
+    QTabWidget* bottom = Pane("RightBottom");
+    const std::vector<std::string> tabs = TabIds(bottom);
+    for (const char* panel : {"Histogram", "AiChat"}) {
+        const int index = TabIndex(bottom, panel);
+        ASSERT_GE(index, 0) << panel;
+        qobject_cast<QAbstractButton*>(bottom->tabBar()->tabButton(index, QTabBar::RightSide))->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(TabIndex(bottom, panel), -1) << panel;
+    }
+    Choose("Ui.ResetAllPanelsToDefault");
+    EXPECT_EQ(TabIds(bottom), tabs);
+    EXPECT_EQ(vm().StatusMessage(), "Workspace: Default Studio");
+}
 }  // namespace
 }  // namespace zamo

@@ -164,6 +164,22 @@ TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
     EXPECT_FALSE(vm.Features().DockFeature().Floating().GetFloatingWindow("LayerStyle"));
 }
 
+// A panel the dock places without a zone setting of its own (the histogram)
+// docks back to the pane it was floated from, not to its opening pane.
+TEST_F(DockViewModelTest, APanelWithoutAZoneSettingDocksBackWhereItFloatedFrom) {
+    MainViewModel vm;
+    FakeFloatingHost host;
+    DockViewModel& dock = vm.Features().DockFeature();
+    dock.Floating().FloatingPanelHost = &host;
+    dock.MovePanel("Histogram:Left1Top");
+    ASSERT_EQ(Zone(vm, "Histogram"), "Left1Top");
+    dock.Floating().FloatPanel("Histogram");
+    EXPECT_EQ(Zone(vm, "Histogram"), "Hidden");
+    host.windows["Histogram"]->DockBackRequested.Emit();
+    EXPECT_EQ(Zone(vm, "Histogram"), "Left1Top");
+    EXPECT_EQ(vm.StatusMessage(), "Histogram docked back to Left Dock 1 (Top)");
+}
+
 TEST_F(DockViewModelTest, DragCommitsOnlyOverAZone) {
     MainViewModel vm;
     FakeFloatingHost host;
