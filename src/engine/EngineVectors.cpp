@@ -332,6 +332,12 @@ std::string KindName(const VectorShape& shape) {
 void EngineVectors::DeleteVectorShape(uint64_t layerId, int32_t shapeIdx) {
     const VectorShape* shape = LiveShape(engine_.MutableDocument(), layerId, shapeIdx);
     if (!shape) return;
+    // A node lets go of the connectors attached to it, however it is deleted
+    // (a key, Cut, an assistant's action).
+    if (const auto* node = std::get_if<FlowchartNodeShape>(shape); node && !node->ShapeId.IsEmpty()) {
+        DeleteFlowchartNodeWithDetachments(layerId, shapeIdx);
+        return;
+    }
     const std::string label = "Delete Vector Shape (" + KindName(*shape) + ")";
     SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& live) { live.erase(live.begin() + shapeIdx); });
 }

@@ -76,7 +76,8 @@ public:
     void SetVectorShapeOpacity(uint64_t layerId, int32_t shapeIdx, float opacity);
     void SetVectorShapeHardness(uint64_t layerId, int32_t shapeIdx, float hardness);
     void SetVectorShapeBounds(uint64_t layerId, int32_t shapeIdx, float x1, float y1, float x2, float y2);
-    // These ignore a shapeIdx outside the list.
+    // These ignore a shapeIdx outside the list. A flowchart node with an id
+    // is deleted as DeleteFlowchartNodeWithDetachments deletes it.
     void DeleteVectorShape(uint64_t layerId, int32_t shapeIdx);
     void ReorderVectorShape(uint64_t layerId, int32_t fromIdx, int32_t toIdx);
     // False for a free path (nothing recorded) or a missing shape.

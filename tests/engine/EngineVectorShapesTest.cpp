@@ -559,24 +559,32 @@ TEST(EngineVectorConnectorsTest, NodesConnectorsAndHitTests) {
     EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[2]).Y1, 10);
     f.E.History().Undo();
 
-    // Deleting a node frees both connectors at its former ports.
-    entries = f.Entries();
-    f.E.Vectors().DeleteFlowchartNodeWithDetachments(f.Id, 0);
-    EXPECT_EQ(f.LastLabel(), "Delete Flowchart Node");
-    ASSERT_EQ(f.Shapes().size(), 3u);
-    const auto& freedOut = std::get<ConnectorShape>(f.Shapes()[1]);
-    const auto& freedIn = std::get<ConnectorShape>(f.Shapes()[2]);
-    EXPECT_TRUE(freedOut.Source.TargetShapeId.IsEmpty());
-    EXPECT_EQ(freedOut.X1, 40);
-    EXPECT_EQ(freedOut.Y1, 20);
-    EXPECT_TRUE(freedIn.Target.TargetShapeId.IsEmpty());
-    EXPECT_EQ(freedIn.X2, 25);
-    EXPECT_EQ(freedIn.Y2, 30);
-    EXPECT_EQ(freedOut.Target.TargetShapeId, b.ShapeId);
-    f.E.History().Undo();
-    EXPECT_EQ(f.Entries(), entries);
-    ASSERT_EQ(f.Shapes().size(), 4u);
-    EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[3]).Target.TargetShapeId, a.ShapeId);
+    // Deleting a node frees both connectors at its former ports, through the
+    // node's own command and the plain shape delete that Cut and the
+    // assistant's actions take.
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        entries = f.Entries();
+        if (plain)
+            f.E.Vectors().DeleteVectorShape(f.Id, 0);
+        else
+            f.E.Vectors().DeleteFlowchartNodeWithDetachments(f.Id, 0);
+        EXPECT_EQ(f.LastLabel(), "Delete Flowchart Node");
+        ASSERT_EQ(f.Shapes().size(), 3u);
+        const auto& freedOut = std::get<ConnectorShape>(f.Shapes()[1]);
+        const auto& freedIn = std::get<ConnectorShape>(f.Shapes()[2]);
+        EXPECT_TRUE(freedOut.Source.TargetShapeId.IsEmpty());
+        EXPECT_EQ(freedOut.X1, 40);
+        EXPECT_EQ(freedOut.Y1, 20);
+        EXPECT_TRUE(freedIn.Target.TargetShapeId.IsEmpty());
+        EXPECT_EQ(freedIn.X2, 25);
+        EXPECT_EQ(freedIn.Y2, 30);
+        EXPECT_EQ(freedOut.Target.TargetShapeId, b.ShapeId);
+        f.E.History().Undo();
+        EXPECT_EQ(f.Entries(), entries);
+        ASSERT_EQ(f.Shapes().size(), 4u);
+        EXPECT_EQ(std::get<ConnectorShape>(f.Shapes()[3]).Target.TargetShapeId, a.ShapeId);
+    }
 
     LineShape thin = Boxed<LineShape>(0, 0, 100, 0);
     thin.Stroke = 1;

@@ -349,12 +349,8 @@ void VectorController::DeleteSelectedShape() {
     EngineService& service = *context_.Engine();
     const uint64_t layer = service.ActiveLayerId();
     const std::vector<VectorShape>* live = service.ActiveVectorShapes();
-    if (live && selectedShapeIndex_ < static_cast<int32_t>(live->size()) && !service.IsLayerLocked(layer)) {
-        if (std::holds_alternative<FlowchartNodeShape>((*live)[static_cast<size_t>(selectedShapeIndex_)]))
-            service.DeleteFlowchartNodeWithDetachments(layer, selectedShapeIndex_);
-        else
-            service.DeleteVectorShape(layer, selectedShapeIndex_);
-    }
+    if (live && selectedShapeIndex_ < static_cast<int32_t>(live->size()) && !service.IsLayerLocked(layer))
+        service.DeleteVectorShape(layer, selectedShapeIndex_);
     CancelVectorDrag();
     selectedShapeIndex_ = -1;
     NotifyVectorShapeSelectionChanged();

@@ -56,11 +56,6 @@ void VectorEdits::DeleteVectorShape(uint64_t layerId, int32_t shapeIndex) {
     RefreshAndNotifyOnce();
 }
 
-void VectorEdits::DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIndex) {
-    Core().Vectors().DeleteFlowchartNodeWithDetachments(layerId, shapeIndex);
-    RefreshAndNotifyOnce();
-}
-
 void VectorEdits::ReorderVectorShape(uint64_t layerId, int32_t fromIndex, int32_t toIndex) {
     Core().Vectors().ReorderVectorShape(layerId, fromIndex, toIndex);
     RefreshAndNotifyOnce();

@@ -33,10 +33,9 @@ public:
     // ---- One shape ----
     // Each records one entry when it changes the shape, then a refresh and
     // one Changed (the commit and the restore only when they changed it).
+    // A flowchart node lets go of the connector ends attached to it where
+    // they were ("Delete Flowchart Node").
     void DeleteVectorShape(uint64_t layerId, int32_t shapeIndex);
-    // A flowchart node deleted with the connector ends attached to it let go
-    // where they were, "Delete Flowchart Node"; any other shape as above.
-    void DeleteFlowchartNodeWithDetachments(uint64_t layerId, int32_t shapeIndex);
     void ReorderVectorShape(uint64_t layerId, int32_t fromIndex, int32_t toIndex);
     bool CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIndex, const VectorShapeEditValues& values);
     // The shape back to `shape`.
