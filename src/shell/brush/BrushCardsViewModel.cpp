@@ -42,8 +42,9 @@ std::string NewId(std::string_view prefix) {
 
 std::string NewCustomId() { return NewId("custom-"); }
 
-// The card of a brush the user saved: it paints like its tip, time dynamics
-// included (the tip keeps their angles in radians, the card in degrees).
+// The card of a brush the user saved or imported: it paints like its tip,
+// time dynamics and blend mode included (the tip keeps the angles in radians,
+// the card in degrees).
 std::shared_ptr<const BrushCardParameters> CustomCardParameters(const BrushTip& tip) {
     auto p = std::make_shared<BrushCardParameters>(*BrushCardParameters::FromTip(tip));
     const auto degrees = [](float radians) {
@@ -54,6 +55,7 @@ std::shared_ptr<const BrushCardParameters> CustomCardParameters(const BrushTip& 
     p->TimeSizeEnd = tip.TimeSizeEnd;
     p->TimeAngleStart = degrees(tip.TimeAngleStart);
     p->TimeAngleEnd = degrees(tip.TimeAngleEnd);
+    p->BlendMode = tip.BlendMode;
     return p;
 }
 
