@@ -2,11 +2,16 @@
 // brings back when its card is picked again, after a restart, shown in the
 // pixels of a stroke.
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -38,9 +43,10 @@ protected:
         test::RuntimeCanvasTest::TearDown();
         RemoveLibrary();
     }
+    static fs::path LibraryPath() { return test::AppTestHome() / "config" / "Zamo" / "brush_library.json"; }
     static void RemoveLibrary() {
         std::error_code ignored;
-        fs::remove(test::AppTestHome() / "config" / "Zamo" / "brush_library.json", ignored);
+        fs::remove_all(LibraryPath(), ignored);
     }
     void Settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -70,6 +76,29 @@ protected:
             if (button->text() == name) return button;
         ADD_FAILURE() << "no card " << name.toStdString();
         return nullptr;
+    }
+    // Runs the entry of the card's menu.
+    void Trigger(QToolButton* card, const char* action) {
+        ASSERT_NE(card, nullptr);
+        std::unique_ptr<QMenu> menu = Panel().cardMenu(card);
+        ASSERT_TRUE(menu);
+        auto* item = menu->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+        Settle();
+    }
+    // Answers the open question with that button.
+    void Answer(const char* button) {
+        QPushButton* answer = nullptr;
+        ASSERT_TRUE(SpinUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible())
+                    if (auto* found = top->findChild<QPushButton*>(QString::fromLatin1(button))) answer = found;
+            return answer != nullptr;
+        }));
+        QTest::mouseClick(answer, Qt::LeftButton);
+        Settle();
     }
     void PickBlendMode(const QString& name) {
         QComboBox* box = Panel().settingsSection()->blendModeBox();
@@ -136,6 +165,40 @@ TEST_F(BrushPresetsUiTest, ASavedBrushPaintsInTheBlendModeItWasSavedWith) {
     QTest::mouseClick(Card(QStringLiteral("Hard Round")), Qt::LeftButton);
     Settle();
     EXPECT_EQ(Brush().BrushBlendMode(), BlendMode::Screen);
+}
+
+// A change the library file cannot take is reported as such, not as done:
+// a brush deleted then would come back at the next start.
+TEST_F(BrushPresetsUiTest, AChangeTheLibraryCannotKeepIsReportedAsNotSaved) {
+    SaveAs(QStringLiteral("Kept"));
+    ASSERT_EQ(vm().StatusMessage(), "Saved brush 'Kept'");
+    // A folder where the file is, which a file cannot replace.
+    fs::remove(LibraryPath());
+    fs::create_directories(LibraryPath());
+    std::ofstream(LibraryPath() / "inside") << "x";
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"save", [&] { SaveAs(QStringLiteral("Other")); }},
+        {"update", [&] { Trigger(Card(QStringLiteral("Kept")), "UpdateCard"); }},
+        {"delete",
+         [&] {
+             Trigger(Card(QStringLiteral("Kept")), "DeleteCard");
+             Answer("YesButton");
+         }},
+        {"restore", [&] { Trigger(Card(QStringLiteral("Other")), "RestoreDeletedBrush"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        vm().SetStatusMessage("");
+        c.make();
+        EXPECT_TRUE(vm().StatusMessage().starts_with("Could not save the brush library: ")) << vm().StatusMessage();
+    }
+    // The session keeps the changes; only the file missed them.
+    EXPECT_NE(Card(QStringLiteral("Kept")), nullptr);
+    EXPECT_NE(Card(QStringLiteral("Other")), nullptr);
 }
 
 // An imported preset with a blend mode of its own paints in it.
