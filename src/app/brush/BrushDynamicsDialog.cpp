@@ -422,15 +422,19 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamic
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* reset = new QPushButton;
-    reset->setObjectName(QStringLiteral("ResetToDefaultButton"));
-    reset->setFixedSize(110, 26);
+    // 110 wide, or as wide as a longer text in another language needs.
+    const auto footButton = [](const char* name) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumWidth(110);
+        button->setFixedHeight(26);
+        return button;
+    };
+    QPushButton* reset = footButton("ResetToDefaultButton");
     SetPixelSize(reset, 11);
     FollowKey(reset, "Ui.ResetToDefault");
     if (names_) Binding::BindCommand(reset, *names_, "ResetToolSettingsCommand");
-    applyClose_ = new QPushButton;
-    applyClose_->setObjectName(QStringLiteral("ApplyCloseButton"));
-    applyClose_->setFixedSize(110, 26);
+    applyClose_ = footButton("ApplyCloseButton");
     applyClose_->setAutoDefault(false);
     SetPixelSize(applyClose_, 11, true);
     Binding::FollowLanguage(applyClose_, [button = applyClose_] {

@@ -9,13 +9,16 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/BrushDynamicsDialog.h"
+#include "app/brush/BrushNameDialog.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushNameDialogModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -171,6 +174,27 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     bare.show();
     QTest::keyClick(&bare, Qt::Key_Escape);
     EXPECT_EQ(closes.count(), 1);
+}
+
+// The brush dialogs' buttons are as wide as their texts need in every
+// language, at least their English width.
+TEST_F(BrushDynamicsDialogTest, TheBrushDialogsButtonsHoldTheirTextsInEveryLanguage) {
+    for (const char* language : {"de", "fr", "tr", "es", "it", "en"}) {
+        SCOPED_TRACE(language);
+        const test::ScopedLanguage shown(language);
+        BrushDynamicsDialogView dynamics(&vm_->Features().BrushDynamicsFeature(), vm_.get());
+        dynamics.resize(520, 420);
+        dynamics.show();
+        BrushNameDialogView name(std::make_shared<BrushNameDialogModel>("Mine", std::vector<std::string>{}, false));
+        name.show();
+        QCoreApplication::processEvents();
+        for (QWidget* view : {static_cast<QWidget*>(&dynamics), static_cast<QWidget*>(&name)})
+            for (QPushButton* button : view->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) continue;
+                SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            }
+    }
 }
 
 }  // namespace
