@@ -23,6 +23,7 @@
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
@@ -403,10 +404,13 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamic
     root->addSpacing(10);
     if (names_) {
         IBindingSource& vm = *names_;
-        Binding::Follow(style, vm, "BrushStyle", [style, &vm] {
+        // The style's name as the tools show it, in the user's language.
+        const auto showStyle = [style, &vm] {
             if (const auto* current = vm.FindProperty<BrushStyle>("BrushStyle"))
-                style->setText(Binding::ToQt(BrushStyleName(*current)));
-        });
+                style->setText(Binding::ToQt(I18nService::Instance().Translate(ToolKinds::StyleDisplayName(*current))));
+        };
+        Binding::Follow(style, vm, "BrushStyle", showStyle);
+        Binding::FollowLanguage(style, showStyle);
     }
 
     tabs_ = new QTabWidget;

@@ -197,5 +197,33 @@ TEST_F(BrushDynamicsDialogTest, TheBrushDialogsButtonsHoldTheirTextsInEveryLangu
     }
 }
 
+// The header names the brush style in the user's language, and follows a
+// change of style and of language while the dialog is open.
+TEST_F(BrushDynamicsDialogTest, TheHeaderNamesTheStyleInTheUsersLanguage) {
+    test::ScopedLanguage shown("de");
+    BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
+    view.show();
+    QLabel* style = Find<QLabel>(view, "BrushStyleName");
+    ASSERT_NE(style, nullptr);
+    BrushViewModel& brush = vm_->Features().BrushFeature();
+    const struct {
+        BrushStyle style;
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {BrushStyle::Oil, "de", "Öl"},
+        {BrushStyle::WetPaint, "de", "Nasse Farbe"},
+        {BrushStyle::Smudge, "de", "Ölverwischer"},
+        {BrushStyle::Smudge, "fr", "Estompe à l’huile"},
+        {BrushStyle::Calligraphy, "tr", "Kaligrafi"},
+        {BrushStyle::WetPaint, "en", "Wet Paint"},
+    };
+    for (const auto& c : cases) {
+        shown.Switch(c.language);
+        brush.SetBrushStyle(c.style);
+        EXPECT_EQ(style->text(), QString::fromUtf8(c.shown)) << c.language;
+    }
+}
+
 }  // namespace
 }  // namespace zamo
