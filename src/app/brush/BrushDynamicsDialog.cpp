@@ -23,6 +23,7 @@
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
@@ -403,10 +404,13 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamic
     root->addSpacing(10);
     if (names_) {
         IBindingSource& vm = *names_;
-        Binding::Follow(style, vm, "BrushStyle", [style, &vm] {
+        // The style's name as the tools show it, in the user's language.
+        const auto showStyle = [style, &vm] {
             if (const auto* current = vm.FindProperty<BrushStyle>("BrushStyle"))
-                style->setText(Binding::ToQt(BrushStyleName(*current)));
-        });
+                style->setText(Binding::ToQt(I18nService::Instance().Translate(ToolKinds::StyleDisplayName(*current))));
+        };
+        Binding::Follow(style, vm, "BrushStyle", showStyle);
+        Binding::FollowLanguage(style, showStyle);
     }
 
     tabs_ = new QTabWidget;
@@ -422,15 +426,19 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamic
     buttons->setContentsMargins(0, 10, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* reset = new QPushButton;
-    reset->setObjectName(QStringLiteral("ResetToDefaultButton"));
-    reset->setFixedSize(110, 26);
+    // 110 wide, or as wide as a longer text in another language needs.
+    const auto footButton = [](const char* name) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumWidth(110);
+        button->setFixedHeight(26);
+        return button;
+    };
+    QPushButton* reset = footButton("ResetToDefaultButton");
     SetPixelSize(reset, 11);
     FollowKey(reset, "Ui.ResetToDefault");
     if (names_) Binding::BindCommand(reset, *names_, "ResetToolSettingsCommand");
-    applyClose_ = new QPushButton;
-    applyClose_->setObjectName(QStringLiteral("ApplyCloseButton"));
-    applyClose_->setFixedSize(110, 26);
+    applyClose_ = footButton("ApplyCloseButton");
     applyClose_->setAutoDefault(false);
     SetPixelSize(applyClose_, 11, true);
     Binding::FollowLanguage(applyClose_, [button = applyClose_] {

@@ -48,7 +48,7 @@ bool BrushCardParameters::operator==(const BrushCardParameters& o) const {
            SpacingEnabled == o.SpacingEnabled && FlipX == o.FlipX && FlipY == o.FlipY && Aliased == o.Aliased &&
            Square == o.Square && TimeEnabled == o.TimeEnabled && SameFloat(TimeSizeStart, o.TimeSizeStart) &&
            SameFloat(TimeSizeEnd, o.TimeSizeEnd) && SameFloat(TimeAngleStart, o.TimeAngleStart) &&
-           SameFloat(TimeAngleEnd, o.TimeAngleEnd);
+           SameFloat(TimeAngleEnd, o.TimeAngleEnd) && BlendMode == o.BlendMode;
 }
 
 void BrushCardParameters::TakeSectionsFrom(const BrushTip& tip) {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "brush/BrushSections.h"
 #include "brush/BrushTip.h"
+#include "document/BlendMode.h"
 
 namespace zamo {
 
@@ -58,6 +60,10 @@ struct BrushCardParameters {
     float TimeSizeEnd = 1.0f;
     float TimeAngleStart = 0.0f;
     float TimeAngleEnd = 0.0f;
+    // The stroke blend mode of a brush kept as a whole tip (saved or
+    // imported), which picking the card brings back; none for the built-in
+    // cards, which paint in the mode the user has chosen.
+    std::optional<zamo::BlendMode> BlendMode;
 
     // Floats equal when equal or both NaN; the mask and the sections by identity.
     bool operator==(const BrushCardParameters& other) const;

@@ -42,8 +42,9 @@ std::string NewId(std::string_view prefix) {
 
 std::string NewCustomId() { return NewId("custom-"); }
 
-// The card of a brush the user saved: it paints like its tip, time dynamics
-// included (the tip keeps their angles in radians, the card in degrees).
+// The card of a brush the user saved or imported: it paints like its tip,
+// time dynamics and blend mode included (the tip keeps the angles in radians,
+// the card in degrees).
 std::shared_ptr<const BrushCardParameters> CustomCardParameters(const BrushTip& tip) {
     auto p = std::make_shared<BrushCardParameters>(*BrushCardParameters::FromTip(tip));
     const auto degrees = [](float radians) {
@@ -54,6 +55,7 @@ std::shared_ptr<const BrushCardParameters> CustomCardParameters(const BrushTip& 
     p->TimeSizeEnd = tip.TimeSizeEnd;
     p->TimeAngleStart = degrees(tip.TimeAngleStart);
     p->TimeAngleEnd = degrees(tip.TimeAngleEnd);
+    p->BlendMode = tip.BlendMode;
     return p;
 }
 
@@ -321,6 +323,10 @@ bool BrushCardsViewModel::SaveBrushLibrary() {
     }
 }
 
+void BrushCardsViewModel::SaveBrushLibraryAndReport(std::string_view doneKey, const std::string& brushName) {
+    if (SaveBrushLibrary()) Status(doneKey, brushName);
+}
+
 void BrushCardsViewModel::Status(std::string_view key, const std::string& argument) {
     const std::string arguments[] = {argument};
     context_.SetStatus(i18n_.GetString(key, arguments));
@@ -347,9 +353,8 @@ Task<> BrushCardsViewModel::SaveCurrentBrushAs() {
     entry.CreatedUnixMs = entry.ModifiedUnixMs = now;
     customBrushes_.push_back(entry);
     AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
-    SaveBrushLibrary();
     ApplyBrushFilter();
-    Status("Code.Status.SavedBrush0", entry.DisplayName);
+    SaveBrushLibraryAndReport("Code.Status.SavedBrush0", entry.DisplayName);
 }
 
 BrushTip BrushCardsViewModel::CarryOverTipDetails(const BrushTip& previous, BrushTip captured) const {
@@ -389,12 +394,11 @@ void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
     entry->ModifiedUnixMs = NowUnixMs();
     const std::string name = entry->DisplayName;
     const std::shared_ptr<BrushTip> tip = entry->Tip;
-    SaveBrushLibrary();
     // The card gives the brush back as the library now holds it, as it will
     // after a restart; it keeps its place, its pin and its names.
     card->Item()->ReplaceStyle(entry->Style);
     card->RefreshParameters(CustomCardParameters(*tip));
-    Status("Code.Status.UpdatedBrush0", name);
+    SaveBrushLibraryAndReport("Code.Status.UpdatedBrush0", name);
 }
 
 Task<> BrushCardsViewModel::RenameCustomBrush(BrushCardViewModel* card) {
@@ -470,9 +474,8 @@ Task<> BrushCardsViewModel::DeleteCustomBrush(BrushCardViewModel* card) {
         lastDeleted_ = std::move(deleted);
         restoreDeleted_.NotifyCanExecuteChanged();
     }
-    SaveBrushLibrary();
     ApplyBrushFilter();
-    Status("Code.Status.DeletedBrush0", name);
+    SaveBrushLibraryAndReport("Code.Status.DeletedBrush0", name);
 }
 
 void BrushCardsViewModel::RestoreDeletedBrush() {
@@ -501,9 +504,8 @@ void BrushCardsViewModel::RestoreDeletedBrush() {
         card->RefreshAsync();
         card->RefreshTipThumbnailAsync();
     }
-    SaveBrushLibrary();
     ApplyBrushFilter();
-    Status("Code.Status.RestoredBrush0", entry.DisplayName);
+    SaveBrushLibraryAndReport("Code.Status.RestoredBrush0", entry.DisplayName);
 }
 
 void BrushCardsViewModel::TogglePinBrush(BrushCardViewModel* card) {

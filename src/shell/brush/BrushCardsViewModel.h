@@ -137,6 +137,9 @@ private:
     // Writes the library; a failure is reported in the status line (the
     // change stays in the session and is written with the next one).
     bool SaveBrushLibrary();
+    // Writes the library, then says the change named by the key is done;
+    // after a failed write only the failure is said.
+    void SaveBrushLibraryAndReport(std::string_view doneKey, const std::string& brushName);
     void Status(std::string_view key, const std::string& argument);
     void ShowSelectedPreview(BrushPreviewImagePtr image);
     // The current-brush picture once the settings changes in hand are in.

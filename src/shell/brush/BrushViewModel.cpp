@@ -321,6 +321,7 @@ void BrushViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item)
         SetTimeSizeEnd(clamp(p->TimeSizeEnd, 0, 2));
         SetTimeAngleStart(clamp(p->TimeAngleStart, 0, 360));
         SetTimeAngleEnd(clamp(p->TimeAngleEnd, 0, 360));
+        if (p->BlendMode) SetBrushBlendMode(*p->BlendMode);
     } catch (...) {
         applyingBrushCard_ = false;
         throw;

@@ -9,13 +9,16 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/BrushDynamicsDialog.h"
+#include "app/brush/BrushNameDialog.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushNameDialogModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -171,6 +174,55 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     bare.show();
     QTest::keyClick(&bare, Qt::Key_Escape);
     EXPECT_EQ(closes.count(), 1);
+}
+
+// The brush dialogs' buttons are as wide as their texts need in every
+// language, at least their English width.
+TEST_F(BrushDynamicsDialogTest, TheBrushDialogsButtonsHoldTheirTextsInEveryLanguage) {
+    for (const char* language : {"de", "fr", "tr", "es", "it", "en"}) {
+        SCOPED_TRACE(language);
+        const test::ScopedLanguage shown(language);
+        BrushDynamicsDialogView dynamics(&vm_->Features().BrushDynamicsFeature(), vm_.get());
+        dynamics.resize(520, 420);
+        dynamics.show();
+        BrushNameDialogView name(std::make_shared<BrushNameDialogModel>("Mine", std::vector<std::string>{}, false));
+        name.show();
+        QCoreApplication::processEvents();
+        for (QWidget* view : {static_cast<QWidget*>(&dynamics), static_cast<QWidget*>(&name)})
+            for (QPushButton* button : view->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) continue;
+                SCOPED_TRACE(button->objectName().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            }
+    }
+}
+
+// The header names the brush style in the user's language, and follows a
+// change of style and of language while the dialog is open.
+TEST_F(BrushDynamicsDialogTest, TheHeaderNamesTheStyleInTheUsersLanguage) {
+    test::ScopedLanguage shown("de");
+    BrushDynamicsDialogView view(&vm_->Features().BrushDynamicsFeature(), vm_.get());
+    view.show();
+    QLabel* style = Find<QLabel>(view, "BrushStyleName");
+    ASSERT_NE(style, nullptr);
+    BrushViewModel& brush = vm_->Features().BrushFeature();
+    const struct {
+        BrushStyle style;
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {BrushStyle::Oil, "de", "Öl"},
+        {BrushStyle::WetPaint, "de", "Nasse Farbe"},
+        {BrushStyle::Smudge, "de", "Ölverwischer"},
+        {BrushStyle::Smudge, "fr", "Estompe à l’huile"},
+        {BrushStyle::Calligraphy, "tr", "Kaligrafi"},
+        {BrushStyle::WetPaint, "en", "Wet Paint"},
+    };
+    for (const auto& c : cases) {
+        shown.Switch(c.language);
+        brush.SetBrushStyle(c.style);
+        EXPECT_EQ(style->text(), QString::fromUtf8(c.shown)) << c.language;
+    }
 }
 
 }  // namespace
