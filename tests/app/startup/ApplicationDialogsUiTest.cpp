@@ -265,5 +265,55 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     vm().Shortcuts().ResetAllCustomShortcuts();
 }
 
+// The Change\u2026 button of the row of this command, in the list as shown.
+QPushButton* ChangeButtonOf(KeyboardShortcutsView& view, const QString& command) {
+    QListWidget* list = view.shortcutsList();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == command + QChar(0))
+            return list->itemWidget(list->item(i))->findChild<QPushButton*>(QStringLiteral("ChangeButton"));
+    return nullptr;
+}
+
+// A key bound to a second command goes to it: the status says the new
+// binding wins, and it does, in the window and after a restart.
+TEST_F(ApplicationDialogsUiTest, AKeyBoundAgainRunsTheCommandBoundLast) {
+    ASSERT_TRUE(homeIsSet);
+    Open("Ui.KeyboardShortcuts_2");
+    KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
+    ASSERT_NE(view, nullptr);
+    const auto bind = [&](const char* command) {
+        QPushButton* change = ChangeButtonOf(*view, QString::fromLatin1(command));
+        ASSERT_NE(change, nullptr) << command;
+        QTest::mouseClick(change, Qt::LeftButton);
+        QTest::keyClick(view->focusWidget() ? view->focusWidget() : view, Qt::Key_F9);
+    };
+    bind("NewLayerCommand");
+    bind("DuplicateLayerCommand");
+    EXPECT_TRUE(view->statusText()->text().contains(QStringLiteral("is already used by")))
+        << view->statusText()->text().toStdString();
+    const std::string newLayer = "NewLayerCommand" + std::string(1, '\0');
+    const std::string duplicate = "DuplicateLayerCommand" + std::string(1, '\0');
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(duplicate), "F9");
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(newLayer), "Ctrl+Shift+N") << "New Layer has its own key back";
+    const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Find(duplicate));
+    EXPECT_FALSE(stored->Find(newLayer)) << "the next start runs what this one does";
+
+    QTest::keyClick(view->focusWidget() ? view->focusWidget() : view, Qt::Key_Escape);
+    ASSERT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const Document& document = active->Engine().GetDocument();
+    const size_t layers = document.Layers.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+    QTest::keyClick(runtime_->Window(), Qt::Key_F9);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Layer duplicated");
+    vm().Shortcuts().ResetAllCustomShortcuts();
+}
+
 }  // namespace
 }  // namespace zamo
