@@ -414,6 +414,11 @@ bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
     const KeyChord chord = QtKeyChord::FromEvent(*event);
     for (const WindowBinding& b : WindowBindings) {
         if (chord.Key != b.Key || chord.Ctrl != b.Ctrl || chord.Shift != b.Shift || chord.Alt != b.Alt) continue;
+        // The user's own binding of the key wins here too, and a command
+        // moved to another key no longer answers to this one.
+        bool custom = false;
+        Binding::Guarded(viewModel_, [&] { custom = keyTarget_->TryDispatchCustomShortcut(chord); });
+        if (custom) return true;
         ICommand* command = viewModel_.FindCommand(b.Command);
         const CommandParameter parameter = b.Parameter ? CommandParameter(b.Parameter) : CommandParameter();
         if (!command || !command->CanExecute(parameter)) return false;

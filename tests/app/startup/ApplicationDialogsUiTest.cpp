@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <functional>
+
 #include "app/AppTestEnvironment.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -22,6 +24,7 @@
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/EditorLanguage.h"
 #include "shell/menus/CustomShortcuts.h"
@@ -274,6 +277,14 @@ QPushButton* ChangeButtonOf(KeyboardShortcutsView& view, const QString& command)
     return nullptr;
 }
 
+// Change\u2026 on the command's row, then the key.
+void BindInDialog(KeyboardShortcutsView& view, const char* command, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QPushButton* change = ChangeButtonOf(view, QString::fromLatin1(command));
+    ASSERT_NE(change, nullptr) << command;
+    QTest::mouseClick(change, Qt::LeftButton);
+    QTest::keyClick(view.focusWidget() ? view.focusWidget() : &view, key, modifiers);
+}
+
 // A key bound to a second command goes to it: the status says the new
 // binding wins, and it does, in the window and after a restart.
 TEST_F(ApplicationDialogsUiTest, AKeyBoundAgainRunsTheCommandBoundLast) {
@@ -281,14 +292,8 @@ TEST_F(ApplicationDialogsUiTest, AKeyBoundAgainRunsTheCommandBoundLast) {
     Open("Ui.KeyboardShortcuts_2");
     KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
     ASSERT_NE(view, nullptr);
-    const auto bind = [&](const char* command) {
-        QPushButton* change = ChangeButtonOf(*view, QString::fromLatin1(command));
-        ASSERT_NE(change, nullptr) << command;
-        QTest::mouseClick(change, Qt::LeftButton);
-        QTest::keyClick(view->focusWidget() ? view->focusWidget() : view, Qt::Key_F9);
-    };
-    bind("NewLayerCommand");
-    bind("DuplicateLayerCommand");
+    BindInDialog(*view, "NewLayerCommand", Qt::Key_F9);
+    BindInDialog(*view, "DuplicateLayerCommand", Qt::Key_F9);
     EXPECT_TRUE(view->statusText()->text().contains(QStringLiteral("is already used by")))
         << view->statusText()->text().toStdString();
     const std::string newLayer = "NewLayerCommand" + std::string(1, '\0');
@@ -313,6 +318,52 @@ TEST_F(ApplicationDialogsUiTest, AKeyBoundAgainRunsTheCommandBoundLast) {
     ASSERT_EQ(document.Layers.size(), layers + 1);
     EXPECT_EQ(vm().StatusMessage(), "Layer duplicated");
     vm().Shortcuts().ResetAllCustomShortcuts();
+}
+
+// The keys the window answers itself (the HUD colour picker's Shift+Alt+C)
+// follow the user's bindings as the menus' gestures do.
+TEST_F(ApplicationDialogsUiTest, TheWindowsOwnKeysFollowTheUsersBindings) {
+    ASSERT_TRUE(homeIsSet);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+        QTest::keyClick(runtime_->Window(), key, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto inDialog = [&](const std::function<void(KeyboardShortcutsView&)>& edit) {
+        Open("Ui.KeyboardShortcuts_2");
+        KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
+        ASSERT_NE(view, nullptr);
+        edit(*view);
+        QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+        ASSERT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
+    };
+    ColorsViewModel& colours = vm().Features().ColorsFeature();
+    const Qt::KeyboardModifiers shiftAlt = Qt::ShiftModifier | Qt::AltModifier;
+
+    inDialog([](KeyboardShortcutsView& view) {
+        BindInDialog(view, "NewLayerCommand", Qt::Key_C, Qt::ShiftModifier | Qt::AltModifier);
+    });
+    const size_t layers = active->Engine().GetDocument().Layers.size();
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1) << "the key runs the command bound to it";
+    EXPECT_FALSE(colours.IsHudColorPickerOpen());
+
+    inDialog([](KeyboardShortcutsView& view) {
+        QTest::mouseClick(view.resetAllButton(), Qt::LeftButton);
+        BindInDialog(view, "OpenHudColorPickerCommand", Qt::Key_F10);
+    });
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_FALSE(colours.IsHudColorPickerOpen()) << "the picker moved to F10";
+    press(Qt::Key_F10, {});
+    EXPECT_TRUE(colours.IsHudColorPickerOpen());
+    colours.CloseHudColorPicker();
+    vm().Shortcuts().ResetAllCustomShortcuts();
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_TRUE(colours.IsHudColorPickerOpen()) << "reset, the picker has its own key back";
+    colours.CloseHudColorPicker();
 }
 
 }  // namespace
