@@ -30,6 +30,7 @@
 #include "app/tools/ToolboxSearch.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
+#include "shell/canvas/TextEditController.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -410,15 +411,19 @@ void MainWindow::ShowDialogAsync(EditorDialog* dialog) {
     ShowInWindow(this, dialog);
 }
 
+bool MainWindow::RunCustomShortcut(const KeyChord& chord) {
+    bool taken = false;
+    Binding::Guarded(viewModel_, [&] { taken = keyTarget_->TryDispatchCustomShortcut(chord); });
+    return taken;
+}
+
 bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
     const KeyChord chord = QtKeyChord::FromEvent(*event);
     for (const WindowBinding& b : WindowBindings) {
         if (chord.Key != b.Key || chord.Ctrl != b.Ctrl || chord.Shift != b.Shift || chord.Alt != b.Alt) continue;
         // The user's own binding of the key wins here too, and a command
         // moved to another key no longer answers to this one.
-        bool custom = false;
-        Binding::Guarded(viewModel_, [&] { custom = keyTarget_->TryDispatchCustomShortcut(chord); });
-        if (custom) return true;
+        if (RunCustomShortcut(chord)) return true;
         ICommand* command = viewModel_.FindCommand(b.Command);
         const CommandParameter parameter = b.Parameter ? CommandParameter(b.Parameter) : CommandParameter();
         if (!command || !command->CanExecute(parameter)) return false;
@@ -471,6 +476,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                                 (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
     if (!listNavigation && HandleWindowKeyBinding(key)) return true;
     const KeyChord chord = QtKeyChord::FromEvent(*key);
+    // So do the canvas's own keys (the tool letters, Ctrl+T, Ctrl+Z), except
+    // while it types a text.
+    if (auto* canvas = qobject_cast<CanvasView*>(widget);
+        canvas && !canvas->Controller().Text().ActiveTextEdit() && RunCustomShortcut(chord))
+        return true;
     if (KeyDispatch::IsCommandSearchGesture(chord)) {
         FocusCommandSearchBox();
         return true;
