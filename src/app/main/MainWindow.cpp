@@ -33,7 +33,9 @@
 #include "shell/canvas/TextEditController.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/KeyboardShortcuts.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
@@ -75,6 +77,14 @@ constexpr WindowBinding WindowBindings[] = {
     {"OemCloseBrackets", false, false, false, "SvgZOrderKeyCommand", "Forward"},
     {"Escape", false, false, false, "SvgEscapeLadderCommand", nullptr},
 };
+
+// Whether one of the user's own bindings is of this key press.
+bool BindsGesture(const KeyboardShortcuts& shortcuts, const KeyChord& chord) {
+    const std::string pressed = ShortcutGestures::FormatInputGesture(chord);
+    for (const auto& [key, gesture] : shortcuts.Store())
+        if (gesture && *gesture == pressed) return true;
+    return false;
+}
 
 std::string StateName(Qt::WindowStates state) {
     if (state & Qt::WindowFullScreen) return "FullScreen";
@@ -421,9 +431,12 @@ bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
     const KeyChord chord = QtKeyChord::FromEvent(*event);
     for (const WindowBinding& b : WindowBindings) {
         if (chord.Key != b.Key || chord.Ctrl != b.Ctrl || chord.Shift != b.Shift || chord.Alt != b.Alt) continue;
-        // The user's own binding of the key wins here too, and a command
-        // moved to another key no longer answers to this one.
-        if (RunCustomShortcut(chord)) return true;
+        // The user's own binding of the key wins here too, and the binding's
+        // command, moved to another key, no longer answers to this one.
+        const std::string own = std::string(b.Command) + '\0' + (b.Parameter ? b.Parameter : "");
+        if ((viewModel_.Shortcuts().IsShortcutCustomized(own) || BindsGesture(viewModel_.Shortcuts(), chord)) &&
+            RunCustomShortcut(chord))
+            return true;
         ICommand* command = viewModel_.FindCommand(b.Command);
         const CommandParameter parameter = b.Parameter ? CommandParameter(b.Parameter) : CommandParameter();
         if (!command || !command->CanExecute(parameter)) return false;

@@ -4,7 +4,6 @@
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
-#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/HoldKeyTools.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/main/KeyboardShortcuts.h"
@@ -31,11 +30,7 @@ protected:
         ASSERT_TRUE(AppPreferencesStorage::Save(stored));
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-        BrushViewModel& brush = vm().Features().BrushFeature();
-        brush.SetBrushHardness(100);
-        brush.SetStrokeSize(10);
-        brush.SetBrushOpacity(100);
+        test::UseHardBrush(vm(), 10);
         Settle();
     }
     void TearDown() override {

@@ -17,6 +17,17 @@
 namespace zamo {
 namespace {
 
+// A dialog over this record, in a window of its own that fits the screen.
+PreferencesInputs Inputs(std::shared_ptr<AppPreferencesData> prefs) {
+    PreferencesInputs in;
+    in.PanelWidth = 280;
+    in.ApplyPanelWidth = [](double width) { return width; };
+    in.ResetLayout = [] { return true; };
+    in.WindowSize = [] { return WindowSizeFacts{1280, 800, true}; };
+    in.Preferences = std::move(prefs);
+    return in;
+}
+
 // The font family box shows each family's name in the user's language, and
 // choosing one stores the name the preferences file knows.
 TEST(PreferencesViewTest, TheFontFamiliesReadInTheLanguageAndStoreTheirOwnNames) {
@@ -25,12 +36,7 @@ TEST(PreferencesViewTest, TheFontFamiliesReadInTheLanguageAndStoreTheirOwnNames)
     auto prefs = std::make_shared<AppPreferencesData>();
     prefs->UiFontFamily = "Serif";
     int saves = 0;
-    PreferencesInputs in;
-    in.PanelWidth = 280;
-    in.ApplyPanelWidth = [](double width) { return width; };
-    in.ResetLayout = [] { return true; };
-    in.WindowSize = [] { return WindowSizeFacts{1280, 800, true}; };
-    in.Preferences = prefs;
+    PreferencesInputs in = Inputs(prefs);
     in.ApplyPreferences = [&saves](const AppPreferencesData&) { ++saves; };
     auto model = std::make_shared<PreferencesViewModel>(std::move(in));
     {
@@ -57,12 +63,7 @@ TEST(PreferencesViewTest, ThemesModifiersKeysAndTheSummaryReadInTheLanguage) {
     const test::ScopedLanguage language("de");
     auto prefs = std::make_shared<AppPreferencesData>();
     std::optional<AppPreferencesData> applied;
-    PreferencesInputs in;
-    in.PanelWidth = 280;
-    in.ApplyPanelWidth = [](double width) { return width; };
-    in.ResetLayout = [] { return true; };
-    in.WindowSize = [] { return WindowSizeFacts{1280, 800, true}; };
-    in.Preferences = prefs;
+    PreferencesInputs in = Inputs(prefs);
     in.ApplyPreferences = [&applied](const AppPreferencesData& record) { applied = record; };
     in.PerformanceSummary = [] { return std::string("Preview backend: Cpu. Canvas: 40 x 30 px. Zoom: 2x (Fit)."); };
     auto model = std::make_shared<PreferencesViewModel>(std::move(in));
