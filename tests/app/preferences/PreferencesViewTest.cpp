@@ -88,7 +88,7 @@ TEST(PreferencesViewTest, ThemesModifiersKeysAndTheSummaryReadInTheLanguage) {
     QStringList texts;
     for (QLabel* label : view.findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Strg+Umschalt+S")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("B / E / F / G / T")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("B / E / F / G / V")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Ctrl+N")));
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("PerformanceSummary"))->text(),
               QStringLiteral("Vorschau-Backend: Cpu. Arbeitsfläche: 40 x 30 px. Zoom: 2x (Fit)."));

@@ -11,7 +11,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "app/AppTestEnvironment.h"
 #include "app/QtTestApplication.h"
@@ -364,6 +367,36 @@ TEST_F(ApplicationDialogsUiTest, TheWindowsOwnKeysFollowTheUsersBindings) {
     press(Qt::Key_C, shiftAlt);
     EXPECT_TRUE(colours.IsHudColorPickerOpen()) << "reset, the picker has its own key back";
     colours.CloseHudColorPicker();
+}
+
+// The Shortcuts page's reference names the keys the window answers to:
+// each command's key is its menu gesture, each tool letter the one the
+// Tools menu gives that tool.
+TEST_F(ApplicationDialogsUiTest, TheShortcutReferenceNamesTheKeysTheWindowRuns) {
+    ASSERT_TRUE(homeIsSet);
+    const std::vector<CommandSearchEntry>& entries = vm().Shortcuts().GetShortcutEntries();
+    const auto toolKey = [&](const std::string& tool) {
+        for (const CommandSearchEntry& entry : entries)
+            if (entry.Command == "SelectToolCommand" && entry.Parameter == tool) return entry.Gesture;
+        return std::string("none");
+    };
+    const std::map<std::string, std::vector<std::string>> tools{
+        {"Rect / Lasso / Magic wand selection", {"Select", "Lasso", "MagicWand"}},
+        {"Move / Eyedropper / Pen", {"Move", "Eyedropper", "Pen"}},
+        {"Brush / Eraser / Fill / Gradient / Text", {"Brush", "Eraser", "FloodFill", "Gradient", "Text"}},
+    };
+    for (const ShortcutEntry& row : PreferencesViewModel::Shortcuts()) {
+        if (const auto it = tools.find(row.Description); it != tools.end()) {
+            std::string keys;
+            for (const std::string& tool : it->second) keys += (keys.empty() ? "" : " / ") + toolKey(tool);
+            EXPECT_EQ(row.Keys, keys) << row.Description;
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(
+            entries.begin(), entries.end(),
+            [&](const CommandSearchEntry& entry) { return ShortcutGestures::Normalize(entry.Gesture) == row.Keys; }))
+            << row.Keys << " " << row.Description;
+    }
 }
 
 }  // namespace
