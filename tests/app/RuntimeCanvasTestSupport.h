@@ -28,10 +28,12 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "document/Layer.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo::test {
 
@@ -52,6 +54,16 @@ inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runti
     runtime.ViewModel().Tabs().OnActiveDocumentChanged();
     QCoreApplication::processEvents();
     return tab;
+}
+
+// The brush tool with a hard, opaque tip of this size: a stroke lays its
+// colour exactly.
+inline void UseHardBrush(MainViewModel& viewModel, float size) {
+    viewModel.Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    BrushViewModel& brush = viewModel.Features().BrushFeature();
+    brush.SetBrushHardness(100);
+    brush.SetStrokeSize(size);
+    brush.SetBrushOpacity(100);
 }
 
 // The menu bar's action with this header key, searched through every

@@ -30,10 +30,13 @@
 #include "app/tools/ToolboxSearch.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
+#include "shell/canvas/TextEditController.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/KeyboardShortcuts.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
@@ -75,6 +78,14 @@ constexpr WindowBinding WindowBindings[] = {
     {"OemCloseBrackets", false, false, false, "SvgZOrderKeyCommand", "Forward"},
     {"Escape", false, false, false, "SvgEscapeLadderCommand", nullptr},
 };
+
+// Whether one of the user's own bindings is of this key press.
+bool BindsGesture(const KeyboardShortcuts& shortcuts, const KeyChord& chord) {
+    const std::string pressed = ShortcutGestures::FormatInputGesture(chord);
+    for (const auto& [key, gesture] : shortcuts.Store())
+        if (gesture && *gesture == pressed) return true;
+    return false;
+}
 
 std::string StateName(Qt::WindowStates state) {
     if (state & Qt::WindowFullScreen) return "FullScreen";
@@ -416,10 +427,22 @@ void MainWindow::ShowDialogAsync(EditorDialog* dialog) {
     ShowInWindow(this, dialog);
 }
 
+bool MainWindow::RunCustomShortcut(const KeyChord& chord) {
+    bool taken = false;
+    Binding::Guarded(viewModel_, [&] { taken = keyTarget_->TryDispatchCustomShortcut(chord); });
+    return taken;
+}
+
 bool MainWindow::HandleWindowKeyBinding(QKeyEvent* event) {
     const KeyChord chord = QtKeyChord::FromEvent(*event);
     for (const WindowBinding& b : WindowBindings) {
         if (chord.Key != b.Key || chord.Ctrl != b.Ctrl || chord.Shift != b.Shift || chord.Alt != b.Alt) continue;
+        // The user's own binding of the key wins here too, and the binding's
+        // command, moved to another key, no longer answers to this one.
+        const std::string own = std::string(b.Command) + '\0' + (b.Parameter ? b.Parameter : "");
+        if ((viewModel_.Shortcuts().IsShortcutCustomized(own) || BindsGesture(viewModel_.Shortcuts(), chord)) &&
+            RunCustomShortcut(chord))
+            return true;
         ICommand* command = viewModel_.FindCommand(b.Command);
         const CommandParameter parameter = b.Parameter ? CommandParameter(b.Parameter) : CommandParameter();
         if (!command || !command->CanExecute(parameter)) return false;
@@ -472,6 +495,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                                 (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
     if (!listNavigation && HandleWindowKeyBinding(key)) return true;
     const KeyChord chord = QtKeyChord::FromEvent(*key);
+    // So do the canvas's own keys (the tool letters, Ctrl+T, Ctrl+Z), except
+    // while it types a text.
+    if (auto* canvas = qobject_cast<CanvasView*>(widget);
+        canvas && !canvas->Controller().Text().ActiveTextEdit() && RunCustomShortcut(chord))
+        return true;
     if (KeyDispatch::IsCommandSearchGesture(chord)) {
         FocusCommandSearchBox();
         return true;

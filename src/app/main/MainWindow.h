@@ -15,6 +15,7 @@ namespace zamo {
 class CommandSearchPopup;
 class SplashScreenOverlay;
 class MainViewModel;
+struct KeyChord;
 class ViewModelKeyTarget;
 class WorkspaceChrome;
 
@@ -94,6 +95,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The user's own binding of the key ran, or swallowed a gesture the user
+    // moved elsewhere.
+    bool RunCustomShortcut(const KeyChord& chord);
     bool HandleWindowKeyBinding(QKeyEvent* event);
     bool HandleSearchBoxKey(QKeyEvent* event);
     void OpenSearch();

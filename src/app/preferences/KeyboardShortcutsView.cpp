@@ -71,6 +71,9 @@ KeyboardShortcutsView::KeyboardShortcutsView(std::shared_ptr<KeyboardShortcutsVi
     if (!viewModel_) throw ArgumentNullError("viewModel");
     setObjectName(QStringLiteral("KeyboardShortcutsView"));
     KeyboardShortcutsViewModel& model = *viewModel_;
+    model.GestureDisplay = [](const std::string& gesture) {
+        return MenuBuilder::GestureDisplay(gesture).toStdString();
+    };
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(14, 14, 14, 14);
     root->setSpacing(8);

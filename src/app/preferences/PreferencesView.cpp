@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/menus/MenuBuilder.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
@@ -85,6 +86,22 @@ QComboBox* NamedCombo(QWidget* parent, const char* name, int minimumWidth) {
 }
 
 QString SizeText(double size) { return QString::number(size); }
+
+// A hold-key modifier by the name the keyboard has in the language; the
+// preferences keep the English one.
+QString ModifierName(const std::string& modifier) {
+    if (modifier == "None") return panel::Tr("Ui.None");
+    if (modifier == "Ctrl/Cmd") return panel::Tr("Qt.Keys.Ctrl") + QStringLiteral("/Cmd");
+    return panel::Tr(("Qt.Keys." + modifier).c_str());
+}
+
+// "Ctrl+Shift+S" or "B / E / F" with the key names of the language.
+QString KeysShown(const std::string& keys) {
+    QStringList shown;
+    for (const QString& gesture : Binding::ToQt(keys).split(QStringLiteral(" / ")))
+        shown << MenuBuilder::GestureDisplay(gesture.toStdString());
+    return shown.join(QStringLiteral(" / "));
+}
 
 }  // namespace
 
@@ -166,8 +183,9 @@ QWidget* PreferencesView::buildGeneralPage() {
     grid->setSpacing(8);
     int index = 0;
     for (const auto& choice : model.ThemeOptions()) {
-        auto* button = new QPushButton(Binding::ToQt(choice->Label()), content);
+        auto* button = new QPushButton(content);
         button->setObjectName(Binding::ToQt("Theme_" + choice->Preset().Key));
+        Binding::FollowLanguage(button, [button, label = choice->Label()] { button->setText(Shown(label)); });
         themes_[choice->Preset().Key] = button;
         ThemeChoice* option = choice.get();
         Binding::Follow(button, *option, "IsSelected",
@@ -442,14 +460,18 @@ QWidget* PreferencesView::buildShortcutsPage() {
         QComboBox* box = NamedCombo(content, "", 120);
         box->setObjectName(Binding::ToQt("TemporaryTool_" + row->ToolName()));
         for (std::string_view modifier : PreferencesViewModel::AvailableTemporaryToolModifiers())
-            box->addItem(Binding::ToQt(modifier));
+            box->addItem(QString(), Binding::ToQt(modifier));
+        Binding::FollowLanguage(box, [box] {
+            for (int i = 0; i < box->count(); ++i)
+                box->setItemText(i, ModifierName(box->itemData(i).toString().toStdString()));
+        });
         TemporaryToolItem* item = row.get();
         Binding::Follow(box, *item, "SelectedModifier", [box, item] {
             const QSignalBlocker quiet(box);
-            box->setCurrentIndex(box->findText(Binding::ToQt(item->SelectedModifier())));
+            box->setCurrentIndex(box->findData(Binding::ToQt(item->SelectedModifier())));
         });
         connect(box, &QComboBox::activated, this, [this, box, item](int index) {
-            viewModel_->Guarded([&] { item->SetSelectedModifier(box->itemText(index).toStdString()); });
+            viewModel_->Guarded([&] { item->SetSelectedModifier(box->itemData(index).toString().toStdString()); });
         });
         line->addWidget(box);
         held->addLayout(line);
@@ -460,7 +482,8 @@ QWidget* PreferencesView::buildShortcutsPage() {
     table->setColumnMinimumWidth(0, 160);
     int index = 0;
     for (const ShortcutEntry& entry : PreferencesViewModel::Shortcuts()) {
-        auto* keys = dialog::PlainLabel(content, Binding::ToQt(entry.Keys));
+        auto* keys = dialog::PlainLabel(content);
+        Binding::FollowLanguage(keys, [keys, written = entry.Keys] { keys->setText(KeysShown(written)); });
         QFont mono(QStringLiteral("DejaVu Sans Mono"));
         mono.setStyleHint(QFont::Monospace);
         mono.setPixelSize(11);

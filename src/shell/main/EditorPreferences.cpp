@@ -28,6 +28,8 @@ void EditorPreferences::RestoreAppPreferences() {
         editor_.Features().BrushFeature().RestoreStrokePreviewPreferences(preferences_);
         editor_.Features().ToolSettingsFeature().Crop().RestorePreferences(preferences_);
         editor_.Shortcuts().RestoreCustomShortcuts();
+        // The modifiers the preferences dialog gave the hold-key tools.
+        HoldKeyTools::ApplyPreferences(preferences_.TemporaryTools ? &*preferences_.TemporaryTools : nullptr);
     } catch (...) {
         suppressPreferenceSave_ = false;
         throw;

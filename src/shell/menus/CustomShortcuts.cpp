@@ -155,6 +155,10 @@ CustomShortcutTable::Assignment CustomShortcutTable::Set(std::string_view key, s
         bindings_.emplace_back(std::string(key), text);
     result.Stored = true;
     result.Conflict = FindConflict(key, text);
+    // The binding just made wins: another command's own binding of the key
+    // gives it up (that command keeps its menu gesture), as the next start
+    // would keep only the first binding of a key.
+    std::erase_if(bindings_, [&](const auto& b) { return b.first != key && b.second == text; });
     return result;
 }
 

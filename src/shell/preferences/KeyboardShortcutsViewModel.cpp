@@ -66,14 +66,15 @@ bool KeyboardShortcutsViewModel::TryApplyCapturedKey(const KeyChord& chord) {
     const CustomShortcutTable::Assignment result =
         hooks_ ? hooks_->SetCustomShortcut(key, text) : CustomShortcutTable::Assignment{};
     EndCapture();
+    const std::string shown = GestureDisplay ? GestureDisplay(text) : text;
     if (result.Reserved) {
         // The window keeps this key for itself: a binding would never run.
-        SetStatus(I18n::T("Code.Status.0IsReservedByTheWindowAndCannotBeAssigned", text));
+        SetStatus(I18n::T("Code.Status.0IsReservedByTheWindowAndCannotBeAssigned", shown));
     } else if (result.Conflict) {
-        SetStatus(I18n::T("Code.Status.0IsAlreadyUsedBy12TheCustomBindingWins", text, result.Conflict->Title,
+        SetStatus(I18n::T("Code.Status.0IsAlreadyUsedBy12TheCustomBindingWins", shown, result.Conflict->Title,
                           result.Conflict->Path));
     } else {
-        SetStatus(I18n::T("Code.Status.BoundTo0", text));
+        SetStatus(I18n::T("Code.Status.BoundTo0", shown));
     }
     ApplyFilter();
     return true;

@@ -61,6 +61,9 @@ public:
     // Escape while browsing closes the dialog.
     bool HandleKey(const KeyChord& chord);
     void Close() { RequestClose.Emit(); }
+    // How the view writes a gesture text ("Ctrl+S") for the user, in the
+    // key names of the language; the status line quotes keys through it.
+    std::function<std::string(const std::string&)> GestureDisplay;
     // Runs an action from the view; a failure becomes the status line.
     void Guarded(const std::function<void()>& action);
 

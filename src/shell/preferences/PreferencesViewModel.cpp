@@ -272,8 +272,8 @@ const std::vector<ShortcutEntry>& PreferencesViewModel::Shortcuts() {
         {"Ctrl+J", "Duplicate layer"},
         {"Ctrl+E", "Merge down"},
         {"M / L / W", "Rect / Lasso / Magic wand selection"},
-        {"V / I / P", "Move / Eyedropper / Pen"},
-        {"B / E / F / G / T", "Brush / Eraser / Fill / Gradient / Text"},
+        {"T / I / P", "Move / Eyedropper / Pen"},
+        {"B / E / F / G / V", "Brush / Eraser / Fill / Gradient / Text"},
         {"Shift+M", "Toggle symmetry"},
     };
     return table;

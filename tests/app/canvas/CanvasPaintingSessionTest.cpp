@@ -15,7 +15,6 @@
 #include "app/panels/LayersPanel.h"
 #include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"
-#include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
@@ -36,11 +35,7 @@ protected:
     void SetUp() override {
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-        BrushViewModel& brush = vm().Features().BrushFeature();
-        brush.SetBrushHardness(100);
-        brush.SetStrokeSize(10);
-        brush.SetBrushOpacity(100);
+        test::UseHardBrush(vm(), 10);
         vm().Features().ColorsFeature().SetBrushColor(0xFF000000u);
         Settle();
     }

@@ -11,6 +11,11 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "app/AppTestEnvironment.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -22,6 +27,7 @@
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/EditorLanguage.h"
 #include "shell/menus/CustomShortcuts.h"
@@ -263,6 +269,134 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1);
     EXPECT_EQ(vm().StatusMessage(), "Layer added");
     vm().Shortcuts().ResetAllCustomShortcuts();
+}
+
+// The Change\u2026 button of the row of this command, in the list as shown.
+QPushButton* ChangeButtonOf(KeyboardShortcutsView& view, const QString& command) {
+    QListWidget* list = view.shortcutsList();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == command + QChar(0))
+            return list->itemWidget(list->item(i))->findChild<QPushButton*>(QStringLiteral("ChangeButton"));
+    return nullptr;
+}
+
+// Change\u2026 on the command's row, then the key.
+void BindInDialog(KeyboardShortcutsView& view, const char* command, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QPushButton* change = ChangeButtonOf(view, QString::fromLatin1(command));
+    ASSERT_NE(change, nullptr) << command;
+    QTest::mouseClick(change, Qt::LeftButton);
+    QTest::keyClick(view.focusWidget() ? view.focusWidget() : &view, key, modifiers);
+}
+
+// A key bound to a second command goes to it: the status says the new
+// binding wins, and it does, in the window and after a restart.
+TEST_F(ApplicationDialogsUiTest, AKeyBoundAgainRunsTheCommandBoundLast) {
+    ASSERT_TRUE(homeIsSet);
+    Open("Ui.KeyboardShortcuts_2");
+    KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
+    ASSERT_NE(view, nullptr);
+    BindInDialog(*view, "NewLayerCommand", Qt::Key_F9);
+    BindInDialog(*view, "DuplicateLayerCommand", Qt::Key_F9);
+    EXPECT_TRUE(view->statusText()->text().contains(QStringLiteral("is already used by")))
+        << view->statusText()->text().toStdString();
+    const std::string newLayer = "NewLayerCommand" + std::string(1, '\0');
+    const std::string duplicate = "DuplicateLayerCommand" + std::string(1, '\0');
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(duplicate), "F9");
+    EXPECT_EQ(vm().Shortcuts().GetEffectiveShortcut(newLayer), "Ctrl+Shift+N") << "New Layer has its own key back";
+    const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Find(duplicate));
+    EXPECT_FALSE(stored->Find(newLayer)) << "the next start runs what this one does";
+
+    QTest::keyClick(view->focusWidget() ? view->focusWidget() : view, Qt::Key_Escape);
+    ASSERT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const Document& document = active->Engine().GetDocument();
+    const size_t layers = document.Layers.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+    QTest::keyClick(runtime_->Window(), Qt::Key_F9);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Layer duplicated");
+    vm().Shortcuts().ResetAllCustomShortcuts();
+}
+
+// The keys the window answers itself (the HUD colour picker's Shift+Alt+C)
+// follow the user's bindings as the menus' gestures do.
+TEST_F(ApplicationDialogsUiTest, TheWindowsOwnKeysFollowTheUsersBindings) {
+    ASSERT_TRUE(homeIsSet);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+        QTest::keyClick(runtime_->Window(), key, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto inDialog = [&](const std::function<void(KeyboardShortcutsView&)>& edit) {
+        Open("Ui.KeyboardShortcuts_2");
+        KeyboardShortcutsView* view = OpenView<KeyboardShortcutsView>();
+        ASSERT_NE(view, nullptr);
+        edit(*view);
+        QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+        ASSERT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
+    };
+    ColorsViewModel& colours = vm().Features().ColorsFeature();
+    const Qt::KeyboardModifiers shiftAlt = Qt::ShiftModifier | Qt::AltModifier;
+
+    inDialog([](KeyboardShortcutsView& view) {
+        BindInDialog(view, "NewLayerCommand", Qt::Key_C, Qt::ShiftModifier | Qt::AltModifier);
+    });
+    const size_t layers = active->Engine().GetDocument().Layers.size();
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1) << "the key runs the command bound to it";
+    EXPECT_FALSE(colours.IsHudColorPickerOpen());
+
+    inDialog([](KeyboardShortcutsView& view) {
+        QTest::mouseClick(view.resetAllButton(), Qt::LeftButton);
+        BindInDialog(view, "OpenHudColorPickerCommand", Qt::Key_F10);
+    });
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_FALSE(colours.IsHudColorPickerOpen()) << "the picker moved to F10";
+    press(Qt::Key_F10, {});
+    EXPECT_TRUE(colours.IsHudColorPickerOpen());
+    colours.CloseHudColorPicker();
+    vm().Shortcuts().ResetAllCustomShortcuts();
+    press(Qt::Key_C, shiftAlt);
+    EXPECT_TRUE(colours.IsHudColorPickerOpen()) << "reset, the picker has its own key back";
+    colours.CloseHudColorPicker();
+}
+
+// The Shortcuts page's reference names the keys the window answers to:
+// each command's key is its menu gesture, each tool letter the one the
+// Tools menu gives that tool.
+TEST_F(ApplicationDialogsUiTest, TheShortcutReferenceNamesTheKeysTheWindowRuns) {
+    ASSERT_TRUE(homeIsSet);
+    const std::vector<CommandSearchEntry>& entries = vm().Shortcuts().GetShortcutEntries();
+    const auto toolKey = [&](const std::string& tool) {
+        for (const CommandSearchEntry& entry : entries)
+            if (entry.Command == "SelectToolCommand" && entry.Parameter == tool) return entry.Gesture;
+        return std::string("none");
+    };
+    const std::map<std::string, std::vector<std::string>> tools{
+        {"Rect / Lasso / Magic wand selection", {"Select", "Lasso", "MagicWand"}},
+        {"Move / Eyedropper / Pen", {"Move", "Eyedropper", "Pen"}},
+        {"Brush / Eraser / Fill / Gradient / Text", {"Brush", "Eraser", "FloodFill", "Gradient", "Text"}},
+    };
+    for (const ShortcutEntry& row : PreferencesViewModel::Shortcuts()) {
+        if (const auto it = tools.find(row.Description); it != tools.end()) {
+            std::string keys;
+            for (const std::string& tool : it->second) keys += (keys.empty() ? "" : " / ") + toolKey(tool);
+            EXPECT_EQ(row.Keys, keys) << row.Description;
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(
+            entries.begin(), entries.end(),
+            [&](const CommandSearchEntry& entry) { return ShortcutGestures::Normalize(entry.Gesture) == row.Keys; }))
+            << row.Keys << " " << row.Description;
+    }
 }
 
 }  // namespace

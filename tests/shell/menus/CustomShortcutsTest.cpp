@@ -100,6 +100,27 @@ TEST_F(CustomShortcutTableTest, AnotherEntrysMenuGestureIsReportedKeptAndWins) {
     EXPECT_FALSE(table_.Resolve(Chord("LeftShift", false, true)).Run);
 }
 
+// A key another custom binding holds goes to the binding made last, which
+// is the one a press runs and the one stored.
+TEST_F(CustomShortcutTableTest, AKeyBoundAgainRunsTheCommandBoundLast) {
+    ASSERT_TRUE(table_.Set(KeyOf(save_), "F9").Stored);
+    const auto assigned = table_.Set(KeyOf(open_), "F9");
+    ASSERT_TRUE(assigned.Conflict);
+    EXPECT_EQ(*assigned.Conflict, save_);
+    const auto dispatch = table_.Resolve(Chord("F9"));
+    ASSERT_TRUE(dispatch.Run);
+    EXPECT_EQ(*dispatch.Run, open_);
+    EXPECT_FALSE(table_.IsCustomized(KeyOf(save_)));
+    EXPECT_EQ(table_.Effective(KeyOf(save_)), "Ctrl+S") << "Save has its menu gesture back";
+    EXPECT_FALSE(table_.Resolve(Chord("S", true)).Swallowed) << "which the menus run again";
+
+    CustomShortcutTable restarted;
+    restarted.SetDispatchIndex({save_, open_, zoomIn_, zoomFit_});
+    EXPECT_FALSE(restarted.Restore(table_.Store(), nullptr)) << "nothing for the next start to drop";
+    EXPECT_EQ(restarted.Find(KeyOf(open_)), "F9");
+    EXPECT_FALSE(restarted.IsCustomized(KeyOf(save_)));
+}
+
 TEST_F(CustomShortcutTableTest, EntriesAreTheCommandAndItsParameter) {
     table_.Set(KeyOf(zoomIn_), "Ctrl+Alt+D0");
     EXPECT_EQ(table_.Find(KeyOf(zoomIn_)), "Ctrl+Alt+0");
