@@ -30,6 +30,30 @@ std::string Untitled() { return Localized("Code.NewDocument.Untitled", "Untitled
 
 std::string Background() { return Localized("Code.NewDocument.Background", "Background"); }
 
+std::string NumberedAdjustmentLayer(AdjustmentKind kind, int64_t number) {
+    switch (kind) {
+        case AdjustmentKind::Curves: return Numbered("Code.NewDocument.CurvesLayer", "Curves {0}", number);
+        case AdjustmentKind::GradientMap:
+            return Numbered("Code.NewDocument.GradientMapLayer", "Gradient Map {0}", number);
+        case AdjustmentKind::HueSaturation:
+            return Numbered("Code.NewDocument.HueSaturationLayer", "Hue/Saturation {0}", number);
+        case AdjustmentKind::BrightnessContrast:
+            return Numbered("Code.NewDocument.BrightnessContrastLayer", "Brightness/Contrast {0}", number);
+        case AdjustmentKind::PhotoFilter:
+            return Numbered("Code.NewDocument.PhotoFilterLayer", "Photo Filter {0}", number);
+        case AdjustmentKind::Vibrance: return Numbered("Code.NewDocument.VibranceLayer", "Vibrance {0}", number);
+        case AdjustmentKind::ColorBalance:
+            return Numbered("Code.NewDocument.ColorBalanceLayer", "Color Balance {0}", number);
+        case AdjustmentKind::ChannelMixer:
+            return Numbered("Code.NewDocument.ChannelMixerLayer", "Channel Mixer {0}", number);
+        case AdjustmentKind::SelectiveColor:
+            return Numbered("Code.NewDocument.SelectiveColorLayer", "Selective Color {0}", number);
+        case AdjustmentKind::BlackWhite:
+            return Numbered("Code.NewDocument.BlackWhiteLayer", "Black & White {0}", number);
+    }
+    return Numbered("Code.NewDocument.Layer", "Layer {0}", number);
+}
+
 std::string NumberedLayer(int64_t number) { return Numbered("Code.NewDocument.Layer", "Layer {0}", number); }
 
 std::string NumberedGroup(int64_t number) { return Numbered("Code.NewDocument.Group", "Group {0}", number); }
