@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "composite/CompositePlan.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "engine/Engine.h"
@@ -336,7 +337,18 @@ void EngineSelection::SelectPixelsFromLayer(uint64_t layerId) {
         ClearSelection();
         return;
     }
-    CheckedCanvasArea();
+    const size_t area = CheckedCanvasArea();
+    // An adjustment layer's pixels are never drawn: it acts wherever its
+    // mask lets it through, and over the whole canvas without one.
+    if (layer->Adjustment || layer->AdjustmentRawKey) {
+        SelectionMask covered(area, 255);
+        const int32_t width = Doc().Width;
+        if (CompositeRows::HasActiveMask(*layer))
+            for (int32_t y = 0; y < Doc().Height; ++y)
+                CompositeRows::MaskRow(*layer, 0, y, width, covered.data() + static_cast<size_t>(y) * width);
+        SetSelectionMask(covered);
+        return;
+    }
     // The layer's alpha lands on its own place only.
     ReplaceSelectionWithin(
         SelectionOps::FromLayerAlpha(*layer, static_cast<uint32_t>(Doc().Width), static_cast<uint32_t>(Doc().Height)),

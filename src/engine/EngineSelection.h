@@ -67,7 +67,8 @@ public:
     // canvas." ("mask") unless the mask is canvas-sized; OverflowError when
     // the canvas area does not fit 32 bits.
     void SetSelectionMask(std::span<const uint8_t> mask);
-    // An unknown id clears the selection.
+    // The layer's alpha; for an adjustment layer, what it acts on: its mask,
+    // or the whole canvas without one. An unknown id clears the selection.
     void SelectPixelsFromLayer(uint64_t layerId);
     std::optional<MaskBounds> TryGetSelectionBounds() const;
     // The layer the magic wand samples: the active layer when it has pixels,

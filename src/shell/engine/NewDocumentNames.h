@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/Adjustment.h"
+
 namespace zamo::NewDocumentNames {
 
 // The name a new document and its first layer are given, in the interface's
@@ -20,6 +22,9 @@ std::string NumberedGroup(int64_t number);
 std::string NumberedVectorLayer(int64_t number);
 std::string NumberedTextLayer(int64_t number);
 std::string TypedTextLayer();
+// A new adjustment layer's name after its kind ("Farbton/Sättigung 2"),
+// numbered by the layers of that kind.
+std::string NumberedAdjustmentLayer(AdjustmentKind kind, int64_t number);
 
 // A document's name as a view shows it: a blank one, or the English name
 // the engine gives the documents it makes itself, reads as Untitled().

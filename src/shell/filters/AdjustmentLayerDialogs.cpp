@@ -38,22 +38,6 @@ std::string_view FilterIdOf(AdjustmentKind kind) {
     return {};
 }
 
-std::string LayerBaseName(AdjustmentKind kind) {
-    switch (kind) {
-        case AdjustmentKind::Curves: return "Curves";
-        case AdjustmentKind::GradientMap: return "Gradient Map";
-        case AdjustmentKind::HueSaturation: return "Hue/Saturation";
-        case AdjustmentKind::BrightnessContrast: return "Brightness/Contrast";
-        case AdjustmentKind::PhotoFilter: return "Photo Filter";
-        case AdjustmentKind::Vibrance: return "Vibrance";
-        case AdjustmentKind::ColorBalance: return "Color Balance";
-        case AdjustmentKind::ChannelMixer: return "Channel Mixer";
-        case AdjustmentKind::SelectiveColor: return "Selective Color";
-        case AdjustmentKind::BlackWhite: return "Black & White";
-    }
-    return "Adjustment";
-}
-
 std::optional<std::string> DialogTitle(AdjustmentKind kind) {
     std::optional<AdjustmentLayerForm> form = AdjustmentLayerControls::FormFor(kind);
     if (!form) return std::nullopt;

@@ -27,9 +27,6 @@ namespace AdjustmentLayerDialogs {
 std::optional<AdjustmentKind> KindOfFilterId(std::string_view filterId);
 // The filter id of the kind: the other way round.
 std::string_view FilterIdOf(AdjustmentKind kind);
-// The name of a new layer of the kind ("Curves", "Hue/Saturation" ...), to
-// which a number is added.
-std::string LayerBaseName(AdjustmentKind kind);
 
 // The title of the layer's dialog, which names its history entry; none for
 // a curves layer, which has its own dialog.

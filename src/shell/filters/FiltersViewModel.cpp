@@ -14,6 +14,7 @@
 #include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/NewDocumentNames.h"
 #include "shell/filters/AdjustmentLayerDialogs.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
@@ -302,7 +303,7 @@ Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {
     int32_t count = 1;
     for (const auto& layer : service->Document().Layers)
         if (layer->Adjustment && layer->Adjustment->Kind == *kind) ++count;
-    const std::string name = AdjustmentLayerDialogs::LayerBaseName(*kind) + " " + std::to_string(count);
+    const std::string name = NewDocumentNames::NumberedAdjustmentLayer(*kind, count);
     Adjustment settings = EngineLayerList::NeutralAdjustment(*kind);
     // A gradient map runs from the foreground colour in the shadows to the
     // background colour in the highlights.

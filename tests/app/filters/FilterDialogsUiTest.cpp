@@ -689,18 +689,28 @@ TEST_F(FilterDialogsUiTest, ResetInAnAdjustmentLayersDialogGivesTheNewLayersSett
     EXPECT_EQ(Composite(), shown);
 }
 
-// Editing an adjustment layer names it on the status line in the language
-// shown, as editing a curves layer does.
+// A new adjustment layer is named after its kind and editing it names it on
+// the status line in the language shown, as a new layer and editing a
+// curves layer are; the second layer of a kind is numbered 2.
 TEST_F(FilterDialogsUiTest, AnAdjustmentLayerEditIsNamedInTheLanguageShown) {
     ASSERT_TRUE(homeIsSet);
     const BackToEnglish backToEnglish{vm()};
     vm().Features().Language().SetCurrentLanguage("de");
-    for (const auto& [kind, status] : {std::pair{"hue_saturation", "Angewendet: Farbton / S\u00e4ttigung"},
-                                       std::pair{"vibrance", "Angewendet: Dynamik"}}) {
-        SCOPED_TRACE(kind);
+    struct Case {
+        const char* Kind;
+        const char* Layer;
+        const char* Status;
+    };
+    for (const Case& c : {Case{"hue_saturation", "Farbton/S\u00e4ttigung 1", "Angewendet: Farbton / S\u00e4ttigung"},
+                          Case{"vibrance", "Dynamik 1", "Angewendet: Dynamik"},
+                          Case{"hue_saturation", "Farbton/S\u00e4ttigung 2", "Angewendet: Farbton / S\u00e4ttigung"}}) {
+        const auto& [kind, name, status] = c;
+        SCOPED_TRACE(name);
         Trigger("NewAdjustmentLayerCommand", kind);
         auto* view = OpenDialogView<AdjustmentLayerDialogView>("AdjustmentLayerDialogView");
         ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(ActiveLayer() && ActiveLayer()->Adjustment);
+        EXPECT_EQ(ActiveLayer()->Name, name);
         view->findChild<QSlider*>("AdjustmentSlider0")->setValue(40);
         Click(view, "ApplyButton");
         ASSERT_TRUE(DialogGone("AdjustmentLayerDialogView"));

@@ -26,6 +26,7 @@
 #include "document/LayerEffect.h"
 #include "document/TextData.h"
 #include "engine/Engine.h"
+#include "engine/EngineLayerList.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -1173,6 +1174,36 @@ TEST_F(LayersPanelTest, RowMenuSelectsPixelsClipsLocksAndLabelsItsRow) {
     EXPECT_EQ(LayerNamed("C")->ColorLabel, LayerColorLabel::None);
     EXPECT_EQ(vm->StatusMessage(), "Color label cleared");
     EXPECT_FALSE(RowWidget("C")->colorStrip()->isVisibleTo(RowWidget("C")));
+}
+
+// Select Pixels on an adjustment layer selects what the adjustment acts on:
+// the whole canvas, then only where its mask lets it through, and the whole
+// canvas again once the mask is switched off. Its own pixels are never drawn.
+TEST_F(LayersPanelTest, SelectPixelsOnAnAdjustmentLayerSelectsWhatItActsOn) {
+    const uint64_t id =
+        service->AddAdjustmentLayer("Curves 1", EngineLayerList::NeutralAdjustment(AdjustmentKind::Curves));
+    ASSERT_EQ(service->AddLayerMask(id), AddedLayerMask::Whole);
+    Layer& curves = *doc().GetLayerByIdMut(id);
+    ASSERT_TRUE(curves.Mask && curves.MaskBounds);
+    const int32_t width = curves.MaskBounds->Right - curves.MaskBounds->Left;
+    for (size_t i = 0; i < curves.Mask->size(); ++i)
+        if (static_cast<int32_t>(i) % width < 4) (*curves.Mask)[i] = 0;
+    ASSERT_TRUE(service->SetLayerMaskEnabled(id, false));
+    QApplication::processEvents();
+    const size_t area = static_cast<size_t>(doc().Width) * doc().Height;
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "no mask");
+        if (masked) ASSERT_TRUE(service->SetLayerMaskEnabled(id, true));
+        QApplication::processEvents();
+        std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("Curves 1")->row()));
+        menu->findChild<QAction*>("SelectPixels")->trigger();
+        QApplication::processEvents();
+        const std::vector<uint8_t>* selection = service->GetSelectionMask();
+        ASSERT_TRUE(selection);
+        ASSERT_EQ(selection->size(), area);
+        for (size_t i = 0; i < area; ++i)
+            ASSERT_EQ((*selection)[i], masked && static_cast<int32_t>(i % doc().Width) < 4 ? 0 : 255) << i;
+    }
 }
 
 TEST_F(LayersPanelTest, AltClickOnAThumbnailSelectsItsRowAndAsksTheCanvasToFitTheLayer) {

@@ -218,7 +218,6 @@ TEST(AdjustmentLayerDialogsTest, ControlsFollowTheSettingsTheyDependOn) {
     EXPECT_FALSE(AdjustmentLayerControls::FormFor(AdjustmentKind::Curves));
     EXPECT_EQ(AdjustmentLayerDialogs::KindOfFilterId("channel_mixer"), AdjustmentKind::ChannelMixer);
     EXPECT_EQ(AdjustmentLayerDialogs::KindOfFilterId("selective_color"), AdjustmentKind::SelectiveColor);
-    EXPECT_EQ(AdjustmentLayerDialogs::LayerBaseName(AdjustmentKind::SelectiveColor), "Selective Color");
 }
 
 // A gradient map's ends are its swatches. A map read with more colours
