@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "document/VectorShapeExtensions.h"
 
 namespace zamo {
 namespace {
@@ -56,16 +57,34 @@ std::shared_ptr<const LayerComp> LayerCompCollection::Capture(std::string name, 
     std::shared_ptr<const LayerCompVisibility> visibility;
     std::shared_ptr<const LayerCompOpacity> opacity;
     std::shared_ptr<const LayerCompPositions> positions;
+    std::shared_ptr<LayerCompPositions> contentPlaces;
     if (captureVisibility) visibility = CaptureMap<bool>(document, [](const Layer& layer) { return layer.Visible; });
     if (captureOpacity) opacity = CaptureMap<float>(document, [](const Layer& layer) { return layer.Opacity; });
     if (capturePositions)
         positions = CaptureMap<LayerCompPosition>(document, [](const Layer& layer) {
             return LayerCompPosition{layer.OffsetX, layer.OffsetY};
         });
+    if (capturePositions)
+        for (const auto& layer : document.Layers)
+            if (const std::optional<LayerCompPosition> place = ContentPlaceOf(*layer)) {
+                if (!contentPlaces) contentPlaces = std::make_shared<LayerCompPositions>();
+                contentPlaces->emplace(layer->Id, *place);
+            }
     auto comp = std::make_shared<const LayerComp>(std::move(name), std::move(visibility), std::move(opacity),
-                                                  std::move(positions), std::move(comment));
+                                                  std::move(positions), std::move(comment), std::move(contentPlaces));
     comps_.push_back(comp);
     return comp;
+}
+
+std::optional<LayerCompPosition> LayerCompCollection::ContentPlaceOf(const Layer& layer) {
+    if (const auto* text = std::get_if<TextData>(&layer.Data))
+        return LayerCompPosition{layer.OffsetX + text->X, layer.OffsetY + text->Y};
+    if (const auto* vector = std::get_if<VectorData>(&layer.Data); vector && !vector->Shapes.empty()) {
+        // The moves shift every shape alike: the first one's corner follows.
+        const ShapeBox box = VectorShapeExtensions::Bounds(vector->Shapes.front());
+        return LayerCompPosition{layer.OffsetX + box.X1, layer.OffsetY + box.Y1};
+    }
+    return std::nullopt;
 }
 
 LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document& document) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,15 @@ public:
                                              bool capturePositions, bool captureOpacity, std::string comment = {});
 
     // Sets the comp's values on the layers that still exist (the first layer
-    // of an id); marks the document dirty when anything was applied.
+    // of an id); marks the document dirty when anything was applied. The
+    // content places are left to the caller, which draws the content again
+    // where it moves it.
     static LayerCompApplyReport Apply(const LayerComp& comp, Document& document);
+
+    // Where a layer of shapes or a text shows its content: its offset plus
+    // the text's anchor or the first shape's corner; none for a layer whose
+    // offset alone places it (and for a layer without shapes).
+    static std::optional<LayerCompPosition> ContentPlaceOf(const Layer& layer);
 
     // Throws ZamoException for a blank name or one longer than MaxNameUtf16
     // UTF-16 code units.
