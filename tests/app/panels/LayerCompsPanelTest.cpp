@@ -1,7 +1,7 @@
 // The layer comps a PSD file brought, listed in the panel that Window >
 // Layer Comps shows in the running window and applied from it; comps
-// captured in the panel put every layer back where it was, shapes and texts
-// included.
+// captured in the panel (Enter in its boxes doing what the buttons beside
+// them do) put every layer back where it was, shapes and texts included.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,13 +138,22 @@ TEST_F(LayerCompsCaptureTest, ACompPutsShapesAndTextsBackWhereItSawThemInOneStep
     tab->Engine()->RefreshComposite();
     Settle();
 
+    // Enter in the name box captures as New comp does, and in the comment
+    // box saves as Save does; a comment saved keeps what the comp captured.
     LayerCompsPanel& panel = ShowPanel();
     auto* name = panel.findChild<QLineEdit*>("LayerCompsName");
     QTest::keyClicks(name, "Layout A");
-    Click(panel, "LayerCompsNew");
-    // A comment saved on the comp keeps what it captured.
-    QTest::keyClicks(panel.findChild<QLineEdit*>("LayerCompsComment"), "first layout");
-    Click(panel, "LayerCompsSaveComment");
+    QTest::keyClick(name, Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(panel.List()->count(), 1);
+    EXPECT_EQ(panel.List()->item(0)->text(), QStringLiteral("Layout A"));
+    EXPECT_TRUE(name->text().isEmpty());
+    auto* comment = panel.findChild<QLineEdit*>("LayerCompsComment");
+    QTest::keyClicks(comment, "first layout");
+    QTest::keyClick(comment, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(panel.findChild<QLabel*>("LayerCompsStatus")->text(),
+              QStringLiteral("Saved the comment for 'Layout A'."));
     const Placed captured = Placed::Of(e);
 
     vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
