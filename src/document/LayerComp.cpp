@@ -10,7 +10,7 @@ namespace zamo {
 LayerComp::LayerComp(std::string name, std::shared_ptr<const LayerCompVisibility> visibility,
                      std::shared_ptr<const LayerCompOpacity> opacity,
                      std::shared_ptr<const LayerCompPositions> positions, std::string comment,
-                     std::shared_ptr<const LayerCompPositions> contentPlaces)
+                     std::shared_ptr<const LayerCompContentPlaces> contentPlaces)
     : name_(std::move(name)),
       comment_(std::move(comment)),
       visibility_(visibility ? std::move(visibility) : EmptyVisibility()),

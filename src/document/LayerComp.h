@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A layer comp: a named capture of some per-layer properties (visibility,
 // opacity, position), keyed by layer id, that can later be applied back to
@@ -23,6 +24,9 @@ struct LayerCompPosition {
 using LayerCompVisibility = std::map<uint64_t, bool>;
 using LayerCompOpacity = std::map<uint64_t, float>;
 using LayerCompPositions = std::map<uint64_t, LayerCompPosition>;
+// Per layer of shapes or text, where its content lies: every shape's corner,
+// or the text's anchor, each plus the layer's offset.
+using LayerCompContentPlaces = std::map<uint64_t, std::vector<LayerCompPosition>>;
 
 // Immutable after construction.
 class LayerComp {
@@ -35,7 +39,7 @@ public:
     // checked here.
     LayerComp(std::string name, std::shared_ptr<const LayerCompVisibility> visibility,
               std::shared_ptr<const LayerCompOpacity> opacity, std::shared_ptr<const LayerCompPositions> positions,
-              std::string comment = {}, std::shared_ptr<const LayerCompPositions> contentPlaces = nullptr);
+              std::string comment = {}, std::shared_ptr<const LayerCompContentPlaces> contentPlaces = nullptr);
 
     // The same comp with another comment (checked as the constructor does).
     LayerComp WithComment(std::string comment) const;
@@ -47,9 +51,9 @@ public:
     // Null when not captured.
     const std::shared_ptr<const LayerCompOpacity>& Opacity() const { return opacity_; }
     const std::shared_ptr<const LayerCompPositions>& Positions() const { return positions_; }
-    // Where the content of each layer of shapes or text lay (its layer's
-    // offset plus its content's own corner); null when not captured.
-    const std::shared_ptr<const LayerCompPositions>& ContentPlaces() const { return contentPlaces_; }
+    // Where the content of each layer of shapes or text lay; null when not
+    // captured.
+    const std::shared_ptr<const LayerCompContentPlaces>& ContentPlaces() const { return contentPlaces_; }
 
     // The one empty visibility map that every comp without visibility shares.
     static const std::shared_ptr<const LayerCompVisibility>& EmptyVisibility();
@@ -60,7 +64,7 @@ private:
     std::shared_ptr<const LayerCompVisibility> visibility_;
     std::shared_ptr<const LayerCompOpacity> opacity_;
     std::shared_ptr<const LayerCompPositions> positions_;
-    std::shared_ptr<const LayerCompPositions> contentPlaces_;
+    std::shared_ptr<const LayerCompContentPlaces> contentPlaces_;
 };
 
 }  // namespace zamo

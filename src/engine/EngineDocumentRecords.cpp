@@ -1,6 +1,5 @@
 #include "engine/EngineDocumentRecords.h"
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,14 +77,10 @@ LayerCompApplyReport EngineDocumentRecords::ApplyLayerComp(const LayerComp& comp
     // Shapes and texts are placed by their content: it moves back where the
     // comp saw it, drawn again, in entries folded into the comp's one.
     if (comp.ContentPlaces())
-        for (const auto& [id, place] : *comp.ContentPlaces()) {
+        for (const auto& [id, places] : *comp.ContentPlaces()) {
             const Layer* layer = document.GetLayerById(id);
-            const std::optional<LayerCompPosition> now =
-                layer ? LayerCompCollection::ContentPlaceOf(*layer) : std::nullopt;
-            if (!now) continue;
-            const float dx = place.OffsetX - now->OffsetX, dy = place.OffsetY - now->OffsetY;
-            if (std::fabs(dx) >= 0.001f || std::fabs(dy) >= 0.001f)
-                engine_.Transforms().TranslateLayer(id, description, dx, dy);
+            if (const auto shift = layer ? LayerCompCollection::ContentShift(places, *layer) : std::nullopt)
+                engine_.Transforms().TranslateLayer(id, description, shift->OffsetX, shift->OffsetY);
         }
     document.History.MergeSince(first, description);
     return report;
