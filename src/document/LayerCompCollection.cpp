@@ -1,11 +1,13 @@
 #include "document/LayerCompCollection.h"
 
+#include <cmath>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "document/VectorShapeExtensions.h"
 
 namespace zamo {
 namespace {
@@ -56,16 +58,50 @@ std::shared_ptr<const LayerComp> LayerCompCollection::Capture(std::string name, 
     std::shared_ptr<const LayerCompVisibility> visibility;
     std::shared_ptr<const LayerCompOpacity> opacity;
     std::shared_ptr<const LayerCompPositions> positions;
+    std::shared_ptr<LayerCompContentPlaces> contentPlaces;
     if (captureVisibility) visibility = CaptureMap<bool>(document, [](const Layer& layer) { return layer.Visible; });
     if (captureOpacity) opacity = CaptureMap<float>(document, [](const Layer& layer) { return layer.Opacity; });
     if (capturePositions)
         positions = CaptureMap<LayerCompPosition>(document, [](const Layer& layer) {
             return LayerCompPosition{layer.OffsetX, layer.OffsetY};
         });
+    if (capturePositions)
+        for (const auto& layer : document.Layers)
+            if (std::optional<std::vector<LayerCompPosition>> places = ContentPlacesOf(*layer)) {
+                if (!contentPlaces) contentPlaces = std::make_shared<LayerCompContentPlaces>();
+                contentPlaces->emplace(layer->Id, std::move(*places));
+            }
     auto comp = std::make_shared<const LayerComp>(std::move(name), std::move(visibility), std::move(opacity),
-                                                  std::move(positions), std::move(comment));
+                                                  std::move(positions), std::move(comment), std::move(contentPlaces));
     comps_.push_back(comp);
     return comp;
+}
+
+std::optional<std::vector<LayerCompPosition>> LayerCompCollection::ContentPlacesOf(const Layer& layer) {
+    if (const auto* text = std::get_if<TextData>(&layer.Data))
+        return std::vector<LayerCompPosition>{{layer.OffsetX + text->X, layer.OffsetY + text->Y}};
+    const auto* vector = std::get_if<VectorData>(&layer.Data);
+    if (!vector || vector->Shapes.empty()) return std::nullopt;
+    std::vector<LayerCompPosition> places;
+    for (const VectorShape& shape : vector->Shapes) {
+        const ShapeBox box = VectorShapeExtensions::Bounds(shape);
+        places.push_back({layer.OffsetX + box.X1, layer.OffsetY + box.Y1});
+    }
+    return places;
+}
+
+std::optional<LayerCompPosition> LayerCompCollection::ContentShift(const std::vector<LayerCompPosition>& captured,
+                                                                   const Layer& layer) {
+    const std::optional<std::vector<LayerCompPosition>> now = ContentPlacesOf(layer);
+    if (!now || now->size() != captured.size() || captured.empty()) return std::nullopt;
+    constexpr float Tolerance = 0.001f;
+    const LayerCompPosition shift{captured[0].OffsetX - (*now)[0].OffsetX, captured[0].OffsetY - (*now)[0].OffsetY};
+    for (size_t i = 1; i < captured.size(); ++i)
+        if (std::fabs(captured[i].OffsetX - (*now)[i].OffsetX - shift.OffsetX) >= Tolerance ||
+            std::fabs(captured[i].OffsetY - (*now)[i].OffsetY - shift.OffsetY) >= Tolerance)
+            return std::nullopt;
+    if (std::fabs(shift.OffsetX) < Tolerance && std::fabs(shift.OffsetY) < Tolerance) return std::nullopt;
+    return shift;
 }
 
 LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document& document) {

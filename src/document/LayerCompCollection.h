@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,21 @@ public:
                                              bool capturePositions, bool captureOpacity, std::string comment = {});
 
     // Sets the comp's values on the layers that still exist (the first layer
-    // of an id); marks the document dirty when anything was applied.
+    // of an id); marks the document dirty when anything was applied. The
+    // content places are left to the caller, which draws the content again
+    // where it moves it.
     static LayerCompApplyReport Apply(const LayerComp& comp, Document& document);
+
+    // Where a layer of shapes or a text shows its content: its offset plus
+    // the text's anchor or each shape's corner; none for a layer whose offset
+    // alone places it (and for a layer without shapes).
+    static std::optional<std::vector<LayerCompPosition>> ContentPlacesOf(const Layer& layer);
+    // How far the layer's content must move to lie where it was captured:
+    // only when the whole content was moved alike (a shape moved, added or
+    // removed on its own is no move of the layer); none otherwise, and
+    // none when it lies there still.
+    static std::optional<LayerCompPosition> ContentShift(const std::vector<LayerCompPosition>& captured,
+                                                         const Layer& layer);
 
     // Throws ZamoException for a blank name or one longer than MaxNameUtf16
     // UTF-16 code units.

@@ -1,6 +1,8 @@
 #include "engine/EngineDocumentRecords.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "document/LayerCompCollection.h"
@@ -64,12 +66,23 @@ bool EngineDocumentRecords::RemoveArtboard(const Guid& id, std::optional<Guid> t
 
 LayerCompApplyReport EngineDocumentRecords::ApplyLayerComp(const LayerComp& comp) {
     Document& document = engine_.RecordingDocument();
+    const int32_t first = document.History.NextNodeId();
     auto before = CompStatesOf(document);
     const LayerCompApplyReport report = LayerCompCollection::Apply(comp, document);
     if (report.Applied() == 0) return report;
     document.Modified = true;
-    document.PushAction(RestoreCompStates(std::move(before)), RestoreCompStates(CompStatesOf(document)),
-                        "Apply Layer Comp: " + comp.Name(), 0);
+    const std::string description = "Apply Layer Comp: " + comp.Name();
+    document.PushAction(RestoreCompStates(std::move(before)), RestoreCompStates(CompStatesOf(document)), description,
+                        0);
+    // Shapes and texts are placed by their content: it moves back where the
+    // comp saw it, drawn again, in entries folded into the comp's one.
+    if (comp.ContentPlaces())
+        for (const auto& [id, places] : *comp.ContentPlaces()) {
+            const Layer* layer = document.GetLayerById(id);
+            if (const auto shift = layer ? LayerCompCollection::ContentShift(places, *layer) : std::nullopt)
+                engine_.Transforms().TranslateLayer(id, description, shift->OffsetX, shift->OffsetY);
+        }
+    document.History.MergeSince(first, description);
     return report;
 }
 

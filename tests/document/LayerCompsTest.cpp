@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "document/LayerCompCapture.h"
 #include "document/LayerCompCollection.h"
+#include "document/VectorShapeExtensions.h"
 
 namespace zamo {
 namespace {
@@ -139,6 +140,61 @@ TEST(LayerCompsTest, CapturesFromFilesCompareByValue) {
     EXPECT_EQ(a, b);
     b.Positions[1].OffsetY = 4;
     EXPECT_NE(a, b);
+}
+
+// A layer of shapes or a text is moved by its content: a comp moves it back
+// when the whole content moved alike, and leaves a shape edited on its own.
+TEST(LayerCompsTest, ContentIsMovedBackOnlyWhenItMovedWhole) {
+    const auto rect = [](float x, float y) {
+        RectShape shape;
+        shape.X1 = x, shape.Y1 = y, shape.X2 = x + 4, shape.Y2 = y + 3;
+        return VectorShape(shape);
+    };
+    const auto shapes = [&](std::vector<VectorShape> list) {
+        auto layer = Layer::NewTransparent("Shapes", 2, 2);
+        layer->OffsetX = 1;
+        layer->Data = VectorData{std::move(list), false};
+        return layer;
+    };
+    const auto text = [](float x, float y) {
+        auto layer = Layer::NewTransparent("Text", 2, 2);
+        TextData data;
+        data.Text = "a";
+        data.X = x, data.Y = y;
+        layer->Data = data;
+        return layer;
+    };
+    struct Case {
+        const char* Name;
+        std::shared_ptr<Layer> Captured, Now;
+        std::optional<LayerCompPosition> Shift;
+    };
+    const Case cases[] = {
+        {"shapes moved together", shapes({rect(2, 3), rect(10, 1)}), shapes({rect(7, 5), rect(15, 3)}),
+         LayerCompPosition{-5, -2}},
+        {"shapes where they were", shapes({rect(2, 3), rect(10, 1)}), shapes({rect(2, 3), rect(10, 1)}), std::nullopt},
+        {"one shape moved alone", shapes({rect(2, 3), rect(10, 1)}), shapes({rect(7, 5), rect(10, 1)}), std::nullopt},
+        {"a shape added", shapes({rect(2, 3)}), shapes({rect(7, 5), rect(8, 8)}), std::nullopt},
+        {"a text moved", text(4, 4), text(1, 9), LayerCompPosition{3, -5}},
+        {"a painted layer", Layer::NewTransparent("Paint", 2, 2), Layer::NewTransparent("Paint", 2, 2), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto captured = LayerCompCollection::ContentPlacesOf(*c.Captured);
+        EXPECT_EQ(captured.has_value(), !std::holds_alternative<RasterData>(c.Captured->Data));
+        EXPECT_EQ(captured ? LayerCompCollection::ContentShift(*captured, *c.Now) : std::nullopt, c.Shift);
+    }
+
+    // The capture keeps the places, and a comment saved keeps them too.
+    auto doc = std::make_unique<Document>("d", 2, 2, true);
+    doc->Layers = {shapes({rect(2, 3)}), text(4, 4)};
+    doc->Layers[1]->Id = doc->Layers[0]->Id + 1;
+    LayerCompCollection comps;
+    const LayerComp comp = comps.Capture("c", *doc, false, true, false)->WithComment("kept");
+    ASSERT_NE(comp.ContentPlaces(), nullptr);
+    EXPECT_EQ(*comp.ContentPlaces(),
+              (LayerCompContentPlaces{{doc->Layers[0]->Id, {{3, 3}}}, {doc->Layers[1]->Id, {{4, 4}}}}));
+    EXPECT_EQ(comps.Capture("d", *doc, true, false, true)->ContentPlaces(), nullptr) << "positions not asked for";
 }
 
 }  // namespace

@@ -19,14 +19,21 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+void RunCommand(ICommand& command) {
+    QtUiDispatcher::Guard(
+        [&] {
+            if (command.CanExecute({})) command.Execute({});
+        },
+        nullptr);
+}
+
 QPushButton* CommandButton(ICommand& command, const char* key, QWidget* parent,
                            std::vector<ScopedSubscription>& follows) {
     auto* button = new QPushButton(parent);
     if (key) panel::FollowKey(button, key);
     button->setEnabled(command.CanExecute({}));
     follows.emplace_back(command.CanExecuteChanged, [button, &command] { button->setEnabled(command.CanExecute({})); });
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [&command] { QtUiDispatcher::Guard([&] { command.Execute({}); }, nullptr); });
+    QObject::connect(button, &QPushButton::clicked, button, [&command] { RunCommand(command); });
     return button;
 }
 
@@ -56,6 +63,8 @@ LayerCompsPanel::LayerCompsPanel(LayerCompsViewModel& viewModel, QWidget* parent
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         QtUiDispatcher::Guard([&] { viewModel_.SetNewCompName(text.toStdString()); }, nullptr);
     });
+    // Enter in a box does what the button beside it does.
+    connect(name_, &QLineEdit::returnPressed, this, [this] { RunCommand(viewModel_.NewCompCommand()); });
     nameRow->addWidget(name_, 1);
     QPushButton* create = CommandButton(viewModel_.NewCompCommand(), "Ui.LayerComps.New", this, follows_);
     create->setObjectName(QStringLiteral("LayerCompsNew"));
@@ -91,6 +100,7 @@ LayerCompsPanel::LayerCompsPanel(LayerCompsViewModel& viewModel, QWidget* parent
     connect(comment_, &QLineEdit::textEdited, this, [this](const QString& text) {
         QtUiDispatcher::Guard([&] { viewModel_.SetSelectedComment(text.toStdString()); }, nullptr);
     });
+    connect(comment_, &QLineEdit::returnPressed, this, [this] { RunCommand(viewModel_.SaveCommentCommand()); });
     commentLayout->addWidget(comment_, 1);
     QPushButton* save = CommandButton(viewModel_.SaveCommentCommand(), "Ui.Save", commentRow_, follows_);
     save->setObjectName(QStringLiteral("LayerCompsSaveComment"));

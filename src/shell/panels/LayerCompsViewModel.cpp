@@ -251,8 +251,7 @@ void LayerCompsViewModel::SaveSelectedComment() {
     if (Utf16Length(selectedComment_) > LayerComp::MaxCommentUtf16)
         return SetStatusParts({{"CommentTooLong", {std::to_string(LayerComp::MaxCommentUtf16)}}});
     try {
-        state_->Comps[index] = std::make_shared<const LayerComp>(old.Name(), old.Visibility(), old.Opacity(),
-                                                                 old.Positions(), selectedComment_);
+        state_->Comps[index] = std::make_shared<const LayerComp>(old.WithComment(selectedComment_));
     } catch (const std::exception& e) {
         return SetStatusParts({{"CommentSaveFailed", {old.Name(), e.what()}}});
     }
