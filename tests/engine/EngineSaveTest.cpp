@@ -475,8 +475,9 @@ TEST(EngineSaveTest, FlatFilesOfALayeredFileEmbedItsColourProfile) {
             for (const Bytes& written : {ReadFile(file), engine.Files().EncodeFlatCopy(format, nullptr)}) {
                 EXPECT_EQ(ProfileDescription(written), description);
                 EXPECT_EQ(ImageCodecs::LoadRgba(written, format).Width, 4) << "the file still opens";
-                if (std::string_view(format) != "webp")
+                if (std::string_view(format) != "webp") {
                     EXPECT_EQ(FileResolution::Read(written), 72.0) << "the resolution stays beside the profile";
+                }
             }
         }
     }

@@ -151,7 +151,8 @@ std::filesystem::path Capture(CanvasView& canvas, EditorContext& editor, std::fi
         for (const auto& [name, bytes] : files) {
             const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                 static_cast<size_t>(bytes.size()));
-            if (AtomicWriteNewFile(folder / name, data, AtomicWriteOptions{.PrivateMode = true}) != MoveResult::Moved)
+            if (AtomicWriteNewFile(folder / name, data, AtomicWriteOptions{.PrivateMode = true, .BeforeInstall = {}}) !=
+                MoveResult::Moved)
                 throw IoError("The capture file '" + (folder / name).string() + "' exists already.");
         }
         const std::string arguments[] = {folder.string()};
