@@ -132,8 +132,10 @@ bool EngineEffects::ToggleLayerEffects(uint64_t layerId) {
         std::any_of(layer->Styles.begin(), layer->Styles.end(),
                     [](const LayerStyle& style) { return std::visit([](const auto& s) { return s.Enabled; }, style); });
     const bool on = !anyOn;
-    for (const auto& effect : layer->Effects)
-        if (effect) effect->SetEnabled(on);
+    // The effect objects may be shared with a duplicate of the layer and
+    // with history: the layer switches copies of its own.
+    layer->Effects = CloneLayerEffects(layer->Effects);
+    for (const auto& effect : layer->Effects) effect->SetEnabled(on);
     for (LayerStyle& style : layer->Styles) {
         LayerStyle copy = style;
         std::visit([on](auto& s) { s.Enabled = on; }, copy);
