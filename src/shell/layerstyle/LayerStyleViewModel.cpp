@@ -518,7 +518,9 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
         engine->CancelLayerEffectsPreview(layerId);
         text->AcceptTextEdit();
     }
-    engine->CommitLayerEffects(layerId, draft_);
+    // The blend-if ranges and the light changed in place: the step takes
+    // them back with the effects.
+    engine->CommitLayerEffects(layerId, draft_, blending_.EditStartOf(engine, layerId));
     committing_ = false;
     draftEngine_ = engine;
     draftLayerId_ = layerId;

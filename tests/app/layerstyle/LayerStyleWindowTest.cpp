@@ -18,6 +18,8 @@
 #include "app/main/MainWindow.h"
 #include "app/panels/LayersPanel.h"
 #include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/AngleDial.h"
+#include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -100,6 +102,57 @@ protected:
     std::shared_ptr<DocumentViewModel> tab_;
     LayersPanel* layers_ = nullptr;
 };
+
+// The blend-if ranges and the global light change the document while the
+// dialog is open; OK's one step takes them back with the effects, and redo
+// brings all of it again.
+TEST_F(LayerStyleWindowTest, UndoOfOkTakesBackTheBlendIfAndTheGlobalLightWithTheEffects) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const std::vector<uint8_t> plain = Canvas();
+    const int32_t entries = Service().HistoryLen();
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QCheckBox>(dialog, QStringLiteral("DropShadow.UseGlobalLight"))->click();
+    const std::vector<uint8_t> shadowed = Canvas();
+    emit Find<AngleDial>(dialog, QStringLiteral("GlobalLightDial"))->valueChanged(300);
+    const std::vector<uint8_t> relit = Canvas();
+    EXPECT_NE(relit, shadowed) << "the shadow follows the light";
+    emit Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackFade"))->valueChanged(150);
+    emit Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackEnd"))->valueChanged(160);
+    const std::vector<uint8_t> styled = Canvas();
+    EXPECT_NE(styled, relit) << "the square's blue is darker than the ranges let through";
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    EXPECT_EQ(OpenDialog(), nullptr);
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    const std::optional<BlendIfRanges> ranges = Doc().Layers.front()->BlendIf;
+    ASSERT_TRUE(ranges);
+    EXPECT_TRUE(ShowsBadge());
+
+    Trigger("UndoCommand");
+    EXPECT_FALSE(ShowsBadge());
+    EXPECT_TRUE(Doc().Layers.front()->Effects.empty());
+    EXPECT_FALSE(Doc().Layers.front()->BlendIf);
+    EXPECT_FLOAT_EQ(Doc().GlobalLightAngle(), 120);
+    EXPECT_EQ(Canvas(), plain);
+
+    Trigger("RedoCommand");
+    EXPECT_TRUE(ShowsBadge());
+    EXPECT_EQ(Doc().Layers.front()->Effects.size(), 1u);
+    EXPECT_EQ(Doc().Layers.front()->BlendIf, ranges);
+    EXPECT_FLOAT_EQ(Doc().GlobalLightAngle(), 300);
+    EXPECT_EQ(Canvas(), styled);
+
+    // The dialog opened again shows what the layer holds.
+    dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_DOUBLE_EQ(Find<AngleDial>(dialog, QStringLiteral("GlobalLightDial"))->value(), 300);
+    EXPECT_DOUBLE_EQ(Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackEnd"))->value(), 160);
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleCancel"))->click();
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_EQ(Canvas(), styled);
+}
 
 // A duplicate carries the effects of its original; switching them off on
 // one of the two leaves the other's as they were.
