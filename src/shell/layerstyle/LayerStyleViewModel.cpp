@@ -531,8 +531,13 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
 }
 
 void LayerStyleViewModel::ConfirmLayerStyleEdit() {
+    // A locked layer refuses the style: the editor stays open and says so,
+    // rather than closing over a preview that is neither applied nor taken
+    // back. Cancel takes it back.
+    const auto engine = ActiveEngine();
+    const bool refused = engine && engine->IsLayerLocked(SelectedLayerId());
     ApplyLayerStyleEdit();
-    CloseEditorWindows();
+    if (!refused) CloseEditorWindows();
 }
 
 void LayerStyleViewModel::CancelLayerStyleEdit() {

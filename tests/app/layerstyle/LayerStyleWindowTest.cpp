@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -193,6 +194,42 @@ TEST_F(LayerStyleWindowTest, SwitchingOffTheEffectsOfADuplicateLeavesTheOriginal
     EXPECT_TRUE(Doc().Layers.front()->Effects.front()->Enabled());
     EXPECT_FALSE(Doc().Layers.back()->Effects.front()->Enabled());
     EXPECT_EQ(Canvas(), shadowed) << "one shadow, under the copy that covers its own square";
+}
+
+// A locked layer, whole or in all three aspects, refuses the style: OK
+// leaves the dialog open with the refusal instead of closing over what it
+// previewed, and Cancel puts the canvas back.
+TEST_F(LayerStyleWindowTest, OkOnALockedLayerStaysOpenWithTheRefusalAndCancelPutsTheCanvasBack) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const std::vector<uint8_t> plain = Canvas();
+    const std::vector<std::vector<const char*>> locks{{"LockAll"}, {"LockTransparency", "LockPaint", "LockPosition"}};
+    for (const auto& buttons : locks) {
+        SCOPED_TRACE(buttons.front());
+        for (const char* name : buttons) Find<QToolButton>(layers_, QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(Service().IsLayerLocked(Doc().Layers.front()->Id));
+        const int32_t entries = Service().HistoryLen();
+        LayerStylePanel* dialog = OpenFromMenu();
+        ASSERT_NE(dialog, nullptr);
+        Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+        Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+        ASSERT_EQ(OpenDialog(), dialog);
+        EXPECT_EQ(Find<QLabel>(dialog, QStringLiteral("LayerStyleStatus"))->text(),
+                  QStringLiteral("Layer is locked; style not applied."));
+        EXPECT_EQ(Service().HistoryLen(), entries);
+        EXPECT_TRUE(Doc().Layers.front()->Effects.empty() || Service().HasPendingLayerEffectsPreview());
+
+        Find<QPushButton>(dialog, QStringLiteral("LayerStyleCancel"))->click();
+        EXPECT_EQ(OpenDialog(), nullptr);
+        EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+        EXPECT_TRUE(Doc().Layers.front()->Effects.empty());
+        EXPECT_EQ(Canvas(), plain);
+        EXPECT_EQ(Service().HistoryLen(), entries);
+        for (const char* name : buttons) Find<QToolButton>(layers_, QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(Service().IsLayerLocked(Doc().Layers.front()->Id));
+    }
 }
 
 }  // namespace
