@@ -66,13 +66,7 @@ protected:
                 if (auto* panel = top->findChild<LayerStylePanel*>()) return panel;
         return nullptr;
     }
-    void Trigger(const char* command) {
-        QAction* action = CommandAction(runtime_->Window(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(const char* command) { TriggerCommand(runtime_->Window(), command); }
     LayerStylePanel* OpenFromMenu() {
         Trigger("OpenLayerStyleModalCommand");
         return OpenDialog();
