@@ -57,25 +57,35 @@ void EngineEffects::PreviewLayerEffects(uint64_t layerId, const EffectStack& eff
     InvalidateLayerEffectsPreview(*layer, layerId);
 }
 
-void EngineEffects::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLayer) {
+void EngineEffects::PushLayerEffectsStep(const Layer& beforeLayer, const Layer& afterLayer,
+                                         std::pair<float, float> globalLight) {
     const uint64_t id = afterLayer.Id;
     std::shared_ptr<const Layer> before = DetachedCopy(beforeLayer, beforeLayer.Effects);
     std::shared_ptr<const Layer> after = DetachedCopy(afterLayer, afterLayer.Effects);
+    const bool relit = globalLight.first != globalLight.second;
     // Each restore hands the layer its own copies of the effects, so that
     // switching an effect in place never reaches the history.
-    auto restore = [this, id](const Layer& saved, LayerList& layers) {
+    auto restore = [this, id, relit](const Layer& saved, float light, LayerList& layers) {
         auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == id; });
         if (it == layers.end()) return;
         *it = DetachedCopy(saved, saved.Effects);
         Doc().MarkLayerPixelsChanged(**it);
+        if (!relit) return;
+        // The light reaches the effects of every layer.
+        Doc().SetGlobalLightAngle(light);
+        for (const auto& layer : layers)
+            if (layer) Doc().MarkLayerPixelsChanged(*layer);
+        Doc().InvalidateFullEffectOutput();
     };
     const int64_t bytes = LayerOps::EstimateLayerSnapshotBytes(*before) + LayerOps::EstimateLayerSnapshotBytes(*after);
-    engine_.RecordingDocument().PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
-                                           [restore, after](LayerList& layers) { restore(*after, layers); },
-                                           "Layer Effects", bytes);
+    engine_.RecordingDocument().PushAction(
+        [restore, before, light = globalLight.first](LayerList& layers) { restore(*before, light, layers); },
+        [restore, after, light = globalLight.second](LayerList& layers) { restore(*after, light, layers); },
+        "Layer Effects", bytes);
 }
 
-void EngineEffects::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
+void EngineEffects::CommitLayerEffects(uint64_t layerId, const EffectStack& effects,
+                                       const std::optional<EditStart>& start) {
     Layer* layer = Doc().GetLayerByIdMut(layerId);
     if (!layer || layer->Locked) return;
     EffectStack remembered;
@@ -88,9 +98,11 @@ void EngineEffects::CommitLayerEffects(uint64_t layerId, const EffectStack& effe
         remembered = CloneLayerEffects(layer->Effects);
     }
     const std::shared_ptr<Layer> before = DetachedCopy(*layer, remembered);
+    const float light = Doc().GlobalLightAngle();
+    if (start) before->BlendIf = start->BlendIf;
     layer->Effects = CloneLayerEffects(effects);
     InvalidateLayerEffectsPreview(*layer, layerId);
-    PushLayerEffectsStep(*before, *layer);
+    PushLayerEffectsStep(*before, *layer, {start ? start->GlobalLightAngle : light, light});
     Doc().Modified = true;
 }
 
@@ -132,8 +144,10 @@ bool EngineEffects::ToggleLayerEffects(uint64_t layerId) {
         std::any_of(layer->Styles.begin(), layer->Styles.end(),
                     [](const LayerStyle& style) { return std::visit([](const auto& s) { return s.Enabled; }, style); });
     const bool on = !anyOn;
-    for (const auto& effect : layer->Effects)
-        if (effect) effect->SetEnabled(on);
+    // The effect objects may be shared with a duplicate of the layer and
+    // with history: the layer switches copies of its own.
+    layer->Effects = CloneLayerEffects(layer->Effects);
+    for (const auto& effect : layer->Effects) effect->SetEnabled(on);
     for (LayerStyle& style : layer->Styles) {
         LayerStyle copy = style;
         std::visit([on](auto& s) { s.Enabled = on; }, copy);

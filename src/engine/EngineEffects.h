@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "document/BlendIfRanges.h"
 #include "engine/EffectStack.h"
 
 namespace zamo {
@@ -17,6 +19,15 @@ class Layer;
 // it. No two of the layer, the pending previews, the history and the editor
 // ever hold the same effect object.
 class EngineEffects {
+public:
+    // How the edited layer blended and the document was lit when a style
+    // edit began: the editor changes both in place, and the edit's step
+    // takes them back together with the effects.
+    struct EditStart {
+        std::optional<BlendIfRanges> BlendIf;
+        float GlobalLightAngle = 120;
+    };
+
 public:
     explicit EngineEffects(Engine& engine) : engine_(engine) {}
     EngineEffects(const EngineEffects&) = delete;
@@ -32,8 +43,10 @@ public:
     // layer remembers the list it had. Nothing for an unknown or locked layer.
     void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
     // One "Layer Effects" step from the remembered (or current) list to this
-    // one; sets Modified. Nothing for an unknown or locked layer.
-    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
+    // one, and from the start's blend-if and global light (when given) to
+    // the current ones; sets Modified. Nothing for an unknown or locked layer.
+    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects,
+                            const std::optional<EditStart>& start = std::nullopt);
     // Back to the remembered list, without history.
     void CancelLayerEffectsPreview(uint64_t layerId);
     // Before a save, an export or asset generation: commits every pending
@@ -53,8 +66,9 @@ private:
     // The layer's effect output is stale: its cache dropped, the whole
     // canvas recomposited, its property generation bumped.
     void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);
-    // Records a whole-layer step from before to the layer as it is now.
-    void PushLayerEffectsStep(const Layer& before, const Layer& after);
+    // Records a whole-layer step from before to the layer as it is now, and
+    // from one global light angle to the other.
+    void PushLayerEffectsStep(const Layer& before, const Layer& after, std::pair<float, float> globalLight);
 
     Document& Doc() const;
 

@@ -34,6 +34,16 @@ inline QAction* CommandAction(QWidget* window, const char* command, const char* 
     return bar ? search(bar->actions()) : nullptr;
 }
 
+// Runs the menu bar's item of the command, which must be there and enabled,
+// as a click on it does.
+inline void TriggerCommand(QWidget* window, const char* command) {
+    QAction* action = CommandAction(window, command);
+    ASSERT_NE(action, nullptr) << command;
+    ASSERT_TRUE(action->isEnabled()) << command;
+    action->trigger();
+    QApplication::processEvents();
+}
+
 template <typename View = QWidget>
 View* OpenDialogView(const char* objectName) {
     View* found = nullptr;

@@ -151,7 +151,11 @@ TEST(EngineEffectsTest, ToggleSwitchesEffectsAndStylesTogether) {
     EXPECT_FALSE(f.E.Effects().ToggleLayerEffects(f.Id()));
     EXPECT_FALSE(std::get<DropShadowStyle>(f.L().Styles[0]).Enabled);
     EXPECT_TRUE(f.E.Effects().ToggleLayerEffects(f.Id()));
-    EXPECT_TRUE(off->Enabled());
+    ASSERT_EQ(f.L().Effects.size(), 1u);
+    EXPECT_TRUE(f.L().Effects.front()->Enabled());
+    // The layer switches copies: an effect object it shared (with a
+    // duplicate of the layer, with history) keeps its state.
+    EXPECT_FALSE(off->Enabled());
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
 }
 

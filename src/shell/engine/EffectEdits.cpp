@@ -16,8 +16,9 @@ void EffectEdits::PreviewLayerEffects(uint64_t layerId, const EffectStack& effec
     RefreshAndNotify();
 }
 
-void EffectEdits::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
-    Core().Effects().CommitLayerEffects(layerId, effects);
+void EffectEdits::CommitLayerEffects(uint64_t layerId, const EffectStack& effects,
+                                     const std::optional<EngineEffects::EditStart>& start) {
+    Core().Effects().CommitLayerEffects(layerId, effects, start);
     RefreshAndNotify();
 }
 

@@ -9,6 +9,7 @@
 #include "document/BlendIfRanges.h"
 #include "document/Document.h"
 #include "engine/EffectStack.h"
+#include "engine/EngineEffects.h"
 #include "shell/engine/EngineEditFamily.h"
 
 namespace zamo {
@@ -20,7 +21,8 @@ class EffectEdits : public EngineEditFamily<EffectEdits> {
 public:
     EffectStack GetLayerEffects(uint64_t layerId) const;
     void PreviewLayerEffects(uint64_t layerId, const EffectStack& effects);
-    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects);
+    void CommitLayerEffects(uint64_t layerId, const EffectStack& effects,
+                            const std::optional<EngineEffects::EditStart>& start = std::nullopt);
     void CancelLayerEffectsPreview(uint64_t layerId);
     void CommitAllPendingLayerEffectsPreviews();
     void DiscardAllPendingLayerEffectsPreviews();

@@ -147,4 +147,10 @@ void LayerStyleBlendingViewModel::RestoreBaseline() {
     OnPropertyChanged("LayerStyleGlobalLightAngle");
 }
 
+std::optional<EngineEffects::EditStart> LayerStyleBlendingViewModel::EditStartOf(
+    const std::shared_ptr<EngineService>& engine, uint64_t layerId) const {
+    if (!engine || baseline_.Engine.lock() != engine || baseline_.LayerId != layerId) return std::nullopt;
+    return EngineEffects::EditStart{baseline_.BlendIf, baseline_.GlobalLight};
+}
+
 }  // namespace zamo

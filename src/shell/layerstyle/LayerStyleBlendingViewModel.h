@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/BlendIfRanges.h"
+#include "engine/EngineEffects.h"
 #include "shell/main/FeatureViewModel.h"
 
 namespace zamo {
@@ -17,7 +18,7 @@ namespace zamo {
 // The layer style editor's blend-if ranges of the selected layer and the
 // document's global light. They change the document at once, outside the
 // draft; Cancel puts back what they held when the edit of the layer began
-// (the baseline).
+// (the baseline), and the step of Apply takes them back with the effects.
 class LayerStyleBlendingViewModel final : public FeatureViewModel {
 public:
     enum class BlendIfPair { ThisLayer = 0, Underlying = 1 };
@@ -48,6 +49,10 @@ public:
     // Cancel puts back.
     void RememberBaseline(const std::weak_ptr<EngineService>& engine, uint64_t layerId);
     void RestoreBaseline();
+    // The baseline as where an edit of the layer began, for the step that
+    // commits it; none when it belongs to another layer or document.
+    std::optional<EngineEffects::EditStart> EditStartOf(const std::shared_ptr<EngineService>& engine,
+                                                        uint64_t layerId) const;
 
 private:
     struct Baseline {

@@ -518,7 +518,9 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
         engine->CancelLayerEffectsPreview(layerId);
         text->AcceptTextEdit();
     }
-    engine->CommitLayerEffects(layerId, draft_);
+    // The blend-if ranges and the light changed in place: the step takes
+    // them back with the effects.
+    engine->CommitLayerEffects(layerId, draft_, blending_.EditStartOf(engine, layerId));
     committing_ = false;
     draftEngine_ = engine;
     draftLayerId_ = layerId;
@@ -529,8 +531,13 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
 }
 
 void LayerStyleViewModel::ConfirmLayerStyleEdit() {
+    // A locked layer refuses the style: the editor stays open and says so,
+    // rather than closing over a preview that is neither applied nor taken
+    // back. Cancel takes it back.
+    const auto engine = ActiveEngine();
+    const bool refused = engine && engine->IsLayerLocked(SelectedLayerId());
     ApplyLayerStyleEdit();
-    CloseEditorWindows();
+    if (!refused) CloseEditorWindows();
 }
 
 void LayerStyleViewModel::CancelLayerStyleEdit() {

@@ -124,7 +124,8 @@ public:
     // After an undo, redo or history jump: the draft is read again from the
     // layer, since the step put back other effects than the draft holds.
     void OnHistoryChanged();
-    // OK: Define New, then the editor's windows close.
+    // OK: Define New, then the editor's windows close; they stay open when
+    // the layer is locked and refuses it.
     void ConfirmLayerStyleEdit();
     // Puts back the effects, blend-if ranges and global light from before
     // the edit, then the editor's windows close.

@@ -86,13 +86,7 @@ protected:
         for (const auto& layer : Doc().Layers) names.push_back(layer->Name);
         return names;
     }
-    void Trigger(const char* command) {
-        QAction* action = CommandAction(runtime_->Window(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-        QApplication::processEvents();
-    }
+    void Trigger(const char* command) { TriggerCommand(runtime_->Window(), command); }
     // The rows the layers panel highlights, by layer id.
     std::vector<uint64_t> Highlighted() const {
         std::vector<uint64_t> ids;

@@ -1,0 +1,230 @@
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/AppTestEnvironment.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/layerstyle/LayerStylePanel.h"
+#include "app/main/MainWindow.h"
+#include "app/panels/LayersPanel.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "app/widgets/AngleDial.h"
+#include "app/widgets/ValueSlider.h"
+#include "engine/Engine.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+// The real window over a 40 x 30 document whose one layer holds a blue
+// square; the layer style dialog is opened from Layer > Blending Options.
+class LayerStyleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        runtime_->Window()->show();
+        tab_ = test::OpenEmptyTab(*runtime_, 40, 30);
+        Layer& layer = *Doc().Layers.front();
+        for (int y = 8; y < 22; ++y)
+            for (int x = 10; x < 28; ++x) layer.SetPixel(x, y, Rgba{30, 120, 200, 255});
+        layer.MarkContentChanged();
+        Service().NotifyDocumentChanged();
+        Service().RefreshComposite();
+        QApplication::processEvents();
+        layers_ = runtime_->Window()->findChild<LayersPanel*>();
+    }
+    void TearDown() override {
+        if (LayerStylePanel* dialog = OpenDialog()) dialog->window()->close();
+        QApplication::processEvents();
+        tab_.reset();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The dialog's panel; the window's docked panel is another.
+    static LayerStylePanel* OpenDialog() {
+        QCoreApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(top) && top->isVisible())
+                if (auto* panel = top->findChild<LayerStylePanel*>()) return panel;
+        return nullptr;
+    }
+    void Trigger(const char* command) { TriggerCommand(runtime_->Window(), command); }
+    LayerStylePanel* OpenFromMenu() {
+        Trigger("OpenLayerStyleModalCommand");
+        return OpenDialog();
+    }
+    template <typename T>
+    static T* Find(QWidget* panel, const QString& name) {
+        auto* found = panel->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Whether the layers panel's row of the bottom layer shows its effects badge.
+    bool ShowsBadge() {
+        QApplication::processEvents();
+        for (const auto& row : layers_->rowWidgets())
+            if (row && row->row()->Id() == Doc().Layers.front()->Id)
+                if (auto* badge = row->findChild<QWidget*>(QStringLiteral("LayerEffectsBadge")))
+                    return badge->isVisible();
+        ADD_FAILURE() << "no badge";
+        return false;
+    }
+    EngineService& Service() { return *tab_->Engine(); }
+    zamo::Engine& Core() { return MutableEngine(tab_->Engine()); }
+    Document& Doc() { return Core().MutableDocument(); }
+    std::vector<uint8_t> Canvas() { return Core().Rendering().GetCompositePixels(); }
+
+    test::NoSplash noSplash_;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    LayersPanel* layers_ = nullptr;
+};
+
+// The blend-if ranges and the global light change the document while the
+// dialog is open; OK's one step takes them back with the effects, and redo
+// brings all of it again.
+TEST_F(LayerStyleWindowTest, UndoOfOkTakesBackTheBlendIfAndTheGlobalLightWithTheEffects) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const std::vector<uint8_t> plain = Canvas();
+    const int32_t entries = Service().HistoryLen();
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QCheckBox>(dialog, QStringLiteral("DropShadow.UseGlobalLight"))->click();
+    const std::vector<uint8_t> shadowed = Canvas();
+    emit Find<AngleDial>(dialog, QStringLiteral("GlobalLightDial"))->valueChanged(300);
+    const std::vector<uint8_t> relit = Canvas();
+    EXPECT_NE(relit, shadowed) << "the shadow follows the light";
+    emit Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackFade"))->valueChanged(150);
+    emit Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackEnd"))->valueChanged(160);
+    const std::vector<uint8_t> styled = Canvas();
+    EXPECT_NE(styled, relit) << "the square's blue is darker than the ranges let through";
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    EXPECT_EQ(OpenDialog(), nullptr);
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    const std::optional<BlendIfRanges> ranges = Doc().Layers.front()->BlendIf;
+    ASSERT_TRUE(ranges);
+    EXPECT_TRUE(ShowsBadge());
+
+    Trigger("UndoCommand");
+    EXPECT_FALSE(ShowsBadge());
+    EXPECT_TRUE(Doc().Layers.front()->Effects.empty());
+    EXPECT_FALSE(Doc().Layers.front()->BlendIf);
+    EXPECT_FLOAT_EQ(Doc().GlobalLightAngle(), 120);
+    EXPECT_EQ(Canvas(), plain);
+
+    Trigger("RedoCommand");
+    EXPECT_TRUE(ShowsBadge());
+    EXPECT_EQ(Doc().Layers.front()->Effects.size(), 1u);
+    EXPECT_EQ(Doc().Layers.front()->BlendIf, ranges);
+    EXPECT_FLOAT_EQ(Doc().GlobalLightAngle(), 300);
+    EXPECT_EQ(Canvas(), styled);
+
+    // The dialog opened again shows what the layer holds.
+    dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_DOUBLE_EQ(Find<AngleDial>(dialog, QStringLiteral("GlobalLightDial"))->value(), 300);
+    EXPECT_DOUBLE_EQ(Find<ValueSlider>(dialog, QStringLiteral("BlendIf.ThisLayer.BlackEnd"))->value(), 160);
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleCancel"))->click();
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_EQ(Canvas(), styled);
+}
+
+// A duplicate carries the effects of its original; switching them off on
+// one of the two leaves the other's as they were.
+TEST_F(LayerStyleWindowTest, SwitchingOffTheEffectsOfADuplicateLeavesTheOriginalsOn) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const std::vector<uint8_t> plain = Canvas();
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    const std::vector<uint8_t> shadowed = Canvas();
+    Trigger("DuplicateLayerCommand");
+    ASSERT_EQ(Doc().Layers.size(), 2u);
+    auto* toggle = layers_->findChild<QToolButton*>(QStringLiteral("ToggleLayerEffectsButton"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_EQ(Service().ActiveLayerId(), Doc().Layers.back()->Id) << "the copy is active";
+
+    toggle->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(Doc().Layers.back()->Effects.front()->Enabled());
+    EXPECT_TRUE(Doc().Layers.front()->Effects.front()->Enabled());
+    EXPECT_NE(Canvas(), plain) << "the original's shadow shows beside the plain copy";
+
+    // The original, chosen in the panel, switches its own.
+    for (const auto& row : layers_->rowWidgets())
+        if (row && row->row()->Id() == Doc().Layers.front()->Id)
+            QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() - 6, 8));
+    QApplication::processEvents();
+    ASSERT_EQ(Service().ActiveLayerId(), Doc().Layers.front()->Id);
+    toggle->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(Doc().Layers.front()->Effects.front()->Enabled());
+    EXPECT_FALSE(Doc().Layers.back()->Effects.front()->Enabled());
+    EXPECT_EQ(Canvas(), plain);
+    toggle->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Doc().Layers.front()->Effects.front()->Enabled());
+    EXPECT_FALSE(Doc().Layers.back()->Effects.front()->Enabled());
+    EXPECT_EQ(Canvas(), shadowed) << "one shadow, under the copy that covers its own square";
+}
+
+// A locked layer, whole or in all three aspects, refuses the style: OK
+// leaves the dialog open with the refusal instead of closing over what it
+// previewed, and Cancel puts the canvas back.
+TEST_F(LayerStyleWindowTest, OkOnALockedLayerStaysOpenWithTheRefusalAndCancelPutsTheCanvasBack) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const std::vector<uint8_t> plain = Canvas();
+    const std::vector<std::vector<const char*>> locks{{"LockAll"}, {"LockTransparency", "LockPaint", "LockPosition"}};
+    for (const auto& buttons : locks) {
+        SCOPED_TRACE(buttons.front());
+        for (const char* name : buttons) Find<QToolButton>(layers_, QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(Service().IsLayerLocked(Doc().Layers.front()->Id));
+        const int32_t entries = Service().HistoryLen();
+        LayerStylePanel* dialog = OpenFromMenu();
+        ASSERT_NE(dialog, nullptr);
+        Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+        Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+        ASSERT_EQ(OpenDialog(), dialog);
+        EXPECT_EQ(Find<QLabel>(dialog, QStringLiteral("LayerStyleStatus"))->text(),
+                  QStringLiteral("Layer is locked; style not applied."));
+        EXPECT_EQ(Service().HistoryLen(), entries);
+        EXPECT_TRUE(Doc().Layers.front()->Effects.empty() || Service().HasPendingLayerEffectsPreview());
+
+        Find<QPushButton>(dialog, QStringLiteral("LayerStyleCancel"))->click();
+        EXPECT_EQ(OpenDialog(), nullptr);
+        EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+        EXPECT_TRUE(Doc().Layers.front()->Effects.empty());
+        EXPECT_EQ(Canvas(), plain);
+        EXPECT_EQ(Service().HistoryLen(), entries);
+        for (const char* name : buttons) Find<QToolButton>(layers_, QString::fromLatin1(name))->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(Service().IsLayerLocked(Doc().Layers.front()->Id));
+    }
+}
+
+}  // namespace
+}  // namespace zamo
