@@ -709,6 +709,45 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     EXPECT_EQ(Doc().History.Current(), current);
 }
 
+// Connect waits while a fill runs: a connection that ended under the fill
+// would clear the busy state, wake the fill buttons and let a second fill
+// take the first one's Cancel away.
+TEST_F(AiPanelsUiTest, ConnectRestsWhileAFillRunsSoTheFillStaysBusyAndCancellable) {
+    FakeComfy comfy(true);
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    AiPixelPanelViewModel& model = view->ViewModel();
+    model.SetComfyUrl(comfy.Url());
+    auto* connect = Find<QPushButton>(view, "AiPixelConnect");
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    SelectRect(8, 8, 16, 16);
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    auto* fill = Find<QPushButton>(view, "AiPixelGenerativeFill");
+    QTest::mouseClick(fill, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
+    const auto connections = [&] {
+        const std::vector<RecordedRequest> requests = comfy.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const RecordedRequest& r) { return r.Path() == "/system_stats"; });
+    };
+    const auto asked = connections();
+    EXPECT_FALSE(connect->isEnabled());
+    QTest::mouseClick(connect, Qt::LeftButton);
+    model.ConnectCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connections(), asked) << "no connection starts under the fill";
+    EXPECT_TRUE(model.IsBusy());
+    EXPECT_FALSE(fill->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(view, "AiPixelProgress")->isVisible());
+    Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
+    EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
+    EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+    EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_TRUE(connect->isEnabled());
+}
+
 // The pixel panel's own status lines read in the user's language: the one it
 // opens with and the one a mistyped address gives.
 TEST_F(AiPanelsUiTest, ThePixelPanelsStatusLinesFollowTheLanguage) {
