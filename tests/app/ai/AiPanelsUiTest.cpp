@@ -249,6 +249,36 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     EXPECT_EQ(Doc().Layers.size(), layersBefore);
 }
 
+// A document closed while the model thinks takes no more of the turn's
+// actions: the calls that come after are told there is no document.
+TEST_F(AiPanelsUiTest, ATurnWhoseDocumentClosedMeanwhileSaysSoInsteadOfApplying) {
+    std::atomic<bool> release = false;
+    std::atomic<int> requests = 0;
+    FakeHttpServer server([&](const RecordedRequest&) {
+        const int n = requests++;
+        if (n == 0)
+            for (int i = 0; i < 2000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return FakeReply::Json(n == 0 ? ToolReply("c0", "Late") : TextReply);
+    });
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    Send(panel, server, "a layer please");
+    ASSERT_TRUE(WaitFor([&] { return requests.load() == 1; }));
+    const std::weak_ptr<EngineService> closed = service_;
+    Trigger("Ui.CloseDocument");
+    tab_.reset();
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+    ASSERT_FALSE(chat.Messages().empty());
+    std::vector<std::string> tools;
+    for (const ChatMessageItem& item : chat.Messages())
+        if (item.Role == "tool") tools.push_back(item.Content);
+    EXPECT_EQ(tools, std::vector<std::string>{"No document is open \u2014 open a document first."});
+    for (const auto& open : runtime_->Engines().Documents())
+        for (const auto& layer : open->Engine().GetDocument().Layers) EXPECT_NE(layer->Name, "Late");
+}
+
 // What the assistant did is told in the transcript in the user's language;
 // the model is told it in English, and its own words stay as it wrote them.
 TEST_F(AiPanelsUiTest, TheAssistantsOwnActionsAreToldInTheLanguageShown) {
