@@ -8,6 +8,7 @@
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/dock/IPanelDock.h"
+#include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IAiBusy.h"
@@ -34,6 +35,11 @@ AiChatPanelViewModel& AiAssistantViewModel::Chat() {
     if (!chat_) {
         chat_ = std::make_unique<AiChatPanelViewModel>([this] { return Context().ActiveDocument(); }, Context().Ui());
         chat_->RequestOpenAiPixelPanel = [this] { OpenAiPixelPanel(); };
+        chat_->IsDocumentOpen = [this](const EngineService& engine) {
+            const EngineManager* engines = Context().Engines();
+            return !engines || std::any_of(engines->Documents().begin(), engines->Documents().end(),
+                                           [&engine](const auto& open) { return open.get() == &engine; });
+        };
     }
     return *chat_;
 }

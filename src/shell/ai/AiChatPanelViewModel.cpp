@@ -190,8 +190,9 @@ Task<> AiChatPanelViewModel::SendAsync() {
                 std::string result = ValidateToolCall(toolCall, *tools);
                 if (result.empty()) {
                     const AiActionRecord action = AiExecutor::Execute(toolCall);
-                    result = engine ? engine->ApplyAssistantAction(action)
-                                    : std::string("No document is open \xE2\x80\x94 open a document first.");
+                    const bool open = engine && (!IsDocumentOpen || IsDocumentOpen(*engine));
+                    result = open ? engine->ApplyAssistantAction(action)
+                                  : std::string("No document is open \xE2\x80\x94 open a document first.");
                 }
                 // The transcript reports our own actions in the user's
                 // language; the model reads them in English.

@@ -89,6 +89,9 @@ public:
     // How long a chat request waits for the server's answer.
     std::chrono::milliseconds RequestTimeout = HttpClientOptions{}.Timeout;
 
+    // Whether a document is still open: the calls of a turn whose document
+    // was closed meanwhile are told there is none. Unset, every one is.
+    std::function<bool(const EngineService&)> IsDocumentOpen;
     std::function<void()> RequestOpenAiPixelPanel;
     std::function<void(const std::string&)> RequestCopyToClipboard;
 

@@ -39,7 +39,7 @@ AiPixelPanelViewModel::AiPixelPanelViewModel(AiPixelService& ai, std::shared_ptr
     : ai_(ai),
       engine_(std::move(engine)),
       ui_(ui),
-      connect_([this] { return ConnectAsync(); }),
+      connect_([this] { return ConnectAsync(); }, [this] { return !IsBusy(); }),
       inpaint_([this] { return InpaintAsync(); }, [this] { return !IsBusy(); }),
       removal_([this] { return ObjectRemovalAsync(); }, [this] { return !IsBusy(); }),
       cancel_([this] { Cancel(); }, [this] { return runStop_.has_value(); }),
@@ -56,6 +56,7 @@ AiPixelPanelViewModel::~AiPixelPanelViewModel() {
 
 void AiPixelPanelViewModel::OnBusyChanged() {
     OnPropertyChanged("IsNotBusy");
+    connect_.NotifyCanExecuteChanged();
     inpaint_.NotifyCanExecuteChanged();
     removal_.NotifyCanExecuteChanged();
     cancel_.NotifyCanExecuteChanged();
@@ -69,7 +70,10 @@ void AiPixelPanelViewModel::SetRemovalPoints(std::optional<PixelPoints> points) 
 }
 
 Task<> AiPixelPanelViewModel::ConnectAsync() {
-    if (!ui_) co_return;
+    // A connection that ended during a fill or a plugin run would clear the
+    // busy state under it: the buttons would wake and a second run would
+    // take the first one's cancellation away.
+    if (!ui_ || IsBusy()) co_return;
     SetIsBusy(true);
     const auto alive = alive_;
     ComfyManager* comfy = &ai_.Comfy();

@@ -249,6 +249,36 @@ TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry)
     EXPECT_EQ(Doc().Layers.size(), layersBefore);
 }
 
+// A document closed while the model thinks takes no more of the turn's
+// actions: the calls that come after are told there is no document.
+TEST_F(AiPanelsUiTest, ATurnWhoseDocumentClosedMeanwhileSaysSoInsteadOfApplying) {
+    std::atomic<bool> release = false;
+    std::atomic<int> requests = 0;
+    FakeHttpServer server([&](const RecordedRequest&) {
+        const int n = requests++;
+        if (n == 0)
+            for (int i = 0; i < 2000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return FakeReply::Json(n == 0 ? ToolReply("c0", "Late") : TextReply);
+    });
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().Features().AiAssistantFeature().Chat();
+    Send(panel, server, "a layer please");
+    ASSERT_TRUE(WaitFor([&] { return requests.load() == 1; }));
+    const std::weak_ptr<EngineService> closed = service_;
+    Trigger("Ui.CloseDocument");
+    tab_.reset();
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+    ASSERT_FALSE(chat.Messages().empty());
+    std::vector<std::string> tools;
+    for (const ChatMessageItem& item : chat.Messages())
+        if (item.Role == "tool") tools.push_back(item.Content);
+    EXPECT_EQ(tools, std::vector<std::string>{"No document is open \u2014 open a document first."});
+    for (const auto& open : runtime_->Engines().Documents())
+        for (const auto& layer : open->Engine().GetDocument().Layers) EXPECT_NE(layer->Name, "Late");
+}
+
 // What the assistant did is told in the transcript in the user's language;
 // the model is told it in English, and its own words stay as it wrote them.
 TEST_F(AiPanelsUiTest, TheAssistantsOwnActionsAreToldInTheLanguageShown) {
@@ -690,23 +720,43 @@ TEST_F(AiPanelsUiTest, GenerativeFillThroughThePixelPanelChangesTheLayerAsOneEnt
     EXPECT_NEAR(denoiseSent(), 0.6, 1e-6);
 }
 
+// Connect rests while the fill runs: a connection that ended under the fill
+// would clear the busy state, wake the fill buttons and let a second fill
+// take the first one's Cancel away.
 TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
     FakeComfy comfy(true);
     AiPixelView* view = OpenPixelPanel();
     ASSERT_NE(view, nullptr);
     AiPixelPanelViewModel& model = view->ViewModel();
     model.SetComfyUrl(comfy.Url());
-    QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+    auto* connect = Find<QPushButton>(view, "AiPixelConnect");
+    QTest::mouseClick(connect, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
     SelectRect(8, 8, 16, 16);
     const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
     const int32_t current = Doc().History.Current();
-    QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
+    auto* fill = Find<QPushButton>(view, "AiPixelGenerativeFill");
+    QTest::mouseClick(fill, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
+    const auto connections = [&] {
+        const std::vector<RecordedRequest> requests = comfy.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const RecordedRequest& r) { return r.Path() == "/system_stats"; });
+    };
+    const auto asked = connections();
+    EXPECT_FALSE(connect->isEnabled());
+    QTest::mouseClick(connect, Qt::LeftButton);
+    model.ConnectCommand().Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connections(), asked) << "no connection starts under the fill";
+    EXPECT_TRUE(model.IsBusy());
+    EXPECT_FALSE(fill->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(view, "AiPixelProgress")->isVisible());
     Cancel(view, "AiPixelCancel", [&] { return model.IsBusy(); });
     EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
     EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
     EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_TRUE(connect->isEnabled());
 }
 
 // The pixel panel's own status lines read in the user's language: the one it
