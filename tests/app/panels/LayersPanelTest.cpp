@@ -1193,7 +1193,9 @@ TEST_F(LayersPanelTest, SelectPixelsOnAnAdjustmentLayerSelectsWhatItActsOn) {
     const size_t area = static_cast<size_t>(doc().Width) * doc().Height;
     for (const bool masked : {false, true}) {
         SCOPED_TRACE(masked ? "masked" : "no mask");
-        if (masked) ASSERT_TRUE(service->SetLayerMaskEnabled(id, true));
+        if (masked) {
+            ASSERT_TRUE(service->SetLayerMaskEnabled(id, true));
+        }
         QApplication::processEvents();
         std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("Curves 1")->row()));
         menu->findChild<QAction*>("SelectPixels")->trigger();
