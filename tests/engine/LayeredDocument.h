@@ -68,6 +68,19 @@ struct LayeredDocument {
         e.LayerList().SetActiveLayer(made.Background);
         return made;
     }
+
+    // A text "Move me" (14 px, black, anchored at (38, 30)) over the
+    // layers, accepted as its own layer: the layer's id.
+    static uint64_t AddText(Engine& e) {
+        TextData typed;
+        typed.Text = "Move me";
+        typed.Size = 14;
+        typed.Color = {0, 0, 0, 255};
+        typed.X = 38, typed.Y = 30;
+        const uint64_t text = e.Text().CreateTextPreview(typed);
+        e.Text().AcceptTextEdit(text, false, {});
+        return text;
+    }
 };
 
 }  // namespace zamo::test

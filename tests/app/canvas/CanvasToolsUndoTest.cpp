@@ -110,13 +110,7 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolTakesTheWholeLayerWithNoSelectionUnderThe
     std::shared_ptr<DocumentViewModel> document;
     const test::LayeredDocument made = OpenLayered(document);
     Engine& e = MutableEngine(document->Engine());
-    TextData typed;
-    typed.Text = "Move me";
-    typed.Size = 14;
-    typed.Color = {0, 0, 0, 255};
-    typed.X = 38, typed.Y = 30;
-    const uint64_t text = e.Text().CreateTextPreview(typed);
-    e.Text().AcceptTextEdit(text, false, {});
+    const uint64_t text = test::LayeredDocument::AddText(e);
     vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     struct Case {
         const char* Name;

@@ -128,13 +128,7 @@ struct Placed {
 TEST_F(LayerCompsCaptureTest, ACompPutsShapesAndTextsBackWhereItSawThemInOneStep) {
     Engine& e = MutableEngine(tab->Engine());
     const test::LayeredDocument made = test::LayeredDocument::Make(e);
-    TextData typed;
-    typed.Text = "Move me";
-    typed.Size = 14;
-    typed.Color = {0, 0, 0, 255};
-    typed.X = 38, typed.Y = 30;
-    const uint64_t text = e.Text().CreateTextPreview(typed);
-    e.Text().AcceptTextEdit(text, false, {});
+    const uint64_t text = test::LayeredDocument::AddText(e);
     tab->Engine()->RefreshComposite();
     Settle();
 
