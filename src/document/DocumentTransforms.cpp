@@ -710,7 +710,8 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
     // A placed source is scaled as the layer's pixels are, so that drawn
     // again it fills the resampled buffer as it filled the old one.
     const PlacedGraphicGeometry::CanvasQuad quad(layer);
-    const auto [oldX, oldY] = layer.CanvasOrigin();
+    const auto origin = layer.CanvasOrigin();
+    const auto oldX = static_cast<double>(origin.first), oldY = static_cast<double>(origin.second);
     const double kx = static_cast<double>(plan.Width) / layer.Width,
                  ky = static_cast<double>(plan.Height) / layer.Height;
     Bytes pixels = NewLargeBuffer(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4));
@@ -727,8 +728,7 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
     layer.Height = plan.Height;
     SetCanvasOrigin(layer, plan.X, plan.Y);
     quad.Place(layer, [&](const PointD& p) {
-        return PointD{static_cast<double>(plan.X) + (p.X - static_cast<double>(oldX)) * kx,
-                      static_cast<double>(plan.Y) + (p.Y - static_cast<double>(oldY)) * ky};
+        return PointD{static_cast<double>(plan.X) + (p.X - oldX) * kx, static_cast<double>(plan.Y) + (p.Y - oldY) * ky};
     });
     MarkReplaced(doc, layer, kept);
     return old;
