@@ -7,14 +7,23 @@ namespace zamo {
 
 namespace {
 
-AnimationTimeline NonEmpty(AnimationTimeline timeline) {
-    return timeline.Duration <= 0 ? AnimationTimeline::Create() : timeline;
+// A timeline as the model shows it: an empty one is the default one, and
+// the rest keeps its invariants, so the labels and the list start on a frame
+// that exists.
+AnimationTimeline Consistent(AnimationTimeline timeline) {
+    if (timeline.Duration <= 0) return AnimationTimeline::Create();
+    timeline.Clamp();
+    return timeline;
 }
 
 }  // namespace
 
 TimelineViewModel::TimelineViewModel(I18nService& i18n, AnimationTimeline timeline)
-    : i18n_(i18n), timeline_(NonEmpty(timeline)), next_([this] { Next(); }), previous_([this] { Previous(); }) {
+    : i18n_(i18n),
+      timeline_(Consistent(timeline)),
+      selectedFrame_(timeline_.CurrentFrame),
+      next_([this] { Next(); }),
+      previous_([this] { Previous(); }) {
     RebuildFrames();
 }
 

@@ -20,7 +20,8 @@ class I18nService;
 class TimelineViewModel final : public ObservableObject {
 public:
     // An empty timeline (a duration of 0 frames) becomes the default one: 30
-    // frames at 30 frames per second.
+    // frames at 30 frames per second. Any other is clamped, and the list
+    // starts on its current frame.
     explicit TimelineViewModel(I18nService& i18n, AnimationTimeline timeline = AnimationTimeline::Create());
 
     const AnimationTimeline& Timeline() const { return timeline_; }
@@ -52,7 +53,7 @@ private:
     I18nService& i18n_;
     AnimationTimeline timeline_;
     std::vector<std::string> frames_;
-    int32_t selectedFrame_ = 0;
+    int32_t selectedFrame_;
     RelayCommand<> next_;
     RelayCommand<> previous_;
 };

@@ -65,5 +65,34 @@ TEST_F(TimelineViewModelTest, StepsAndPicksStayInsideTheTimeline) {
     }
 }
 
+// A timeline handed over away from its first frame starts the list on that
+// frame, clamped into the timeline; the first row then still leads back to
+// the start.
+TEST_F(TimelineViewModelTest, AGivenTimelineStartsOnItsOwnFrame) {
+    const struct {
+        const char* Case;
+        AnimationTimeline Given;
+        int32_t Frame;
+        const char* Label;
+        const char* Info;
+    } cases[] = {
+        {"on frame 6", {24, 10, 5, 0, 10}, 5, "Frame 6 / 10", "FPS: 24  Duration: 10 frames"},
+        {"past the end", {24, 10, 50, 0, 10}, 9, "Frame 10 / 10", "FPS: 24  Duration: 10 frames"},
+        {"before the start", {24, 10, -3, 0, 10}, 0, "Frame 1 / 10", "FPS: 24  Duration: 10 frames"},
+        {"no frame rate", {0, 4, 2, 0, 4}, 2, "Frame 3 / 4", "FPS: 30  Duration: 4 frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TimelineViewModel model(I18nService::Instance(), c.Given);
+        EXPECT_EQ(model.SelectedFrame(), c.Frame);
+        EXPECT_EQ(model.Timeline().CurrentFrame, c.Frame);
+        EXPECT_EQ(model.FrameLabel(), c.Label);
+        EXPECT_EQ(model.InfoLabel(), c.Info);
+        model.SetSelectedFrame(0);
+        EXPECT_EQ(model.Timeline().CurrentFrame, 0);
+        EXPECT_EQ(model.FrameLabel(), std::string("Frame 1 / ") + std::to_string(c.Given.Duration));
+    }
+}
+
 }  // namespace
 }  // namespace zamo
