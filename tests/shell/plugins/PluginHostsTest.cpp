@@ -135,6 +135,48 @@ TEST_F(PluginHostsTest, AToolDispatchedThroughTheDocumentDrawsAndTellsTheViewsOn
     EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
 }
 
+// A tool that fails after drawing: what it drew is in the document with its
+// history entry, so the canvas and the history panel must show it too, or
+// the user sees nothing happen and an undo takes back a step they never saw.
+TEST_F(PluginHostsTest, AToolThatFailsAfterDrawingStillShowsWhatItDrew) {
+    struct HalfDone final : IPointerToolPlugin {
+        std::string Id() const override { return "half"; }
+        std::string Label() const override { return "Half"; }
+        std::string Icon() const override { return "H"; }
+        void OnPointerDown(PluginToolContext& c) override {
+            c.Engine->Painting().DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
+            throw std::runtime_error("out of ink");
+        }
+        void OnPointerMove(PluginToolContext&, bool) override {}
+        void OnPointerUp(PluginToolContext&) override {}
+    };
+    PluginToolHost::Register(std::make_shared<HalfDone>());
+    ServiceFixture f;
+    ChangedCounter changed(*f.Service);
+    const int32_t entries = f.Service->HistoryLen();
+    const size_t at = (10u * f.Service->CanvasWidth() + 10u) * 4;
+    const auto pixel = [&f, at] {
+        const std::vector<uint8_t> shown = f.Shown();
+        return shown.size() > at + 3 ? Rgba{shown[at], shown[at + 1], shown[at + 2], shown[at + 3]} : Rgba{};
+    };
+    const Rgba before = pixel();
+    ASSERT_NE(before, kOpaqueRed);
+
+    std::string failure = "no failure";
+    try {
+        f.Service->DispatchPluginTool("half", "down", 10, 10, 1, false, true);
+    } catch (const ZamoException& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "Tool plugin 'half' failed: out of ink") << "the failure still reaches the canvas";
+    EXPECT_EQ(changed.Count, 1) << "the history panel hears of the entry the tool left";
+    EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
+    EXPECT_EQ(pixel(), kOpaqueRed) << "recomposited";
+
+    f.Service->Undo();
+    EXPECT_EQ(pixel(), before) << "one undo takes the drawing back";
+}
+
 TEST_F(PluginHostsTest, AContributorsEntriesGoToTheirMenusAndAFailingOneStaysWithNone) {
     struct Contributor final : IMenuContributorPlugin {
         std::vector<PluginMenuContribution> Items;
