@@ -16,8 +16,8 @@ public:
     // Hands one pointer event ("down", "move" or "up") at the document
     // point (x, y) to the tool plugin with that id; false, with nothing
     // changed, when no tool has it. When a tool took it: a recomposite and
-    // one Changed. The plugin's failure passes to the caller as the tool
-    // host reports it.
+    // one Changed, also when it failed after drawing. The plugin's failure
+    // then passes to the caller as the tool host reports it.
     bool DispatchPluginTool(const std::string& tool, std::string_view phase, float x, float y, float pressure,
                             bool shift, bool pressed);
 

@@ -1,5 +1,7 @@
 #include "shell/tools/PluginToolsViewModel.h"
 
+#include <algorithm>
+
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -28,6 +30,12 @@ void PluginToolsViewModel::RefreshPluginTools() {
     pluginTools_.clear();
     for (const auto& plugin : PluginToolHost::Tools())
         pluginTools_.push_back(PluginToolEntry{plugin->Id(), plugin->Label(), plugin->Icon()});
+    // A picked tool that is gone ends with its plugin, so that it does not
+    // take the canvas back unasked should a later load bring it again.
+    if (const NullableString& active = ActivePluginToolId();
+        active && std::none_of(pluginTools_.begin(), pluginTools_.end(),
+                               [&active](const PluginToolEntry& tool) { return tool.Id == *active; }))
+        SetActivePluginToolId(std::nullopt);
     OnPropertyChanged("PluginTools");
     OnPropertyChanged("HasPluginTools");
 }

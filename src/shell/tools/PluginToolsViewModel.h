@@ -11,7 +11,8 @@
 
 namespace zamo {
 
-// The plugin tool picked last; dropped by every change of tool:
+// The plugin tool picked last; dropped by every change of tool and when
+// its plugin is gone:
 //     P(Type, Name, Default, Hook, AfterChanged)
 #define ZAMO_PLUGIN_TOOLS_PROPERTIES(P) P(NullableString, ActivePluginToolId, std::nullopt, NoHook, NoAction)
 
@@ -32,7 +33,8 @@ public:
 
     const std::vector<PluginToolEntry>& PluginTools() const { return pluginTools_; }
     bool HasPluginTools() const { return !pluginTools_.empty(); }
-    // Refills PluginTools from the plugin host, then announces HasPluginTools.
+    // Refills PluginTools from the plugin host, then announces HasPluginTools;
+    // the active tool ends when the host no longer has it.
     void RefreshPluginTools() override;
     // After the plugin host reloaded its plugins.
     void OnPluginsReloaded();

@@ -49,6 +49,33 @@ private:
     bool failing_;
 };
 
+// Stamps a red square under the press; a failing stamp then throws.
+class StampTool final : public IPointerToolPlugin {
+public:
+    explicit StampTool(std::string id, bool failsAfterDrawing = false)
+        : id_(std::move(id)), fails_(failsAfterDrawing) {}
+    std::string Id() const override { return id_; }
+    std::string Label() const override { return "Stamp"; }
+    std::string Icon() const override { return "S"; }
+    void OnPointerDown(PluginToolContext& c) override {
+        c.Engine->Painting().DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
+        if (fails_) throw std::runtime_error("out of ink");
+    }
+    void OnPointerMove(PluginToolContext&, bool) override {}
+    void OnPointerUp(PluginToolContext&) override {}
+
+private:
+    std::string id_;
+    bool fails_;
+};
+
+// The shown composite's pixel at (10, 10), where the stamps below press.
+Rgba ShownPixel(ServiceFixture& f) {
+    const std::vector<uint8_t> shown = f.Shown();
+    const size_t at = (10u * f.Service->CanvasWidth() + 10u) * 4;
+    return shown.size() > at + 3 ? Rgba{shown[at], shown[at + 1], shown[at + 2], shown[at + 3]} : Rgba{};
+}
+
 class PluginHostsTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -104,17 +131,7 @@ TEST_F(PluginHostsTest, AToolFailureOrABadCoordinateNamesTheTool) {
 // Through the document's service: the tool draws on the engine it is handed,
 // its drawing is its own history entry, and the views hear of it once.
 TEST_F(PluginHostsTest, AToolDispatchedThroughTheDocumentDrawsAndTellsTheViewsOnce) {
-    struct Stamp final : IPointerToolPlugin {
-        std::string Id() const override { return "stamp"; }
-        std::string Label() const override { return "Stamp"; }
-        std::string Icon() const override { return "S"; }
-        void OnPointerDown(PluginToolContext& c) override {
-            c.Engine->Painting().DrawRect(c.X - 2, c.Y - 2, c.X + 2, c.Y + 2, kOpaqueRed, true, 1);
-        }
-        void OnPointerMove(PluginToolContext&, bool) override {}
-        void OnPointerUp(PluginToolContext&) override {}
-    };
-    PluginToolHost::Register(std::make_shared<Stamp>());
+    PluginToolHost::Register(std::make_shared<StampTool>("stamp"));
     ServiceFixture f;
     ChangedCounter changed(*f.Service);
     const int32_t entries = f.Service->HistoryLen();
@@ -123,16 +140,39 @@ TEST_F(PluginHostsTest, AToolDispatchedThroughTheDocumentDrawsAndTellsTheViewsOn
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
     EXPECT_EQ(f.Service->HistoryDescription(f.Service->HistoryCurrent()), "Filled Rectangle");
-    const std::vector<uint8_t> shown = f.Shown();
-    const size_t at = (10u * f.Service->CanvasWidth() + 10u) * 4;
-    ASSERT_GT(shown.size(), at + 3);
-    EXPECT_EQ((Rgba{shown[at], shown[at + 1], shown[at + 2], shown[at + 3]}), kOpaqueRed) << "recomposited";
+    EXPECT_EQ(ShownPixel(f), kOpaqueRed) << "recomposited";
 
     EXPECT_TRUE(f.Service->DispatchPluginTool("stamp", "move", 12, 12, 1, false, true));
     EXPECT_EQ(changed.Count, 2) << "a tool that took the event tells the views, drawn or not";
     EXPECT_FALSE(f.Service->DispatchPluginTool("nobody", "down", 10, 10, 1, false, true));
     EXPECT_EQ(changed.Count, 2);
     EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
+}
+
+// A tool that fails after drawing: what it drew is in the document with its
+// history entry, so the canvas and the history panel must show it too, or
+// the user sees nothing happen and an undo takes back a step they never saw.
+TEST_F(PluginHostsTest, AToolThatFailsAfterDrawingStillShowsWhatItDrew) {
+    PluginToolHost::Register(std::make_shared<StampTool>("half", true));
+    ServiceFixture f;
+    ChangedCounter changed(*f.Service);
+    const int32_t entries = f.Service->HistoryLen();
+    const Rgba before = ShownPixel(f);
+    ASSERT_NE(before, kOpaqueRed);
+
+    std::string failure = "no failure";
+    try {
+        f.Service->DispatchPluginTool("half", "down", 10, 10, 1, false, true);
+    } catch (const ZamoException& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "Tool plugin 'half' failed: out of ink") << "the failure still reaches the canvas";
+    EXPECT_EQ(changed.Count, 1) << "the history panel hears of the entry the tool left";
+    EXPECT_EQ(f.Service->HistoryLen(), entries + 1);
+    EXPECT_EQ(ShownPixel(f), kOpaqueRed) << "recomposited";
+
+    f.Service->Undo();
+    EXPECT_EQ(ShownPixel(f), before) << "one undo takes the drawing back";
 }
 
 TEST_F(PluginHostsTest, AContributorsEntriesGoToTheirMenusAndAFailingOneStaysWithNone) {

@@ -84,6 +84,27 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
     EXPECT_EQ(vm->Features().ToolsFeature().Plugins().ActivePluginToolId(), std::nullopt);
 }
 
+// A reload that no longer has the picked tool (its module removed or changed)
+// ends it: the canvas goes back to the toolbox's tool, and the tool does not
+// take over the canvas again when a later reload brings it back.
+TEST_F(MainViewModelToolboxTest, APluginToolGoneInAReloadIsNoLongerActive) {
+    PluginToolHost::Register(Plugin("grid"));
+    PluginToolHost::Register(Plugin("ruler"));
+    auto vm = MakeViewModel();
+    PluginToolsViewModel& plugins = vm->Features().ToolsFeature().Plugins();
+    plugins.SelectPluginTool("grid");
+    PluginToolHost::Unregister("ruler");
+    plugins.OnPluginsReloaded();
+    EXPECT_EQ(plugins.ActivePluginToolId(), NullableString("grid")) << "a reload that keeps the tool keeps it active";
+
+    PluginToolHost::Unregister("grid");
+    plugins.OnPluginsReloaded();
+    EXPECT_EQ(plugins.ActivePluginToolId(), std::nullopt);
+    PluginToolHost::Register(Plugin("grid"));
+    plugins.OnPluginsReloaded();
+    EXPECT_EQ(plugins.ActivePluginToolId(), std::nullopt);
+}
+
 TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
     auto vm = MakeViewModel();
     language_.Show("de");
