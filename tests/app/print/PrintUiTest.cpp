@@ -475,5 +475,44 @@ TEST(ContactSheetDialogViewTest, ItsErrorLineReadsInTheChosenLanguage) {
     }
 }
 
+// The print dialog's layout line reads in the interface's language, also
+// after a switch while the dialog is open, with the words its lists show.
+TEST(PrintDialogViewTest, ItsLayoutSummaryReadsInTheInterfaceLanguage) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<PrintDialogViewModel>(600, 300, 300.0);
+    PrintDialogView view(model);
+    auto* summary = view.findChild<QLabel*>(QStringLiteral("PrintSummaryText"));
+    ASSERT_NE(summary, nullptr);
+    const auto choose = [&](const char* name, int index) {
+        auto* list = view.findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(list, nullptr) << name;
+        list->setCurrentIndex(index);
+    };
+    const struct {
+        const char* Language;
+        int Paper, Orientation, Fit, Unit;
+        std::string Shown;
+    } cases[] = {
+        {"en", 0, 0, 0, 0, "Letter Portrait \u00B7 Fit \u00B7 100% \u00B7 600\u00D7300 px \u00B7 margin 0 in"},
+        {"de", 1, 1, 0, 2, "A4 Querformat \u00B7 Einpassen \u00B7 100% \u00B7 600\u00D7300 px \u00B7 Rand 0 mm"},
+        {"fr", 2, 0, 2, 1,
+         "Personnalis\u00E9 Portrait \u00B7 Aucun \u00B7 100% \u00B7 600\u00D7300 px \u00B7 marge 0 cm"},
+        {"es", 0, 1, 1, 0,
+         "Carta Horizontal \u00B7 Rellenar \u00B7 850% \u00B7 5100\u00D72550 px \u00B7 margen 0 in \u00B7 recortado"},
+        {"tr", 0, 0, 1, 0,
+         "Letter Dikey \u00B7 Doldur \u00B7 1100% \u00B7 6600\u00D73300 px \u00B7 kenar bo\u015Flu\u011Fu 0 in \u00B7 "
+         "k\u0131rp\u0131ld\u0131"},
+    };
+    test::ScopedLanguage language("en");
+    for (const auto& c : cases) {
+        choose("PrintPaper", c.Paper);
+        choose("PrintOrientation", c.Orientation);
+        choose("PrintFitMode", c.Fit);
+        choose("PrintUnits", c.Unit);
+        language.Switch(c.Language);
+        EXPECT_EQ(summary->text().toStdString(), c.Shown) << c.Language;
+    }
+}
+
 }  // namespace
 }  // namespace zamo
