@@ -62,6 +62,18 @@ void PrintDialogViewModel::SetMargin(double value) { Set(margin_, value, "Margin
 void PrintDialogViewModel::SetScalePercent(double value) { Set(scale_, value, "ScalePercent"); }
 void PrintDialogViewModel::SetCaption(std::string value) { Set(caption_, std::move(value), "Caption"); }
 
+void PrintDialogViewModel::TakeChoicesFrom(const PrintDialogViewModel& earlier) {
+    SetSelectedPaperIndex(earlier.paper_);
+    SetSelectedOrientationIndex(earlier.orientation_);
+    SetSelectedFitModeIndex(earlier.fitMode_);
+    SetSelectedUnitIndex(earlier.unit_);
+    SetCustomWidthPoints(earlier.customWidth_);
+    SetCustomHeightPoints(earlier.customHeight_);
+    SetMargin(earlier.margin_);
+    SetScalePercent(earlier.scale_);
+    Destination.Select(earlier.Destination.Selected());
+}
+
 void PrintDialogViewModel::SetOutput(std::string status, bool hasError, std::string summary) {
     const auto assign = [this](auto& field, auto value, std::string_view name) {
         if (field == value) return;

@@ -296,6 +296,44 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
         EXPECT_TRUE(Near(PixelAt(page, x, y), white)) << x << ", " << y;
 }
 
+// File > Print opened again shows the paper and orientation the last print
+// was made with, and prints on that sheet.
+TEST_F(PrintUiTest, PrintOpenedAgainKeepsThePaperTheLastPrintUsed) {
+    auto tab = test::OpenEmptyTab(*runtime_, 400, 300);
+    FillOpaque(*tab, 30, 160, 60);
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        ASSERT_TRUE(SpinUntil([] { return !ShownWindow("PrintDialogView") && !ShownWindow("SaveFileDialog"); }))
+            << name;
+        Trigger("Ui.PrintOpen");
+        QWidget* view = WaitForView("PrintDialogView");
+        ASSERT_NE(view, nullptr) << name;
+        auto* paper = Child<QComboBox>(view, "PrintPaper");
+        auto* orientation = Child<QComboBox>(view, "PrintOrientation");
+        ASSERT_TRUE(paper && orientation);
+        if (name == std::string("first.pdf")) {
+            EXPECT_EQ(paper->currentIndex(), 0);
+            paper->setCurrentIndex(1);
+            orientation->setCurrentIndex(1);
+        } else {
+            EXPECT_EQ(paper->currentIndex(), 1);
+            EXPECT_EQ(orientation->currentIndex(), 1);
+        }
+        EXPECT_EQ(Child<QLabel>(view, "PrintSummaryText")->text().toStdString().substr(0, 12), "A4 Landscape") << name;
+        Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+        const fs::path pdf = folder_ / name;
+        AnswerPicker("SaveFileDialog", {pdf.string()});
+        ASSERT_TRUE(WaitForFile(pdf)) << name;
+        const PdfFacts facts = ReadPdf(pdf);
+        EXPECT_NEAR(facts.Width, 841.89, 0.5) << name;
+        EXPECT_NEAR(facts.Height, 595.28, 0.5) << name;
+        // 400 x 300 pt centred on the turned sheet.
+        const RgbaImage page = Rasterise(pdf, 1, 72);
+        EXPECT_TRUE(Near(PixelAt(page, 421, 298), {30, 160, 60})) << name;
+        EXPECT_TRUE(Near(PixelAt(page, 421 - 204, 298), {255, 255, 255})) << name;
+        runtime_->ViewModel().SetStatusMessage({});
+    }
+}
+
 TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     // Escape cancels; nothing is asked or printed.
     Trigger("Ui.ContactSheetOpen");
