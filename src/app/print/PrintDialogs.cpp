@@ -262,7 +262,12 @@ PrintDialogView::PrintDialogView(std::shared_ptr<PrintDialogViewModel> model, QW
     previewColumn->addStretch(1);
 
     changed_ = ScopedSubscription(model_->PropertyChanged, [this](std::string_view) { Refresh(); });
-    Refresh();
+    // The summary is worded when the layout is built: a language chosen while
+    // the dialog is open words it anew.
+    Binding::FollowLanguage(this, [this] {
+        model_->TryBuildSettings();
+        Refresh();
+    });
 }
 
 // The preview goes before the printer it draws on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct PrintDestinationChoice {
     PrintDestination Selected() const {
         if (SelectedIndex <= 0 || SelectedIndex > static_cast<int32_t>(Printers.size())) return {};
         return PrintDestination{Printers[SelectedIndex - 1], {}};
+    }
+    // Selects that printer when it is listed, a PDF file otherwise.
+    void Select(const PrintDestination& destination) {
+        const auto found = std::find(Printers.begin(), Printers.end(), destination.Printer);
+        SelectedIndex =
+            destination.IsPdf() || found == Printers.end() ? 0 : static_cast<int32_t>(found - Printers.begin()) + 1;
     }
 };
 

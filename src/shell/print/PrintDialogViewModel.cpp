@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -16,7 +17,7 @@ namespace {
 constexpr PrintFitMode FitModes[] = {PrintFitMode::Fit, PrintFitMode::Fill, PrintFitMode::None};
 constexpr PrintUnits MarginUnits[] = {PrintUnits::Inch, PrintUnits::Centimeter, PrintUnits::Millimeter};
 constexpr const char* UnitLabels[] = {"in", "cm", "mm"};
-constexpr const char* FitLabels[] = {"Fit", "Fill", "None"};
+constexpr const char* FitLabelKeys[] = {"Ui.PrintFit", "Ui.PrintFill", "Ui.PrintNone"};
 constexpr const char* Dot = " \xC2\xB7 ";
 
 bool Same(double a, double b) { return NanEquals(a, b); }
@@ -60,6 +61,18 @@ void PrintDialogViewModel::SetCustomHeightPoints(double value) { Set(customHeigh
 void PrintDialogViewModel::SetMargin(double value) { Set(margin_, value, "Margin"); }
 void PrintDialogViewModel::SetScalePercent(double value) { Set(scale_, value, "ScalePercent"); }
 void PrintDialogViewModel::SetCaption(std::string value) { Set(caption_, std::move(value), "Caption"); }
+
+void PrintDialogViewModel::TakeChoicesFrom(const PrintDialogViewModel& earlier) {
+    SetSelectedPaperIndex(earlier.paper_);
+    SetSelectedOrientationIndex(earlier.orientation_);
+    SetSelectedFitModeIndex(earlier.fitMode_);
+    SetSelectedUnitIndex(earlier.unit_);
+    SetCustomWidthPoints(earlier.customWidth_);
+    SetCustomHeightPoints(earlier.customHeight_);
+    SetMargin(earlier.margin_);
+    SetScalePercent(earlier.scale_);
+    Destination.Select(earlier.Destination.Selected());
+}
 
 void PrintDialogViewModel::SetOutput(std::string status, bool hasError, std::string summary) {
     const auto assign = [this](auto& field, auto value, std::string_view name) {
@@ -141,14 +154,19 @@ std::optional<std::shared_ptr<const PrintSettings>> PrintDialogViewModel::TryBui
 
 std::string PrintDialogViewModel::BuildSummary(const PrintPaper& paper, PrintOrientation orientation,
                                                PrintFitMode fitMode, const PrintLayout& layout) const {
-    const std::string name = paper.Name == "letter" ? "Letter" : paper.Name == "a4" ? "A4" : "Custom";
-    std::string text = name + (orientation == PrintOrientation::Portrait ? " Portrait" : " Landscape");
-    text += Dot + std::string(FitLabels[static_cast<int32_t>(fitMode)]);
+    // Worded in the interface's language, with the names the dialog's lists show.
+    const char* name = paper.Name == "letter" ? "Ui.PrintPaperLetter"
+                       : paper.Name == "a4"   ? "Ui.PrintPaperA4"
+                                              : "Ui.PrintPaperCustom";
+    std::string text = I18n::Get(name) + " " +
+                       I18n::Get(orientation == PrintOrientation::Portrait ? "Ui.PrintPortrait" : "Ui.PrintLandscape");
+    text += Dot + I18n::Get(FitLabelKeys[static_cast<int32_t>(fitMode)]);
     text += Dot + FormatTrimmed(layout.Scale * 100, 1) + "%" + Dot;
     text += std::to_string(layout.RenderedWidthPx) + "\xC3\x97" + std::to_string(layout.RenderedHeightPx);
-    text += " px" + std::string(Dot) + "margin " + FormatTrimmed(margin_, 2) + " " +
-            UnitLabels[std::clamp(unit_, 0, UnitCount - 1)];
-    if (layout.Clipped) text += std::string(Dot) + "cropped";
+    text += " px" + std::string(Dot) +
+            I18n::T("Ui.PrintSummaryMargin0U1", FormatTrimmed(margin_, 2),
+                    std::string(UnitLabels[std::clamp(unit_, 0, UnitCount - 1)]));
+    if (layout.Clipped) text += Dot + I18n::Get("Ui.PrintSummaryCropped");
     const std::string_view caption = Trim(caption_);
     if (!caption.empty()) text += Dot + std::string(caption);
     return text;

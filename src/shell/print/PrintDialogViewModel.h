@@ -56,6 +56,11 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string value);
 
+    // Starts from the page choices of an earlier confirmed dialog: paper,
+    // orientation, scaling, scale, margin and its unit, and the destination
+    // when it is still listed. The caption belongs to the print it named.
+    void TakeChoicesFrom(const PrintDialogViewModel& earlier);
+
     const std::string& StatusMessage() const { return status_; }
     bool HasError() const { return hasError_; }
     const std::string& LayoutSummary() const { return summary_; }

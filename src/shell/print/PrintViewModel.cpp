@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -109,12 +110,16 @@ Task<> PrintViewModel::OpenPrintDialog() {
         model = std::make_shared<PrintDialogViewModel>();
     }
     model->Destination.Printers = host_->PrinterNames();
+    if (lastDialog_) model->TakeChoicesFrom(*lastDialog_);
     const auto alive = Context().Alive();
     const bool confirmed = co_await host_->AskPrint(model);
     if (!confirmed || !*alive) co_return;
     const auto settings = model->TryBuildSettings();
     if (!settings) co_return;
     lastPrintSettings_ = *settings;
+    lastDialog_ = model;
+    // The dialog is kept for its choices, not for the document's pixels.
+    std::shared_ptr<const RgbaImage> image = std::exchange(model->Image, nullptr);
     if (!service) {
         SetStatusMessage("No open document to print; the settings were kept for the session.");
         co_return;
@@ -122,7 +127,9 @@ Task<> PrintViewModel::OpenPrintDialog() {
     PrintDestination destination = model->Destination.Selected();
     if (!co_await ChoosePdfFile(destination, service->DocumentName() + ".pdf")) co_return;
     // The page as the dialog's preview showed it.
+    model->Image = std::move(image);
     std::optional<PrintJob> job = model->BuildJob(service->DocumentName());
+    model->Image.reset();
     if (!job) co_return;
     job->Destination = std::move(destination);
     Send(*job, service->DocumentName());

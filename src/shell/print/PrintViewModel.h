@@ -12,6 +12,7 @@
 namespace zamo {
 
 class IPrintHost;
+class PrintDialogViewModel;
 class PrintSettings;
 struct ContactSheetImage;
 struct PrintDestination;
@@ -51,6 +52,8 @@ private:
 
     IPrintHost* host_ = nullptr;
     std::shared_ptr<const PrintSettings> lastPrintSettings_;
+    // The last confirmed dialog: the next one starts from its choices.
+    std::shared_ptr<PrintDialogViewModel> lastDialog_;
 };
 
 }  // namespace zamo

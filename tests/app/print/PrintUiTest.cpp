@@ -296,6 +296,44 @@ TEST_F(PrintUiTest, APrintFollowsTheDocumentsResolutionAndItsPreviewShowsThePage
         EXPECT_TRUE(Near(PixelAt(page, x, y), white)) << x << ", " << y;
 }
 
+// File > Print opened again shows the paper and orientation the last print
+// was made with, and prints on that sheet.
+TEST_F(PrintUiTest, PrintOpenedAgainKeepsThePaperTheLastPrintUsed) {
+    auto tab = test::OpenEmptyTab(*runtime_, 400, 300);
+    FillOpaque(*tab, 30, 160, 60);
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        ASSERT_TRUE(SpinUntil([] { return !ShownWindow("PrintDialogView") && !ShownWindow("SaveFileDialog"); }))
+            << name;
+        Trigger("Ui.PrintOpen");
+        QWidget* view = WaitForView("PrintDialogView");
+        ASSERT_NE(view, nullptr) << name;
+        auto* paper = Child<QComboBox>(view, "PrintPaper");
+        auto* orientation = Child<QComboBox>(view, "PrintOrientation");
+        ASSERT_TRUE(paper && orientation);
+        if (name == std::string("first.pdf")) {
+            EXPECT_EQ(paper->currentIndex(), 0);
+            paper->setCurrentIndex(1);
+            orientation->setCurrentIndex(1);
+        } else {
+            EXPECT_EQ(paper->currentIndex(), 1);
+            EXPECT_EQ(orientation->currentIndex(), 1);
+        }
+        EXPECT_EQ(Child<QLabel>(view, "PrintSummaryText")->text().toStdString().substr(0, 12), "A4 Landscape") << name;
+        Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+        const fs::path pdf = folder_ / name;
+        AnswerPicker("SaveFileDialog", {pdf.string()});
+        ASSERT_TRUE(WaitForFile(pdf)) << name;
+        const PdfFacts facts = ReadPdf(pdf);
+        EXPECT_NEAR(facts.Width, 841.89, 0.5) << name;
+        EXPECT_NEAR(facts.Height, 595.28, 0.5) << name;
+        // 400 x 300 pt centred on the turned sheet.
+        const RgbaImage page = Rasterise(pdf, 1, 72);
+        EXPECT_TRUE(Near(PixelAt(page, 421, 298), {30, 160, 60})) << name;
+        EXPECT_TRUE(Near(PixelAt(page, 421 - 204, 298), {255, 255, 255})) << name;
+        runtime_->ViewModel().SetStatusMessage({});
+    }
+}
+
 TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     // Escape cancels; nothing is asked or printed.
     Trigger("Ui.ContactSheetOpen");
@@ -472,6 +510,45 @@ TEST(ContactSheetDialogViewTest, ItsErrorLineReadsInTheChosenLanguage) {
         view.OkClick();
         EXPECT_FALSE(view.Confirmed()) << c.Language;
         EXPECT_EQ(view.findChild<QLabel*>("ContactSheetError")->text().toStdString(), c.Error) << c.Language;
+    }
+}
+
+// The print dialog's layout line reads in the interface's language, also
+// after a switch while the dialog is open, with the words its lists show.
+TEST(PrintDialogViewTest, ItsLayoutSummaryReadsInTheInterfaceLanguage) {
+    QtTestApplication::Ensure();
+    auto model = std::make_shared<PrintDialogViewModel>(600, 300, 300.0);
+    PrintDialogView view(model);
+    auto* summary = view.findChild<QLabel*>(QStringLiteral("PrintSummaryText"));
+    ASSERT_NE(summary, nullptr);
+    const auto choose = [&](const char* name, int index) {
+        auto* list = view.findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_NE(list, nullptr) << name;
+        list->setCurrentIndex(index);
+    };
+    const struct {
+        const char* Language;
+        int Paper, Orientation, Fit, Unit;
+        std::string Shown;
+    } cases[] = {
+        {"en", 0, 0, 0, 0, "Letter Portrait \u00B7 Fit \u00B7 100% \u00B7 600\u00D7300 px \u00B7 margin 0 in"},
+        {"de", 1, 1, 0, 2, "A4 Querformat \u00B7 Einpassen \u00B7 100% \u00B7 600\u00D7300 px \u00B7 Rand 0 mm"},
+        {"fr", 2, 0, 2, 1,
+         "Personnalis\u00E9 Portrait \u00B7 Aucun \u00B7 100% \u00B7 600\u00D7300 px \u00B7 marge 0 cm"},
+        {"es", 0, 1, 1, 0,
+         "Carta Horizontal \u00B7 Rellenar \u00B7 850% \u00B7 5100\u00D72550 px \u00B7 margen 0 in \u00B7 recortado"},
+        {"tr", 0, 0, 1, 0,
+         "Letter Dikey \u00B7 Doldur \u00B7 1100% \u00B7 6600\u00D73300 px \u00B7 kenar bo\u015Flu\u011Fu 0 in \u00B7 "
+         "k\u0131rp\u0131ld\u0131"},
+    };
+    test::ScopedLanguage language("en");
+    for (const auto& c : cases) {
+        choose("PrintPaper", c.Paper);
+        choose("PrintOrientation", c.Orientation);
+        choose("PrintFitMode", c.Fit);
+        choose("PrintUnits", c.Unit);
+        language.Switch(c.Language);
+        EXPECT_EQ(summary->text().toStdString(), c.Shown) << c.Language;
     }
 }
 

@@ -148,6 +148,86 @@ TEST_F(PrintViewModelTest, CancelNoDocumentAndBackEndFailures) {
     EXPECT_EQ(vm_->StatusMessage(), "Contact Sheet needs a dialog host in this environment");
 }
 
+// The next print dialog starts from the page choices the last confirmed one
+// was left with; a cancelled dialog changes nothing, and the caption is not
+// carried to another print.
+TEST_F(PrintViewModelTest, TheNextDialogStartsFromTheLastConfirmedChoices) {
+    printer_.Printers = {"Office", "Studio"};
+    const auto choose = [](PrintDialogViewModel& m) {
+        m.SetSelectedPaperIndex(2);
+        m.SetCustomWidthPoints(500);
+        m.SetCustomHeightPoints(700);
+        m.SetSelectedOrientationIndex(1);
+        m.SetSelectedFitModeIndex(2);
+        m.SetSelectedUnitIndex(2);
+        m.SetMargin(5);
+        m.SetScalePercent(50);
+        m.SetCaption("Proof");
+        m.Destination.SelectedIndex = 2;
+    };
+    struct Seen {
+        int32_t Paper, Orientation, Fit, Unit;
+        double Width, Height, Margin, Scale;
+        std::string Caption;
+        int32_t Destination;
+    };
+    std::vector<Seen> seen;
+    const auto record = [&seen](PrintDialogViewModel& m) {
+        seen.push_back({m.SelectedPaperIndex(), m.SelectedOrientationIndex(), m.SelectedFitModeIndex(),
+                        m.SelectedUnitIndex(), m.CustomWidthPoints(), m.CustomHeightPoints(), m.Margin(),
+                        m.ScalePercent(), m.Caption(), m.Destination.SelectedIndex});
+    };
+    // Confirmed without a document: the settings are said to be kept.
+    printer_.PrintAnswers.push_back([&](PrintDialogViewModel& m) {
+        record(m);
+        choose(m);
+        return true;
+    });
+    Run(print().OpenPrintDialogCommand().ExecuteAsync({}));
+    EXPECT_EQ(vm_->StatusMessage(), "No open document to print; the settings were kept for the session.");
+    // Opened again over a document, changed and cancelled.
+    OpenDocument(300, 150);
+    printer_.PrintAnswers.push_back([&](PrintDialogViewModel& m) {
+        record(m);
+        m.SetSelectedPaperIndex(0);
+        m.SetMargin(0);
+        return false;
+    });
+    Run(print().OpenPrintDialogCommand().ExecuteAsync({}));
+    // The printer list changed: the printer chosen is found by its name.
+    printer_.Printers = {"Studio"};
+    printer_.PrintAnswers.push_back([&](PrintDialogViewModel& m) {
+        record(m);
+        return true;
+    });
+    Run(print().OpenPrintDialogCommand().ExecuteAsync({}));
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Paper, 0);
+    EXPECT_EQ(seen[0].Margin, 0);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const Seen& s = seen[i];
+        EXPECT_EQ(s.Paper, 2) << i;
+        EXPECT_EQ(s.Orientation, 1) << i;
+        EXPECT_EQ(s.Fit, 2) << i;
+        EXPECT_EQ(s.Unit, 2) << i;
+        EXPECT_EQ(s.Width, 500) << i;
+        EXPECT_EQ(s.Height, 700) << i;
+        EXPECT_EQ(s.Margin, 5) << i;
+        EXPECT_EQ(s.Scale, 50) << i;
+        EXPECT_EQ(s.Caption, "") << i;
+    }
+    EXPECT_EQ(seen[1].Destination, 2);
+    EXPECT_EQ(seen[2].Destination, 1);
+    // The job is laid out from the choices it started with: the custom
+    // sheet, turned.
+    ASSERT_EQ(printer_.Jobs.size(), 1u);
+    EXPECT_EQ(printer_.Jobs[0].Destination.Printer, "Studio");
+    EXPECT_EQ(printer_.Jobs[0].Sheet().Width, 700);
+    EXPECT_EQ(printer_.Jobs[0].Sheet().Height, 500);
+    EXPECT_TRUE(printer_.Jobs[0].Pages.at(0).Images.at(0).Image);
+}
+
 // The file pickers of printing name their purpose in the interface language.
 TEST_F(PrintViewModelTest, ThePickersAreTitledInTheInterfaceLanguage) {
     OpenDocument(10, 10);
