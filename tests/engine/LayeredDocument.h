@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -69,14 +70,14 @@ struct LayeredDocument {
         return made;
     }
 
-    // A text "Move me" (14 px, black, anchored at (38, 30)) over the
-    // layers, accepted as its own layer: the layer's id.
-    static uint64_t AddText(Engine& e) {
+    // A text (14 px, black, anchored at (38, y)) over the layers, accepted
+    // as its own layer: the layer's id.
+    static uint64_t AddText(Engine& e, std::string words = "Move me", float y = 30) {
         TextData typed;
-        typed.Text = "Move me";
+        typed.Text = std::move(words);
         typed.Size = 14;
         typed.Color = {0, 0, 0, 255};
-        typed.X = 38, typed.Y = 30;
+        typed.X = 38, typed.Y = y;
         const uint64_t text = e.Text().CreateTextPreview(typed);
         e.Text().AcceptTextEdit(text, false, {});
         return text;

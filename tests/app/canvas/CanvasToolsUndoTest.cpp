@@ -187,13 +187,7 @@ TEST_F(CanvasToolsUndoTest, TheMoveToolsArrowKeysNudgeAndLinkedLayersOfEveryKind
     std::shared_ptr<DocumentViewModel> document;
     const test::LayeredDocument made = OpenLayered(document);
     Engine& e = MutableEngine(document->Engine());
-    TextData typed;
-    typed.Text = "Linked";
-    typed.Size = 14;
-    typed.Color = {0, 0, 0, 255};
-    typed.X = 38, typed.Y = 50;
-    const uint64_t text = e.Text().CreateTextPreview(typed);
-    e.Text().AcceptTextEdit(text, false, {});
+    const uint64_t text = test::LayeredDocument::AddText(e, "Linked", 50);
     vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
     Choose(document, made.Paint);
     FocusCanvas();
