@@ -161,8 +161,10 @@ const std::optional<SvgDocumentPropertiesApply>& SvgDocumentPropertiesView::Resu
 void SvgDocumentPropertiesView::ShowSizes() {
     width_->setText(Binding::ToQt(model_->WidthText));
     height_->setText(Binding::ToQt(model_->HeightText));
-    widthUnit_->setText(Binding::ToQt(std::string(model_->UnitLabel())));
-    heightUnit_->setText(Binding::ToQt(std::string(model_->UnitLabel())));
+    // The unit as its box names it, in the interface's language.
+    const QString unit = Binding::ToQt(I18nService::Instance().Translate(model_->UnitLabel()));
+    widthUnit_->setText(unit);
+    heightUnit_->setText(unit);
 }
 
 void SvgDocumentPropertiesView::Apply() {

@@ -16,7 +16,13 @@ namespace {
 
 constexpr PrintFitMode FitModes[] = {PrintFitMode::Fit, PrintFitMode::Fill, PrintFitMode::None};
 constexpr PrintUnits MarginUnits[] = {PrintUnits::Inch, PrintUnits::Centimeter, PrintUnits::Millimeter};
-constexpr const char* UnitLabels[] = {"in", "cm", "mm"};
+// Centimetres and millimetres are written alike in every language, the inch
+// is not.
+std::string UnitLabel(int32_t unit) {
+    constexpr const char* Symbols[] = {nullptr, "cm", "mm"};
+    const char* symbol = Symbols[std::clamp(unit, 0, PrintDialogViewModel::UnitCount - 1)];
+    return symbol ? std::string(symbol) : I18n::Get("Ui.PrintUnitInchShort");
+}
 constexpr const char* FitLabelKeys[] = {"Ui.PrintFit", "Ui.PrintFill", "Ui.PrintNone"};
 constexpr const char* Dot = " \xC2\xB7 ";
 
@@ -118,8 +124,7 @@ std::optional<PrintDialogViewModel::PrintedSize> PrintDialogViewModel::PrintedIm
     const PrintLayout layout = PrintLayoutCalculator::Compute(request);
     using PrintLayoutCalculator::PrintedLength;
     return PrintedSize{PrintedLength(layout.RenderedWidthPx, request.Resolution, request.Units),
-                       PrintedLength(layout.RenderedHeightPx, request.Resolution, request.Units),
-                       UnitLabels[std::clamp(unit_, 0, UnitCount - 1)]};
+                       PrintedLength(layout.RenderedHeightPx, request.Resolution, request.Units), UnitLabel(unit_)};
 }
 
 std::optional<std::shared_ptr<const PrintSettings>> PrintDialogViewModel::TryBuildSettings() {
@@ -163,9 +168,7 @@ std::string PrintDialogViewModel::BuildSummary(const PrintPaper& paper, PrintOri
     text += Dot + I18n::Get(FitLabelKeys[static_cast<int32_t>(fitMode)]);
     text += Dot + FormatTrimmed(layout.Scale * 100, 1) + "%" + Dot;
     text += std::to_string(layout.RenderedWidthPx) + "\xC3\x97" + std::to_string(layout.RenderedHeightPx);
-    text += " px" + std::string(Dot) +
-            I18n::T("Ui.PrintSummaryMargin0U1", FormatTrimmed(margin_, 2),
-                    std::string(UnitLabels[std::clamp(unit_, 0, UnitCount - 1)]));
+    text += " px" + std::string(Dot) + I18n::T("Ui.PrintSummaryMargin0U1", FormatTrimmed(margin_, 2), UnitLabel(unit_));
     if (layout.Clipped) text += Dot + I18n::Get("Ui.PrintSummaryCropped");
     const std::string_view caption = Trim(caption_);
     if (!caption.empty()) text += Dot + std::string(caption);

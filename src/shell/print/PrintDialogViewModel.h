@@ -83,7 +83,7 @@ public:
     struct PrintedSize {
         double Width = 0;
         double Height = 0;
-        const char* Unit = "in";
+        std::string Unit;
     };
     std::optional<PrintedSize> PrintedImageSize();
 

@@ -536,9 +536,11 @@ TEST(PrintDialogViewTest, ItsLayoutSummaryReadsInTheInterfaceLanguage) {
         {"fr", 2, 0, 2, 1,
          "Personnalis\u00E9 Portrait \u00B7 Aucun \u00B7 100% \u00B7 600\u00D7300 px \u00B7 marge 0 cm"},
         {"es", 0, 1, 1, 0,
-         "Carta Horizontal \u00B7 Rellenar \u00B7 850% \u00B7 5100\u00D72550 px \u00B7 margen 0 in \u00B7 recortado"},
+         "Carta Horizontal \u00B7 Rellenar \u00B7 850% \u00B7 5100\u00D72550 px \u00B7 margen 0 pulg. \u00B7 "
+         "recortado"},
         {"tr", 0, 0, 1, 0,
-         "Letter Dikey \u00B7 Doldur \u00B7 1100% \u00B7 6600\u00D73300 px \u00B7 kenar bo\u015Flu\u011Fu 0 in \u00B7 "
+         "Letter Dikey \u00B7 Doldur \u00B7 1100% \u00B7 6600\u00D73300 px \u00B7 kenar bo\u015Flu\u011Fu 0 in\u00E7 "
+         "\u00B7 "
          "k\u0131rp\u0131ld\u0131"},
     };
     test::ScopedLanguage language("en");
@@ -550,6 +552,11 @@ TEST(PrintDialogViewTest, ItsLayoutSummaryReadsInTheInterfaceLanguage) {
         language.Switch(c.Language);
         EXPECT_EQ(summary->text().toStdString(), c.Shown) << c.Language;
     }
+    // The printed size names the inch as the summary does.
+    auto* printed = view.findChild<QLabel*>(QStringLiteral("PrintPrintedSize"));
+    ASSERT_NE(printed, nullptr);
+    EXPECT_NE(printed->text().toStdString().find(" in\u00E7, 300 ppi"), std::string::npos)
+        << printed->text().toStdString();
 }
 
 }  // namespace

@@ -182,6 +182,13 @@ TEST_F(SvgModeDialogsUiTest, DocumentPropertiesShowMillimetresAndApplyTheTypedSi
     EXPECT_EQ(width->text(), "211.67");
     EXPECT_EQ(height->text(), "158.75");
     EXPECT_EQ(Child<QLabel>(window, "WidthUnitLabel")->text(), "mm");
+    {
+        // The inch is named in the interface's language beside the sizes.
+        test::ScopedLanguage german("de");
+        unit->setCurrentIndex(2);
+        EXPECT_EQ(Child<QLabel>(window, "WidthUnitLabel")->text(), "Zoll");
+    }
+    unit->setCurrentIndex(1);
     // A picture of the dialog beside the test's files, for review.
     window->grab().save(QString::fromStdString((folder_ / "svg-document-properties.png").string()));
 

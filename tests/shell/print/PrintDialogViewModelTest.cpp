@@ -45,7 +45,7 @@ TEST(PrintDialogViewModelTest, TheDocumentsResolutionSizesThePrintAndTheJob) {
     ASSERT_TRUE(size);
     EXPECT_NEAR(size->Width, 5.5556, 1e-4);
     EXPECT_NEAR(size->Height, 4.1667, 1e-4);
-    EXPECT_STREQ(size->Unit, "in");
+    EXPECT_EQ(size->Unit, "in");
     const std::optional<PrintJob> job = model.BuildJob("doc");
     ASSERT_TRUE(job);
     ASSERT_EQ(job->Pages.size(), 1u);
@@ -58,7 +58,7 @@ TEST(PrintDialogViewModelTest, TheDocumentsResolutionSizesThePrintAndTheJob) {
     PrintDialogViewModel large(1224, 600, 72);
     large.SetSelectedUnitIndex(2);
     EXPECT_NEAR(large.PrintedImageSize()->Width, 215.9, 1e-9);
-    EXPECT_STREQ(large.PrintedImageSize()->Unit, "mm");
+    EXPECT_EQ(large.PrintedImageSize()->Unit, "mm");
     // A resolution that is no number of pixels per inch gives the default.
     for (double bad : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(PrintDialogViewModel(10, 10, bad).Resolution(), PrintDialogViewModel::LayoutResolution);
