@@ -74,6 +74,16 @@ std::shared_ptr<const JsonDocument> ArgumentsOf(const JsonDocument& reply, const
     return std::make_shared<const JsonDocument>(JsonDocument::Parse(std::string(reply.RawText(*arguments))));
 }
 
+// What a reply's error member says went wrong: its text, or the message of
+// an error object; "unknown error" when it says neither.
+std::string ErrorText(const JsonValue& error) {
+    if (error.IsString() && !error.GetString().empty()) return error.GetString();
+    if (const JsonValue* message = Member(error, "message");
+        message && message->IsString() && !message->GetString().empty())
+        return message->GetString();
+    return "unknown error";
+}
+
 JsonDocument ParseReply(const HttpResponse& response) {
     return JsonDocument::Parse(HttpText::DecodeUtf8Lossy(response.Body));
 }
@@ -123,6 +133,11 @@ std::string OpenAiCompatProvider::BuildRequestBody(std::string_view model, const
 AiResponse OpenAiCompatProvider::ParseOpenAiResponse(const JsonDocument& reply) {
     AiResponse response;
     const JsonValue& root = reply.Root();
+    // Some servers answer a failure (an unknown model, a full context) with
+    // status 200 and an error instead of choices: it is a failure, not an
+    // empty answer.
+    if (const JsonValue* error = Member(root, "error"); error && !error->IsNull() && !Member(root, "choices"))
+        throw AiOperationError(ErrorText(*error));
     if (const JsonValue* choices = Member(root, "choices"); choices && choices->IsArray()) {
         for (const JsonValue& choice : choices->Items()) {
             RequireObject(choice, "choice");

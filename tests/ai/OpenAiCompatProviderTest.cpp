@@ -92,6 +92,35 @@ TEST(OpenAiCompatProviderTest, ParsesRepliesStrictly) {
     EXPECT_THROW(parse(R"({"usage":{"total_tokens":1.5}})"), FormatError);
 }
 
+// A server that answers status 200 with an error instead of choices has
+// failed, and says why in its own words.
+TEST(OpenAiCompatProviderTest, AnErrorInASuccessfulReplyIsAFailure) {
+    const struct {
+        const char* Reply;
+        const char* Reason;
+    } cases[] = {
+        {R"({"error":{"message":"model 'x' not found","type":"invalid_request_error"}})", "model 'x' not found"},
+        {R"({"error":"context length exceeded"})", "context length exceeded"},
+        {R"({"error":{"code":500}})", "unknown error"},
+    };
+    for (const auto& c : cases) {
+        FakeHttpServer server([&](const RecordedRequest&) { return FakeReply::Json(c.Reply); });
+        OpenAiCompatProvider provider(server.Url(), "", "m", Client());
+        try {
+            provider.Complete({AiMessage::User("hello")}, {}, {});
+            ADD_FAILURE() << c.Reply << " was taken as an answer";
+        } catch (const AiOperationError& e) {
+            EXPECT_STREQ(e.what(), c.Reason);
+        }
+    }
+    // An error beside the choices, or a null one, leaves the answer as it is.
+    const auto parse = [](std::string text) {
+        return OpenAiCompatProvider::ParseOpenAiResponse(JsonDocument::Parse(std::move(text)));
+    };
+    EXPECT_EQ(parse(R"({"error":null,"choices":[{"message":{"content":"hi"}}]})").Content, "hi");
+    EXPECT_EQ(parse(R"({"error":"x","choices":[{"message":{"content":"hi"}}]})").Content, "hi");
+}
+
 TEST(OpenAiCompatProviderTest, CompletesAgainstAServer) {
     FakeHttpServer server([](const RecordedRequest&) {
         return FakeReply::Json(R"({"choices":[{"message":{"content":"hi"}}],"usage":{"prompt_tokens":3,)"

@@ -372,6 +372,15 @@ TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBac
         ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
         EXPECT_TRUE(chat.StatusText().starts_with("Error: ")) << chat.StatusText();
         EXPECT_TRUE(chat.Messages().back().Content.starts_with("\xE2\x9A\xA0 "));
+        // So does a server that answers 200 with an error in place of choices,
+        // naming what it said.
+        FakeHttpServer erring(
+            [](const RecordedRequest&) { return FakeReply::Json(R"({"error":{"message":"model 'm' not found"}})"); });
+        Send(panel, erring, "err");
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_TRUE(chat.StatusText().starts_with("Error: ")) << chat.StatusText();
+        EXPECT_NE(chat.Messages().back().Content.find("model 'm' not found"), std::string::npos)
+            << chat.Messages().back().Content;
         chat.SetSelectedProvider(std::string(AiChatPanelViewModel::CompatibleProvider));
         chat.SetBaseUrl("");
         chat.SetInput("no endpoint");
