@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "shell/i18n/I18nService.h"
 #include "shell/menus/MenuModel.h"
 #include "shell/platform/Trace.h"
 
@@ -170,6 +171,9 @@ std::optional<CommandSearchEntry> CustomShortcutTable::FindConflict(std::string_
         const std::string key = EntryKey(entry);
         if (key != excludeKey && Effective(key) == text) return entry;
     }
+    // A key the canvas acts on by itself, which a binding takes from it.
+    if (const auto action = KeyDispatch::FixedKeyAction(text))
+        return CommandSearchEntry{I18n::Text(*action), I18n::Get("Ui.CanvasKeys"), {}, {}, text};
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "brush/BrushTipParameters.h"
 #include "core/Errors.h"
@@ -171,7 +172,36 @@ bool IsFileGesture(const KeyChord& c) {
     return !c.Shift && !c.Alt && (c.Key == "N" || c.Key == "O" || c.Key == "W");
 }
 
+// The keys the editor's own dispatch above acts on without a menu entry,
+// by gesture text, with what they do.
+constexpr std::pair<std::string_view, std::string_view> FixedKeys[] = {
+    {"X", "Swap Primary & Secondary Colors"},
+    {"D", "Default Colors"},
+    {"Q", "Quick Mask"},
+    {"Shift+Q", "Quick Mask"},
+    {"[", "Brush Size"},
+    {"]", "Brush Size"},
+    {"Shift+[", "Brush Hardness"},
+    {"Shift+]", "Brush Hardness"},
+    {"Tab", "Show or Hide Panels"},
+    {"Shift+Tab", "Show or Hide Side Panels"},
+    {"F4", "Tool Settings Panel"},
+    {"F5", "Brushes Panel"},
+    {"F6", "Color Palette Panel"},
+    {"F7", "Layers Panel"},
+    {"Shift+F5", "Fill Selection\u2026"},
+    {"Shift+V", "Image Viewer"},
+    {"Del", "Clear Layer"},
+};
+
 }  // namespace
+
+std::optional<std::string_view> FixedKeyAction(std::string_view gesture) {
+    if (gesture.size() == 1 && gesture[0] >= '0' && gesture[0] <= '9') return "Tool Opacity";
+    for (const auto& [key, action] : FixedKeys)
+        if (key == gesture) return action;
+    return std::nullopt;
+}
 
 bool IsCommandSearchGesture(const KeyChord& c) { return c.Key == "K" && c.Ctrl && !c.Shift && !c.Alt && !c.Meta; }
 

@@ -75,6 +75,12 @@ std::optional<std::string> NormalizeKeyForPluginTable(const KeyChord& chord);
 // range (1 to 500) otherwise.
 float StepToolSize(float size, bool increase, bool shapeTool, std::string_view tool);
 
+// What one of the window's own keys that no menu entry shows does (the
+// colour keys, Quick Mask, the brush keys, the panel keys), by its gesture
+// text ("X", "Shift+[", "7"): the English text of the tables naming it, or
+// none.
+std::optional<std::string_view> FixedKeyAction(std::string_view gesture);
+
 // The fixed table of menu gestures (Ctrl, Ctrl+Shift, Ctrl+Alt and
 // Ctrl+Alt+Shift rows); true when a row matched, whether or not it ran.
 bool TryDispatchMenuShortcut(const KeyChord& chord, IKeyDispatchTarget& target);

@@ -8,6 +8,7 @@
 #include "shell/preferences/ApplicationDialogsViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 
@@ -252,6 +253,32 @@ TEST_F(ShortcutEditorTest, ACapturedKeyBindsTheCommandAndTheWindowRunsIt) {
     EXPECT_EQ(model.StatusMessage(),
               "\xE2\x9A\xA0 Ctrl+J is already used by \"Layer via Copy\" (Layer > New); the custom binding wins.");
     EXPECT_EQ(vm->Shortcuts().GetEffectiveShortcut(CustomShortcutTable::EntryKey(layerVia_)), "Ctrl+J");
+    // So is a key the canvas acts on without a menu entry, which the binding
+    // takes from it, in the interface's language.
+    const struct {
+        KeyChord Key;
+        const char* Language;
+        std::string Shown;
+    } canvasKeys[] = {
+        {Chord("X"), "en",
+         "\xE2\x9A\xA0 X is already used by \"Swap Primary & Secondary Colors\" (canvas keys); the custom binding "
+         "wins."},
+        {Chord("OemOpenBrackets", false, true), "en",
+         "\xE2\x9A\xA0 Shift+[ is already used by \"Brush Hardness\" (canvas keys); the custom binding wins."},
+        {Chord("D7"), "de",
+         "\xE2\x9A\xA0 7 wird bereits von \u201EWerkzeugdeckkraft\u201C verwendet (Tasten der Arbeitsfl\u00E4che); "
+         "die eigene Belegung hat Vorrang."},
+    };
+    for (const auto& c : canvasKeys) {
+        test::ScopedLanguage language(c.Language);
+        model.BeginCapture(CustomShortcutTable::EntryKey(zoomIn_));
+        model.TryApplyCapturedKey(c.Key);
+        EXPECT_EQ(model.StatusMessage(), c.Shown) << c.Key.Key;
+    }
+    // A key nothing else takes is bound without a warning.
+    model.BeginCapture(CustomShortcutTable::EntryKey(zoomIn_));
+    model.TryApplyCapturedKey(Chord("F9"));
+    EXPECT_EQ(model.StatusMessage(), "Bound to F9.");
     // A key the window keeps for itself is refused, and said so.
     model.BeginCapture(group);
     model.TryApplyCapturedKey(Chord("K", true));
