@@ -153,8 +153,14 @@ void InstallLayerCompsWindow(QWidget* window, LayerCompsViewModel& viewModel) {
     panel->resize(280, 360);
     panel->hide();
     Binding::FollowLanguage(panel, [panel] { panel->setWindowTitle(panel::Tr("Ui.LayerComps.Title")); });
+    // The Window menu's entry shows the window, or hides it when it is up,
+    // as the entries of the docked panels beside it do.
     auto* show = new ScopedSubscription(viewModel.ShowRequested, [panel] {
-        panel->show();
+        if (panel->isVisible() && !panel->isMinimized()) {
+            panel->hide();
+            return;
+        }
+        panel->showNormal();
         panel->raise();
         panel->activateWindow();
     });

@@ -83,6 +83,13 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '")));
     runtime->ViewModel().Features().HistoryFeature().Undo();
     EXPECT_EQ(visibility(), shown[0]);
+    // The menu entry hides the window it showed, and shows it again.
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isVisible());
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
 }
 
 class LayerCompsCaptureTest : public test::KeyedRuntimeCanvasTest {
