@@ -1024,6 +1024,9 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         return addRun(menu, Tr(key), QString::fromLatin1(tag), command, {});
     };
     addNamed("Ui.BlendingOptions_2", "BlendingOptions", "OpenLayerStyleModalCommand");
+    addNamed("Ui.CopyLayerStyle", "CopyLayerStyle", "CopyLayerStyleCommand");
+    addNamed("Ui.PasteLayerStyle", "PasteLayerStyle", "PasteLayerStyleCommand");
+    addNamed("Ui.ClearLayerStyle", "ClearLayerStyle", "ClearLayerStyleCommand");
     addNamed("Ui.SelectPixels", "SelectPixels", "SelectPixelsFromSelectedLayerCommand");
     menu->addSeparator();
     add("Ui.DuplicateLayer", "DuplicateLayer", [](LayersViewModel& vm, IBindingSource&) { vm.DuplicateLayer(); });

@@ -14,6 +14,7 @@
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
+#include "shell/layerstyle/LayerStyleClipboardViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/AiBusyState.h"
 #include "shell/main/EditorLanguage.h"
@@ -87,6 +88,7 @@ EditorFeatures::EditorFeatures(EditorContext& context) {
     make(histogramFeature_);
     make(editFeature_);
     make(layerStyleFeature_);
+    make(layerStyleClipboardFeature_);
     make(applicationDialogsFeature_);
     make(language_);
 }

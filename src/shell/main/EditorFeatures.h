@@ -30,6 +30,7 @@ class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class LayerCompsViewModel;
+class LayerStyleClipboardViewModel;
 class LayerStyleViewModel;
 class LayersViewModel;
 class PathsViewModel;
@@ -135,6 +136,7 @@ public:
     // stack commands and ordering.
     LayersViewModel& LayersFeature() const { return *layersFeature_; }
     LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
+    LayerStyleClipboardViewModel& LayerStyleClipboardFeature() const { return *layerStyleClipboardFeature_; }
     // The SVG edit mode and its panel state.
     SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
     // The SVG Objects, Source and Resources panels of the mode.
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<LayerCompsViewModel> layerComps_;
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<LayerStyleViewModel> layerStyleFeature_;
+    std::unique_ptr<LayerStyleClipboardViewModel> layerStyleClipboardFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
     std::unique_ptr<ToolsViewModel> toolsFeature_;
     std::unique_ptr<ToolSettingsViewModel> toolSettingsFeature_;

@@ -437,6 +437,9 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
             Item("Ui.ConvertToSmartObject", "ConvertLayerToSmartObjectCommand")
                 .Enabled(Condition::SelectedLayerCanConvertToSmartObject),
             Item("Ui.BlendingOptions_2", "OpenLayerStyleModalCommand").Id("LayerMenuBlendingOptions"),
+            Item("Ui.CopyLayerStyle", "CopyLayerStyleCommand"),
+            Item("Ui.PasteLayerStyle", "PasteLayerStyleCommand"),
+            Item("Ui.ClearLayerStyle", "ClearLayerStyleCommand"),
             Separator(),
             Item("Ui.LockTransparency", "ToggleSelectedLayerLockTransparencyCommand").Id("LayerMenuLockTransparency"),
             Separator(),

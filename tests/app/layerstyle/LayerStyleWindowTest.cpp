@@ -226,5 +226,68 @@ TEST_F(LayerStyleWindowTest, OkOnALockedLayerStaysOpenWithTheRefusalAndCancelPut
     }
 }
 
+// Layer > Copy Layer Style takes the selected layer's effects, Paste Layer
+// Style gives another layer its own copy of them and Clear Layer Style
+// takes them off, each one step; the menu says what it did or why not.
+TEST_F(LayerStyleWindowTest, CopyPasteAndClearLayerStyleFromTheLayerMenu) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    QAction* paste = CommandAction(runtime_->Window(), "PasteLayerStyleCommand");
+    ASSERT_NE(paste, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(paste->isEnabled()) << "nothing copied yet";
+    const uint64_t bottom = Doc().Layers.front()->Id;
+    auto status = [&] { return runtime_->ViewModel().StatusMessage(); };
+    Trigger("CopyLayerStyleCommand");
+    EXPECT_EQ(status(), "The layer has no layer style to copy.");
+
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    Trigger("CopyLayerStyleCommand");
+    EXPECT_EQ(status(), "Layer style copied.");
+    EXPECT_TRUE(paste->isEnabled());
+
+    Trigger("NewLayerCommand");
+    ASSERT_EQ(Doc().Layers.size(), 2u);
+    const uint64_t top = Doc().Layers.back()->Id;
+    ASSERT_EQ(Service().ActiveLayerId(), top);
+    const int32_t entries = Service().HistoryLen();
+    Trigger("PasteLayerStyleCommand");
+    EXPECT_EQ(status(), "Layer style pasted.");
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    const auto& pasted = Doc().GetLayerById(top)->Effects;
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted.front()->Kind(), Doc().GetLayerById(bottom)->Effects.front()->Kind());
+    EXPECT_NE(pasted.front(), Doc().GetLayerById(bottom)->Effects.front()) << "effects of its own";
+    Trigger("UndoCommand");
+    EXPECT_TRUE(Doc().GetLayerById(top)->Effects.empty());
+    EXPECT_EQ(Doc().GetLayerById(bottom)->Effects.size(), 1u);
+
+    // Cleared on the bottom layer, in one step; a second clear says there is none.
+    for (const auto& row : layers_->rowWidgets())
+        if (row && row->row()->Id() == bottom)
+            QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() - 6, 8));
+    QApplication::processEvents();
+    ASSERT_EQ(Service().ActiveLayerId(), bottom);
+    const std::vector<uint8_t> styled = Canvas();
+    Trigger("ClearLayerStyleCommand");
+    EXPECT_EQ(status(), "Layer style cleared.");
+    EXPECT_TRUE(Doc().GetLayerById(bottom)->Effects.empty());
+    EXPECT_NE(Canvas(), styled);
+    Trigger("ClearLayerStyleCommand");
+    EXPECT_EQ(status(), "The layer has no layer style to clear.");
+    Trigger("UndoCommand");
+    EXPECT_EQ(Doc().GetLayerById(bottom)->Effects.size(), 1u);
+    EXPECT_EQ(Canvas(), styled);
+
+    // A locked layer keeps its style, and says so.
+    Doc().GetLayerByIdMut(bottom)->Locked = true;
+    Trigger("ClearLayerStyleCommand");
+    EXPECT_EQ(status(), "Layer is locked; style not applied.");
+    EXPECT_EQ(Doc().GetLayerById(bottom)->Effects.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zamo

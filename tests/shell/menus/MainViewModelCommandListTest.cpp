@@ -59,8 +59,8 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 308u);
-    EXPECT_EQ(predicates, 18u);
+    EXPECT_EQ(names.size(), 311u);
+    EXPECT_EQ(predicates, 19u);
     EXPECT_EQ(parameterised, 58u);
 
     auto vm = MakeViewModel();
