@@ -7,7 +7,6 @@
 #include "composite/CompositeOps.h"
 #include "core/Errors.h"
 #include "document/PixelRect.h"
-#include "document/PlacedGraphicGeometry.h"
 #include "engine/Engine.h"
 
 namespace zamo {
@@ -212,13 +211,18 @@ bool EngineMerging::MergeDown(uint64_t upperLayerId) {
     const uint64_t lowerId = lower.Id;
     const bool sameGeometry = CanvasRect(lower) == target;
     auto beforePixels = std::make_shared<const std::vector<uint8_t>>(lower.Pixels);
-    const PlacedGraphicGeometry::CanvasQuad quad(lower);
     lower.Pixels = std::move(merged);
     lower.Width = static_cast<uint32_t>(width);
     lower.Height = static_cast<uint32_t>(height);
     lower.OffsetX = static_cast<float>(target.X0);
     lower.OffsetY = static_cast<float>(target.Y0);
-    quad.Place(lower);
+    // A smart object merged into is a smart object no more: its source does
+    // not hold what was merged, and drawing the layer from it again (Replace
+    // Contents, a transform, a file that keeps the source) would lose it.
+    if (lower.PlacedGraphicPlacement) {
+        lower.PlacedGraphicPlacement.reset();
+        if (lower.PsdRoundTrip) lower.PsdRoundTrip->PristineBlocks.clear();
+    }
     document.MarkLayerPixelsChanged(lower);
     document.Layers.erase(document.Layers.begin() + index);
     document.CommitStructureSnapshot(before, true, lowerId, "Merge Down");

@@ -369,6 +369,31 @@ TEST(EnginePlacedGraphicsTest, RasterisingKeepsThePixelsAndTheLinkButEndsThePlac
     EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(id));
 }
 
+// A layer merged down into a smart object makes it a plain layer with the
+// merged pixels: its source does not hold them, and a new source drawn
+// over them would lose them. Undo gives the smart object back.
+TEST(EnginePlacedGraphicsTest, MergingDownIntoASmartObjectEndsThePlacement) {
+    Engine engine("Doc", 32, 32, false);
+    ASSERT_EQ(engine.PlacedGraphics().PlaceEmbeddedSmartObjectFromBytes(SolidPng(16, 16, {0, 0, 255, 255}), "a.png"),
+              PlacedGraphicPlaceStatus::Placed);
+    const uint64_t placed = Top(engine).Id;
+    const uint64_t paintId = engine.LayerList().AddLayer("Paint");
+    Layer& paint = *EngineTestAccess::Doc(engine).GetLayerByIdMut(paintId);
+    paint.SetPixel(4, 4, Rgba{255, 0, 0, 255});
+    paint.MarkContentChanged();
+    ASSERT_TRUE(engine.Merging().MergeDown(paint.Id));
+    const Layer& merged = *engine.GetDocument().GetLayerById(placed);
+    EXPECT_FALSE(merged.PlacedGraphicPlacement);
+    EXPECT_EQ(merged.GetPixel(4, 4), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(engine.PlacedGraphics().ReplacePlacedGraphicContentsCore(placed, SolidPng(16, 16, {0, 255, 0, 255}),
+                                                                       "b.png", "Replace Contents", false),
+              PlacedGraphicReplaceStatus::NotPlacedGraphic);
+    EXPECT_EQ(engine.GetDocument().GetLayerById(placed)->GetPixel(4, 4), (Rgba{255, 0, 0, 255}));
+    engine.History().Undo();
+    EXPECT_TRUE(engine.GetDocument().GetLayerById(placed)->PlacedGraphicPlacement);
+    EXPECT_TRUE(engine.PlacedGraphics().TryGetPlacedGraphicSource(placed));
+}
+
 TEST(EnginePlacedGraphicsTest, APlacedGraphicSurvivesTheNativeFile) {
     ScratchFolder folder;
     Engine engine("Doc", 8, 8, false);
