@@ -27,6 +27,14 @@ GuideInteractionController::GuideInteractionController(ViewViewModel& viewModel,
         if (target) target->installEventFilter(this);
 }
 
+GuideInteractionController* GuideInteractionController::Of(const CanvasView* canvas) {
+    // It lives beside the canvas, under the view that holds the canvas.
+    for (QObject* owner = canvas ? canvas->parent() : nullptr; owner; owner = owner->parent())
+        for (auto* controller : owner->findChildren<GuideInteractionController*>(Qt::FindDirectChildrenOnly))
+            if (controller->canvas_ == canvas) return controller;
+    return nullptr;
+}
+
 EngineService* GuideInteractionController::Engine() const { return canvas_ ? canvas_->Engine() : nullptr; }
 
 double GuideInteractionController::Scale() const {

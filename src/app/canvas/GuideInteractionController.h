@@ -34,8 +34,11 @@ public:
 
     std::optional<DocumentGuide> selected() const { return selected_; }
     bool isDragging() const { return dragging_; }
-    // Removes the selected guide (Delete without modifiers on the canvas).
+    // Removes the selected guide (Delete without modifiers, on the canvas or
+    // through the window's keys).
     bool TryDeleteSelected();
+    // The controller of the canvas's guides, or null.
+    static GuideInteractionController* Of(const CanvasView* canvas);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
