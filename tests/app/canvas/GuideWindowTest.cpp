@@ -88,5 +88,30 @@ TEST_F(GuideWindowTest, DeleteRemovesTheSelectedGuideWhereverTheFocusIs) {
     EXPECT_TRUE(Guides().empty());
 }
 
+// View > Guides hides the guides on the canvas and shows them again; they
+// stayed drawn, and only stopped answering the pointer.
+TEST_F(GuideWindowTest, ViewGuidesHidesAndShowsTheGuidesOnTheCanvas) {
+    DrawGuideOut(30);
+    ASSERT_EQ(Guides().size(), 1u);
+    const QPoint on = OnScreen(60, static_cast<float>(Guides()[0].Position));
+    const auto cyanOnRow = [&] {
+        const QImage shot = canvas->grab().toImage();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (shot.pixelColor(on.x(), on.y() + dy) == QColor(0, 229, 255)) return true;
+        return false;
+    };
+    EXPECT_TRUE(cyanOnRow());
+    QAction* guides = test::FindMenuAction(runtime->Window(), "Ui.Guides");
+    ASSERT_NE(guides, nullptr);
+    guides->trigger();
+    Settle();
+    ASSERT_FALSE(vm().Features().ViewFeature().Aids().GuidesEnabled());
+    EXPECT_FALSE(cyanOnRow()) << "hidden guides are not drawn";
+    EXPECT_EQ(Guides().size(), 1u) << "hiding keeps them in the document";
+    guides->trigger();
+    Settle();
+    EXPECT_TRUE(cyanOnRow());
+}
+
 }  // namespace
 }  // namespace zamo
