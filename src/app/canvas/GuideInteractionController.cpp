@@ -48,7 +48,8 @@ double GuideInteractionController::SnapGridSpacing() const {
 }
 
 void GuideInteractionController::SetStatus(const char* key, std::vector<std::string> arguments) {
-    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
+    shownStatus_ = I18nService::Instance().GetString(key, arguments);
+    viewModel_.SetStatusMessage(shownStatus_);
 }
 
 PointD GuideInteractionController::ToDocument(QPointF globalPosition) const {
@@ -90,7 +91,8 @@ void GuideInteractionController::ForgetVanishedSelection() {
     EngineService* engine = Engine();
     if (engine && GuideEditing::Contains(GuideEditing::ReadGuides(engine), *selected_)) return;
     selected_.reset();
-    viewModel_.SetStatusMessage({});
+    // The line may tell of the edit that took the guide away by now.
+    if (viewModel_.StatusMessageShown() == shownStatus_) viewModel_.SetStatusMessage({});
 }
 
 bool GuideInteractionController::eventFilter(QObject* watched, QEvent* event) {

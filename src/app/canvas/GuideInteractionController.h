@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -66,6 +67,8 @@ private:
     std::optional<DocumentGuide> dragGuide_;
     std::optional<DocumentGuide> dragGuideAtStart_;
     std::vector<DocumentGuide> guidesBeforeDrag_;
+    // The status line's text as this controller last set it.
+    std::string shownStatus_;
 };
 
 }  // namespace zamo

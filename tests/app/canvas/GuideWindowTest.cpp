@@ -2,6 +2,7 @@
 // keys, checked in the document.
 #include <QAbstractButton>
 
+#include "app/MenuDialogTestSupport.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/GuideInteractionController.h"
 #include "app/canvas/RulerControl.h"
@@ -111,6 +112,35 @@ TEST_F(GuideWindowTest, ViewGuidesHidesAndShowsTheGuidesOnTheCanvas) {
     guides->trigger();
     Settle();
     EXPECT_TRUE(cyanOnRow());
+}
+
+// An edit that takes the selected guide away (a turn of the image, an undo)
+// ends the selection and its status, but not the status the edit itself
+// gave: the next repaint blanked "Rotated 90° CW".
+TEST_F(GuideWindowTest, TheReportOfAnEditThatMovesTheSelectedGuideStays) {
+    DrawGuideOut(30);
+    const std::vector<DocumentGuide> drawn = Guides();
+    ASSERT_TRUE(vm().StatusMessage().starts_with("Guide at "));
+    TriggerCommand(runtime->Window(), "RotateClockwiseCommand");
+    canvas->grab();
+    Settle();
+    ASSERT_EQ(Guides().size(), 1u);
+    EXPECT_EQ(Guides()[0].Direction, GuideDirection::Vertical) << "the guide turned with the image";
+    EXPECT_EQ(vm().StatusMessage(), "Rotated 90° CW");
+
+    // Picked again where it lies now, then undone away.
+    const double at = Guides()[0].Position;
+    test::ClickWidget(canvas, OnScreen(static_cast<float>(at), 60));
+    Settle();
+    ASSERT_TRUE(vm().StatusMessage().starts_with("Guide at ")) << vm().StatusMessage();
+    // Undo turns it back: its own status goes with the selection.
+    TriggerCommand(runtime->Window(), "UndoCommand");
+    canvas->grab();
+    Settle();
+    ASSERT_EQ(Guides(), drawn);
+    EXPECT_EQ(vm().StatusMessage(), "");
+    // Delete no longer claims the guide that went.
+    EXPECT_FALSE(GuideInteractionController::Of(canvas)->TryDeleteSelected());
 }
 
 }  // namespace
