@@ -205,6 +205,8 @@ bool GuideInteractionController::OnReleased(QMouseEvent* e) {
 }
 
 bool GuideInteractionController::TryDeleteSelected() {
+    // Hidden guides are not there to delete: Delete keeps its other uses.
+    if (!viewModel_.Aids().GuidesEnabled()) return false;
     ForgetVanishedSelection();
     const std::optional<DocumentGuide> guide = selected_;
     EngineService* engine = Engine();

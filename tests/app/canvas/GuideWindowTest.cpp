@@ -109,6 +109,12 @@ TEST_F(GuideWindowTest, ViewGuidesHidesAndShowsTheGuidesOnTheCanvas) {
     ASSERT_FALSE(vm().Features().ViewFeature().Aids().GuidesEnabled());
     EXPECT_FALSE(cyanOnRow()) << "hidden guides are not drawn";
     EXPECT_EQ(Guides().size(), 1u) << "hiding keeps them in the document";
+    // Nor deleted: the hidden selected guide stays, Delete clears the layer.
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Guides().size(), 1u);
+    EXPECT_EQ(Pixel(60, 40)[3], 0);
     guides->trigger();
     Settle();
     EXPECT_TRUE(cyanOnRow());
