@@ -99,6 +99,11 @@ void DocumentCanvas::FollowViewModel() {
         ShowLayerName = features_.View.ShowLayerNames();
         update();
     });
+    // View > Guides shows and hides the guides, as it turns their gestures on and off.
+    Binding::Follow(this, viewModel_, "GuidesEnabled", [this] {
+        ShowGuides = features_.View.Aids().GuidesEnabled();
+        update();
+    });
     Binding::Follow(this, viewModel_, "PressureSensitivity",
                     [this] { Controller().Painting().PressureSensitivity = features_.View.PressureSensitivity(); });
     Binding::Follow(this, viewModel_, "DebugOverlay", [this] {

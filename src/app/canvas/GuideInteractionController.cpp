@@ -27,6 +27,14 @@ GuideInteractionController::GuideInteractionController(ViewViewModel& viewModel,
         if (target) target->installEventFilter(this);
 }
 
+GuideInteractionController* GuideInteractionController::Of(const CanvasView* canvas) {
+    // It lives beside the canvas, under the view that holds the canvas.
+    for (QObject* owner = canvas ? canvas->parent() : nullptr; owner; owner = owner->parent())
+        for (auto* controller : owner->findChildren<GuideInteractionController*>(Qt::FindDirectChildrenOnly))
+            if (controller->canvas_ == canvas) return controller;
+    return nullptr;
+}
+
 EngineService* GuideInteractionController::Engine() const { return canvas_ ? canvas_->Engine() : nullptr; }
 
 double GuideInteractionController::Scale() const {
@@ -40,7 +48,8 @@ double GuideInteractionController::SnapGridSpacing() const {
 }
 
 void GuideInteractionController::SetStatus(const char* key, std::vector<std::string> arguments) {
-    viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
+    shownStatus_ = I18nService::Instance().GetString(key, arguments);
+    viewModel_.SetStatusMessage(shownStatus_);
 }
 
 PointD GuideInteractionController::ToDocument(QPointF globalPosition) const {
@@ -82,7 +91,8 @@ void GuideInteractionController::ForgetVanishedSelection() {
     EngineService* engine = Engine();
     if (engine && GuideEditing::Contains(GuideEditing::ReadGuides(engine), *selected_)) return;
     selected_.reset();
-    viewModel_.SetStatusMessage({});
+    // The line may tell of the edit that took the guide away by now.
+    if (viewModel_.StatusMessageShown() == shownStatus_) viewModel_.SetStatusMessage({});
 }
 
 bool GuideInteractionController::eventFilter(QObject* watched, QEvent* event) {
@@ -195,6 +205,8 @@ bool GuideInteractionController::OnReleased(QMouseEvent* e) {
 }
 
 bool GuideInteractionController::TryDeleteSelected() {
+    // Hidden guides are not there to delete: Delete keeps its other uses.
+    if (!viewModel_.Aids().GuidesEnabled()) return false;
     ForgetVanishedSelection();
     const std::optional<DocumentGuide> guide = selected_;
     EngineService* engine = Engine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -34,8 +35,11 @@ public:
 
     std::optional<DocumentGuide> selected() const { return selected_; }
     bool isDragging() const { return dragging_; }
-    // Removes the selected guide (Delete without modifiers on the canvas).
+    // Removes the selected guide (Delete without modifiers, on the canvas or
+    // through the window's keys).
     bool TryDeleteSelected();
+    // The controller of the canvas's guides, or null.
+    static GuideInteractionController* Of(const CanvasView* canvas);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +67,8 @@ private:
     std::optional<DocumentGuide> dragGuide_;
     std::optional<DocumentGuide> dragGuideAtStart_;
     std::vector<DocumentGuide> guidesBeforeDrag_;
+    // The status line's text as this controller last set it.
+    std::string shownStatus_;
 };
 
 }  // namespace zamo

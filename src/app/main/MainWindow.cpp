@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/canvas/CanvasView.h"
+#include "app/canvas/GuideInteractionController.h"
 #include "app/canvas/PresentationDiagnostics.h"
 #include "app/dock/PluginPanelWindow.h"
 #include "app/main/TitleBar.h"
@@ -149,6 +150,13 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     };
     keyTarget_->PluginShortcuts = [](std::string_view gesture) { return PluginShortcutTable::Resolve(gesture); };
     keyTarget_->PluginActions = [](std::string_view id) { PluginActionRegistry::Invoke(std::string(id)); };
+    // Delete takes the selected guide of the canvas shown, wherever the focus
+    // is, before it clears the layer.
+    keyTarget_->DeleteSelectedGuide = [this] {
+        CanvasView* shown = CanvasView::Shown(*this, viewModel_.Context().ActiveDocument().get());
+        GuideInteractionController* guides = GuideInteractionController::Of(shown);
+        return guides && guides->TryDeleteSelected();
+    };
     // Ctrl+Shift+F12 captures how the document shown here is presented.
     keyTarget_->PresentationCapture = [this](const KeyChord&) {
         PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_.Context());

@@ -102,6 +102,16 @@ ListArea BuildListArea(QWidget* owner, QVBoxLayout* layout, QLabel* empty, const
     return {stack, list, summary};
 }
 
+// A slice's type as its badge shows it, in the current language.
+std::string SliceTypeText(int32_t type) {
+    switch (type) {
+        case 1: return I18n::Get("Ui.SliceTypeImage");
+        case 2: return I18n::Get("Ui.SliceTypeNoImage");
+        case 3: return I18n::Get("Ui.SliceTypeTable");
+        default: return I18n::T("Ui.SliceType0", type);
+    }
+}
+
 template <typename Rows, typename MakeRow>
 void Fill(QListWidget* list, const Rows& rows, MakeRow makeRow) {
     list->clear();
@@ -226,7 +236,9 @@ SlicesPanel::SlicesPanel(SlicesViewModel& slices, QWidget* parent) : QWidget(par
         }
     });
     rebuild();
+    // The rows' names and types and the texts below are of the current language.
     Binding::FollowLanguage(this, [this] {
+        rebuild();
         summary_->setText(Translated(viewModel_.SlicesSummaryText()));
         empty_->setText(Translated(viewModel_.SlicesEmptyStateText()));
     });
@@ -245,7 +257,8 @@ void SlicesPanel::hideEvent(QHideEvent* event) {
 void SlicesPanel::rebuild() {
     syncing_ = true;
     Fill(list_, viewModel_.SliceRows(), [](const SliceRow& row, QWidget* parent) {
-        return Row(Text(row.DisplayName), Badge(Text(row.TypeText), "#334155", "SliceTypeBadge", parent),
+        const std::string name = row.Slice.Name.empty() ? I18n::T("Ui.UnnamedSlice0", row.Id()) : row.DisplayName;
+        return Row(Text(name), Badge(Text(SliceTypeText(row.Slice.SliceType)), "#334155", "SliceTypeBadge", parent),
                    {QStringLiteral("#%1").arg(row.Id()), Text(row.BoundsText())}, parent);
     });
     stack_->setCurrentIndex(viewModel_.HasSlices() ? 1 : 0);

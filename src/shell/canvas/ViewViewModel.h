@@ -86,6 +86,7 @@ public:
     std::shared_ptr<EngineService> ActiveDocument() const;
     // The status line, for the views that report through this feature.
     using FeatureViewModel::SetStatusMessage;
+    using FeatureViewModel::StatusMessageShown;
 
     static constexpr double ViewRotationStepDegrees = 15;
 

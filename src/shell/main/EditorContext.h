@@ -44,6 +44,8 @@ public:
 
     // The status line: features write English, the line shows the translation.
     virtual void SetStatus(const std::string& message) = 0;
+    // What the status line holds now, as it was set.
+    virtual std::string Status() const = 0;
 
     // ---- Documents ----
     virtual std::shared_ptr<EngineService> ActiveDocument() const = 0;

@@ -33,6 +33,7 @@ public:
 protected:
     EditorContext& Context() const { return context_; }
     void SetStatusMessage(const std::string& message) { context_.SetStatus(message); }
+    std::string StatusMessageShown() const { return context_.Status(); }
     // The dialog host, or none after saying in the status line that the
     // named dialog needs one.
     IApplicationDialogHost* DialogHostFor(const std::string& name);

@@ -8,6 +8,8 @@ namespace zamo {
 
 void MainEditorContext::SetStatus(const std::string& message) { editor_.SetStatusMessage(message); }
 
+std::string MainEditorContext::Status() const { return editor_.StatusMessage(); }
+
 std::shared_ptr<EngineService> MainEditorContext::ActiveDocument() const {
     return engines_ ? engines_->Active() : nullptr;
 }

@@ -34,6 +34,7 @@ public:
     void Detach() { *alive_ = false; }
 
     void SetStatus(const std::string& message) override;
+    std::string Status() const override;
     std::shared_ptr<EngineService> ActiveDocument() const override;
     EngineManager* Engines() const override { return engines_; }
     Task<bool> OpenDocument(std::string path) override;

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 
 #include <QLabel>
@@ -158,6 +159,57 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     EXPECT_FALSE(vm.Features().SlicesFeature().SliceOverlayEnabled());
     vm.Features().SlicesFeature().SetSliceOverlayEnabled(true);
     EXPECT_TRUE(slices.overlayToggle()->isChecked());
+}
+
+// A slice's row reads in the interface's language: the name an unnamed
+// slice is given and the type badge were English in every language.
+TEST_F(PanelsTest, SliceRowsReadInTheInterfaceLanguage) {
+    MainViewModel vm;
+    SlicesPanel slices(vm.Features().SlicesFeature());
+    Document document("Imported", 8, 8, true);
+    document.SourceFormat = DocumentFormatKind::Psd;
+    DocumentSlices declared;
+    const auto slice = [](int32_t id, std::string name, int32_t type) {
+        DocumentSlice s;
+        s.SliceId = id;
+        s.Name = std::move(name);
+        s.SliceType = type;
+        s.Right = 4;
+        s.Bottom = 4;
+        return s;
+    };
+    declared.Slices = {slice(1, "Header", 1), slice(7, "", 2), slice(9, "", 3), slice(12, "Footer", 4)};
+    document.Slices = declared;
+    vm.Features().SlicesFeature().RefreshSlices(&document);
+    ASSERT_EQ(slices.list()->count(), 4);
+    auto rowTexts = [&](int row) {
+        QStringList texts;
+        for (QLabel* label : slices.list()->itemWidget(slices.list()->item(row))->findChildren<QLabel*>())
+            texts << label->text();
+        return texts.join('|');
+    };
+    struct Case {
+        const char* Language;
+        std::array<QString, 4> Rows;
+    };
+    const Case cases[] = {
+        {"de",
+         {"Header|Bild|#1|0,0 · 4x4", "(Slice 7)|kein Bild|#7|0,0 · 4x4", "(Slice 9)|Tabelle|#9|0,0 · 4x4",
+          "Footer|Typ 4|#12|0,0 · 4x4"}},
+        {"tr",
+         {"Header|görüntü|#1|0,0 · 4x4", "(dilim 7)|görüntüsüz|#7|0,0 · 4x4", "(dilim 9)|tablo|#9|0,0 · 4x4",
+          "Footer|tür 4|#12|0,0 · 4x4"}},
+        {"en",
+         {"Header|image|#1|0,0 · 4x4", "(slice 7)|no-image|#7|0,0 · 4x4", "(slice 9)|table|#9|0,0 · 4x4",
+          "Footer|type 4|#12|0,0 · 4x4"}},
+    };
+    test::ScopedLanguage language("en");
+    for (const Case& c : cases) {
+        language.Switch(c.Language);
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(rowTexts(row), c.Rows[row]) << c.Language << " row " << row;
+    }
+    // The view model keeps its own words, which its records show.
+    EXPECT_EQ(vm.Features().SlicesFeature().SliceRows()[1].DisplayName, "(slice 7)");
 }
 
 TEST_F(PanelsTest, StartSurfaceListsRecentFilesOnlyWhenThereAreSome) {
