@@ -199,10 +199,19 @@ ConversionResult Convert(DocumentFormatKind source, DocumentFormatKind target, c
                 [](const Layer& layer) { return layer.Mask.has_value(); });
     }
 
+    // The raw bytes beside an adjustment that was read are lost only where
+    // the adjustment itself stops being editable: a layered file that keeps
+    // its kind writes it again from what was read.
     if (!keeps.KeepsRawAdjustments)
         Collect(layers, losses, "RawAdjustmentPayload",
                 "An unrecognized adjustment is preserved as rendered pixels only, so it stops being editable.",
-                [](const Layer& layer) { return layer.AdjustmentRawKey || layer.AdjustmentRawData; });
+                [&keeps](const Layer& layer) {
+                    if (!layer.AdjustmentRawKey && !layer.AdjustmentRawData) return false;
+                    const bool keptEditable =
+                        keeps.KeepsLayers && layer.Adjustment &&
+                        (keeps.KeepsEveryAdjustmentKind || kra::KraAdjustments::HasFilter(*layer.Adjustment));
+                    return !keptEditable;
+                });
 
     if (!keeps.KeepsPhotoshopData) {
         Collect(layers, losses, "SmartObjectPlacement",

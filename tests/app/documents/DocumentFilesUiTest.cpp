@@ -1,4 +1,5 @@
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -1024,6 +1025,47 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ASSERT_TRUE(SpinUntil([&] { return vm().Tabs().OpenDocuments().size() == tabs + 1; }));
     SpinUntil([] { return false; }, 200);
     EXPECT_EQ(OpenWindow("ImportDegradationView"), nullptr);
+}
+
+// Saved as KRA through Save As, a Photoshop file's adjustments that KRA
+// keeps as filters are not announced as turning into pixels: the warning
+// names the adjustment only its bytes held and the one KRA has no filter
+// for, and the reopened file still holds the others as adjustments.
+TEST_F(DocumentFilesUiTest, SavingAPsdAsKraWarnsOnlyAboutTheAdjustmentsThatBecomePixels) {
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !fs::exists(*dir / "fill_adjustments.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", (*dir / "fill_adjustments.psd").string());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened fill_adjustments.psd"; }))
+        << vm().StatusMessage();
+    if (WaitForWindow("ImportDegradationView", 2000)) ClickButton("ImportDegradationView", "OkButton");
+    test::FindMenuAction(runtime_->Window(), "Ui.SaveAs")->trigger();
+    AnswerFileDialog("SaveFileDialog", PathOf("adjusted.kra"));
+    QWidget* warning = WaitForWindow("FlatSaveWarningView");
+    ASSERT_NE(warning, nullptr);
+    std::string raw;
+    for (const QLabel* line : warning->findChildren<QLabel*>("Reason"))
+        if (line->text().startsWith("RawAdjustmentPayload: ")) raw = line->text().toStdString();
+    EXPECT_NE(raw.find("Color Lookup 1"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("Vibrance 1"), std::string::npos) << raw;
+    for (const char* kept : {"Levels 1", "Curves 1", "Brightness/Contrast 1", "Invert 1"})
+        EXPECT_EQ(raw.find(kept), std::string::npos) << kept << " in " << raw;
+    ClickButton("FlatSaveWarningView", "ContinueButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved KRA to " + PathOf("adjusted.kra"); }))
+        << vm().StatusMessage();
+
+    RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; })) << vm().StatusMessage();
+    ASSERT_TRUE(SpinUntil([&] { return vm().Features().FilesFeature().OpenFileCommand().CanExecute({}); }));
+    RunCommand(vm().Features().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", PathOf("adjusted.kra"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened adjusted.kra"; })) << vm().StatusMessage();
+    std::map<std::string, bool> adjusts;
+    for (const auto& layer : ActiveTab()->Engine()->Engine().GetDocument().Layers)
+        adjusts[layer->Name] = layer->Adjustment.has_value();
+    for (const char* kept : {"Levels 1", "Curves 1", "Brightness/Contrast 1", "Invert 1"})
+        EXPECT_TRUE(adjusts[kept]) << kept;
+    EXPECT_FALSE(adjusts["Vibrance 1"]);
 }
 
 // A start with a recovery draft waiting and a file named whose import leaves

@@ -101,6 +101,41 @@ TEST(DocumentConverter, EachTargetListsWhatItDropsInOrder) {
     }
 }
 
+// The raw bytes a reader keeps beside an adjustment it read are reported only
+// where the adjustment stops being editable: a KRA file writes a brightness
+// filter again from what was read, has no vibrance filter, and a flat file
+// keeps no adjustment at all; one kept only as its bytes is lost everywhere.
+TEST(DocumentConverter, RawAdjustmentBytesCountOnlyWhereTheAdjustmentStopsBeingEditable) {
+    const auto withRaw = [](const std::string& name, std::optional<AdjustmentKind> kind) {
+        auto layer = NamedLayer(name);
+        layer->AdjustmentRawKey = std::array<uint8_t, 4>{'b', 'r', 'i', 't'};
+        layer->AdjustmentRawData = std::vector<uint8_t>{1, 2};
+        if (kind) {
+            layer->Adjustment = Adjustment{};
+            layer->Adjustment->Kind = *kind;
+        }
+        return layer;
+    };
+    const LayerList layers{withRaw("Brightness", AdjustmentKind::BrightnessContrast),
+                           withRaw("Vibrance", AdjustmentKind::Vibrance), withRaw("Lookup", std::nullopt)};
+    const struct {
+        DocumentFormatKind target;
+        std::vector<std::string> names;
+    } cases[] = {
+        {DocumentFormatKind::Kra, {"Vibrance", "Lookup"}},
+        {DocumentFormatKind::Raster, {"Brightness", "Vibrance", "Lookup"}},
+        {DocumentFormatKind::Zamo, {}},
+    };
+    for (const auto& c : cases) {
+        const ConversionResult result = DocumentConverter::Convert(DocumentFormatKind::Psd, c.target, layers);
+        const auto raw = std::find_if(result.Losses.begin(), result.Losses.end(),
+                                      [](const ConversionLoss& loss) { return loss.Key == "RawAdjustmentPayload"; });
+        const std::vector<std::string> named =
+            raw == result.Losses.end() ? std::vector<std::string>{} : raw->LayerNames;
+        EXPECT_EQ(named, c.names) << ToString(c.target);
+    }
+}
+
 // Which image resources a target drops: the resolution any layered file
 // keeps; read guides only the native file; a block neither has a place for
 // (XMP), a block that does not decode or a section that does not read to its
