@@ -643,6 +643,10 @@ std::optional<DocumentGuides> TryReadGuides(std::span<const uint8_t> resources) 
         g.VerticalGridCycle = LoadU32BE(d.data() + 8);
         for (uint64_t i = 0; i < count; ++i) {
             const size_t at = static_cast<size_t>(16 + 5 * i);
+            // A direction that is neither vertical (0) nor horizontal (1)
+            // names no guide: passed over, so that none of an unknown kind
+            // reaches the canvas or the next save.
+            if (d[at + 4] > 1) continue;
             g.Guides.push_back({I32At(d, at) / 32.0, static_cast<GuideDirection>(d[at + 4])});
         }
         return g;

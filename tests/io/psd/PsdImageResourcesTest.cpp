@@ -393,7 +393,8 @@ TEST(PsdImageResourcesTest, ResolutionGuidesAndTheWalkFollowTheirLayouts) {
     Builder section;
     section.Block(1005, Bytes(12, 0));  // too short: passed over
     section.Block(1005, Builder().I32(0x012C8000).U16(1).U16(2).I32(0x00480000).U16(2).U16(1).b);
-    section.Block(1032, Builder().U32(1).U32(576).U32(576).U32(2).I32(336).U8(1).I32(-96).U8(0).b);
+    // The third guide's direction is neither vertical nor horizontal: passed over.
+    section.Block(1032, Builder().U32(1).U32(576).U32(576).U32(3).I32(336).U8(1).I32(64).U8(7).I32(-96).U8(0).b);
     const auto resolution = PsdResolutionInfo::TryRead(section.b);
     ASSERT_TRUE(resolution);
     EXPECT_EQ(resolution->HorizontalPixelsPerUnit, 300.5);
@@ -405,6 +406,7 @@ TEST(PsdImageResourcesTest, ResolutionGuidesAndTheWalkFollowTheirLayouts) {
     EXPECT_EQ(guides->Guides[0].Position, 10.5);
     EXPECT_EQ(guides->Guides[0].Direction, GuideDirection::Horizontal);
     EXPECT_EQ(guides->Guides[1].Position, -3);
+    EXPECT_EQ(guides->Guides[1].Direction, GuideDirection::Vertical);
     // A block whose size runs past the end stops the walk: nothing after it is seen.
     Builder cut = section;
     cut.Tag("8BIM").U16(1032).U16(0).U32(1000);

@@ -139,7 +139,7 @@ TEST_F(MainViewModelTest, PropertyAndCommandTables) {
     }
     // The command tables of the root and its features, and the grid and
     // snap text forms the menus reach by name.
-    EXPECT_EQ(commands.size(), 353u + 2u);
+    EXPECT_EQ(commands.size(), 356u + 2u);
 }
 
 // An asynchronous command of the view model whose method fails.
