@@ -26,12 +26,12 @@ std::string SelectionModifierDialogViewModel::TitleOf(SelectionModifierType type
 }
 
 std::string SelectionModifierDialogViewModel::AppliedText() const {
-    const char* key = "Code.Status.SelectionGrownBy0Px";
+    const char* key = "Code.Status.SelectionExpandedBy0Px";
     switch (type_) {
         case SelectionModifierType::Grow: break;
-        case SelectionModifierType::Shrink: key = "Code.Status.SelectionShrunkBy0Px"; break;
+        case SelectionModifierType::Shrink: key = "Code.Status.SelectionContractedBy0Px"; break;
         case SelectionModifierType::Feather: key = "Code.Status.SelectionFeatheredBy0Px"; break;
-        case SelectionModifierType::Border: key = "Code.Status.SelectionBorderOf0Px"; break;
+        case SelectionModifierType::Border: key = "Code.Status.SelectionTurnedIntoABorderOf0Px"; break;
         case SelectionModifierType::Smooth: key = "Code.Status.SelectionSmoothedBy0Px"; break;
     }
     return I18n::T(key, std::to_string(Amount()));
