@@ -896,6 +896,41 @@ std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform 
     return old;
 }
 
+// Whether a crop to the whole canvas would leave everything as it is: every
+// layer's pixels already fill the canvas exactly, and no mask, artboard or
+// slice reaches past it. A layer that hangs over an edge is cut by such a
+// crop, which is a change worth its step.
+bool FitsCanvasExactly(const Document& doc) {
+    const int64_t width = doc.Width, height = doc.Height;
+    const auto inside = [&](const Box& b) {
+        const Box on = ShiftedOnto(b, width, height, 0, 0);
+        return on.Left == b.Left && on.Top == b.Top && on.Right == b.Right && on.Bottom == b.Bottom;
+    };
+    for (const auto& shared : doc.Layers) {
+        const Layer& layer = *shared;
+        if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds) && (!MaskGrid(layer) || !inside(BoxOf(*layer.MaskBounds))))
+            return false;
+        if (layer.ArtboardFrame && !inside(BoxOf(*layer.ArtboardFrame))) return false;
+        if (layer.Type == LayerType::Group) continue;
+        // A text placed apart from the canvas only moves with it.
+        const auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
+        if (text && !IsCanvasAligned(layer, *text, width, height)) continue;
+        if (layer.Width != width || layer.Height != height || layer.OffsetX != 0 || layer.OffsetY != 0 ||
+            !HoldsPixels(layer))
+            return false;
+        for (const std::optional<Bytes>* map : {&layer.Heightmap, &layer.WetnessMap})
+            if (*map && !MatchesLayer(**map, layer)) return false;
+    }
+    for (const Artboard& artboard : doc.Artboards)
+        if (!BoxOf(artboard).Empty() && !inside(BoxOf(artboard))) return false;
+    if (doc.Slices)
+        for (const DocumentSlice& slice : doc.Slices->Slices) {
+            const Box b{slice.Left, slice.Top, slice.Right, slice.Bottom};
+            if (!b.Empty() && !inside(b)) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool FitsPixelLimit(uint64_t width, uint64_t height) { return FitsBuffer(width, height, 4); }
@@ -912,6 +947,7 @@ std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, 
     const int64_t w = std::min<int64_t>(int64_t{doc.Width} - x, width);
     const int64_t h = std::min<int64_t>(int64_t{doc.Height} - y, height);
     if (!FitsPixelLimit(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return std::nullopt;
+    if (x == 0 && y == 0 && w == doc.Width && h == doc.Height && FitsCanvasExactly(doc)) return std::nullopt;
     return CanvasShift{w, h, -int64_t{x}, -int64_t{y}};
 }
 

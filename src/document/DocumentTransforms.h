@@ -82,7 +82,8 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear);
 bool TransformDocument(Document& doc, DocumentTransform kind);
 
 // Crops the canvas to the rectangle, clipped to the canvas; false when the
-// origin is negative or outside the canvas.
+// origin is negative or outside the canvas, and when the rectangle is the
+// whole canvas and nothing reaches past it (the crop would change nothing).
 bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Where a change of the whole canvas takes what the document keeps on it:

@@ -22,12 +22,14 @@ void EngineGeometry::AfterDocumentGeometry(bool changed) {
     engine_.Rendering().ResetTileLayersFromDocument();
 }
 
-void EngineGeometry::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {
+bool EngineGeometry::Crop(int32_t x, int32_t y, int32_t width, int32_t height) {
     EngineSelection& selection = engine_.Selection();
     Document& document = engine_.RecordingDocument();
-    AfterDocumentGeometry(selection.CarrySelectionThrough(
+    const bool changed = selection.CarrySelectionThrough(
         selection.ShiftedCanvasMasks(DocumentTransforms::CropShift(document, x, y, width, height)),
-        [&] { return DocumentTransforms::Crop(document, x, y, width, height); }));
+        [&] { return DocumentTransforms::Crop(document, x, y, width, height); });
+    AfterDocumentGeometry(changed);
+    return changed;
 }
 
 bool EngineGeometry::ResizeCanvasAnchored(int32_t width, int32_t height, int32_t anchorX, int32_t anchorY,

@@ -29,7 +29,9 @@ public:
 
     // ---- Document geometry (EngineGeometry.cpp) ----
 
-    void Crop(int32_t x, int32_t y, int32_t width, int32_t height);
+    // False, with nothing changed or recorded, when the crop is refused or
+    // would change nothing (DocumentTransforms::Crop).
+    bool Crop(int32_t x, int32_t y, int32_t width, int32_t height);
     // Straightens the quad (top-left, top-right, bottom-right, bottom-left,
     // canvas pixels) into an upright canvas of width x height: every layer's
     // pixels and mask and the selection go through the same projective map,

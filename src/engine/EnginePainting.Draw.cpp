@@ -80,20 +80,20 @@ void EnginePainting::DrawEllipse(float cx, float cy, float rx, float ry, const R
                   });
 }
 
-void EnginePainting::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance) {
+bool EnginePainting::FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance) {
     const Layer* active = engine_.EditableActiveLayer();
-    if (!active) return;
+    if (!active) return false;
     const int64_t lx = int64_t{x} - Layer::WholePixels(active->OffsetX);
     const int64_t ly = int64_t{y} - Layer::WholePixels(active->OffsetY);
-    if (lx < 0 || ly < 0 || lx >= active->Width || ly >= active->Height) return;
-    DrawPrimitive("Flood Fill", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float, float) {
+    if (lx < 0 || ly < 0 || lx >= active->Width || ly >= active->Height) return false;
+    return DrawPrimitive("Flood Fill", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float, float) {
         DrawOps::FloodFill(layer, static_cast<int32_t>(lx), static_cast<int32_t>(ly), colour, tolerance, mask);
         return LayerPixelOps::WholeLayerRect(layer);
     });
 }
 
-void EnginePainting::ApplyGradient(const GradientParams& params) {
-    DrawPrimitive("Gradient", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
+bool EnginePainting::ApplyGradient(const GradientParams& params) {
+    return DrawPrimitive("Gradient", std::nullopt, [&](Layer& layer, DrawOps::SelectionMask mask, float ox, float oy) {
         GradientTool::ApplyGradient(layer.Pixels, layer.Width, layer.Height, params.Kind == 1, params.StartColor,
                                     params.EndColor, params.StartX - ox, params.StartY - oy, params.EndX - ox,
                                     params.EndY - oy, params.Opacity, mask);

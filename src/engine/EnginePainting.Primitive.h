@@ -23,11 +23,13 @@ namespace zamo {
 // it grew) kept for the transparency lock and the history entry, which holds
 // that region alone. draw(layer, mask, ox, oy) paints in layer pixels
 // (canvas minus ox, oy) and returns the layer pixels it may have changed.
+// A shape that changes no pixel of a layer it did not grow leaves the
+// document as it was: not modified, no history entry; false then.
 template <typename Draw>
-void EnginePainting::DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds,
+bool EnginePainting::DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds,
                                    Draw&& draw) {
     Layer* layer = engine_.EditableActiveLayer();
-    if (!layer) return;
+    if (!layer) return false;
     const int32_t index = Doc().ActiveLayerIndex;
     std::optional<LayerGeometryState> grown;
     if (growBounds) {
@@ -53,6 +55,7 @@ void EnginePainting::DrawPrimitive(const std::string& label, const std::optional
         SelectionOps::WeightBySelection(after, before, LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, region));
     if (locked) LayerPixelOps::ApplyTransparencyLock(after, before);
     if (mask || locked) LayerOps::RestoreSubrectInto(layer->Pixels, after, region, layer->Width);
+    if (!grown && after == before) return false;
     engine_.MarkPaintedRegion(*layer, grown ? whole : changed);
     engine_.MarkDocumentChanged();
     Document& document = engine_.RecordingDocument();
@@ -65,6 +68,7 @@ void EnginePainting::DrawPrimitive(const std::string& label, const std::optional
         document.PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label, std::nullopt,
                                          std::nullopt, std::nullopt, std::nullopt, generation);
     }
+    return true;
 }
 
 }  // namespace zamo

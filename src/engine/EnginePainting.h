@@ -140,10 +140,11 @@ public:
     void DrawRect(float x1, float y1, float x2, float y2, const Rgba& colour, bool fill, float thickness);
     // An outline of 64 chords. "Ellipse" / "Filled Ellipse".
     void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& colour, bool fill, float thickness);
-    // "Flood Fill"; nothing outside the layer.
-    void FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance);
+    // "Flood Fill"; nothing outside the layer. False when no pixel changed
+    // (then nothing is recorded), as for the gradient.
+    bool FloodFill(int32_t x, int32_t y, const Rgba& colour, uint8_t tolerance);
     // Over the layer's existing pixels. "Gradient".
-    void ApplyGradient(const GradientParams& params);
+    bool ApplyGradient(const GradientParams& params);
 
     // ---- Clear, fill and layer pixels (EnginePainting.Fill.cpp) ----
 
@@ -220,7 +221,7 @@ private:
     // Whole strokes and primitives: the shared frame that grows the layer,
     // keeps its pixels, applies the transparency lock and records the entry.
     template <typename Draw>
-    void DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds, Draw&& draw);
+    bool DrawPrimitive(const std::string& label, const std::optional<std::array<float, 4>>& growBounds, Draw&& draw);
 
     Document& Doc() const;
 

@@ -403,11 +403,11 @@ void EngineVectors::SetVectorStarPoints(uint64_t layerId, int32_t shapeIdx, int3
     });
 }
 
-void EngineVectors::RasterizeLayer(uint64_t layerId) {
+bool EngineVectors::RasterizeLayer(uint64_t layerId) {
     Layer* layer = engine_.MutableDocument().GetLayerByIdMut(layerId);
-    if (!layer || layer->Locked) return;
+    if (!layer || layer->Locked) return false;
     const auto* text = layer->Type == LayerType::Text ? std::get_if<TextData>(&layer->Data) : nullptr;
-    if (!text && !std::holds_alternative<VectorData>(layer->Data)) return;
+    if (!text && !std::holds_alternative<VectorData>(layer->Data)) return false;
     Document& document = engine_.RecordingDocument();
     std::shared_ptr<const Layer> before = Layer::CloneLayer(*layer);
     if (text) {
@@ -443,6 +443,7 @@ void EngineVectors::RasterizeLayer(uint64_t layerId) {
     document.MarkLayerPixelsChanged(*layer);
     engine_.MarkDocumentChanged();
     engine_.Rendering().ResetTileLayersFromDocument();
+    return true;
 }
 
 bool EngineVectors::CutVectorLayerContents(uint64_t id) {

@@ -95,8 +95,8 @@ public:
     // Turns a vector layer into a raster layer of its drawn shapes, or a
     // text layer into one of its drawn text where it shows; one entry
     // "Rasterize Layer". Nothing for a missing or locked layer and any other
-    // kind.
-    void RasterizeLayer(uint64_t layerId);
+    // kind, which give false.
+    bool RasterizeLayer(uint64_t layerId);
     // Takes every shape and pixel off the vector layer as one entry "Cut";
     // false for an unknown id or a layer that is not a vector layer.
     bool CutVectorLayerContents(uint64_t id);

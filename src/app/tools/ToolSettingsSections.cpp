@@ -372,8 +372,12 @@ void ToolSettingsPanel::buildSelection() {
     addCheck(
         wand, "Ui.AntiAlias", [&vm] { return vm.SelectionAntiAlias(); },
         [&vm](bool on) { vm.SetSelectionAntiAlias(on); });
-    // No Contiguous box: the magic wand always grows a connected region, so
-    // the box would claim a choice the tool does not make.
+    // Unchecked, the wand takes every pixel of the layer within the
+    // tolerance, wherever it lies; the options bar shows the same flag.
+    addCheck(
+        wand, "Ui.Contiguous", [&tools] { return tools.SelectionContiguous(); },
+        [&tools](bool on) { tools.SetSelectionContiguous(on); })
+        ->setObjectName(QStringLiteral("MagicWandContiguous"));
 
     QWidget* fill = addSection("FloodFillSection", [&tools] { return tools.IsFloodFillTool(); });
     addTitle(fill, "Ui.FloodFillSettings");

@@ -129,6 +129,7 @@ void CanvasController::OnEngineChanged() {
     auto react = [this] {
         navigation_->SyncDocument();
         vector_->ForgetVectorSelectionIfLayerChanged();
+        crop_->DocumentChanged();
         // The rest of a drag whose stroke an undo ended paints nothing, and
         // reports no stroke that is gone.
         if (retouch_->ToolStrokeEndedUnderTheDrag()) {

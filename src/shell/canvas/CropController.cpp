@@ -191,7 +191,8 @@ void CropController::CommitCropRectangle() {
             };
             const auto [x, width] = span(left, right, engine->CanvasWidth());
             const auto [y, height] = span(top, bottom, engine->CanvasHeight());
-            engine->ApplyCrop(x, y, width, height);
+            if (!engine->ApplyCrop(x, y, width, height))
+                context_.ShowStatus("Code.Status.NothingToCropTheAreaIsTheWholeCanvas");
         }
     }
     ClearCropPending();
@@ -245,6 +246,8 @@ bool CropController::CancelCrop() {
 }
 
 void CropController::SetCropPending(bool pending) {
+    if (const EngineService* engine = context_.Engine(); pending && engine)
+        pendingCanvas_ = {engine->CanvasWidth(), engine->CanvasHeight()};
     if (pending == cropPending_) return;
     cropPending_ = pending;
     if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->SetCropPending(pending);
@@ -289,6 +292,22 @@ void CropController::ToolChanged() {
         InitializePerspectiveCrop();
     else
         ClearPerspectiveCrop();
+}
+
+void CropController::DocumentChanged() {
+    const EngineService* engine = context_.Engine();
+    if (!engine) return;
+    const std::pair<uint32_t, uint32_t> canvas{engine->CanvasWidth(), engine->CanvasHeight()};
+    // The perspective crop's corners start afresh on the new canvas.
+    if (perspectiveInitialized_ && perspectiveCanvas_ != canvas) {
+        if (perspectiveDragIndex_ >= 0) context_.Pointer.Drawing = false;
+        InitializePerspectiveCrop();
+        context_.Repaint();
+    }
+    if (!(cropPending_ || cropDragging_) || pendingCanvas_ == canvas) return;
+    context_.Pointer.Drawing = false;
+    ClearCropPending();
+    if (context_.Tool() == ToolKind::Crop && TryInitializeCropFromSelection()) SetCropPending(true);
 }
 
 void CropController::EngineSwapped() {
@@ -371,6 +390,7 @@ void CropController::InitializePerspectiveCrop() {
         perspectiveInitialized_ = false;
         return;
     }
+    perspectiveCanvas_ = {engine->CanvasWidth(), engine->CanvasHeight()};
     const double w = engine->CanvasWidth(), h = engine->CanvasHeight();
     const double mx = std::max(1.0, w * 0.1), my = std::max(1.0, h * 0.1);
     perspectiveCorners_ = {PointD{mx, my}, PointD{w - mx, my}, PointD{w - mx, h - my}, PointD{mx, h - my}};

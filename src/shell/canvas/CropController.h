@@ -105,6 +105,11 @@ public:
     // from its corners; other tools leave neither pending.
     void ToolChanged();
     void EngineSwapped();
+    // The document changed: a rectangle drawn on a canvas of another size (an
+    // image or canvas size, a turn, an undo or a redo of one since) no longer
+    // frames what it framed, and is dropped as a tool change drops it; the
+    // perspective crop's corners start afresh.
+    void DocumentChanged();
 
 private:
     // Every change of cropPending_ goes through here, so the workspace hears it.
@@ -122,6 +127,8 @@ private:
     float cropX0_ = 0, cropY0_ = 0, cropX1_ = 0, cropY1_ = 0;
     bool cropDragging_ = false;
     bool cropPending_ = false;
+    // The canvas size the pending rectangle was drawn on.
+    std::pair<uint32_t, uint32_t> pendingCanvas_{};
     CropDragMode cropDragMode_ = CropDragMode::None;
     CropHandle cropResizeHandle_ = CropHandle::Outside;
     float cropDragStartX_ = 0, cropDragStartY_ = 0;
@@ -134,6 +141,8 @@ private:
     PointF lineFrom_{}, lineTo_{};
     std::array<PointD, 4> perspectiveCorners_{};
     bool perspectiveInitialized_ = false;
+    // The canvas size the corners were placed on.
+    std::pair<uint32_t, uint32_t> perspectiveCanvas_{};
     int32_t perspectiveDragIndex_ = -1;
 };
 

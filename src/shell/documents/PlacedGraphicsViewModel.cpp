@@ -191,8 +191,11 @@ void PlacedGraphicsViewModel::RasterizeLayer() {
             return;
         }
         if (status != PlacedGraphicRasterizeStatus::Rasterized) return;
-    } else {
-        engine->RasterizeLayer(layer);
+    } else if (!engine->RasterizeLayer(layer)) {
+        // A plain raster layer (or a group, an adjustment) has nothing a
+        // rasterize would turn into pixels.
+        SetStatusMessage(PlacedText("Code.PlacedGraphic.NothingToRasterize"));
+        return;
     }
     if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->VectorShapeSelectionChanged(-1);
     SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerRasterized"));

@@ -23,10 +23,10 @@ bool DocumentEdits::HasUnsavedChanges() const {
     return Core().GetDocument().Modified || Core().Effects().HasPendingLayerEffectsPreview();
 }
 
-void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
+bool DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
     EndHeldGesture();
     const uint32_t w = Service().CanvasWidth(), h = Service().CanvasHeight();
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0) return false;
     const uint32_t left = std::min(SaturateToUInt32(x), w - 1);
     const uint32_t top = std::min(SaturateToUInt32(y), h - 1);
     // The part of a rectangle that lies past the left or top edge is cut
@@ -35,9 +35,10 @@ void DocumentEdits::ApplyCrop(float x, float y, float width, float height) {
     const float shownHeight = y < 0 ? height + y : height;
     const uint32_t cropWidth = std::max(1u, SaturateToUInt32(std::min(shownWidth, static_cast<float>(w - left))));
     const uint32_t cropHeight = std::max(1u, SaturateToUInt32(std::min(shownHeight, static_cast<float>(h - top))));
-    Core().Geometry().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(cropWidth),
-                           static_cast<int32_t>(cropHeight));
-    RefreshAndNotify();
+    const bool cropped = Core().Geometry().Crop(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                                static_cast<int32_t>(cropWidth), static_cast<int32_t>(cropHeight));
+    if (cropped) RefreshAndNotify();
+    return cropped;
 }
 
 bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {

@@ -36,8 +36,10 @@ public:
 
     // ---- The canvas ----
     // Crops to the rectangle (canvas pixels) kept on the canvas and at least
-    // one pixel wide and high; one history entry.
-    void ApplyCrop(float x, float y, float width, float height);
+    // one pixel wide and high; one history entry. False, with nothing
+    // recorded, when the rectangle is the whole canvas and the crop would
+    // change nothing.
+    bool ApplyCrop(float x, float y, float width, float height);
     // Straightens the quad onto an upright width x height canvas, every
     // layer at once, as one history entry; false when it was refused.
     bool ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);

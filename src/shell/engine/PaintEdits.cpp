@@ -77,19 +77,22 @@ void PaintEdits::DrawEllipse(float cx, float cy, float rx, float ry, const Rgba&
     Refresh();
 }
 
-void PaintEdits::FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance) {
-    if (!CanEditActiveRaster()) return;
+bool PaintEdits::FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance) {
+    if (!CanEditActiveRaster()) return false;
     // Points past the int32 range lie outside every layer, where the fill
     // does nothing.
-    Core().Painting().FloodFill(static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
-                                static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), color, tolerance);
-    RefreshAndNotify();
+    const bool filled =
+        Core().Painting().FloodFill(static_cast<int32_t>(std::min<uint32_t>(x, INT32_MAX)),
+                                    static_cast<int32_t>(std::min<uint32_t>(y, INT32_MAX)), color, tolerance);
+    if (filled) RefreshAndNotify();
+    return filled;
 }
 
-void PaintEdits::ApplyGradient(const GradientParams& params) {
-    if (!CanEditActiveRaster()) return;
-    Core().Painting().ApplyGradient(params);
-    RefreshAndNotify();
+bool PaintEdits::ApplyGradient(const GradientParams& params) {
+    if (!CanEditActiveRaster()) return false;
+    const bool painted = Core().Painting().ApplyGradient(params);
+    if (painted) RefreshAndNotify();
+    return painted;
 }
 
 void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {

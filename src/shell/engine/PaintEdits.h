@@ -49,8 +49,10 @@ public:
     void DrawLine(float x0, float y0, float x1, float y1, const Rgba& color, float thickness);
     void DrawRect(float x1, float y1, float x2, float y2, const Rgba& color, bool fill, float thickness);
     void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness);
-    void FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance);
-    void ApplyGradient(const GradientParams& params);
+    // False when no pixel changed: the document stays unmodified and no
+    // step is recorded.
+    bool FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance);
+    bool ApplyGradient(const GradientParams& params);
     // Edit > Fill and Clear on the selected pixels of the active layer (all
     // of it without a selection); one history entry, a refresh and one
     // Changed.

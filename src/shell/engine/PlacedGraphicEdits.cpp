@@ -77,11 +77,12 @@ PlacedGraphicReplaceStatus PlacedGraphicEdits::ReplacePlacedGraphicContents(uint
     return status;
 }
 
-void PlacedGraphicEdits::RasterizeLayer(uint64_t layerId) {
+bool PlacedGraphicEdits::RasterizeLayer(uint64_t layerId) {
     EndHeldGesture();
     Core().History().CommitPendingStrokeHistory();
-    Core().Vectors().RasterizeLayer(layerId);
-    RefreshAndNotifyOnce();
+    const bool rasterized = Core().Vectors().RasterizeLayer(layerId);
+    if (rasterized) RefreshAndNotifyOnce();
+    return rasterized;
 }
 
 }  // namespace zamo

@@ -48,7 +48,8 @@ public:
                                                             bool keepLink, const DecodedPlacedGraphicSource* decoded);
     // A vector or text layer becomes a raster layer of what it draws (a
     // text being typed on it is kept first); a refresh and one Changed.
-    void RasterizeLayer(uint64_t layerId);
+    // False, with nothing changed, for any other layer.
+    bool RasterizeLayer(uint64_t layerId);
 
 protected:
     PlacedGraphicEdits() = default;

@@ -513,10 +513,14 @@ void FiltersViewModel::OpenColorRange() {
     const uint32_t colour = PaletteColors().first;
     auto model = std::make_shared<ColorRangeDialogViewModel>(
         service, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
-    [](IApplicationDialogHost& host, std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {
+    [](FiltersViewModel& self, IApplicationDialogHost& host,
+       std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {
+        const std::shared_ptr<const bool> alive = self.Context().Alive();
         co_await host.ShowColorRange(dialog);
         dialog->CloseForHost();
-    }(*dialogs, std::move(model));
+        // The status line says what the dialog did, not what came before it.
+        if (*alive && dialog->IsApplied()) self.SetStatusMessage("Selection made from the color range");
+    }(*this, *dialogs, std::move(model));
 }
 
 Task<> FiltersViewModel::OpenColorLookupDialogAsync() {

@@ -106,9 +106,12 @@ void ImageViewModel::CropToSelection() {
         SetStatusMessage("No selection to crop");
         return;
     }
-    engine->ApplyCrop(static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
-                      static_cast<float>(bounds->MaxX - bounds->MinX + 1),
-                      static_cast<float>(bounds->MaxY - bounds->MinY + 1));
+    if (!engine->ApplyCrop(static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
+                           static_cast<float>(bounds->MaxX - bounds->MinX + 1),
+                           static_cast<float>(bounds->MaxY - bounds->MinY + 1))) {
+        SetStatusMessage("Nothing to crop: the area is the whole canvas");
+        return;
+    }
     SetStatusMessage("Cropped to selection");
 }
 

@@ -57,6 +57,7 @@ void NamedSelectionDialogViewModel::Apply() {
             return;
         }
     }
+    appliedName_ = std::string(NamedSelectionStore::Trim(IsLoadMode() ? *SelectedSlot() : Name()));
     RequestClose.Emit();
 }
 

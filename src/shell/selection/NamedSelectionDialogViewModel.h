@@ -48,6 +48,9 @@ public:
 
     void Apply();
     void Cancel();
+    // The name saved or loaded by a successful Apply, trimmed; none before
+    // one and after Cancel.
+    const std::optional<std::string>& AppliedName() const { return appliedName_; }
     RelayCommand<>& ApplyCommand() { return apply_; }
     RelayCommand<>& CancelCommand() { return cancel_; }
 
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<EngineService> engine_;
     NamedSelectionDialogMode mode_;
     std::vector<std::string> slots_;
+    std::optional<std::string> appliedName_;
     RelayCommand<> apply_;
     RelayCommand<> cancel_;
 };

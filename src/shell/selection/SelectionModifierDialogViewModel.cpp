@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -22,6 +23,18 @@ std::string SelectionModifierDialogViewModel::TitleOf(SelectionModifierType type
         case SelectionModifierType::Smooth: return "Smooth Selection";
     }
     return "Modify Selection";
+}
+
+std::string SelectionModifierDialogViewModel::AppliedText() const {
+    const char* key = "Code.Status.SelectionExpandedBy0Px";
+    switch (type_) {
+        case SelectionModifierType::Grow: break;
+        case SelectionModifierType::Shrink: key = "Code.Status.SelectionContractedBy0Px"; break;
+        case SelectionModifierType::Feather: key = "Code.Status.SelectionFeatheredBy0Px"; break;
+        case SelectionModifierType::Border: key = "Code.Status.SelectionTurnedIntoABorderOf0Px"; break;
+        case SelectionModifierType::Smooth: key = "Code.Status.SelectionSmoothedBy0Px"; break;
+    }
+    return I18n::T(key, std::to_string(Amount()));
 }
 
 std::string SelectionModifierDialogViewModel::AmountLabel() const {
@@ -56,6 +69,7 @@ void SelectionModifierDialogViewModel::Apply() {
     if (!IsPreviewEnabled() && Amount() > 0 && HasOriginal()) {
         ApplyToOriginal();
     }
+    applied_ = Amount() > 0 && HasOriginal();
     answered_ = true;
     RequestClose.Emit();
 }

@@ -36,6 +36,11 @@ public:
 
     void Apply();
     void Cancel();
+    // After an Apply that modified the selection (an amount above 0, on a
+    // selection that still fits the canvas).
+    bool IsApplied() const { return applied_; }
+    // The status line's report of that Apply: "Selection grown by 5 px", ...
+    std::string AppliedText() const;
     // The dialog went without Apply or Cancel (its window was closed): the
     // selection goes back as Cancel puts it.
     void Closed();
@@ -59,6 +64,7 @@ private:
     SelectionModifierType type_;
     std::vector<uint8_t> originalMask_;
     bool answered_ = false;
+    bool applied_ = false;
     RelayCommand<> apply_;
     RelayCommand<> cancel_;
 };

@@ -139,8 +139,12 @@ Task<> SelectionViewModel::ShowSelectionModifierDialog(std::shared_ptr<Selection
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive) co_return;
     // Nobody awaits this task: a dialog that could not be shown is reported.
-    if (failure && *alive) ReportCommandFailure(failure);
+    if (failure)
+        ReportCommandFailure(failure);
+    else if (model->IsApplied())
+        SetStatusMessage(model->AppliedText());
 }
 
 void SelectionViewModel::OpenNamedSelection(NamedSelectionDialogMode mode) {
@@ -174,7 +178,15 @@ Task<> SelectionViewModel::ShowNamedSelectionDialog(std::shared_ptr<NamedSelecti
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && *alive) ReportCommandFailure(failure);
+    if (!*alive) co_return;
+    if (failure) {
+        ReportCommandFailure(failure);
+        co_return;
+    }
+    // The status line says what the dialog did, not what came before it.
+    if (const std::optional<std::string>& name = model->AppliedName())
+        SetStatusMessage(
+            I18n::T(model->IsSaveMode() ? "Code.Status.SelectionSavedAs0" : "Code.Status.Selection0Loaded", *name));
 }
 
 }  // namespace zamo

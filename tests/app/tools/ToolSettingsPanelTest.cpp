@@ -371,6 +371,51 @@ TEST_F(ToolSettingsPanelTest, TheOptionsBarsContiguousBoxDecidesWhetherTheWandCr
     EXPECT_EQ(selected(100), 255) << "not contiguous: every pixel of the clicked colour";
 }
 
+// The panel's magic wand section holds the same Contiguous flag as the
+// options bar: it decides the next click, follows the bar and comes back
+// checked with the reset.
+TEST_F(ToolSettingsPanelTest, ThePanelsContiguousBoxDecidesTheWandAndFollowsTheOptionsBar) {
+    vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
+    QuickOptionsToolbar toolbar(*vm_);
+    toolbar.resize(3000, 28);
+    toolbar.show();
+    PaintHalves(*engine_, 100, 100);
+    // The right half back to the left half's grey beyond a lighter band.
+    Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    for (uint32_t y = 0; y < layer->Height; ++y)
+        for (uint32_t x = 90; x < layer->Width; ++x) {
+            uint8_t* p = &layer->Pixels[(static_cast<size_t>(y) * layer->Width + x) * 4];
+            p[0] = p[1] = p[2] = 100;
+        }
+    Control<QCheckBox>("Ui.AntiAlias")->click();
+    auto* contiguous = Control<QCheckBox>("MagicWandContiguous");
+    ASSERT_NE(contiguous, nullptr);
+    EXPECT_TRUE(contiguous->isVisible());
+    EXPECT_TRUE(contiguous->isChecked());
+    EXPECT_EQ(contiguous->text(), "Contiguous");
+    auto canvas = Canvas();
+    const auto selected = [this](uint32_t x) {
+        return (*MutableEngine(engine_).Selection().GetSelectionMask())[10 * 120 + x];
+    };
+    contiguous->click();
+    EXPECT_FALSE(vm_->Features().ToolsFeature().SelectionContiguous());
+    Click(*canvas, 10, 10);
+    EXPECT_EQ(selected(70), 0);
+    EXPECT_EQ(selected(100), 255) << "unchecked: the matching grey beyond the band too";
+
+    auto* bar = toolbar.findChild<QCheckBox*>("OptionsBarWandContiguous");
+    ASSERT_NE(bar, nullptr);
+    bar->click();
+    EXPECT_TRUE(contiguous->isChecked()) << "the panel follows the bar";
+    Click(*canvas, 10, 10);
+    EXPECT_EQ(selected(100), 0);
+
+    contiguous->click();
+    Button("ResetToolSettingsButton")->click();
+    EXPECT_TRUE(contiguous->isChecked());
+    EXPECT_TRUE(vm_->Features().ToolsFeature().SelectionContiguous());
+}
+
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
     vm_->Features().ToolsFeature().SetCurrentTool(ToolKind::Gradient);
     EXPECT_TRUE(Control<QRadioButton>("Ui.Linear")->isChecked());

@@ -244,10 +244,13 @@ TEST_F(PlacedGraphicCommandsTest, ConvertingAndRasterizingMoveALayerInAndOutOfIt
     EXPECT_EQ(LastEntry(*service), "Rasterize Layer");
     EXPECT_FALSE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
     EXPECT_EQ(Active(*service).Pixels, Bytes(8 * 6 * 4, 200));
-    // A plain raster layer is left as it is and still reported.
+    // A plain raster layer is left as it is, and the status says so rather
+    // than claiming a rasterize.
     vm_->SetStatusMessage("");
+    const int32_t plain = Entries(*service);
     vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
-    EXPECT_EQ(vm_->StatusMessage(), "Layer rasterized");
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing to rasterize: the layer already holds plain pixels");
+    EXPECT_EQ(Entries(*service), plain);
 
     // A locked layer is passed over by rasterize and refused by convert.
     vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
