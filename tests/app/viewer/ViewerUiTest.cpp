@@ -465,6 +465,51 @@ TEST_F(ViewerUiTest, ABatchConvertShowsProgressAndStopsWhenCancelled) {
     EXPECT_TRUE(SpinUntil([] { return Shown("ViewerBatchDialog") == nullptr; }));
 }
 
+// A camera's photos (IMG_0001.JPG) edited in their own folder, keeping
+// their format: Apply on the dialog's defaults touches nothing, and turning
+// them grey rewrites each photo after its backup. Both runs used to leave a
+// lower-cased IMG_0001.jpg beside each photo, which the viewer then listed.
+TEST_F(ViewerUiTest, ABatchEditInTheImagesOwnFolderRewritesThemInPlace) {
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) folder.Image(name, 8, 6);
+    const auto original = folder.Read("IMG_0001.JPG");
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
+    const auto run = [&] {
+        apply->click();
+        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+        return noticed && SpinUntil([&] { return apply->isEnabled() && !view->Model().IsListing(); });
+    };
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
+            names.push_back(fs::relative(entry.path(), folder.Path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(Child<QLabel>(dialog, "EditStatusText")->text().toStdString(), "Success: All 2 files processed.");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
+    EXPECT_EQ(view->ThumbnailList()->count(), 2);
+
+    Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(listing(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "_backup", "_backup/IMG_0001.JPG",
+                                                   "_backup/IMG_0002.JPG"}));
+    EXPECT_EQ(folder.Read("_backup/IMG_0001.JPG"), original);
+    const RgbaImage grey = ImageCodecs::LoadRgbaFromPath(folder.File("IMG_0001.JPG"));
+    EXPECT_LE(std::abs(grey.Rgba[4 * 5] - grey.Rgba[4 * 5 + 2]), 2) << "the photo itself is grey";
+    EXPECT_EQ(view->ThumbnailList()->count(), 2);
+}
+
 TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     folder.Image("IMG_1234.JPG", 2, 2);
     auto* dialog = new ViewerBatchDialog({folder.File("IMG_1234.JPG")}, folder.Path().string());
