@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -508,6 +509,31 @@ TEST_F(ViewerUiTest, ABatchEditInTheImagesOwnFolderRewritesThemInPlace) {
     const RgbaImage grey = ImageCodecs::LoadRgbaFromPath(folder.File("IMG_0001.JPG"));
     EXPECT_LE(std::abs(grey.Rgba[4 * 5] - grey.Rgba[4 * 5 + 2]), 2) << "the photo itself is grey";
     EXPECT_EQ(view->ThumbnailList()->count(), 2);
+}
+
+// At the size it opens with, the edit tab shows every control across its
+// width, in English and in German: the adjustments' check boxes wrap. In one
+// line they pushed Sharpen, the saturation box and the resize grid's last
+// column out of sight, behind a horizontal scroll bar.
+TEST_F(ViewerUiTest, TheEditTabShowsEveryControlWithoutScrollingSideways) {
+    const std::string photo = folder.Image("photo.png", 4, 4);
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        const test::ScopedLanguage language(code);
+        auto* dialog = new ViewerBatchDialog({photo}, folder.Path().string());
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect room = scroll->viewport()->rect();
+        for (const char* name : {"SharpenCheck", "DenoiseCheck", "SaturationBox", "ResizeHeightBox", "FormatCombo"}) {
+            QWidget* control = Child(dialog, name);
+            const QRect place(control->mapTo(scroll->viewport(), QPoint()), control->size());
+            EXPECT_LE(place.right(), room.right()) << name;
+        }
+        delete dialog;
+    }
 }
 
 TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
