@@ -395,12 +395,13 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                                                               {img.Width, img.Height, config.RotateFlip != 0});
                     }
                     // The copies are made once the new file is complete, so a
-                    // write that fails (a full disk) leaves none behind.
+                    // write that fails (a full disk) leaves none behind. An
+                    // output replaced by choice is kept whether or not the
+                    // originals are: the choice says it is backed up first.
                     FileBackups backups(config.BackupSubfolderName);
                     try {
                         WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting, [&] {
-                            if (!config.BackupOriginals) return;
-                            backups.Copy(path);
+                            if (config.BackupOriginals) backups.Copy(path);
                             if (exists && !sameFile) backups.Copy(output);
                         });
                     } catch (...) {

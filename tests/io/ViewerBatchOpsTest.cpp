@@ -402,6 +402,31 @@ TEST_F(BatchFiles, AnImageKeptInItsOwnFolderIsRewrittenInPlaceWhateverTheCaseOfI
     }
 }
 
+// "Replace existing output files (backed up first)": an output file the run
+// replaces is kept in the backup folder beside it, also when the originals
+// are not backed up; it used to be replaced without a copy.
+TEST_F(BatchFiles, AnOutputReplacedByChoiceIsBackedUpFirst) {
+    const fs::path input = Put("in/photo.png", Png(10));
+    const std::vector<uint8_t> earlier = Png(99);
+    const fs::path output = Put("out/photo.png", earlier);
+    for (const bool originals : {false, true}) {
+        SCOPED_TRACE(originals ? "originals backed up" : "originals not backed up");
+        fs::remove_all(dir_ / "out" / "_backup");
+        fs::remove_all(dir_ / "in" / "_backup");
+        AtomicWriteFile(output, earlier);
+        BatchTransformConfig c;
+        c.Grayscale = true;
+        c.OverwriteExisting = true;
+        c.BackupOriginals = originals;
+        const auto r = BatchTransform({input}, c, dir_ / "out");
+        ASSERT_EQ(r.Succeeded, 1) << (r.Failures.empty() ? "" : r.Failures[0]);
+        EXPECT_NE(ReadFileBytes(output, 1 << 20), earlier);
+        ASSERT_TRUE(fs::exists(dir_ / "out" / "_backup" / "photo.png")) << "the replaced output was not kept";
+        EXPECT_EQ(ReadFileBytes(dir_ / "out" / "_backup" / "photo.png", 1 << 20), earlier);
+        EXPECT_EQ(fs::exists(dir_ / "in" / "_backup" / "photo.png"), originals);
+    }
+}
+
 // A batch that converts a picture with transparency to JPEG shows its
 // transparent parts over white, as the editor's save does; they came out
 // black (or in whatever colour the transparent pixels held).
