@@ -67,6 +67,15 @@ protected:
         return child;
     }
     static std::string Status(QWidget* window) { return Child<QLabel>(window, "StatusBarText")->text().toStdString(); }
+    // Runs a batch dialog's Apply, closes its result notice and waits until
+    // the dialog takes another run.
+    static bool ApplyAndCloseTheNotice(QPushButton* apply) {
+        apply->click();
+        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+        return noticed && SpinUntil([&] { return apply->isEnabled(); });
+    }
 
     ViewerTestFolder folder;
 };
@@ -482,11 +491,7 @@ TEST_F(ViewerUiTest, ABatchEditInTheImagesOwnFolderRewritesThemInPlace) {
     ASSERT_NE(dialog, nullptr);
     auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
     const auto run = [&] {
-        apply->click();
-        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
-        return noticed && SpinUntil([&] { return apply->isEnabled() && !view->Model().IsListing(); });
+        return ApplyAndCloseTheNotice(apply) && SpinUntil([&] { return !view->Model().IsListing(); });
     };
     const auto listing = [&] {
         std::vector<std::string> names;
@@ -596,12 +601,8 @@ TEST_F(ViewerUiTest, AReadOnlyOutputFolderStopsOnlyAnEditThatWritesThere) {
     dialog->show();
     auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
     const auto run = [&] {
-        apply->click();
-        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
-        const bool idle = SpinUntil([&] { return apply->isEnabled(); });
-        return noticed && idle ? Child<QLabel>(dialog, "EditStatusText")->text().toStdString() : std::string();
+        return ApplyAndCloseTheNotice(apply) ? Child<QLabel>(dialog, "EditStatusText")->text().toStdString()
+                                             : std::string();
     };
     const std::string unchanged = run();
     Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
