@@ -541,6 +541,37 @@ TEST_F(ViewerUiTest, TheEditTabShowsEveryControlWithoutScrollingSideways) {
     }
 }
 
+// A batch that rewrites the image shown (turned grey in place) shows the
+// new picture once the folder is listed again, and Save then keeps it. The
+// image view held on to the old colours, and Save wrote them back over the
+// batch's work.
+TEST_F(ViewerUiTest, TheImageShownFollowsABatchThatRewroteIt) {
+    const std::string path = folder.Image("IMG_0001.png", 8, 6);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && view->Model().CurrentPixels(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
+    ASSERT_TRUE(ApplyAndCloseTheNotice(Child<QPushButton>(dialog, "ApplyBatchEditsButton")));
+    Child<QPushButton>(dialog, "CloseEditButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && view->Model().CurrentPixels(); }));
+    const std::vector<uint8_t> grey = ImageCodecs::LoadRgbaFromPath(path).Rgba;
+    ASSERT_EQ(grey[4 * 5], grey[4 * 5 + 2]) << "the batch turned the file grey";
+    EXPECT_EQ(view->Model().CurrentPixels()->Rgba, grey);
+    EXPECT_EQ(Child<ViewerPicture>(window, "MainViewportImage")->Image().pixelColor(5, 0),
+              QColor(grey[4 * 5], grey[4 * 5 + 1], grey[4 * 5 + 2]));
+    EXPECT_EQ(Status(window), "Viewing: IMG_0001.png (8×6)");
+
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(path).Rgba, grey);
+}
+
 TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     folder.Image("IMG_1234.JPG", 2, 2);
     auto* dialog = new ViewerBatchDialog({folder.File("IMG_1234.JPG")}, folder.Path().string());
