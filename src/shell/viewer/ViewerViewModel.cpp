@@ -219,6 +219,9 @@ void ViewerViewModel::Arrive(ViewerItem item) {
     } else if (CurrentIndex() == -1 && items_.size() == 1) {
         SetCurrentIndex(0);
         UpdateDetails(items_[0]);
+        // The image shown is gone from the folder (renamed by a batch job):
+        // the image view shows the new current image, unless edits are held.
+        if (DisplayMode() == ViewerDisplayMode::ImageView && !pixels_) EnsureCurrentImageLoaded();
     }
     UpdateCounter();
 }

@@ -572,6 +572,34 @@ TEST_F(ViewerUiTest, TheImageShownFollowsABatchThatRewroteIt) {
     EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(path).Rgba, grey);
 }
 
+// A rename from the image view leaves it on an image of the folder, shown
+// under its own name: it used to show nothing, or the renamed picture under
+// the name of another.
+TEST_F(ViewerUiTest, AfterARenameTheImageViewShowsTheCurrentImage) {
+    for (int i = 1; i <= 3; ++i) folder.Image("IMG_000" + std::to_string(i) + ".png", 4 + i, 3, uint8_t(i));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("IMG_0002.png")));
+    window->show();
+    ViewerView* view = window->view();
+    const ViewerViewModel& model = view->Model();
+    ASSERT_TRUE(SpinUntil([&] { return !model.IsListing() && model.CurrentPixels(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QPointer<QDialog> alive(dialog);
+    Child<QCheckBox>(dialog, "RenameBackupCheck")->setChecked(false);
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PrefixBox"), "trip_");
+    ASSERT_TRUE(ApplyAndCloseTheNotice(Child<QPushButton>(dialog, "ApplyRenamesButton")));
+    ASSERT_TRUE(SpinUntil([&] { return alive.isNull() && !model.IsListing() && !model.IsLoadingImage(); }));
+    EXPECT_EQ(model.DisplayMode(), ViewerDisplayMode::ImageView);
+    ASSERT_GE(model.CurrentIndex(), 0);
+    const ViewerItem& current = model.Items()[static_cast<size_t>(model.CurrentIndex())];
+    EXPECT_EQ(fs::path(current.FilePath).filename().string().rfind("trip_", 0), 0u);
+    ASSERT_NE(model.CurrentPixels(), nullptr);
+    EXPECT_EQ(model.LoadedImagePath(), current.FilePath);
+    EXPECT_EQ(model.CurrentPixels()->Width, static_cast<int32_t>(current.Width));
+    EXPECT_EQ(Child<ViewerPicture>(window, "MainViewportImage")->Image().width(), static_cast<int>(current.Width));
+}
+
 TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     folder.Image("IMG_1234.JPG", 2, 2);
     auto* dialog = new ViewerBatchDialog({folder.File("IMG_1234.JPG")}, folder.Path().string());
