@@ -93,7 +93,14 @@ private:
 };
 
 fs::path OutputOf(const fs::path& path, const BatchTransformConfig& config, const fs::path& outputFolder) {
-    return outputFolder / (path.stem().string() + ResolveExtension(config.OutputFormat, path.extension().string()));
+    const std::string extension = ResolveExtension(config.OutputFormat, path.extension().string());
+    // A camera's photo.JPG kept as JPEG in its own folder is that file: a
+    // lower-cased photo.jpg beside it would be a copy nobody asked for, left
+    // by a run with nothing to do and missed by an edit meant for the photo.
+    if (EqualsIgnoreCase(extension, path.extension().string()) &&
+        FullPath(outputFolder / path.filename()) == FullPath(path))
+        return outputFolder / path.filename();
+    return outputFolder / (path.stem().string() + extension);
 }
 
 // Why the output of one input may not be written, known from names alone.
@@ -388,12 +395,13 @@ BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const Ba
                                                               {img.Width, img.Height, config.RotateFlip != 0});
                     }
                     // The copies are made once the new file is complete, so a
-                    // write that fails (a full disk) leaves none behind.
+                    // write that fails (a full disk) leaves none behind. An
+                    // output replaced by choice is kept whether or not the
+                    // originals are: the choice says it is backed up first.
                     FileBackups backups(config.BackupSubfolderName);
                     try {
                         WriteOutputAtomically(output, bytes, sameFile || config.OverwriteExisting, [&] {
-                            if (!config.BackupOriginals) return;
-                            backups.Copy(path);
+                            if (config.BackupOriginals) backups.Copy(path);
                             if (exists && !sameFile) backups.Copy(output);
                         });
                     } catch (...) {

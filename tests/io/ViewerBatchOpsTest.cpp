@@ -365,6 +365,68 @@ TEST_F(BatchFiles, TransformWritesEncryptedAndConvertedOutput) {
     EXPECT_EQ(back.Width, 2);
 }
 
+// A camera's IMG.JPG edited in its own folder, keeping its format, is
+// rewritten in place: a run with nothing to do touches nothing, and an edit
+// replaces the photo after its backup. Both used to leave a lower-cased
+// IMG.jpg beside it, the photo itself unchanged.
+TEST_F(BatchFiles, AnImageKeptInItsOwnFolderIsRewrittenInPlaceWhateverTheCaseOfItsExtension) {
+    std::vector<uint8_t> red(4 * 4 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    const std::vector<uint8_t> original = ImageCodecs::EncodeByExtension(red, 4, 4, "jpg", nullptr);
+    struct Case {
+        const char* name;
+        int32_t OutputFormat;
+        bool Grayscale;
+        bool changed;
+    } cases[] = {
+        {"nothing to do", 0, false, false},
+        {"grey, keeping the format", 0, true, true},
+        {"grey, as JPEG", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "in");
+        const fs::path photo = Put("in/IMG.JPG", original);
+        BatchTransformConfig config;
+        config.OutputFormat = c.OutputFormat;
+        config.Grayscale = c.Grayscale;
+        const auto r = BatchTransform({photo}, config, dir_ / "in");
+        ASSERT_EQ(r.Succeeded, 1) << (r.Failures.empty() ? "" : r.Failures[0]);
+        const std::vector<std::string> expected =
+            c.changed ? std::vector<std::string>{"IMG.JPG", "_backup", "_backup/IMG.JPG"}
+                      : std::vector<std::string>{"IMG.JPG"};
+        EXPECT_EQ(Listing(dir_ / "in"), expected);
+        EXPECT_EQ(ReadFileBytes(photo, 1 << 20) != original, c.changed);
+        const RgbaImage written = ImageCodecs::LoadRgbaFromPath(photo);
+        EXPECT_EQ(written.Rgba[0] == written.Rgba[1], c.Grayscale);
+    }
+}
+
+// "Replace existing output files (backed up first)": an output file the run
+// replaces is kept in the backup folder beside it, also when the originals
+// are not backed up; it used to be replaced without a copy.
+TEST_F(BatchFiles, AnOutputReplacedByChoiceIsBackedUpFirst) {
+    const fs::path input = Put("in/photo.png", Png(10));
+    const std::vector<uint8_t> earlier = Png(99);
+    const fs::path output = Put("out/photo.png", earlier);
+    for (const bool originals : {false, true}) {
+        SCOPED_TRACE(originals ? "originals backed up" : "originals not backed up");
+        fs::remove_all(dir_ / "out" / "_backup");
+        fs::remove_all(dir_ / "in" / "_backup");
+        AtomicWriteFile(output, earlier);
+        BatchTransformConfig c;
+        c.Grayscale = true;
+        c.OverwriteExisting = true;
+        c.BackupOriginals = originals;
+        const auto r = BatchTransform({input}, c, dir_ / "out");
+        ASSERT_EQ(r.Succeeded, 1) << (r.Failures.empty() ? "" : r.Failures[0]);
+        EXPECT_NE(ReadFileBytes(output, 1 << 20), earlier);
+        ASSERT_TRUE(fs::exists(dir_ / "out" / "_backup" / "photo.png")) << "the replaced output was not kept";
+        EXPECT_EQ(ReadFileBytes(dir_ / "out" / "_backup" / "photo.png", 1 << 20), earlier);
+        EXPECT_EQ(fs::exists(dir_ / "in" / "_backup" / "photo.png"), originals);
+    }
+}
+
 // A batch that converts a picture with transparency to JPEG shows its
 // transparent parts over white, as the editor's save does; they came out
 // black (or in whatever colour the transparent pixels held).

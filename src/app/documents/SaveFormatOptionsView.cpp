@@ -33,7 +33,9 @@ QLabel* Caption(QWidget* parent, const char* key) {
     return label;
 }
 
-// A drop-down of keyed items bound to an index of the view model.
+// A drop-down bound to an index of the view model; its items are keys, or
+// English texts of the tables (filled in from their templates) shown in the
+// active language.
 QComboBox* Choice(QWidget* parent, QVBoxLayout* column, const char* captionKey, const char* objectName,
                   std::vector<const char*> items, bool keyed, int current, std::function<void(int)> store) {
     column->addWidget(Caption(parent, captionKey));
@@ -44,7 +46,7 @@ QComboBox* Choice(QWidget* parent, QVBoxLayout* column, const char* captionKey, 
         const QSignalBlocker block(combo);
         const int index = combo->currentIndex();
         combo->clear();
-        for (const char* item : items) combo->addItem(keyed ? panel::Tr(item) : QString::fromUtf8(item));
+        for (const char* item : items) combo->addItem(keyed ? panel::Tr(item) : panel::TrText(item));
         combo->setCurrentIndex(index);
     });
     combo->setCurrentIndex(current);

@@ -20,6 +20,7 @@
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/documents/BatchFailureLine.h"
 
@@ -222,19 +223,22 @@ QWidget* ViewerBatchDialog::BuildEditTab() {
     QFrame* adjust = Section(stack);
     auto* adjustColumn = new QVBoxLayout(adjust);
     adjustColumn->addWidget(Keyed<QLabel>(adjust, nullptr, "Ui.ColorTonalityAdjustments"));
-    auto* checks = new QHBoxLayout;
-    checks->setSpacing(16);
-    autoContrast_ = Keyed<QCheckBox>(adjust, "AutoContrastCheck", "Ui.AutoContrast");
-    autoTone_ = Keyed<QCheckBox>(adjust, "AutoToneCheck", "Ui.AutoTone");
-    autoColor_ = Keyed<QCheckBox>(adjust, "AutoColorCheck", "Viewer.AutoColorWhiteBalance");
-    grayscale_ = Keyed<QCheckBox>(adjust, "GrayscaleCheck", "Ui.Grayscale");
-    sepia_ = Keyed<QCheckBox>(adjust, "SepiaCheck", "Ui.Sepia");
-    denoise_ = Keyed<QCheckBox>(adjust, "DenoiseCheck", "Ui.Denoise");
-    sharpen_ = Keyed<QCheckBox>(adjust, "SharpenCheck", "Ui.Sharpen");
+    // The row wraps: in one line the last boxes lay beyond the dialog's
+    // width, and every panel with them.
+    auto* checkRow = new QWidget(adjust);
+    checkRow->setObjectName(QStringLiteral("AdjustmentChecks"));
+    auto* checks = new FlowLayout(checkRow, 16, 6);
+    checks->setContentsMargins(0, 0, 0, 0);
+    autoContrast_ = Keyed<QCheckBox>(checkRow, "AutoContrastCheck", "Ui.AutoContrast");
+    autoTone_ = Keyed<QCheckBox>(checkRow, "AutoToneCheck", "Ui.AutoTone");
+    autoColor_ = Keyed<QCheckBox>(checkRow, "AutoColorCheck", "Viewer.AutoColorWhiteBalance");
+    grayscale_ = Keyed<QCheckBox>(checkRow, "GrayscaleCheck", "Ui.Grayscale");
+    sepia_ = Keyed<QCheckBox>(checkRow, "SepiaCheck", "Ui.Sepia");
+    denoise_ = Keyed<QCheckBox>(checkRow, "DenoiseCheck", "Ui.Denoise");
+    sharpen_ = Keyed<QCheckBox>(checkRow, "SharpenCheck", "Ui.Sharpen");
     for (QCheckBox* box : {autoContrast_, autoTone_, autoColor_, grayscale_, sepia_, denoise_, sharpen_})
         checks->addWidget(box);
-    checks->addStretch(1);
-    adjustColumn->addLayout(checks);
+    adjustColumn->addWidget(checkRow);
     auto* numbers = new QGridLayout;
     brightness_ = NumberBox(adjust, "BrightnessBox", 0, -100, 100, 5);
     contrast_ = NumberBox(adjust, "ContrastBox", 0, -100, 100, 5);

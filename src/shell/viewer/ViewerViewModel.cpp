@@ -106,6 +106,10 @@ void ViewerViewModel::LoadFolder(const std::string& folder) {
     // The image with edits held, else the current one, stays current when
     // its folder is listed again.
     heldEditsPath_ = pixels_ && HasUnsavedEdits() ? loadedPath_ : HasCurrent() ? Current().FilePath : std::string();
+    // Pixels without edits are the file as it was read, which a batch job
+    // may have rewritten since: they are read again once its item is back,
+    // so the image view never shows, or saves over the file, an old picture.
+    if (pixels_ && !HasUnsavedEdits()) DropHeldPixels();
     SetCurrentDirectory(folder);
     inspector_.reset();
     InspectorChanged.Emit();
@@ -211,9 +215,13 @@ void ViewerViewModel::Arrive(ViewerItem item) {
         ListSelectionRequested.Emit(CurrentIndex());
         UpdateDetails(items_[index]);
         heldEditsPath_.clear();
+        if (DisplayMode() == ViewerDisplayMode::ImageView) EnsureCurrentImageLoaded();
     } else if (CurrentIndex() == -1 && items_.size() == 1) {
         SetCurrentIndex(0);
         UpdateDetails(items_[0]);
+        // The image shown is gone from the folder (renamed by a batch job):
+        // the image view shows the new current image, unless edits are held.
+        if (DisplayMode() == ViewerDisplayMode::ImageView && !pixels_) EnsureCurrentImageLoaded();
     }
     UpdateCounter();
 }

@@ -366,6 +366,33 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
 }
 
+// The PNG options name their bit depths in the interface's language, and
+// follow a switch with the choice kept; they stayed "8 bit/channel".
+TEST_F(DocumentFilesUiTest, ThePngOptionsNameTheirBitDepthsInTheCurrentLanguage) {
+    NewPaintedDocument();
+    test::ScopedLanguage language("de");
+    RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+    AnswerFileDialog("SaveFileDialog", PathOf("depth.png"));
+    QWidget* options = WaitForWindow("SaveFormatOptionsView");
+    ASSERT_NE(options, nullptr);
+    auto* depth = options->findChild<QComboBox*>("PngBitDepth");
+    ASSERT_NE(depth, nullptr);
+    const auto items = [depth] {
+        QStringList texts;
+        for (int i = 0; i < depth->count(); ++i) texts << depth->itemText(i);
+        return texts.join(" | ").toStdString();
+    };
+    EXPECT_EQ(items(), "8 Bit/Kanal | 16 Bit/Kanal");
+    depth->setCurrentIndex(1);
+    language.Switch("fr");
+    EXPECT_EQ(items(), "8 bits/canal | 16 bits/canal");
+    EXPECT_EQ(depth->currentIndex(), 1);
+    ClickButton("SaveFormatOptionsView", "CancelButton");
+    ASSERT_TRUE(SpinUntil([] { return !OpenWindow("SaveFormatOptionsView"); }));
+    EXPECT_FALSE(fs::exists(PathOf("depth.png")));
+    language.Switch("en");
+}
+
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().Features().FilesFeature().CloseDocumentCommand());

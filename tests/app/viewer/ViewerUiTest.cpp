@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,15 @@ protected:
         return child;
     }
     static std::string Status(QWidget* window) { return Child<QLabel>(window, "StatusBarText")->text().toStdString(); }
+    // Runs a batch dialog's Apply, closes its result notice and waits until
+    // the dialog takes another run.
+    static bool ApplyAndCloseTheNotice(QPushButton* apply) {
+        apply->click();
+        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+        return noticed && SpinUntil([&] { return apply->isEnabled(); });
+    }
 
     ViewerTestFolder folder;
 };
@@ -465,6 +475,131 @@ TEST_F(ViewerUiTest, ABatchConvertShowsProgressAndStopsWhenCancelled) {
     EXPECT_TRUE(SpinUntil([] { return Shown("ViewerBatchDialog") == nullptr; }));
 }
 
+// A camera's photos (IMG_0001.JPG) edited in their own folder, keeping
+// their format: Apply on the dialog's defaults touches nothing, and turning
+// them grey rewrites each photo after its backup. Both runs used to leave a
+// lower-cased IMG_0001.jpg beside each photo, which the viewer then listed.
+TEST_F(ViewerUiTest, ABatchEditInTheImagesOwnFolderRewritesThemInPlace) {
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) folder.Image(name, 8, 6);
+    const auto original = folder.Read("IMG_0001.JPG");
+    auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
+    const auto run = [&] {
+        return ApplyAndCloseTheNotice(apply) && SpinUntil([&] { return !view->Model().IsListing(); });
+    };
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
+            names.push_back(fs::relative(entry.path(), folder.Path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(Child<QLabel>(dialog, "EditStatusText")->text().toStdString(), "Success: All 2 files processed.");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
+    EXPECT_EQ(view->ThumbnailList()->count(), 2);
+
+    Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(listing(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "_backup", "_backup/IMG_0001.JPG",
+                                                   "_backup/IMG_0002.JPG"}));
+    EXPECT_EQ(folder.Read("_backup/IMG_0001.JPG"), original);
+    const RgbaImage grey = ImageCodecs::LoadRgbaFromPath(folder.File("IMG_0001.JPG"));
+    EXPECT_LE(std::abs(grey.Rgba[4 * 5] - grey.Rgba[4 * 5 + 2]), 2) << "the photo itself is grey";
+    EXPECT_EQ(view->ThumbnailList()->count(), 2);
+}
+
+// At the size it opens with, the edit tab shows every control across its
+// width, in English and in German: the adjustments' check boxes wrap. In one
+// line they pushed Sharpen, the saturation box and the resize grid's last
+// column out of sight, behind a horizontal scroll bar.
+TEST_F(ViewerUiTest, TheEditTabShowsEveryControlWithoutScrollingSideways) {
+    const std::string photo = folder.Image("photo.png", 4, 4);
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        const test::ScopedLanguage language(code);
+        auto* dialog = new ViewerBatchDialog({photo}, folder.Path().string());
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect room = scroll->viewport()->rect();
+        for (const char* name : {"SharpenCheck", "DenoiseCheck", "SaturationBox", "ResizeHeightBox", "FormatCombo"}) {
+            QWidget* control = Child(dialog, name);
+            const QRect place(control->mapTo(scroll->viewport(), QPoint()), control->size());
+            EXPECT_LE(place.right(), room.right()) << name;
+        }
+        delete dialog;
+    }
+}
+
+// A batch that rewrites the image shown (turned grey in place) shows the
+// new picture once the folder is listed again, and Save then keeps it. The
+// image view held on to the old colours, and Save wrote them back over the
+// batch's work.
+TEST_F(ViewerUiTest, TheImageShownFollowsABatchThatRewroteIt) {
+    const std::string path = folder.Image("IMG_0001.png", 8, 6);
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && view->Model().CurrentPixels(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
+    ASSERT_TRUE(ApplyAndCloseTheNotice(Child<QPushButton>(dialog, "ApplyBatchEditsButton")));
+    Child<QPushButton>(dialog, "CloseEditButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing() && view->Model().CurrentPixels(); }));
+    const std::vector<uint8_t> grey = ImageCodecs::LoadRgbaFromPath(path).Rgba;
+    ASSERT_EQ(grey[4 * 5], grey[4 * 5 + 2]) << "the batch turned the file grey";
+    EXPECT_EQ(view->Model().CurrentPixels()->Rgba, grey);
+    EXPECT_EQ(Child<ViewerPicture>(window, "MainViewportImage")->Image().pixelColor(5, 0),
+              QColor(grey[4 * 5], grey[4 * 5 + 1], grey[4 * 5 + 2]));
+    EXPECT_EQ(Status(window), "Viewing: IMG_0001.png (8×6)");
+
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
+    EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(path).Rgba, grey);
+}
+
+// A rename from the image view leaves it on an image of the folder, shown
+// under its own name: it used to show nothing, or the renamed picture under
+// the name of another.
+TEST_F(ViewerUiTest, AfterARenameTheImageViewShowsTheCurrentImage) {
+    for (int i = 1; i <= 3; ++i) folder.Image("IMG_000" + std::to_string(i) + ".png", 4 + i, 3, uint8_t(i));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("IMG_0002.png")));
+    window->show();
+    ViewerView* view = window->view();
+    const ViewerViewModel& model = view->Model();
+    ASSERT_TRUE(SpinUntil([&] { return !model.IsListing() && model.CurrentPixels(); }));
+    Child<QPushButton>(window, "BatchButton")->click();
+    auto* dialog = qobject_cast<ViewerBatchDialog*>(Shown("ViewerBatchDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QPointer<QDialog> alive(dialog);
+    Child<QCheckBox>(dialog, "RenameBackupCheck")->setChecked(false);
+    QTest::keyClicks(Child<QLineEdit>(dialog, "PrefixBox"), "trip_");
+    ASSERT_TRUE(ApplyAndCloseTheNotice(Child<QPushButton>(dialog, "ApplyRenamesButton")));
+    ASSERT_TRUE(SpinUntil([&] { return alive.isNull() && !model.IsListing() && !model.IsLoadingImage(); }));
+    EXPECT_EQ(model.DisplayMode(), ViewerDisplayMode::ImageView);
+    ASSERT_GE(model.CurrentIndex(), 0);
+    const ViewerItem& current = model.Items()[static_cast<size_t>(model.CurrentIndex())];
+    EXPECT_EQ(fs::path(current.FilePath).filename().string().rfind("trip_", 0), 0u);
+    ASSERT_NE(model.CurrentPixels(), nullptr);
+    EXPECT_EQ(model.LoadedImagePath(), current.FilePath);
+    EXPECT_EQ(model.CurrentPixels()->Width, static_cast<int32_t>(current.Width));
+    EXPECT_EQ(Child<ViewerPicture>(window, "MainViewportImage")->Image().width(), static_cast<int>(current.Width));
+}
+
 TEST_F(ViewerUiTest, TheRenamePreviewFollowsThePattern) {
     folder.Image("IMG_1234.JPG", 2, 2);
     auto* dialog = new ViewerBatchDialog({folder.File("IMG_1234.JPG")}, folder.Path().string());
@@ -525,12 +660,8 @@ TEST_F(ViewerUiTest, AReadOnlyOutputFolderStopsOnlyAnEditThatWritesThere) {
     dialog->show();
     auto* apply = Child<QPushButton>(dialog, "ApplyBatchEditsButton");
     const auto run = [&] {
-        apply->click();
-        const bool noticed = SpinUntil([] { return CountShown("MessageDialog") == 1; });
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
-        const bool idle = SpinUntil([&] { return apply->isEnabled(); });
-        return noticed && idle ? Child<QLabel>(dialog, "EditStatusText")->text().toStdString() : std::string();
+        return ApplyAndCloseTheNotice(apply) ? Child<QLabel>(dialog, "EditStatusText")->text().toStdString()
+                                             : std::string();
     };
     const std::string unchanged = run();
     Child<QCheckBox>(dialog, "GrayscaleCheck")->setChecked(true);
