@@ -10,6 +10,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/ISvgEditing.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
 #include "vector/ShapeRasterizer.h"
@@ -189,6 +190,11 @@ Task<> ClipboardViewModel::Cut() {
     // A text or another layer drawn from data is copied but keeps its pixels.
     const bool paintable = EngineService::CanEditRasterLayer(layer);
     if (ShapesOf(layer)) {
+        // The open SVG edit holds the shapes of its layer: cutting them would
+        // end it and leave its unsaved preview to an undo.
+        if (ISvgEditing* svg = Context().Find<ISvgEditing>();
+            svg && svg->TryRefuseGeometryChangeDuringSvgSession(engine.get(), "cut a shape"))
+            co_return;
         const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
