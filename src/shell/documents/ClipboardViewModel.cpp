@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/VectorShapeExtensions.h"
+#include "engine/SvgEditSession.h"
 #include "shell/color/IPalette.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -100,6 +101,12 @@ ZAMO_DEFINE_COMMANDS(ZAMO_CLIPBOARD_COMMANDS)
 ClipboardViewModel::ClipboardViewModel(EditorContext& context) : FeatureViewModel(context) {}
 
 IShapeSelection* ClipboardViewModel::Shapes() const { return Context().Find<IShapeSelection>(); }
+
+bool ClipboardViewModel::EditedBySvgSession(uint64_t layerId) const {
+    const ISvgEditing* svg = Context().Find<ISvgEditing>();
+    const auto session = svg ? svg->ActiveSvgSession() : nullptr;
+    return session && !session->IsClosed() && session->Origin().LayerId() == layerId;
+}
 
 ClipboardViewModel::~ClipboardViewModel() = default;
 
@@ -253,6 +260,11 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         const Layer* active = engine->Document().ActiveLayerRef();
         if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
+            // The layer of an open SVG edit gets its shapes back as they were
+            // when the edit opened: a shape pasted into it would be lost.
+            if (EditedBySvgSession(active->Id) && Context().Get<ISvgEditing>().TryRefuseGeometryChangeDuringSvgSession(
+                                                      engine.get(), "paste into the edited layer"))
+                co_return;
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
             if (Shapes()) Shapes()->SelectLastVectorShape(*engine);

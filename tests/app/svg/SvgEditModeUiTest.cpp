@@ -279,10 +279,12 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
     EXPECT_FALSE(InMode());
 }
 
-// The open edit holds its layer's shapes: Layer > Rasterize and Edit > Cut
-// wait for it, so the edit is neither lost nor its unsaved preview left to an
-// undo; accepting then makes one step that undoes to the file as opened.
-TEST_F(SvgEditModeWindowTest, RasterizeAndCutWaitForTheOpenEdit) {
+// The open edit holds its layer's shapes and the image's geometry: Layer >
+// Rasterize, Edit > Cut and Paste into its layer, and Image > Rotate, Flip and
+// Crop wait for it, so the edit is neither lost nor left behind a history step
+// that no longer matches; accepting then makes one step that undoes to the
+// file as opened.
+TEST_F(SvgEditModeWindowTest, LayerAndImageChangesWaitForTheOpenEdit) {
     QWidget& window = *runtime_->Window();
     const std::vector<uint8_t> opened = Pixels();
     const int steps = engine().HistoryLen();
@@ -293,12 +295,20 @@ TEST_F(SvgEditModeWindowTest, RasterizeAndCutWaitForTheOpenEdit) {
     const std::vector<uint8_t> moved = Pixels();
     ASSERT_NE(moved, opened);
     const uint64_t layer = engine().Engine().GetDocument().Layers.at(0)->Id;
+    // The edited shape on the clipboard, and a part of the canvas selected.
+    test::FindMenuAction(&window, "Ui.Copy")->trigger();
+    engine().SelectRectangle(20, 20, 120, 120, SelectionMode::Replace);
+    QCoreApplication::processEvents();
     const struct {
         const char* Entry;
         const char* Refusal;
     } cases[] = {
         {"Ui.RasterizeLayer", "Commit or discard the SVG edit before you rasterize a layer"},
         {"Ui.Cut", "Commit or discard the SVG edit before you cut a shape"},
+        {"Ui.Paste", "Commit or discard the SVG edit before you paste into the edited layer"},
+        {"Ui.FlipHorizontal", "Commit or discard the SVG edit before you rotate or flip the image"},
+        {"Ui.Rotate90CW", "Commit or discard the SVG edit before you rotate or flip the image"},
+        {"Ui.CropToSelection", "Commit or discard the SVG edit before you crop the image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Entry);
@@ -313,8 +323,8 @@ TEST_F(SvgEditModeWindowTest, RasterizeAndCutWaitForTheOpenEdit) {
         ASSERT_NE(kept, nullptr);
         const auto* data = std::get_if<VectorData>(&kept->Data);
         ASSERT_NE(data, nullptr) << "still a vector layer";
-        ASSERT_EQ(data->Shapes.size(), 1u);
-        EXPECT_TRUE(std::holds_alternative<SvgShape>(data->Shapes[0]));
+        EXPECT_EQ(data->Shapes.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<SvgShape>(data->Shapes.at(0)));
         EXPECT_EQ(Pixels(), moved);
     }
     vm().FindCommand("AcceptSvgEditCommand")->Execute({});
