@@ -376,7 +376,7 @@ void ImageViewModel::OpenTrimDialog() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!DialogHostFor("Trim")) return;
+    if (RefusedDuringSvgSession(*engine, "crop the image") || !DialogHostFor("Trim")) return;
     // The task owns itself until the dialog closes.
     ShowTrimDialog(engine, std::make_shared<TrimDialogViewModel>());
 }

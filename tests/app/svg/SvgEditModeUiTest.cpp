@@ -280,8 +280,8 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
 }
 
 // The open edit holds its layer's shapes and the image's geometry: Layer >
-// Rasterize, Edit > Cut and Paste into its layer, and Image > Rotate, Flip and
-// Crop wait for it, so the edit is neither lost nor left behind a history step
+// Rasterize, Edit > Cut and Paste into its layer, and Image > Rotate, Flip,
+// Crop, Trim and Reveal All wait for it, so the edit is neither lost nor left behind a history step
 // that no longer matches; accepting then makes one step that undoes to the
 // file as opened.
 TEST_F(SvgEditModeWindowTest, LayerAndImageChangesWaitForTheOpenEdit) {
@@ -309,11 +309,14 @@ TEST_F(SvgEditModeWindowTest, LayerAndImageChangesWaitForTheOpenEdit) {
         {"Ui.FlipHorizontal", "Commit or discard the SVG edit before you rotate or flip the image"},
         {"Ui.Rotate90CW", "Commit or discard the SVG edit before you rotate or flip the image"},
         {"Ui.CropToSelection", "Commit or discard the SVG edit before you crop the image"},
+        {"Ui.Trim", "Commit or discard the SVG edit before you crop the image"},
+        {"Ui.RevealAll", "Commit or discard the SVG edit before you change the canvas size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Entry);
         QAction* entry = test::FindMenuAction(&window, c.Entry);
         ASSERT_NE(entry, nullptr);
+        vm().SetStatusMessage("");
         entry->trigger();
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         EXPECT_EQ(vm().StatusMessage(), c.Refusal);
