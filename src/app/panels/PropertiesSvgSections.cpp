@@ -49,6 +49,14 @@ QStringList Texts(const std::vector<std::string>& items) {
 
 QStringList Texts(const SharedStringList& items) { return items ? Texts(*items) : QStringList(); }
 
+// A fixed list of the inspector's own words, in the interface's language
+// (the document's own values, fonts and ids stay as they are).
+QStringList Worded(const std::vector<std::string>& items) {
+    QStringList texts;
+    for (const std::string& item : items) texts << Q(I18nService::Instance().Translate(item));
+    return texts;
+}
+
 // The items of a combo box over localised captions.
 std::function<QStringList()> Captions(std::vector<const char*> keys) {
     return [keys = std::move(keys)] {
@@ -233,7 +241,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
         addSvgBox(layout, "SvgPatternSection", "Ui.SVGPattern", [&in] { return in.IsSvgPatternSectionVisible(); });
     IBindingSource& names = names_;
     QComboBox* role = addSvgChoice(
-        "SvgPatternRole", [&names] { return Texts(Binding::ReadList(names, "SvgPatternRoleOptions")); },
+        "SvgPatternRole", [&names] { return Worded(Binding::ReadList(names, "SvgPatternRoleOptions")); },
         [&in] { return in.SvgPatternAssignRoleIndex(); }, [&in](int i) { in.SetSvgPatternAssignRoleIndex(i); });
     role->setAccessibleName(Binding::Localised("Ui.Accessible.PatternPaintSlot"));
     addSvgRow(box, "Ui.Slot", "Ui.PaintSlotTheAssignmentAndTheTileFieldsActOn", role)
@@ -309,7 +317,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
         addSvgBox(layout, "SvgMarkerSection", "Ui.SVGMarker", [&in] { return in.IsSvgMarkerSectionVisible(); });
     IBindingSource& names = names_;
     QComboBox* slot = addSvgChoice(
-        "SvgMarkerSlot", [&names] { return Texts(Binding::ReadList(names, "SvgMarkerSlotOptions")); },
+        "SvgMarkerSlot", [&names] { return Worded(Binding::ReadList(names, "SvgMarkerSlotOptions")); },
         [&in] { return in.SvgMarkerSlotIndex(); }, [&in](int i) { in.SetSvgMarkerSlotIndex(i); });
     slot->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerSlot"));
     addSvgRow(box, "Ui.Slot", "Ui.MarkerSlotTheAssignmentAndTheShapeFieldsActOn", slot)
@@ -368,7 +376,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     }
 
     QComboBox* orient = addSvgChoice(
-        "SvgMarkerOrientation", [&names] { return Texts(Binding::ReadList(names, "SvgMarkerOrientationOptions")); },
+        "SvgMarkerOrientation", [&names] { return Worded(Binding::ReadList(names, "SvgMarkerOrientationOptions")); },
         [&in] { return in.SvgMarkerOrientationIndex(); }, [&in](int i) { in.SetSvgMarkerOrientationIndex(i); });
     orient->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerOrientation"));
     addSvgRow(fields, "Ui.Orient", "Ui.OrientAutoAutoStartReverseOrAFixedAngle", orient);

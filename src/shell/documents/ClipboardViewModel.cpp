@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/VectorShapeExtensions.h"
+#include "engine/SvgEditSession.h"
 #include "shell/color/IPalette.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -10,6 +11,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/ISvgEditing.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
 #include "vector/ShapeRasterizer.h"
@@ -100,6 +102,12 @@ ClipboardViewModel::ClipboardViewModel(EditorContext& context) : FeatureViewMode
 
 IShapeSelection* ClipboardViewModel::Shapes() const { return Context().Find<IShapeSelection>(); }
 
+bool ClipboardViewModel::EditedBySvgSession(uint64_t layerId) const {
+    const ISvgEditing* svg = Context().Find<ISvgEditing>();
+    const auto session = svg ? svg->ActiveSvgSession() : nullptr;
+    return session && !session->IsClosed() && session->Origin().LayerId() == layerId;
+}
+
 ClipboardViewModel::~ClipboardViewModel() = default;
 
 const std::vector<VectorShape>* ClipboardViewModel::ClipboardVectorShapes() {
@@ -189,6 +197,11 @@ Task<> ClipboardViewModel::Cut() {
     // A text or another layer drawn from data is copied but keeps its pixels.
     const bool paintable = EngineService::CanEditRasterLayer(layer);
     if (ShapesOf(layer)) {
+        // The open SVG edit holds the shapes of its layer: cutting them would
+        // end it and leave its unsaved preview to an undo.
+        if (ISvgEditing* svg = Context().Find<ISvgEditing>();
+            svg && svg->TryRefuseGeometryChangeDuringSvgSession(engine.get(), "cut a shape"))
+            co_return;
         const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
@@ -247,6 +260,11 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         const Layer* active = engine->Document().ActiveLayerRef();
         if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
+            // The layer of an open SVG edit gets its shapes back as they were
+            // when the edit opened: a shape pasted into it would be lost.
+            if (EditedBySvgSession(active->Id) && Context().Get<ISvgEditing>().TryRefuseGeometryChangeDuringSvgSession(
+                                                      engine.get(), "paste into the edited layer"))
+                co_return;
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
             if (Shapes()) Shapes()->SelectLastVectorShape(*engine);

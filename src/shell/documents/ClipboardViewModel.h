@@ -75,6 +75,8 @@ private:
                                   const Guid& token);
 
     IShapeSelection* Shapes() const;
+    // The layer whose shapes the active tab's open SVG edit holds.
+    bool EditedBySvgSession(uint64_t layerId) const;
     IClipboardHost* clipboardHost_ = nullptr;
     ScopedSubscription clipboardChanged_;
 };

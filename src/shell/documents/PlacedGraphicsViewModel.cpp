@@ -24,6 +24,7 @@
 #include "shell/mvvm/UiAwait.h"
 #include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "shell/svg/ISvgEditing.h"
 #include "shell/tools/IShapeSelection.h"
 #include "shell/tools/IToolSelection.h"
 
@@ -182,6 +183,12 @@ void PlacedGraphicsViewModel::RasterizeLayer() {
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
     if (engine->IsLayerLocked(layer)) return;
+    // The open edit writes its shape back into its vector layer: turned into
+    // pixels under it, the edit would be lost and an undo would bring back its
+    // unsaved preview.
+    if (ISvgEditing* svg = Context().Find<ISvgEditing>();
+        svg && svg->TryRefuseGeometryChangeDuringSvgSession(engine.get(), "rasterize a layer"))
+        return;
     if (const std::optional<PlacedGraphicSource> source = engine->TryGetPlacedGraphicSource(layer)) {
         const PlacedGraphicRasterizeStatus status = engine->RasterizePlacedGraphicLayer(layer);
         if (status == PlacedGraphicRasterizeStatus::NoRenderedPixels) {

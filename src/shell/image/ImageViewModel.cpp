@@ -21,6 +21,7 @@
 #include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/svg/ISvgEditing.h"
 
 namespace zamo {
 
@@ -70,9 +71,17 @@ ImageViewModel::~ImageViewModel() = default;
 
 void ImageViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
+// An open SVG edit writes its shape back as it was placed when it opened: a
+// turn, flip or crop under it would be undone by its end and leave a history
+// step that no longer matches the document.
+bool ImageViewModel::RefusedDuringSvgSession(const EngineService& engine, std::string_view action) {
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(&engine, action);
+}
+
 void ImageViewModel::TransformWholeDocument(void (EngineService::*transform)(), std::string_view status) {
     const auto engine = Context().ActiveDocument();
-    if (!engine) return;
+    if (!engine || RefusedDuringSvgSession(*engine, "rotate or flip the image")) return;
     ((*engine).*transform)();
     SetStatusMessage(std::string(status));
 }
@@ -95,7 +104,7 @@ void ImageViewModel::FlipVertical() {
 
 void ImageViewModel::CropToSelection() {
     const auto engine = Context().ActiveDocument();
-    if (!engine) return;
+    if (!engine || RefusedDuringSvgSession(*engine, "crop the image")) return;
     const std::vector<uint8_t>* mask = engine->GetSelectionMask();
     const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
     std::optional<MaskBounds> bounds;
@@ -370,7 +379,7 @@ void ImageViewModel::OpenTrimDialog() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!DialogHostFor("Trim")) return;
+    if (RefusedDuringSvgSession(*engine, "crop the image") || !DialogHostFor("Trim")) return;
     // The task owns itself until the dialog closes.
     ShowTrimDialog(engine, std::make_shared<TrimDialogViewModel>());
 }

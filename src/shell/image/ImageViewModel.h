@@ -128,6 +128,9 @@ private:
     Task<> ShowTrimDialog(std::shared_ptr<EngineService> service, std::shared_ptr<TrimDialogViewModel> model);
 
     void TransformWholeDocument(void (EngineService::*transform)(), std::string_view status);
+    // True, with the reason in the status line, while an open SVG edit of
+    // the document holds its geometry.
+    bool RefusedDuringSvgSession(const EngineService& engine, std::string_view action);
 };
 
 }  // namespace zamo

@@ -2,7 +2,9 @@
 
 #include "shell/engine/EngineService.h"
 #include "shell/engine/NewDocumentNames.h"
+#include "shell/main/EditorFeatures.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -77,6 +79,9 @@ void MainViewModel::RevealAll() {
         SetStatusMessage("No open document");
         return;
     }
+    // Growing the canvas under an open SVG edit is changing its size.
+    if (Features().SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(engine.get(), "change the canvas size"))
+        return;
     if (!engine->RevealAll()) {
         SetStatusMessage("Nothing hidden \xE2\x80\x94 canvas already fits all layers");
         return;

@@ -370,5 +370,39 @@ TEST_F(PropertiesSvgSectionsTest, TheGradientSectionEditsItsStopsInPlace) {
     EXPECT_FALSE(Shown("SvgGradientStopList"));
 }
 
+// The slot and orientation lists are the panel's own words: they read in the
+// interface's language, also after a switch, and a chosen entry still picks
+// its slot.
+TEST_F(PropertiesSvgSectionsTest, TheSlotAndOrientationListsReadInTheInterfacesLanguage) {
+    Select({"wire"});
+    test::ScopedLanguage language("de");
+    QCoreApplication::processEvents();
+    const struct {
+        const char* Combo;
+        QStringList German;
+    } lists[] = {
+        {"SvgPatternRole", {QStringLiteral("F\u00FCllen"), QStringLiteral("Kontur")}},
+        {"SvgMarkerSlot", {QStringLiteral("Anfang"), QStringLiteral("Mitte"), QStringLiteral("Ende")}},
+        {"SvgMarkerOrientation",
+         {QStringLiteral("Automatisch"), QStringLiteral("Automatisch, Anfang umgekehrt"),
+          QStringLiteral("Fester Winkel")}},
+    };
+    for (const auto& list : lists) {
+        auto* combo = Field<QComboBox>(list.Combo);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(Items(combo), list.German) << list.Combo;
+    }
+    Choose("SvgMarkerSlot", QStringLiteral("Ende"));
+    Click("SvgMarkerAssign");
+    EXPECT_TRUE(Node("wire")->MarkerEndId.has_value());
+    EXPECT_FALSE(Node("wire")->MarkerStartId.has_value());
+
+    language.Switch("fr");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Items(Field<QComboBox>("SvgPatternRole")).at(1),
+              QString::fromStdString(I18nService::Instance().Translate("Stroke")));
+    EXPECT_NE(Items(Field<QComboBox>("SvgPatternRole")).at(1), QStringLiteral("Stroke"));
+}
+
 }  // namespace
 }  // namespace zamo

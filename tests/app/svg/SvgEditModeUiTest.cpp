@@ -279,6 +279,67 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
     EXPECT_FALSE(InMode());
 }
 
+// The open edit holds its layer's shapes and the image's geometry: Layer >
+// Rasterize, Edit > Cut and Paste into its layer, and Image > Rotate, Flip,
+// Crop, Trim and Reveal All wait for it, so the edit is neither lost nor left behind a history step
+// that no longer matches; accepting then makes one step that undoes to the
+// file as opened.
+TEST_F(SvgEditModeWindowTest, LayerAndImageChangesWaitForTheOpenEdit) {
+    QWidget& window = *runtime_->Window();
+    const std::vector<uint8_t> opened = Pixels();
+    const int steps = engine().HistoryLen();
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(InMode()) << vm().StatusMessage();
+    PickSquare();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    const std::vector<uint8_t> moved = Pixels();
+    ASSERT_NE(moved, opened);
+    const uint64_t layer = engine().Engine().GetDocument().Layers.at(0)->Id;
+    // The edited shape on the clipboard, and a part of the canvas selected.
+    test::FindMenuAction(&window, "Ui.Copy")->trigger();
+    engine().SelectRectangle(20, 20, 120, 120, SelectionMode::Replace);
+    QCoreApplication::processEvents();
+    const struct {
+        const char* Entry;
+        const char* Refusal;
+    } cases[] = {
+        {"Ui.RasterizeLayer", "Commit or discard the SVG edit before you rasterize a layer"},
+        {"Ui.Cut", "Commit or discard the SVG edit before you cut a shape"},
+        {"Ui.Paste", "Commit or discard the SVG edit before you paste into the edited layer"},
+        {"Ui.FlipHorizontal", "Commit or discard the SVG edit before you rotate or flip the image"},
+        {"Ui.Rotate90CW", "Commit or discard the SVG edit before you rotate or flip the image"},
+        {"Ui.CropToSelection", "Commit or discard the SVG edit before you crop the image"},
+        {"Ui.Trim", "Commit or discard the SVG edit before you crop the image"},
+        {"Ui.RevealAll", "Commit or discard the SVG edit before you change the canvas size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        QAction* entry = test::FindMenuAction(&window, c.Entry);
+        ASSERT_NE(entry, nullptr);
+        vm().SetStatusMessage("");
+        entry->trigger();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(vm().StatusMessage(), c.Refusal);
+        EXPECT_TRUE(InMode());
+        EXPECT_EQ(engine().HistoryLen(), steps);
+        const Layer* kept = engine().Engine().GetDocument().GetLayerById(layer);
+        ASSERT_NE(kept, nullptr);
+        const auto* data = std::get_if<VectorData>(&kept->Data);
+        ASSERT_NE(data, nullptr) << "still a vector layer";
+        EXPECT_EQ(data->Shapes.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<SvgShape>(data->Shapes.at(0)));
+        EXPECT_EQ(Pixels(), moved);
+    }
+    vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "SVG path committed");
+    EXPECT_EQ(engine().HistoryLen(), steps + 1);
+    EXPECT_EQ(Pixels(), moved);
+    test::FindMenuAction(&window, "Ui.Undo")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pixels(), opened);
+}
+
 TEST_F(SvgEditModeWindowTest, CopyAsSvgPutsTheDocumentsMarkupOnTheClipboard) {
     // As the program's entry does.
     SvgExchange::Install();
