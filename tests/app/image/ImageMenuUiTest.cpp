@@ -305,10 +305,59 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     })) << "the mode radio follows the document";
 
     const size_t tabs = vm().Tabs().OpenDocuments().size();
+    MutableEngine(tab_->Engine()).MutableDocument().ResolutionPpi = 300;
     Trigger("DuplicateDocumentCommand");
     ASSERT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_NE(vm().ActiveEngine().get(), &Engine());
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
+    // The copy is the same picture: grey, and printed at the same size; it
+    // came out RGB at 72 ppi.
+    EXPECT_EQ(vm().ActiveEngine()->Document().ColorMode, ColorMode::Grayscale);
+    EXPECT_EQ(vm().ActiveEngine()->Document().ResolutionPpi, 300.0f);
+    ASSERT_TRUE(SpinUntil([&] {
+        QAction* gray = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "grayscale");
+        return gray->isChecked() && !rgb->isChecked();
+    })) << "the copy's mode radio";
+}
+
+// The status bar's mode chip and the status after a mode change name the
+// mode in the user's language, and the chip follows a change of language;
+// both stayed in English ("Angewendet: Grayscale", "Grayscale · 8-bit").
+TEST_F(ImageMenuUiTest, TheModeChipAndTheModeStatusReadInTheUsersLanguage) {
+    ASSERT_TRUE(homeIsSet);
+    auto* chip = runtime_->Window()->findChild<QLabel*>("ImageModeChip");
+    ASSERT_NE(chip, nullptr);
+    test::ScopedLanguage language("de");
+    struct Case {
+        const char* Mode;
+        const char* Language;
+        QString Status;
+        QString Chip;
+    };
+    const Case cases[] = {
+        {"grayscale", "de", QStringLiteral("Angewendet: Graustufen"), QStringLiteral("Graustufen \u00B7 8 Bit")},
+        {"cmyk", "fr", QStringLiteral("Appliqué : CMJN"), QStringLiteral("CMJN \u00B7 8 bits")},
+        {"indexed", "es", QStringLiteral("Aplicado: Color indexado"), QStringLiteral("Indexado \u00B7 8 bits")},
+    };
+    for (const Case& c : cases) {
+        language.Switch(c.Language);
+        Trigger("ApplyImageModeCommand", c.Mode);
+        if (std::string(c.Mode) == "indexed") {
+            auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+            ASSERT_NE(view, nullptr);
+            Click(view, "ApplyButton");
+            ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+        }
+        ASSERT_TRUE(SpinUntil([&] { return QString::fromStdString(vm().StatusMessage()) == c.Status; }))
+            << c.Mode << ": " << vm().StatusMessage();
+        EXPECT_EQ(chip->text(), c.Chip) << c.Mode;
+    }
+    language.Switch("it");
+    EXPECT_TRUE(SpinUntil([&] { return chip->text() == QStringLiteral("Indicizzato \u00B7 8 bit"); }))
+        << chip->text().toStdString();
+    language.Switch("en");
+    EXPECT_TRUE(SpinUntil([&] { return chip->text() == QStringLiteral("Indexed \u00B7 8-bit"); }))
+        << chip->text().toStdString();
 }
 
 // Image > Mode > Bitmap asks for the threshold first; only Apply declares the mode.
