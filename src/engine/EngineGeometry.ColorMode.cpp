@@ -75,6 +75,9 @@ bool EngineGeometry::ConvertColorMode(ColorMode mode, const std::string& filterI
         };
         doc.PushAction([restore](LayerList& layers) { restore(false, layers); },
                        [restore](LayerList& layers) { restore(true, layers); }, "Filter: " + filterId, bytes);
+        // The edit before belongs to pixels the conversion replaced: fading
+        // it would put its colours back over the converted layer.
+        doc.LastFadeOperation.reset();
         engine_.MarkDocumentChanged();
     }
     SetColorMode(mode);

@@ -320,6 +320,23 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     })) << "the copy's mode radio";
 }
 
+// A mode conversion is no edit Edit > Fade can take back in part, and the
+// edit before it is gone under it: fading that one put its colours back over
+// the converted layer, grey pixels turning red again in a grey document.
+TEST_F(ImageMenuUiTest, AfterAModeConversionFadeIsNoLongerOffered) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("ApplySimpleImageFilterCommand", "invert");
+    QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return fade->isEnabled(); })) << "the invert can be faded";
+    Trigger("ApplyImageModeCommand", "grayscale");
+    const std::vector<uint8_t> converted = Active().Pixels;
+    EXPECT_TRUE(SpinUntil([&] { return !fade->isEnabled(); }));
+    EXPECT_FALSE(vm().FindCommand("OpenFadeDialogCommand")->CanExecute({}));
+    MutableEngine(tab_->Engine()).Filters().PreviewFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(Active().Pixels, converted) << "the grey layer stays grey";
+}
+
 // The status bar's mode chip and the status after a mode change name the
 // mode in the user's language, and the chip follows a change of language;
 // both stayed in English ("Angewendet: Grayscale", "Grayscale · 8-bit").
