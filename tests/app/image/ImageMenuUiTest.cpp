@@ -1,5 +1,6 @@
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include "app/AppTestEnvironment.h"
+#include "app/FileDialogTestSupport.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -31,6 +33,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "engine/SelectionOps.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -335,6 +338,35 @@ TEST_F(ImageMenuUiTest, AfterAModeConversionFadeIsNoLongerOffered) {
     EXPECT_FALSE(vm().FindCommand("OpenFadeDialogCommand")->CanExecute({}));
     MutableEngine(tab_->Engine()).Filters().PreviewFade(BlendMode::Normal, 0.0f);
     EXPECT_EQ(Active().Pixels, converted) << "the grey layer stays grey";
+}
+
+// Saving a bitmap document as PSD, which writes it grey, says so before the
+// file is written; the file came back a Grayscale document without a word.
+TEST_F(ImageMenuUiTest, SavingABitmapDocumentAsPsdSaysTheFileOpensGrey) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("ApplyImageModeCommand", "bitmap");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(SpinUntil([&] { return Engine().Document().ColorMode == ColorMode::Bitmap; }));
+    const std::filesystem::path folder = test::AppTestHome() / "mode-save";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bitmap.psd").string();
+    std::filesystem::remove(path);
+
+    vm().Features().FilesFeature().SaveAsExecuteCommand().Execute(CommandParameter());
+    test::AnswerFileDialog("SaveFileDialog", path);
+    QWidget* warning = test::WaitForWindow("FlatSaveWarningView");
+    ASSERT_NE(warning, nullptr) << vm().StatusMessage();
+    QStringList reasons;
+    for (QLabel* line : warning->findChildren<QLabel*>("Reason")) reasons << line->text();
+    EXPECT_TRUE(reasons.contains(
+        QStringLiteral("ColorMode: The colour mode is stored as Grayscale: the file opens as a Grayscale document.")))
+        << reasons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before the answer";
+    Click(warning, "ContinueButton");
+    ASSERT_TRUE(SpinUntil([&] { return std::filesystem::exists(path); })) << vm().StatusMessage();
+    EXPECT_EQ(runtime_->Engines().OpenFromFileDetached(path)->Document().ColorMode, ColorMode::Grayscale);
 }
 
 // The status bar's mode chip and the status after a mode change name the
