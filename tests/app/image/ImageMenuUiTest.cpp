@@ -340,6 +340,48 @@ TEST_F(ImageMenuUiTest, AfterAModeConversionFadeIsNoLongerOffered) {
     EXPECT_EQ(Active().Pixels, converted) << "the grey layer stays grey";
 }
 
+// A conversion whose pixels hold the mode already (colours CMYK keeps, a
+// layer grey before) is still one step: Ctrl+Z takes back the mode alone.
+// It took the edit before it with it, the invert or the grey conversion.
+TEST_F(ImageMenuUiTest, AModeThatChangesNoPixelIsStillAStepOfItsOwn) {
+    ASSERT_TRUE(homeIsSet);
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, const char*>> Before;
+        const char* Mode;
+        ColorMode Was;
+        ColorMode Becomes;
+    } cases[] = {
+        {"CMYK after an invert",
+         {{"ApplySimpleImageFilterCommand", "invert"}},
+         "cmyk",
+         ColorMode::Rgb,
+         ColorMode::Cmyk},
+        {"grey again after RGB",
+         {{"ApplyImageModeCommand", "grayscale"}, {"ApplyImageModeCommand", "rgb"}},
+         "grayscale",
+         ColorMode::Rgb,
+         ColorMode::Grayscale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [command, parameter] : c.Before) Trigger(command, parameter);
+        const std::vector<uint8_t> pixels = Active().Pixels;
+        const int32_t entries = Entries();
+        Trigger("ApplyImageModeCommand", c.Mode);
+        ASSERT_EQ(Engine().Document().ColorMode, c.Becomes);
+        ASSERT_EQ(Active().Pixels, pixels) << "the case changes no pixel";
+        EXPECT_EQ(Entries(), entries + 1);
+        Trigger("UndoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, c.Was);
+        EXPECT_EQ(Active().Pixels, pixels) << "the edit before stays";
+        Trigger("RedoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, c.Becomes);
+        EXPECT_EQ(Active().Pixels, pixels);
+        Trigger("ApplyImageModeCommand", "rgb");
+    }
+}
+
 // Saving a bitmap document as PSD, which writes it grey, says so before the
 // file is written; the file came back a Grayscale document without a word.
 TEST_F(ImageMenuUiTest, SavingABitmapDocumentAsPsdSaysTheFileOpensGrey) {
