@@ -95,6 +95,11 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     target.Layers = LayerOps::CloneLayers(source.Layers);
     target.SetActiveLayer(std::clamp(source.ActiveLayerIndex, 0, static_cast<int32_t>(target.Layers.size()) - 1));
     target.Name = source.Name;
+    // The copy is the same picture: a grey 300 ppi document stays grey and
+    // prints at the size it had.
+    target.ColorMode = source.ColorMode;
+    target.BitsPerChannel = source.BitsPerChannel;
+    target.ResolutionPpi = source.ResolutionPpi;
     // A copy no file holds.
     MarkUnrecordedChange(target);
     target.Guides = source.Guides;

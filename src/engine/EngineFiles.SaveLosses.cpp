@@ -15,6 +15,7 @@
 #include "io/OpaqueAlpha.h"
 #include "io/conversion/DocumentConverter.h"
 #include "io/psd/PsdExporter.h"
+#include "io/psd/PsdHeaderValues.h"
 
 namespace zamo {
 namespace {
@@ -87,6 +88,24 @@ void AddDocumentMarkLosses(const Document& doc, std::vector<ConversionLoss>& los
     if (HasGuides(doc)) losses.push_back({"Guides", "Guides are not stored by this format.", {}});
     if (HasPaths(doc)) losses.push_back({"Paths", "Paths are not stored by this format.", {}});
     if (HasOwnSlices(doc)) losses.push_back({"Slices", "Slices are not stored by this format.", {}});
+}
+
+// The rows for a mode or depth the layered file cannot declare: the file
+// opens as another kind of document. A PSD file writes indexed colour as RGB
+// and bitmap and duotone as grey; a Krita file holds 8-bit RGBA alone.
+void AddDeclaredModeLosses(DocumentFormatKind kind, const Document& doc, std::vector<ConversionLoss>& losses) {
+    if (kind != DocumentFormatKind::Psd && kind != DocumentFormatKind::Kra) return;
+    const ColorMode stored = kind == DocumentFormatKind::Psd
+                                 ? psd::ColorModeFromHeader(psd::PsdExporter::HeaderMode(doc.ColorMode))
+                                 : ColorMode::Rgb;
+    if (stored != doc.ColorMode)
+        losses.push_back({"ColorMode",
+                          stored == ColorMode::Grayscale
+                              ? "The colour mode is stored as Grayscale: the file opens as a Grayscale document."
+                              : "The colour mode is stored as RGB: the file opens as an RGB document.",
+                          {}});
+    if (kind == DocumentFormatKind::Kra && doc.BitsPerChannel != BitsPerChannel::Eight)
+        losses.push_back({"BitDepth", "The bit depth is stored as 8 bits per channel.", {}});
 }
 
 std::string ReplacedPicturesLine(const FilePictures& pictures) {
@@ -182,6 +201,7 @@ ConversionResult EngineFiles::PreviewConversionLosses(std::string_view path) con
             if (ShowsColour(layer->Pixels)) colour.LayerNames.push_back(layer->Name);
         if (!colour.LayerNames.empty()) result.Losses.push_back(std::move(colour));
     }
+    AddDeclaredModeLosses(format->Kind, doc, result.Losses);
     return result;
 }
 

@@ -75,6 +75,15 @@ bool EngineGeometry::ConvertColorMode(ColorMode mode, const std::string& filterI
         };
         doc.PushAction([restore](LayerList& layers) { restore(false, layers); },
                        [restore](LayerList& layers) { restore(true, layers); }, "Filter: " + filterId, bytes);
+        // The edit before belongs to pixels the conversion replaced: fading
+        // it would put its colours back over the converted layer.
+        doc.LastFadeOperation.reset();
+        engine_.MarkDocumentChanged();
+    } else if (doc.ColorMode != mode) {
+        // Pixels that hold the mode already (grey layers made grey, colours
+        // CMYK keeps): the mode still takes a step of its own, so that undo
+        // takes back the mode and not the edit before it with it.
+        doc.PushAction([](LayerList&) {}, [](LayerList&) {}, "Filter: " + filterId, 0);
         engine_.MarkDocumentChanged();
     }
     SetColorMode(mode);

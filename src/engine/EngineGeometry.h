@@ -70,7 +70,8 @@ public:
     // adjustments), all as one history entry, and the mode is declared.
     // Refused with InvalidOperationError before anything changes while such
     // a layer is locked (LockedLayerForModeConversion names it); false when
-    // no pixel changed.
+    // no pixel changed, the mode then taking an entry of its own when it is
+    // another.
     bool ConvertColorMode(ColorMode mode, const std::string& filterId);
     const Layer* LockedLayerForModeConversion() const;
 

@@ -98,6 +98,8 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     doc.Artboards.push_back(Artboard::CreateDefault("Second", 4, 4));
     doc.PushDrawSnapshotFull(0, std::vector<uint8_t>(16 * 8 * 4), "Fill");
     doc.ResolutionPpi = 300;
+    doc.ColorMode = ColorMode::Cmyk;
+    doc.BitsPerChannel = BitsPerChannel::Sixteen;
     auto events = Listen(engine);
 
     std::unique_ptr<Engine> copy = engine.DuplicateDocument();
@@ -113,7 +115,10 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     ASSERT_EQ(d.Artboards.size(), 2u);
     EXPECT_EQ(d.Artboards[1].Name, "Second");
     EXPECT_EQ(d.History.EntryCount(), 0);
-    EXPECT_EQ(d.ResolutionPpi, 72);
+    // The same picture: its declared mode, depth and print size.
+    EXPECT_EQ(d.ResolutionPpi, 300);
+    EXPECT_EQ(d.ColorMode, ColorMode::Cmyk);
+    EXPECT_EQ(d.BitsPerChannel, BitsPerChannel::Sixteen);
     EXPECT_EQ(copy->Rendering().DocumentGeneration(), 0u);
     EXPECT_NE(copy->Rendering().DocumentId(), engine.Rendering().DocumentId());
     ASSERT_NE(copy->Rendering().TileMirrorAt(1), nullptr);

@@ -228,9 +228,15 @@ TEST(EngineSaveLossesTest, ColourInAGreyDocumentIsNamedBeforeAPsdSave) {
                                               "Colours are stored as greys in this document's colour mode: choose "
                                               "Image > Mode > RGB Color to keep them.",
                                               {"Paint"}}};
-    for (const ColorMode grey : {ColorMode::Grayscale, ColorMode::Bitmap, ColorMode::Duotone}) {
+    doc.ColorMode = ColorMode::Grayscale;
+    EXPECT_EQ(engine.Files().PreviewConversionLosses("art.psd").Losses, colour);
+    // Bitmap and duotone are written as grey, and say so besides.
+    std::vector<ConversionLoss> greyMode = colour;
+    greyMode.push_back(
+        {"ColorMode", "The colour mode is stored as Grayscale: the file opens as a Grayscale document.", {}});
+    for (const ColorMode grey : {ColorMode::Bitmap, ColorMode::Duotone}) {
         doc.ColorMode = grey;
-        EXPECT_EQ(engine.Files().PreviewConversionLosses("art.psd").Losses, colour) << static_cast<int>(grey);
+        EXPECT_EQ(engine.Files().PreviewConversionLosses("art.psd").Losses, greyMode) << static_cast<int>(grey);
     }
     for (const ColorMode keeps : {ColorMode::Rgb, ColorMode::Cmyk, ColorMode::Lab}) {
         doc.ColorMode = keeps;
@@ -238,6 +244,42 @@ TEST(EngineSaveLossesTest, ColourInAGreyDocumentIsNamedBeforeAPsdSave) {
     }
     doc.ColorMode = ColorMode::Grayscale;
     EXPECT_TRUE(engine.Files().PreviewConversionLosses("art.zamo").IsLossless()) << "the native file keeps colour";
+}
+
+// A layered file that cannot declare the document's mode or depth opens as
+// another kind of document: saving to it says so. An indexed or bitmap
+// document saved as PSD came back RGB or grey, and every mode but RGB came
+// back RGB from a Krita file, without a word.
+TEST(EngineSaveLossesTest, AModeOrDepthTheLayeredFileCannotDeclareIsNamedBeforeTheSave) {
+    Engine engine("Untitled", 2, 1, false);
+    Document& doc = EngineTestAccess::Doc(engine);
+    const ConversionLoss asRgb{"ColorMode", "The colour mode is stored as RGB: the file opens as an RGB document.", {}};
+    const ConversionLoss asGrey{
+        "ColorMode", "The colour mode is stored as Grayscale: the file opens as a Grayscale document.", {}};
+    const ConversionLoss depth{"BitDepth", "The bit depth is stored as 8 bits per channel.", {}};
+    const struct {
+        ColorMode Mode;
+        BitsPerChannel Depth;
+        const char* File;
+        std::vector<ConversionLoss> Losses;
+    } cases[] = {
+        {ColorMode::Indexed, BitsPerChannel::Eight, "art.psd", {asRgb}},
+        {ColorMode::Bitmap, BitsPerChannel::Eight, "art.psd", {asGrey}},
+        {ColorMode::Cmyk, BitsPerChannel::Sixteen, "art.psd", {}},
+        {ColorMode::Grayscale, BitsPerChannel::ThirtyTwo, "art.psd", {}},
+        {ColorMode::Lab, BitsPerChannel::Eight, "art.psd", {}},
+        {ColorMode::Cmyk, BitsPerChannel::Eight, "art.kra", {asRgb}},
+        {ColorMode::Grayscale, BitsPerChannel::Sixteen, "art.kra", {asRgb, depth}},
+        {ColorMode::Rgb, BitsPerChannel::Sixteen, "art.kra", {depth}},
+        {ColorMode::Rgb, BitsPerChannel::Eight, "art.kra", {}},
+        {ColorMode::Indexed, BitsPerChannel::Sixteen, "art.zamo", {}},
+    };
+    for (const auto& c : cases) {
+        doc.ColorMode = c.Mode;
+        doc.BitsPerChannel = c.Depth;
+        EXPECT_EQ(engine.Files().PreviewConversionLosses(c.File).Losses, c.Losses)
+            << c.File << " " << static_cast<int>(c.Mode) << " " << static_cast<int>(c.Depth);
+    }
 }
 
 // A document's paths (the Paths panel) and the slices its user made have no

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
@@ -22,6 +23,8 @@ StatusReadoutsViewModel::StatusReadoutsViewModel(EditorContext& context) : Featu
             AnnounceModeReadouts(false);
             RefreshCursorCoordinates();
         });
+    // The chip names the mode in the interface's language.
+    Follow(context.Translations().LanguageChanged, [this] { AnnounceModeReadouts(false); });
 }
 
 std::vector<std::pair<const char*, std::function<BindingValue()>>> StatusReadoutsViewModel::ModeReadouts() const {
@@ -60,32 +63,41 @@ std::string StatusReadoutsViewModel::CanvasDimensionsText() const {
     return std::to_string(engine->CanvasWidth()) + "×" + std::to_string(engine->CanvasHeight()) + " px";
 }
 
-std::string StatusReadoutsViewModel::ImageModeLabel(ColorMode mode) {
+std::string StatusReadoutsViewModel::ImageModeLabel(ColorMode mode, const I18nService& i18n) {
+    const auto label = [&i18n](const char* name) { return i18n.GetString(std::string("Code.ImageModes.") + name); };
     switch (mode) {
-        case ColorMode::Rgb: return "RGB";
-        case ColorMode::Grayscale: return "Grayscale";
-        case ColorMode::Indexed: return "Indexed";
-        case ColorMode::Bitmap: return "Bitmap";
-        case ColorMode::Cmyk: return "CMYK";
-        case ColorMode::Multichannel: return "Multichannel";
-        case ColorMode::Duotone: return "Duotone";
-        case ColorMode::Lab: return "Lab";
+        case ColorMode::Rgb: return label("Rgb");
+        case ColorMode::Grayscale: return label("Grayscale");
+        case ColorMode::Indexed: return label("Indexed");
+        case ColorMode::Bitmap: return label("Bitmap");
+        case ColorMode::Cmyk: return label("Cmyk");
+        case ColorMode::Multichannel: return label("Multichannel");
+        case ColorMode::Duotone: return label("Duotone");
+        case ColorMode::Lab: return label("Lab");
     }
     return std::to_string(int32_t(mode));
 }
 
+int StatusReadoutsViewModel::BitsOf(BitsPerChannel depth) {
+    switch (depth) {
+        case BitsPerChannel::Sixteen: return 16;
+        case BitsPerChannel::ThirtyTwo: return 32;
+        default: return 8;
+    }
+}
+
 std::string StatusReadoutsViewModel::ActiveImageModeText() const {
     const auto engine = Context().ActiveDocument();
-    return engine ? ImageModeLabel(engine->Document().ColorMode) : std::string();
+    return engine ? ImageModeLabel(engine->Document().ColorMode, Context().Translations()) : std::string();
 }
 
 std::string StatusReadoutsViewModel::ActiveImageBitDepthText() const {
     const auto engine = Context().ActiveDocument();
     if (!engine) return {};
     switch (engine->Document().BitsPerChannel) {
-        case BitsPerChannel::Sixteen: return "16-bit";
-        case BitsPerChannel::ThirtyTwo: return "32-bit";
-        default: return "8-bit";
+        case BitsPerChannel::Sixteen: return Context().Translations().GetString("Code.ImageModes.Depth16");
+        case BitsPerChannel::ThirtyTwo: return Context().Translations().GetString("Code.ImageModes.Depth32");
+        default: return Context().Translations().GetString("Code.ImageModes.Depth8");
     }
 }
 
@@ -97,9 +109,7 @@ std::string StatusReadoutsViewModel::ActiveImageModeChipText() const {
 std::string StatusReadoutsViewModel::ActiveImageModeBadgeText() const {
     const std::string mode = ActiveImageModeText();
     if (mode.empty()) return mode;
-    std::string depth = ActiveImageBitDepthText();
-    if (depth.size() > 3 && depth.ends_with("-bit")) depth.resize(depth.size() - 4);
-    return mode + "/" + depth;
+    return mode + "/" + std::to_string(BitsOf(Context().ActiveDocument()->Document().BitsPerChannel));
 }
 
 bool StatusReadoutsViewModel::IsImageMode(ColorMode mode) const {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/AnnouncedValues.h"
@@ -15,6 +16,7 @@
 namespace zamo {
 
 class EngineService;
+class I18nService;
 
 // The status bar's and the title bar's readouts of the active document (its
 // size, colour mode and depth) and of the pointer over the canvas (its
@@ -27,7 +29,10 @@ public:
     void Register(BindingRegistry& registry) override;
 
     std::string CanvasDimensionsText() const;
-    static std::string ImageModeLabel(ColorMode mode);
+    // The mode's name in the interface's language; an unknown mode by its number.
+    static std::string ImageModeLabel(ColorMode mode, const I18nService& i18n);
+    // 8, 16 or 32.
+    static int BitsOf(BitsPerChannel depth);
     std::string ActiveImageModeText() const;
     std::string ActiveImageBitDepthText() const;
     std::string ActiveImageModeChipText() const;

@@ -213,7 +213,7 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
     // Indexed and Bitmap let the user choose the palette size or the
     // threshold first; the mode is declared only when the dialog confirms.
     if (modeId == "indexed") {
-        OpenModeAdjustmentDialog("reduce_colors", ColorMode::Indexed, "Indexed Color");
+        OpenModeAdjustmentDialog("reduce_colors", ColorMode::Indexed, "IndexedColor");
         return;
     }
     if (modeId == "bitmap") {
@@ -225,14 +225,13 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
     struct ModeRow {
         const char* Id;
         ColorMode Mode;
-        const char* Label;
+        const char* Name;
     };
     static constexpr ModeRow modes[] = {{"grayscale", ColorMode::Grayscale, "Grayscale"},
-                                        {"cmyk", ColorMode::Cmyk, "CMYK"}};
+                                        {"cmyk", ColorMode::Cmyk, "Cmyk"}};
     for (const ModeRow& row : modes) {
         if (modeId != row.Id) continue;
-        if (ConvertDocumentMode(*engine, row.Mode, row.Id))
-            SetStatusMessage(I18n::T("Code.Status.Applied0", row.Label));
+        if (ConvertDocumentMode(*engine, row.Mode, row.Id)) ReportModeApplied(row.Name);
         RaiseImageModeChanged();
         return;
     }
@@ -261,7 +260,7 @@ bool ImageViewModel::ConvertDocumentMode(EngineService& engine, ColorMode mode, 
     return true;
 }
 
-Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label) {
+Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string name) {
     if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) co_return;
     const std::optional<AdjustmentSchema> schema = AdjustmentSchemas::Find(schemaKey);
     if (!schema) {
@@ -277,17 +276,22 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
     const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&](const std::vector<double>&) {
-        if (*alive) RecordColorMode(mode, label);
+        if (*alive) RecordColorMode(mode, name);
     });
     if (*alive && !confirmed) RaiseImageModeChanged();
 }
 
-void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {
+void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& name) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->SetColorMode(mode);
     RaiseImageModeChanged();
-    SetStatusMessage(I18n::T("Code.Status.Applied0", label));
+    ReportModeApplied(name);
+}
+
+void ImageViewModel::ReportModeApplied(const std::string& name) {
+    const std::string label[] = {Context().Translations().GetString("Code.ImageModes." + name)};
+    SetStatusMessage(Context().Translations().GetString("Code.Status.Applied0", label));
 }
 
 void ImageViewModel::RaiseImageModeChanged() {

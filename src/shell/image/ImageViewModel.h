@@ -109,8 +109,11 @@ public:
 private:
     // The adjustment dialog of the schema over the active document; its
     // confirmation also declares the mode.
-    Task<> OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string label);
-    void RecordColorMode(ColorMode mode, const std::string& label);
+    // `name` names the mode in "Code.ImageModes" ("IndexedColor", "Bitmap").
+    Task<> OpenModeAdjustmentDialog(std::string schemaKey, ColorMode mode, std::string name);
+    void RecordColorMode(ColorMode mode, const std::string& name);
+    // "Applied: " and the mode's name, in the interface's language.
+    void ReportModeApplied(const std::string& name);
     // Grayscale and CMYK: every layer converted and the mode declared as one
     // history entry; false, the status saying why, when a lock or the filter
     // refused it and nothing changed.

@@ -1,5 +1,6 @@
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include "app/AppTestEnvironment.h"
+#include "app/FileDialogTestSupport.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -31,6 +33,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "engine/SelectionOps.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -305,10 +308,147 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     })) << "the mode radio follows the document";
 
     const size_t tabs = vm().Tabs().OpenDocuments().size();
+    MutableEngine(tab_->Engine()).MutableDocument().ResolutionPpi = 300;
     Trigger("DuplicateDocumentCommand");
     ASSERT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
     EXPECT_NE(vm().ActiveEngine().get(), &Engine());
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
+    // The copy is the same picture: grey, and printed at the same size; it
+    // came out RGB at 72 ppi.
+    EXPECT_EQ(vm().ActiveEngine()->Document().ColorMode, ColorMode::Grayscale);
+    EXPECT_EQ(vm().ActiveEngine()->Document().ResolutionPpi, 300.0f);
+    ASSERT_TRUE(SpinUntil([&] {
+        QAction* gray = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "grayscale");
+        return gray->isChecked() && !rgb->isChecked();
+    })) << "the copy's mode radio";
+}
+
+// A mode conversion is no edit Edit > Fade can take back in part, and the
+// edit before it is gone under it: fading that one put its colours back over
+// the converted layer, grey pixels turning red again in a grey document.
+TEST_F(ImageMenuUiTest, AfterAModeConversionFadeIsNoLongerOffered) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("ApplySimpleImageFilterCommand", "invert");
+    QAction* fade = CommandAction(runtime_->Window(), "OpenFadeDialogCommand");
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return fade->isEnabled(); })) << "the invert can be faded";
+    Trigger("ApplyImageModeCommand", "grayscale");
+    const std::vector<uint8_t> converted = Active().Pixels;
+    EXPECT_TRUE(SpinUntil([&] { return !fade->isEnabled(); }));
+    EXPECT_FALSE(vm().FindCommand("OpenFadeDialogCommand")->CanExecute({}));
+    MutableEngine(tab_->Engine()).Filters().PreviewFade(BlendMode::Normal, 0.0f);
+    EXPECT_EQ(Active().Pixels, converted) << "the grey layer stays grey";
+}
+
+// A conversion whose pixels hold the mode already (colours CMYK keeps, a
+// layer grey before) is still one step: Ctrl+Z takes back the mode alone.
+// It took the edit before it with it, the invert or the grey conversion.
+TEST_F(ImageMenuUiTest, AModeThatChangesNoPixelIsStillAStepOfItsOwn) {
+    ASSERT_TRUE(homeIsSet);
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, const char*>> Before;
+        const char* Mode;
+        ColorMode Was;
+        ColorMode Becomes;
+    } cases[] = {
+        {"CMYK after an invert",
+         {{"ApplySimpleImageFilterCommand", "invert"}},
+         "cmyk",
+         ColorMode::Rgb,
+         ColorMode::Cmyk},
+        {"grey again after RGB",
+         {{"ApplyImageModeCommand", "grayscale"}, {"ApplyImageModeCommand", "rgb"}},
+         "grayscale",
+         ColorMode::Rgb,
+         ColorMode::Grayscale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [command, parameter] : c.Before) Trigger(command, parameter);
+        const std::vector<uint8_t> pixels = Active().Pixels;
+        const int32_t entries = Entries();
+        Trigger("ApplyImageModeCommand", c.Mode);
+        ASSERT_EQ(Engine().Document().ColorMode, c.Becomes);
+        ASSERT_EQ(Active().Pixels, pixels) << "the case changes no pixel";
+        EXPECT_EQ(Entries(), entries + 1);
+        Trigger("UndoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, c.Was);
+        EXPECT_EQ(Active().Pixels, pixels) << "the edit before stays";
+        Trigger("RedoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, c.Becomes);
+        EXPECT_EQ(Active().Pixels, pixels);
+        Trigger("ApplyImageModeCommand", "rgb");
+    }
+}
+
+// Saving a bitmap document as PSD, which writes it grey, says so before the
+// file is written; the file came back a Grayscale document without a word.
+TEST_F(ImageMenuUiTest, SavingABitmapDocumentAsPsdSaysTheFileOpensGrey) {
+    ASSERT_TRUE(homeIsSet);
+    Trigger("ApplyImageModeCommand", "bitmap");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(SpinUntil([&] { return Engine().Document().ColorMode == ColorMode::Bitmap; }));
+    const std::filesystem::path folder = test::AppTestHome() / "mode-save";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "bitmap.psd").string();
+    std::filesystem::remove(path);
+
+    vm().Features().FilesFeature().SaveAsExecuteCommand().Execute(CommandParameter());
+    test::AnswerFileDialog("SaveFileDialog", path);
+    QWidget* warning = test::WaitForWindow("FlatSaveWarningView");
+    ASSERT_NE(warning, nullptr) << vm().StatusMessage();
+    QStringList reasons;
+    for (QLabel* line : warning->findChildren<QLabel*>("Reason")) reasons << line->text();
+    EXPECT_TRUE(reasons.contains(
+        QStringLiteral("ColorMode: The colour mode is stored as Grayscale: the file opens as a Grayscale document.")))
+        << reasons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before the answer";
+    Click(warning, "ContinueButton");
+    ASSERT_TRUE(SpinUntil([&] { return std::filesystem::exists(path); })) << vm().StatusMessage();
+    EXPECT_EQ(runtime_->Engines().OpenFromFileDetached(path)->Document().ColorMode, ColorMode::Grayscale);
+}
+
+// The status bar's mode chip and the status after a mode change name the
+// mode in the user's language, and the chip follows a change of language;
+// both stayed in English ("Angewendet: Grayscale", "Grayscale · 8-bit").
+TEST_F(ImageMenuUiTest, TheModeChipAndTheModeStatusReadInTheUsersLanguage) {
+    ASSERT_TRUE(homeIsSet);
+    auto* chip = runtime_->Window()->findChild<QLabel*>("ImageModeChip");
+    ASSERT_NE(chip, nullptr);
+    test::ScopedLanguage language("de");
+    struct Case {
+        const char* Mode;
+        const char* Language;
+        QString Status;
+        QString Chip;
+    };
+    const Case cases[] = {
+        {"grayscale", "de", QStringLiteral("Angewendet: Graustufen"), QStringLiteral("Graustufen \u00B7 8 Bit")},
+        {"cmyk", "fr", QStringLiteral("Appliqué : CMJN"), QStringLiteral("CMJN \u00B7 8 bits")},
+        {"indexed", "es", QStringLiteral("Aplicado: Color indexado"), QStringLiteral("Indexado \u00B7 8 bits")},
+    };
+    for (const Case& c : cases) {
+        language.Switch(c.Language);
+        Trigger("ApplyImageModeCommand", c.Mode);
+        if (std::string(c.Mode) == "indexed") {
+            auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+            ASSERT_NE(view, nullptr);
+            Click(view, "ApplyButton");
+            ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+        }
+        ASSERT_TRUE(SpinUntil([&] { return QString::fromStdString(vm().StatusMessage()) == c.Status; }))
+            << c.Mode << ": " << vm().StatusMessage();
+        EXPECT_EQ(chip->text(), c.Chip) << c.Mode;
+    }
+    language.Switch("it");
+    EXPECT_TRUE(SpinUntil([&] { return chip->text() == QStringLiteral("Indicizzato \u00B7 8 bit"); }))
+        << chip->text().toStdString();
+    language.Switch("en");
+    EXPECT_TRUE(SpinUntil([&] { return chip->text() == QStringLiteral("Indexed \u00B7 8-bit"); }))
+        << chip->text().toStdString();
 }
 
 // Image > Mode > Bitmap asks for the threshold first; only Apply declares the mode.
