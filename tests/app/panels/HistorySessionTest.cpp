@@ -20,6 +20,8 @@ protected:
     void SetUp() override {
         test::KeyedRuntimeCanvasTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The status texts below are read in English.
+        vm().Features().Language().SetCurrentLanguage("en");
         vm().Features().ColorsFeature().SetBrushColor(0xFF2040C0u);
         test::UseHardBrush(vm(), 6);
         panel = runtime->Window()->findChild<HistoryPanel*>();
