@@ -384,7 +384,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     // the document stays as it is, and the user is told why.
     if (!engine->RestoreHistorySnapshot(row.Id)) {
         historyStepOwner_ = owner;
-        SetStatusMessage(I18n::T("Code.Status.HistorySnapshot0Gone", row.Name));
+        SetStatusMessage(I18n::T("Code.Status.HistorySnapshot0CanNoLongerBeRestoredItsStepsHav", row.Name));
         return;
     }
     ForgetSolo();
