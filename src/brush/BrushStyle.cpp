@@ -72,6 +72,29 @@ std::string BrushStyleName(BrushStyle style) {
     return row ? std::string(row->Name) : std::to_string(static_cast<int32_t>(style));
 }
 
+std::optional<BrushStyle> BrushStyleNamed(std::string_view name) {
+    for (size_t v = 0; v < Styles.size(); ++v)
+        if (Styles[v].Name == name) return static_cast<BrushStyle>(v);
+    return std::nullopt;
+}
+
+std::string BrushStyleDisplayName(BrushStyle style) {
+    switch (style) {
+        case BrushStyle::HardRound: return "Hard Round";
+        case BrushStyle::SoftRound: return "Soft Round";
+        case BrushStyle::Star: return "Star Sparkle";
+        case BrushStyle::WetPaint: return "Wet Paint";
+        case BrushStyle::InkPen: return "Ink Pen";
+        case BrushStyle::Bitmap: return "Imported";
+        case BrushStyle::Smudge: return "Oil Smudge";
+        case BrushStyle::PaletteKnife: return "Palette Knife";
+        case BrushStyle::DryBrush: return "Dry Brush";
+        case BrushStyle::RoundFan: return "Round Fan";
+        case BrushStyle::FlatBrush: return "Flat Brush";
+        default: return BrushStyleName(style);
+    }
+}
+
 bool IsWetStyle(BrushStyle style) {
     const StyleRow* row = RowOf(style);
     return row && row->Wet;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zamo {
 
@@ -52,6 +54,11 @@ enum class BrushStyle : int32_t {
 // The member name ("Round", "WetPaint", ...), as history labels show it; a
 // value outside the enumeration gives its number.
 std::string BrushStyleName(BrushStyle style);
+// The style of that member name; none for any other text.
+std::optional<BrushStyle> BrushStyleNamed(std::string_view name);
+// The style's name as people read it ("Oil Smudge" for Smudge), in English:
+// the locale tables give it in the user's language.
+std::string BrushStyleDisplayName(BrushStyle style);
 
 // The wet styles, which keep a wetness map even when the tip deposits no
 // wetness: Oil, WetPaint, Mixer, Blender, Smudge and PaletteKnife.

@@ -128,6 +128,9 @@ struct HistoryGraphNode {
     int32_t Id = 0;
     // -1 for a root.
     int32_t ParentId = -1;
+    // For a root: the node its state was built on when the graph has let
+    // that node go; -1 when it follows the state the history began from.
+    int32_t BaseId = -1;
     HistoryChildIds Children;
     int64_t Size = 0;
     // The entry left the linear history by eviction or truncation.
@@ -266,6 +269,7 @@ public:
         ++present_;
         node.Info.Id = id;
         node.Info.ParentId = -1;
+        node.Info.BaseId = -1;
         node.Info.Children.clear();
         node.Info.Size = 0;
         node.Info.Detached = false;
@@ -391,7 +395,7 @@ public:
         const int32_t i = current_;
         // With nothing applied, the new entry follows what the state still
         // carries of evicted entries.
-        const int32_t parent = i >= 0 ? line_.Id(static_cast<size_t>(i)) : BakedParent();
+        const int32_t parent = i >= 0 ? line_.Id(static_cast<size_t>(i)) : StartParent();
         const bool cutTail = i + 1 < EntryCount();
         if (cutTail) {
             for (size_t k = static_cast<size_t>(i + 1); k < line_.Size(); ++k) totalBytes_ -= line_.Bytes(k);
@@ -408,6 +412,7 @@ public:
         if (Node* stale = nodes_.Find(id)) RemoveNode(*stale);
         Node& node = nodes_.PushBack(id);
         node.Info.ParentId = parent;
+        if (parent == -1) node.Info.BaseId = startNode_;
         node.Info.Size = size;
         node.Entry = std::move(entry);
         graphBytes_ += size;
@@ -537,7 +542,7 @@ public:
 
     // The node the state is at: the current entry's, or with none applied
     // the newest evicted entry the state carries (-1 when it carries none).
-    int32_t StateNode() const { return current_ >= 0 ? line_.Id(static_cast<size_t>(current_)) : BakedParent(); }
+    int32_t StateNode() const { return current_ >= 0 ? line_.Id(static_cast<size_t>(current_)) : StartParent(); }
 
     // The state as it is now is what a file holds.
     void MarkSavedHere() { savedNode_ = StateNode(); }
@@ -725,31 +730,29 @@ private:
         size_t Baked = 0;
     };
 
-    // The parent of the first linear entry: the newest evicted entry the
-    // state still carries, or -1.
-    int32_t BakedParent() const {
-        if (line_.Size() == 0) return -1;
-        const Node* first = nodes_.Find(line_.Id(0));
-        return first == nullptr ? -1 : first->Info.ParentId;
-    }
+    // The newest evicted entry the state with nothing applied carries, while
+    // the graph still holds it; else -1.
+    int32_t StartParent() const { return nodes_.Find(startNode_) != nullptr ? startNode_ : -1; }
 
     // Evicted entries cannot be undone, so a node is reachable only through
-    // the chain of them that the state carries.
+    // the start state: its path passes the start node, or begins at a root
+    // built on it.
     std::optional<CheckoutPlan> PlanCheckout(int32_t nodeId) const {
         // The state with nothing applied is reached by undoing every entry,
         // also once the graph has let its node go; a state from before the
         // entries evicted into it no longer is.
         if (nodeId == startNode_) {
-            std::vector<int32_t> baked = PathTo(BakedParent()).value_or(std::vector<int32_t>());
+            std::vector<int32_t> baked = PathTo(StartParent()).value_or(std::vector<int32_t>());
             const size_t count = baked.size();
             return CheckoutPlan{std::move(baked), count};
         }
         if (nodeId == -1) return std::nullopt;
         std::optional<std::vector<int32_t>> path = PathTo(nodeId);
         if (!path) return std::nullopt;
-        std::vector<int32_t> baked = PathTo(BakedParent()).value_or(std::vector<int32_t>());
-        if (path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin())) return std::nullopt;
-        return CheckoutPlan{std::move(*path), baked.size()};
+        const auto start = std::find(path->begin(), path->end(), startNode_);
+        const size_t baked = start != path->end() ? static_cast<size_t>(start - path->begin()) + 1 : 0;
+        if (baked == 0 && nodes_.Find(path->front())->Info.BaseId != startNode_) return std::nullopt;
+        return CheckoutPlan{std::move(*path), baked};
     }
 
     // Root first; empty for -1; absent when a node on the way is missing.
@@ -775,7 +778,10 @@ private:
         if (savedNode_ == id) savedNode_.reset();
         if (Node* parent = nodes_.Find(node.Info.ParentId)) parent->Info.Children.erase(id);
         for (const int32_t child : node.Info.Children)
-            if (Node* c = nodes_.Find(child)) c->Info.ParentId = -1;
+            if (Node* c = nodes_.Find(child)) {
+                c->Info.ParentId = -1;
+                c->Info.BaseId = id;
+            }
         graphBytes_ -= node.Info.Size;
         nodes_.Remove(node);
     }

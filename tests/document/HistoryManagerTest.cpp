@@ -398,6 +398,36 @@ TEST(HistoryManagerTest, SnapshotsWithNothingAppliedFollowTheStartState) {
     }
 }
 
+// A state from before the entries evicted into the start state cannot be
+// reached, also once the graph has let the newest of those entries go and
+// the oldest entry kept is a root of its own. States built on the start
+// state still can, a branch made with nothing applied among them.
+TEST(HistoryManagerTest, SnapshotsFromBeforeTheEvictedEntriesAreNotRestored) {
+    History history(3, 536870912);
+    Applied state;
+    Do(history, state, "A");
+    const HistorySnapshot atA = history.CreateSnapshot("a");
+    for (const char* name : {"B", "C", "D", "E"}) Do(history, state, name);
+    ASSERT_EQ(Descriptions(history), (std::vector<std::string>{"C", "D", "E"}));
+    ASSERT_EQ(history.FindNode(1), nullptr) << "B, the newest evicted entry, has left the graph";
+    EXPECT_FALSE(history.IsSnapshotResolvable(atA.Id));
+    EXPECT_FALSE(history.RestoreSnapshot(atA.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(history.Current(), 2);
+
+    // With nothing applied, a new entry follows the start state.
+    history.JumpTo(-1, state);
+    Do(history, state, "N");
+    const HistorySnapshot atN = history.CreateSnapshot("n");
+    ASSERT_TRUE(history.CheckoutNode(4, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "C", "D", "E"}));
+    EXPECT_TRUE(history.IsSnapshotResolvable(atN.Id));
+    ASSERT_TRUE(history.RestoreSnapshot(atN.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "N"}));
+    EXPECT_FALSE(history.RestoreSnapshot(atA.Id, state));
+    EXPECT_EQ(state, (Applied{"A", "B", "N"}));
+}
+
 // The saved node follows the state wherever it goes, a branch included, and
 // leaves with the node: an eviction that drops it, or bakes an entry into
 // the state with nothing applied, leaves no state that reads saved.
@@ -636,17 +666,19 @@ public:
         std::vector<int32_t> Children;
         int64_t Size = 0;
         bool Detached = false;
+        // For a root: the node the graph let go that its state was built on.
+        int32_t Base = -1;
     };
 
     HistoryModel(int32_t maxEntries, int64_t budget) : max_(maxEntries), budget_(budget) {}
 
     void Push(int64_t size) {
         size = std::max<int64_t>(size, 0);
-        const int32_t parent = current_ >= 0 ? line_[static_cast<size_t>(current_)] : BakedParent();
+        const int32_t parent = current_ >= 0 ? line_[static_cast<size_t>(current_)] : StartParent();
         const bool cut = current_ + 1 < static_cast<int32_t>(line_.size());
         line_.resize(static_cast<size_t>(current_ + 1));
         const int32_t id = next_++;
-        Nodes[id] = Node{parent, {}, size, false};
+        Nodes[id] = Node{parent, {}, size, false, parent == -1 ? start_ : -1};
         if (Nodes.contains(parent)) Nodes[parent].Children.push_back(id);
         line_.push_back(id);
         current_ = static_cast<int32_t>(line_.size()) - 1;
@@ -703,12 +735,14 @@ public:
             current_ = -1;
             return true;
         }
-        if (id == -1) return false;
+        if (id == -1 || !Nodes.contains(id)) return false;
         const auto path = Path(id);
-        const std::vector<int32_t> baked = Path(BakedParent()).value_or(std::vector<int32_t>());
-        if (!path || path->size() < baked.size() || !std::equal(baked.begin(), baked.end(), path->begin()))
-            return false;
-        const std::vector<int32_t> wanted(path->begin() + static_cast<ptrdiff_t>(baked.size()), path->end());
+        if (!path) return false;
+        // Only states built on the start state: through its node, or from a
+        // root built on it once the graph let that node go.
+        const auto start = std::find(path->begin(), path->end(), start_);
+        if (start == path->end() && Nodes.at(path->front()).Base != start_) return false;
+        const std::vector<int32_t> wanted(start == path->end() ? path->begin() : start + 1, path->end());
         current_ = static_cast<int32_t>(wanted.size()) - 1;
         if (wanted.size() <= line_.size() && std::equal(wanted.begin(), wanted.end(), line_.begin())) return true;
         line_ = wanted;
@@ -735,12 +769,15 @@ public:
 private:
     bool OnLine(int32_t id) const { return std::find(line_.begin(), line_.end(), id) != line_.end(); }
 
-    int32_t BakedParent() const { return line_.empty() ? -1 : Nodes.at(line_.front()).Parent; }
+    int32_t StartParent() const { return Nodes.contains(start_) ? start_ : -1; }
 
     void Remove(int32_t id) {
         const Node gone = Nodes.at(id);
         if (Nodes.contains(gone.Parent)) std::erase(Nodes[gone.Parent].Children, id);
-        for (const int32_t child : gone.Children) Nodes[child].Parent = -1;
+        for (const int32_t child : gone.Children) {
+            Nodes[child].Parent = -1;
+            Nodes[child].Base = id;
+        }
         Nodes.erase(id);
     }
 
@@ -804,6 +841,7 @@ void ExpectSameAsModel(const History& history, const HistoryModel& model, const 
         EXPECT_EQ(found->Children, node.Children) << step << ": node " << id;
         EXPECT_EQ(found->Size, node.Size) << step << ": node " << id;
         EXPECT_EQ(found->Detached, node.Detached) << step << ": node " << id;
+        EXPECT_EQ(found->BaseId, node.Base) << step << ": node " << id;
     }
     for (const int32_t id : model.Line()) {
         sizes.push_back(model.Nodes.at(id).Size);
@@ -841,8 +879,14 @@ TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
         History history(c.MaxEntries, c.Budget);
         HistoryModel model(c.MaxEntries, c.Budget);
         Applied state;
-        // What each node applies, in order.
+        // What each node applies, in order, and the node whose state it was
+        // pushed on (-1 for the state the history began from): the whole
+        // state of a node is its chain's applies, whatever the graph let go.
         std::map<int32_t, std::vector<std::string>> applies;
+        std::map<int32_t, int32_t> pushedOn;
+        const auto nodeAt = [&](int32_t position) {
+            return position >= 0 ? history.EntryNodeIds()[static_cast<size_t>(position)] : history.StartNodeId();
+        };
         uint32_t seed = c.Seed;
         const auto draw = [&](uint32_t bound) {
             seed = seed * 1664525u + 1013904223u;
@@ -856,6 +900,7 @@ TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
             if (kind < 40) {
                 const auto size = static_cast<int64_t>(draw(700)) - 50;
                 applies[history.NextNodeId()] = {name};
+                pushedOn[history.NextNodeId()] = nodeAt(history.Current());
                 Do(history, state, name, size);
                 model.Push(size);
             } else if (kind < 60) {
@@ -892,8 +937,12 @@ TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
                     for (const std::string& part : applies[history.EntryNodeIds()[static_cast<size_t>(k)]])
                         parts.push_back(part);
                 const int32_t id = history.NextNodeId();
+                const int32_t on = nodeAt(std::max(count, 0) - 1);
                 history.MergeFrom(count, "merged");
-                if (model.Merge(count)) applies[id] = parts;
+                if (model.Merge(count)) {
+                    applies[id] = parts;
+                    pushedOn[id] = on;
+                }
             } else if (kind < 98) {
                 History aside(c.MaxEntries + 4, int64_t{1} << 40);
                 const auto steps = static_cast<int>(draw(3)) + 1;
@@ -905,6 +954,7 @@ TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
                     size += 100;
                 }
                 applies[history.NextNodeId()] = parts;
+                pushedOn[history.NextNodeId()] = nodeAt(history.Current());
                 history.PushRecordedAside(aside, "aside");
                 EXPECT_EQ(aside.EntryCount(), 0) << what;
                 model.Push(size);
@@ -924,6 +974,10 @@ TEST(HistoryManagerTest, SessionsMatchThePlainModelAtEveryStep) {
             ASSERT_TRUE(
                 std::equal(applied.begin(), applied.end(), state.end() - static_cast<ptrdiff_t>(applied.size())))
                 << what;
+            std::vector<std::string> whole;
+            for (int32_t id = nodeAt(history.Current()); id != -1; id = pushedOn.at(id))
+                whole.insert(whole.begin(), applies[id].begin(), applies[id].end());
+            ASSERT_EQ(state, whole) << what;
         }
     }
 }

@@ -19,11 +19,11 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/theme/IconPath.h"
 #include "app/widgets/ValueSlider.h"
+#include "brush/BrushStyle.h"
 #include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
-#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
@@ -407,7 +407,7 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamic
         // The style's name as the tools show it, in the user's language.
         const auto showStyle = [style, &vm] {
             if (const auto* current = vm.FindProperty<BrushStyle>("BrushStyle"))
-                style->setText(Binding::ToQt(I18nService::Instance().Translate(ToolKinds::StyleDisplayName(*current))));
+                style->setText(Binding::ToQt(I18nService::Instance().Translate(BrushStyleDisplayName(*current))));
         };
         Binding::Follow(style, vm, "BrushStyle", showStyle);
         Binding::FollowLanguage(style, showStyle);

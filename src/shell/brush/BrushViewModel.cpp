@@ -58,8 +58,7 @@ constexpr int32_t kBrushStyleCount = static_cast<int32_t>(BrushStyle::FlatBrush)
 
 // A style by member name or decimal value; only defined styles are taken.
 std::optional<BrushStyle> ParseBrushStyle(const std::string& text) {
-    for (int32_t v = 0; v < kBrushStyleCount; ++v)
-        if (BrushStyleName(static_cast<BrushStyle>(v)) == text) return static_cast<BrushStyle>(v);
+    if (const std::optional<BrushStyle> named = BrushStyleNamed(text)) return named;
     if (text.empty() || text.size() > 3 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;

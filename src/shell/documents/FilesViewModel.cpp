@@ -826,9 +826,10 @@ Task<bool> FilesViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentVi
         if (choice == SaveChoice::Cancel) co_return false;
         if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
         if (!*alive) co_return false;
-        if (choice == SaveChoice::Discard && recoveryDrafts_->RecoveryService().IsDraftOf(tab.get()))
-            recoveryDrafts_->RecoveryService().ClearRecovery();
     }
+    // Its draft holds nothing to offer at the next start once the tab closes
+    // with its work saved, undone back to the file or knowingly given up.
+    if (recoveryDrafts_->RecoveryService().IsDraftOf(tab.get())) recoveryDrafts_->RecoveryService().ClearRecovery();
     // The tab may have been closed while the prompt was open.
     if (!Context().CloseTab(tab)) co_return false;
     SetStatusMessage("Document closed");
@@ -895,6 +896,7 @@ void FilesViewModel::StartServices() {
 
 void FilesViewModel::Detach() {
     if (autoSave_) autoSave_->Stop();
+    recoveryDrafts_->ClearSettledDraft();
     recoveryDrafts_->Stop();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/documents/RecoveryDrafts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,13 @@ std::shared_ptr<DocumentViewModel> RecoveryDrafts::RecoveryCandidate() const {
 void RecoveryDrafts::ClearDraftAfterSave(const DocumentViewModel* tab) {
     if (!tab || tab->IsDirty()) return;
     if (service_->IsDraftOf(tab) || !unsavedAnywhere_()) service_->ClearRecovery();
+}
+
+void RecoveryDrafts::ClearSettledDraft() {
+    if (unsavedAnywhere_()) return;
+    const auto& tabs = context_.OpenTabs();
+    if (std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return service_->IsDraftOf(tab.get()); }))
+        service_->ClearRecovery();
 }
 
 bool RecoveryDrafts::HasPendingRecoveryDraft() const {

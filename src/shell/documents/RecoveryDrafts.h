@@ -40,6 +40,10 @@ public:
     // After the tab was saved: the draft goes once the work it holds is on
     // disk (it was made from this tab, or nothing unsaved is left anywhere).
     void ClearDraftAfterSave(const DocumentViewModel* tab);
+    // When the window closes with nothing unsaved: a draft this session made
+    // of an open tab holds work since saved or undone, and goes. A draft of
+    // an earlier session the user kept for later stays.
+    void ClearSettledDraft();
 
 private:
     // The active tab when it may be kept, else the first tab that may: a

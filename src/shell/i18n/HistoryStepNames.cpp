@@ -18,7 +18,7 @@ std::string LocalizedStepName(const I18nService& translations, std::string_view 
         if (const std::string named[] = {FilterDisplayName(translations, id)}; named[0] != id)
             return translations.GetString("Code.History.Filter0", named);
     }
-    return translations.Translate(recorded);
+    return EditLabelName(translations, recorded);
 }
 
 }  // namespace zamo

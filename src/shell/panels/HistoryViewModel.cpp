@@ -380,8 +380,11 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     // The step rows then show another branch: they are rebuilt (before the
     // document tells of the restore); pictures stay with their history nodes.
     const EngineService* const owner = std::exchange(historyStepOwner_, nullptr);
+    // The snapshot's state came before steps the full history has let go:
+    // the document stays as it is, and the user is told why.
     if (!engine->RestoreHistorySnapshot(row.Id)) {
         historyStepOwner_ = owner;
+        SetStatusMessage(I18n::T("Code.Status.HistorySnapshot0CanNoLongerBeRestoredItsStepsHav", row.Name));
         return;
     }
     ForgetSolo();

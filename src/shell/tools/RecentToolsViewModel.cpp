@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "brush/BrushStyle.h"
 #include "shell/brush/IBrushSettings.h"
 #include "shell/color/IPalette.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -72,8 +73,7 @@ ToolSnapshot RecentToolsViewModel::CaptureRecentToolSnapshot() const {
         case ToolKind::Eraser:
         case ToolKind::Spray: {
             const BrushPayload brush = Brush().CaptureBrushPayload();
-            return BuildSnapshot(tool, ToolKinds::Label(tool) + " \u00B7 " + ToolKinds::StyleDisplayName(brush.Style),
-                                 brush);
+            return BuildSnapshot(tool, ToolKinds::Label(tool) + " \u00B7 " + BrushStyleDisplayName(brush.Style), brush);
         }
         case ToolKind::Recolor:
         case ToolKind::RedEyeRemoval:

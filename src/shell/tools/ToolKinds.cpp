@@ -194,23 +194,6 @@ bool IsRasterTool(ToolKind tool) {
            InRange(tool, ToolKind::RedEyeRemoval, ToolKind::AiObjectRemoval) || tool == ToolKind::CloneStamp;
 }
 
-std::string StyleDisplayName(BrushStyle style) {
-    switch (style) {
-        case BrushStyle::HardRound: return "Hard Round";
-        case BrushStyle::SoftRound: return "Soft Round";
-        case BrushStyle::Star: return "Star Sparkle";
-        case BrushStyle::WetPaint: return "Wet Paint";
-        case BrushStyle::InkPen: return "Ink Pen";
-        case BrushStyle::Bitmap: return "Imported";
-        case BrushStyle::Smudge: return "Oil Smudge";
-        case BrushStyle::PaletteKnife: return "Palette Knife";
-        case BrushStyle::DryBrush: return "Dry Brush";
-        case BrushStyle::RoundFan: return "Round Fan";
-        case BrushStyle::FlatBrush: return "Flat Brush";
-        default: return BrushStyleName(style);
-    }
-}
-
 std::span<const ToolKind> All() { return kAll; }
 
 std::string IconSource(const std::string& iconFile) { return std::string(kIconPrefix) + iconFile + ".svg"; }

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "brush/BrushStyle.h"
 #include "shell/tools/ToolKind.h"
 
 namespace zamo {
@@ -42,9 +41,6 @@ bool IsRasterTool(ToolKind tool);
 // The tools that make a selection, and those of them that need no model.
 bool IsSelectionTool(ToolKind tool);
 bool IsClassicSelectionTool(ToolKind tool);
-
-// The brush style's name as recent-tool chips show it ("Oil Smudge" for Smudge).
-std::string StyleDisplayName(BrushStyle style);
 
 // The 61 kinds the interface offers, in order: all but the SVG anchor-editing
 // kinds (selected by the canvas itself) and PuppetWarp.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "brush/BrushStyle.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/tools/ToolCatalog.h"
@@ -94,7 +95,7 @@ std::string ToolSnapshot::ChipCode() const {
 std::string ToolSnapshot::ChipLabel() const {
     if (HasBrushStyleCode()) {
         const auto& brush = std::get<BrushPayload>(*Payload);
-        return brush.PresetName.empty() ? ToolKinds::StyleDisplayName(brush.Style) : brush.PresetName;
+        return brush.PresetName.empty() ? BrushStyleDisplayName(brush.Style) : brush.PresetName;
     }
     return Label;
 }

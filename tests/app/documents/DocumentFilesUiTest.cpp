@@ -455,6 +455,42 @@ TEST_F(DocumentFilesUiTest, SaveEditAndUndoLeaveTheTabSavedAndClosingItAsksNothi
     EXPECT_EQ(vm().Tabs().FindDocumentForEngine(tab->Engine().get()), nullptr);
 }
 
+// A draft holds its tab's unsaved work: once that work is undone back to
+// what the file holds, closing the tab, or the window, leaves no draft that
+// the next start would offer as unsaved work.
+TEST_F(DocumentFilesUiTest, ADraftOfWorkUndoneBackToTheFileIsNotOfferedOnceItsTabOrTheWindowCloses) {
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "the window" : "the tab");
+        auto tab = NewPaintedDocument();
+        const std::string path = PathOf(window ? "window.zamo" : "tab.zamo");
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", path);
+        ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO to " + path; })) << vm().StatusMessage();
+        tab->Engine()->AddLayer("Edit");
+        QCoreApplication::processEvents();
+        RecoveryDrafts& drafts = vm().Features().FilesFeature().Recovery();
+        ASSERT_TRUE(drafts.RecoveryService().SaveRecoverySnapshot(tab));
+        test::FindMenuAction(runtime_->Window(), "Ui.Undo")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(tab->IsDirty());
+        ASSERT_TRUE(drafts.HasPendingRecoveryDraft());
+        if (window) {
+            runtime_->Window()->close();
+            ASSERT_TRUE(SpinUntil([&] { return exited_; }));
+            runtime_.reset();
+            runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+            runtime_->Start({});
+            SpinUntil([] { return false; }, 200);
+            EXPECT_EQ(OpenWindow("RecoveryPromptView"), nullptr);
+        } else {
+            test::FindMenuAction(runtime_->Window(), "Ui.CloseDocument")->trigger();
+            ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; })) << vm().StatusMessage();
+            EXPECT_EQ(OpenWindow("ConfirmSaveView"), nullptr);
+        }
+        EXPECT_FALSE(vm().Features().FilesFeature().Recovery().HasPendingRecoveryDraft());
+    }
+}
+
 // The prompt's window is titled in the language the user chose, as its text is.
 TEST_F(DocumentFilesUiTest, TheUnsavedChangesPromptIsTitledInTheCurrentLanguage) {
     auto tab = NewPaintedDocument();

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "brush/BrushStyle.h"
 #include "core/Errors.h"
 #include "shell/tools/ToolCatalog.h"
 #include "shell/tools/ToolKinds.h"
@@ -81,10 +82,10 @@ TEST(ToolCatalogTest, TextsIconsAndFallbacks) {
     EXPECT_EQ(ToolKinds::Label(K::Polygon), ToolKinds::Label(K::VectorPolygon));
     EXPECT_EQ(ToolKinds::Shortcut(K::Transform), "Ctrl+T");
     EXPECT_EQ(ToolCatalog::Get(K::FloodFill).IconSource(), "avares://Zamo.App/Assets/Icons/bucket.svg");
-    EXPECT_EQ(ToolKinds::StyleDisplayName(BrushStyle::Smudge), "Oil Smudge");
-    EXPECT_EQ(ToolKinds::StyleDisplayName(BrushStyle::Bitmap), "Imported");
-    EXPECT_EQ(ToolKinds::StyleDisplayName(BrushStyle::Star), "Star Sparkle");
-    EXPECT_EQ(ToolKinds::StyleDisplayName(BrushStyle::Watercolor), "Watercolor");
+    EXPECT_EQ(BrushStyleDisplayName(BrushStyle::Smudge), "Oil Smudge");
+    EXPECT_EQ(BrushStyleDisplayName(BrushStyle::Bitmap), "Imported");
+    EXPECT_EQ(BrushStyleDisplayName(BrushStyle::Star), "Star Sparkle");
+    EXPECT_EQ(BrushStyleDisplayName(BrushStyle::Watercolor), "Watercolor");
 }
 
 TEST(ToolCatalogTest, TooltipsTitlesAndImages) {
