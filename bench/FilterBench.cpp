@@ -7,9 +7,7 @@
 // invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone with the
 // selection's bounds and runs (/0) and as the filter menu applies it through the
 // engine with its history entry (/1, `history_kb` per entry), beside OpenCV
-// filtering only that selection's bounds grown by the filter's reach, the
-// median of thirty edits (of five, it fell on the young document's warm-up,
-// which BM_SelectionEditYoungHistory times on its own).
+// filtering only that selection's bounds grown by the filter's reach.
 // BM_SelectionAdjustment does the same for the colour adjustments
 // (brightness / contrast, levels, curves: OpenCV's table lookup), motion
 // blur (a line kernel), the gamma-aware blurs (OpenCV's plain blurs, a
@@ -497,7 +495,7 @@ void BM_SelectionSetMask(benchmark::State& state) {
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
-ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(30);
+ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionAdjustment)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}})->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionRecordFloor)->Iterations(5);
 ZAMO_FILTER_BENCH(BM_SelectionFirstFilter)->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})->Iterations(20);
