@@ -160,7 +160,8 @@ void PathsPanel::rebuild() {
             FollowKey(badge, "Ui.Clip");
             FollowKey(badge, "Ui.ClippingPath", KeyedText::ToolTip);
         }
-        return Row(Text(row.DisplayName), badge,
+        const std::string name = row.Path.Name.empty() ? I18n::T("Ui.WorkingPath0", row.Number) : row.DisplayName;
+        return Row(Text(name), badge,
                    {Text(I18n::Get("Ui." + row.KindText())), Text(I18n::T("Ui.Cont0", row.ContourCount)),
                     Text(I18n::T("Ui.Knots0", row.KnotCount))},
                    parent);

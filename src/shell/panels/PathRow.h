@@ -11,6 +11,8 @@ struct PathRow {
     DocumentPath Path;
     // The path's name, or "(working path N)" for an unnamed one.
     std::string DisplayName;
+    // The row's place in the list, from 1: the N an unnamed path is shown with.
+    int Number = 0;
     int ContourCount = 0;
     int KnotCount = 0;
     bool IsClipping = false;

@@ -36,6 +36,7 @@ void PathsViewModel::RefreshPaths(const Document* activeDocument) {
             row.ContourCount = static_cast<int>(path.Contours.size());
             for (const PathContour& contour : path.Contours) row.KnotCount += static_cast<int>(contour.Knots.size());
             row.DisplayName = path.Name.empty() ? "(working path " + std::to_string(n) + ")" : path.Name;
+            row.Number = n;
             row.IsClipping = !paths->ClippingPathName.empty() && paths->ClippingPathName == path.Name;
             rows.push_back(std::move(row));
         }

@@ -147,7 +147,10 @@ TEST_F(PanelsTest, PathsAndSlicesPanelsFollowTheViewModel) {
     test::ScopedLanguage language("de");
     EXPECT_TRUE(rowTexts(1).contains("Gespeichert")) << rowTexts(1).join('|').toStdString();
     EXPECT_TRUE(rowTexts(1).contains("Knoten 0"));
+    // An unnamed path is named in the interface's language too.
+    EXPECT_TRUE(rowTexts(0).contains("(Arbeitspfad 1)")) << rowTexts(0).join('|').toStdString();
     language.Switch("en");
+    EXPECT_TRUE(rowTexts(0).contains("(working path 1)")) << rowTexts(0).join('|').toStdString();
 
     paths.list()->setCurrentRow(1);
     QCoreApplication::processEvents();  // the selection reaches the view model after the list's signal
