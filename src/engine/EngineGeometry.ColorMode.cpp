@@ -79,15 +79,23 @@ bool EngineGeometry::ConvertColorMode(ColorMode mode, const std::string& filterI
         // it would put its colours back over the converted layer.
         doc.LastFadeOperation.reset();
         engine_.MarkDocumentChanged();
-    } else if (doc.ColorMode != mode) {
+    } else {
         // Pixels that hold the mode already (grey layers made grey, colours
-        // CMYK keeps): the mode still takes a step of its own, so that undo
-        // takes back the mode and not the edit before it with it.
-        doc.PushAction([](LayerList&) {}, [](LayerList&) {}, "Filter: " + filterId, 0);
-        engine_.MarkDocumentChanged();
+        // CMYK keeps).
+        DeclareColorModeStep(mode, filterId);
     }
     SetColorMode(mode);
     return changed;
+}
+
+void EngineGeometry::DeclareColorModeStep(ColorMode mode, const std::string& filterId) {
+    Document& doc = engine_.RecordingDocument();
+    if (doc.ColorMode == mode) return;
+    // The mode takes a step of its own, so that undo takes back the mode and
+    // not the edit before it with it.
+    doc.PushAction([](LayerList&) {}, [](LayerList&) {}, "Filter: " + filterId, 0);
+    engine_.MarkDocumentChanged();
+    SetColorMode(mode);
 }
 
 void EngineGeometry::SetColorMode(ColorMode mode) {

@@ -73,6 +73,10 @@ public:
     // no pixel changed, the mode then taking an entry of its own when it is
     // another.
     bool ConvertColorMode(ColorMode mode, const std::string& filterId);
+    // Declares another mode as a step of its own (named after the mode's
+    // filter) when no conversion recorded one; nothing when the mode is the
+    // document's already.
+    void DeclareColorModeStep(ColorMode mode, const std::string& filterId);
     const Layer* LockedLayerForModeConversion() const;
 
 private:

@@ -119,6 +119,11 @@ void DocumentEdits::SetColorMode(ColorMode mode) {
     Notify();
 }
 
+void DocumentEdits::DeclareColorModeStep(ColorMode mode, const std::string& filterId) {
+    Core().Geometry().DeclareColorModeStep(mode, filterId);
+    Notify();
+}
+
 void DocumentEdits::ConvertColorMode(ColorMode mode, const std::string& filterId) {
     Core().Geometry().ConvertColorMode(mode, filterId);
     RefreshAndNotifyOnce();

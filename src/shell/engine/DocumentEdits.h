@@ -70,6 +70,9 @@ public:
     // as one history entry; a refresh and one Changed. Fails as the engine
     // does, with the document as it was.
     void ConvertColorMode(ColorMode mode, const std::string& filterId);
+    // Declares the mode as a history step of its own (a conversion that
+    // changed no pixel and recorded none) and raises Changed.
+    void DeclareColorModeStep(ColorMode mode, const std::string& filterId);
     // The first layer whose lock stops a mode conversion; null when none.
     const Layer* LockedLayerForModeConversion() const;
     // Each one history entry and one Changed; false, with nothing recorded or

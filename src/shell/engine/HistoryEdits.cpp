@@ -32,6 +32,7 @@ bool HistoryEdits::CanUndo() const { return Core().GetDocument().History.Current
 bool HistoryEdits::CanRedo() const { return Core().GetDocument().History.CanRedo(); }
 int32_t HistoryEdits::HistoryLen() const { return Core().GetDocument().History.EntryCount(); }
 int32_t HistoryEdits::HistoryCurrent() const { return Core().GetDocument().History.Current(); }
+int32_t HistoryEdits::HistoryStateNode() const { return Core().GetDocument().History.StateNode(); }
 
 std::string HistoryEdits::HistoryDescription(int32_t index) const {
     return Core().GetDocument().History.EntryDescription(index).value_or(std::string());

@@ -21,6 +21,9 @@ public:
     bool CanRedo() const;
     int32_t HistoryLen() const;
     int32_t HistoryCurrent() const;
+    // The history node the document is at: another one after any step is
+    // recorded, also once a full history lets its oldest go.
+    int32_t HistoryStateNode() const;
     std::string HistoryDescription(int32_t index) const;
     void OnStateChanged();
     // A named snapshot of the history as it is now: no refresh, no Changed.

@@ -275,8 +275,13 @@ Task<> ImageViewModel::OpenModeAdjustmentDialog(std::string schemaKey, ColorMode
     IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    const int32_t before = engine->HistoryStateNode();
     const bool confirmed = co_await RunAdjustmentDialog(*dialogs, *schema, engine, [&](const std::vector<double>&) {
-        if (*alive) RecordColorMode(mode, name);
+        if (!*alive) return;
+        // A palette or threshold that changed no pixel recorded no step: the
+        // mode takes one of its own rather than joining the edit before.
+        if (engine->HistoryStateNode() == before) engine->DeclareColorModeStep(mode, schema->FilterId);
+        RecordColorMode(mode, name);
     });
     if (*alive && !confirmed) RaiseImageModeChanged();
 }

@@ -382,6 +382,43 @@ TEST_F(ImageMenuUiTest, AModeThatChangesNoPixelIsStillAStepOfItsOwn) {
     }
 }
 
+// The same for the modes whose dialog chooses the palette or the threshold:
+// one that changes no pixel (an opaque black layer inverted to white is
+// white in either) still takes a step of its own, which undo takes back alone.
+TEST_F(ImageMenuUiTest, AnIndexedOrBitmapModeThatChangesNoPixelIsAStepOfItsOwn) {
+    ASSERT_TRUE(homeIsSet);
+    const struct {
+        const char* Mode;
+        ColorMode Becomes;
+    } cases[] = {{"bitmap", ColorMode::Bitmap}, {"indexed", ColorMode::Indexed}};
+    Layer& layer = Active();
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+        layer.Pixels[i] = layer.Pixels[i + 1] = layer.Pixels[i + 2] = 0;
+        layer.Pixels[i + 3] = 255;
+    }
+    layer.MarkContentChanged();
+    Trigger("ApplySimpleImageFilterCommand", "invert");
+    ASSERT_EQ(Active().Pixels[0], 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        const std::vector<uint8_t> pixels = Active().Pixels;
+        const int32_t entries = Entries();
+        Trigger("ApplyImageModeCommand", c.Mode);
+        auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+        ASSERT_NE(view, nullptr);
+        Click(view, "ApplyButton");
+        ASSERT_TRUE(SpinUntil([&] { return Engine().Document().ColorMode == c.Becomes; }));
+        ASSERT_EQ(Active().Pixels, pixels) << "the case changes no pixel";
+        EXPECT_EQ(Entries(), entries + 1);
+        Trigger("UndoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, ColorMode::Rgb);
+        EXPECT_EQ(Active().Pixels, pixels) << "the invert before stays";
+        Trigger("RedoCommand");
+        EXPECT_EQ(Engine().Document().ColorMode, c.Becomes);
+        Trigger("ApplyImageModeCommand", "rgb");
+    }
+}
+
 // Saving a bitmap document as PSD, which writes it grey, says so before the
 // file is written; the file came back a Grayscale document without a word.
 TEST_F(ImageMenuUiTest, SavingABitmapDocumentAsPsdSaysTheFileOpensGrey) {
