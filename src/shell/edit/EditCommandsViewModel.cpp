@@ -118,7 +118,8 @@ void EditCommandsViewModel::AdoptActiveFreeTransform() {
 }
 
 void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineService&)>& edit,
-                                             const char* selectionStatus, const char* layerStatus) {
+                                             const char* selectionStatus, const char* layerStatus,
+                                             const char* unchangedStatus) {
     const auto service = Context().ActiveDocument();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
@@ -130,14 +131,21 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
         SetStatusMessage(I18n::T("Code.EditStatus.SelectionOutsideLayer"));
         return;
     }
+    // An edit that changed no pixel records no step, and says so.
+    const int32_t before = service->HistoryStateNode();
     edit(*service);
+    if (service->HistoryStateNode() == before) {
+        SetStatusMessage(unchangedStatus);
+        return;
+    }
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
 void EditCommandsViewModel::FillSelection() {
     const Rgba colour = RgbaOfArgb(ForegroundColor());
     PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
-                     "Filled selection with foreground color", "Filled layer with foreground color");
+                     "Filled selection with foreground color", "Filled layer with foreground color",
+                     "Nothing to fill: the area already has that color");
 }
 
 void EditCommandsViewModel::ClearLayer() {
@@ -145,7 +153,7 @@ void EditCommandsViewModel::ClearLayer() {
     // the background colour.
     const Rgba background = RgbaOfArgb(Context().Get<IPalette>().SecondaryColor());
     PaintActiveLayer([&background](EngineService& engine) { engine.ClearActiveLayerSelectionAware(background); },
-                     "Cleared selection", "Cleared layer");
+                     "Cleared selection", "Cleared layer", "Nothing to clear: the area is already empty");
 }
 
 void EditCommandsViewModel::StrokeSelection() {

@@ -48,6 +48,17 @@ TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLaye
     EXPECT_EQ(vm_->StatusMessage(), "Cleared selection");
     EXPECT_EQ(Pixel(Active(service), 0, 0)[3], 0);
     EXPECT_EQ(Pixel(Active(service), 3, 0)[3], 255);
+    // Again, and filled twice: nothing changes, no step is recorded, and
+    // the status says so rather than that it cleared or filled.
+    const int32_t entries = service.HistoryLen();
+    vm_->Features().EditFeature().ClearLayerCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing to clear: the area is already empty");
+    EXPECT_EQ(service.HistoryLen(), entries);
+    vm_->Features().EditFeature().FillSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Filled selection with foreground color");
+    vm_->Features().EditFeature().FillSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing to fill: the area already has that color");
+    EXPECT_EQ(service.HistoryLen(), entries + 1);
 
     // A paint lock disables both entries, and a direct call says why.
     Active(service).LockFlags = LayerLockFlags::Paint;
