@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "io/inspection/ModelNames.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -64,18 +65,10 @@ std::string StatusReadoutsViewModel::CanvasDimensionsText() const {
 }
 
 std::string StatusReadoutsViewModel::ImageModeLabel(ColorMode mode, const I18nService& i18n) {
-    const auto label = [&i18n](const char* name) { return i18n.GetString(std::string("Code.ImageModes.") + name); };
-    switch (mode) {
-        case ColorMode::Rgb: return label("Rgb");
-        case ColorMode::Grayscale: return label("Grayscale");
-        case ColorMode::Indexed: return label("Indexed");
-        case ColorMode::Bitmap: return label("Bitmap");
-        case ColorMode::Cmyk: return label("Cmyk");
-        case ColorMode::Multichannel: return label("Multichannel");
-        case ColorMode::Duotone: return label("Duotone");
-        case ColorMode::Lab: return label("Lab");
-    }
-    return std::to_string(int32_t(mode));
+    // The tables name each mode by its model name; a value of no mode keeps
+    // its number.
+    const std::string name = ToString(mode);
+    return name.front() >= '0' && name.front() <= '9' ? name : i18n.GetString("Code.ImageModes." + name);
 }
 
 int StatusReadoutsViewModel::BitsOf(BitsPerChannel depth) {
@@ -94,11 +87,8 @@ std::string StatusReadoutsViewModel::ActiveImageModeText() const {
 std::string StatusReadoutsViewModel::ActiveImageBitDepthText() const {
     const auto engine = Context().ActiveDocument();
     if (!engine) return {};
-    switch (engine->Document().BitsPerChannel) {
-        case BitsPerChannel::Sixteen: return Context().Translations().GetString("Code.ImageModes.Depth16");
-        case BitsPerChannel::ThirtyTwo: return Context().Translations().GetString("Code.ImageModes.Depth32");
-        default: return Context().Translations().GetString("Code.ImageModes.Depth8");
-    }
+    return Context().Translations().GetString("Code.ImageModes.Depth" +
+                                              std::to_string(BitsOf(engine->Document().BitsPerChannel)));
 }
 
 std::string StatusReadoutsViewModel::ActiveImageModeChipText() const {
