@@ -87,8 +87,8 @@ std::string StatusReadoutsViewModel::ActiveImageModeText() const {
 std::string StatusReadoutsViewModel::ActiveImageBitDepthText() const {
     const auto engine = Context().ActiveDocument();
     if (!engine) return {};
-    return Context().Translations().GetString("Code.ImageModes.Depth" +
-                                              std::to_string(BitsOf(engine->Document().BitsPerChannel)));
+    const std::string depth = "Depth" + std::to_string(BitsOf(engine->Document().BitsPerChannel));
+    return Context().Translations().GetString("Code.ImageModes." + depth);
 }
 
 std::string StatusReadoutsViewModel::ActiveImageModeChipText() const {
