@@ -46,6 +46,13 @@ void SelectionViewModel::SelectAll() {
 void SelectionViewModel::Deselect() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
+    // With nothing selected there is nothing to keep for Reselect: an empty
+    // mask would take the place of the selection kept at the last Deselect.
+    if (!engine->SelectionBounds()) {
+        engine->ClearSelection();
+        SetStatusMessage("Nothing to deselect: nothing is selected");
+        return;
+    }
     engine->SaveSelectionMask();
     engine->ClearSelection();
     SetStatusMessage("Deselected");

@@ -37,6 +37,13 @@ TEST_F(MainViewModelSelectionCommandsTest, TheSelectMenuActsOnTheActiveDocument)
     const auto* cleared = engine->GetSelectionMask();
     EXPECT_TRUE(!cleared || std::all_of(cleared->begin(), cleared->end(), [](uint8_t v) { return v == 0; }));
     EXPECT_EQ(vm->StatusMessage(), "Deselected");
+    // Deselect again, and with a mask that selects nothing: the selection
+    // kept at the first Deselect stays the one Reselect gives back.
+    vm->Features().SelectionFeature().DeselectCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Nothing to deselect: nothing is selected");
+    engine->SetSelectionMask(std::vector<uint8_t>(40 * 30, 0));
+    vm->Features().SelectionFeature().DeselectCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Nothing to deselect: nothing is selected");
     vm->Features().SelectionFeature().ReselectCommand().Execute({});
     ASSERT_TRUE(engine->GetSelectionMask());
     EXPECT_EQ(*engine->GetSelectionMask(), corner) << "the selection before Deselect comes back";
