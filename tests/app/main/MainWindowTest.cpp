@@ -703,6 +703,42 @@ TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     EXPECT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
 }
 
+// A row whose command cannot run now is greyed as its menu item is, and
+// turns runnable once the command can run.
+TEST_F(MainWindowTest, CommandSearchGreysTheRowsOfCommandsThatCannotRunNow) {
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>(engines, ui);
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto service = engines.OpenEmpty(32, 24);
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    const auto row = [&](const char* query, const QString& title) -> QPushButton* {
+        window->FocusCommandSearchBox();
+        box->clear();
+        QTest::keyClicks(box, query);
+        for (QPushButton* found : window->SearchPopup()->findChildren<QPushButton*>(QStringLiteral("SearchResultRow")))
+            if (found->findChild<QLabel*>(QStringLiteral("SearchResultTitle"))->text() == title) return found;
+        return nullptr;
+    };
+    const size_t layers = service->Document().Layers.size();
+    QPushButton* undo = row("undo", QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    service->AddLayer("Ink");
+    ASSERT_EQ(service->Document().Layers.size(), layers + 1);
+
+    undo = row("undo", QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(service->Document().Layers.size(), layers);
+}
+
 TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     window->FocusCommandSearchBox();
