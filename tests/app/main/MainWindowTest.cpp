@@ -509,6 +509,36 @@ TEST_F(MainWindowTest, ALanguageSwitchRereadsTheMenusForTheShortcutIndex) {
     EXPECT_TRUE(listed("Preferences"));
 }
 
+// The built-in workspaces are named in the interface's language in the
+// Window menu and the command search, and applying one by that name sets
+// the workspace's panels; they stayed English in every language.
+TEST_F(MainWindowTest, TheBuiltInWorkspacesAreFoundAndAppliedByTheirNamesInTheLanguageShown) {
+    test::ScopedLanguage language("de");
+    QCoreApplication::processEvents();
+    QMenu* workspace = nullptr;
+    QList<QAction*> all;
+    for (QAction* top : window->Chrome()->Title()->Menu()->actions()) CollectActions(top->menu(), all);
+    for (QAction* action : all)
+        if (action->menu() && action->property(MenuBuilder::KeyProperty).toString().contains("Workspace"))
+            workspace = action->menu();
+    ASSERT_NE(workspace, nullptr);
+    QStringList shown;
+    for (QAction* action : workspace->actions())
+        if (action->property(MenuBuilder::CommandProperty) == QStringLiteral("ApplyWorkspacePresetCommand"))
+            shown << action->text();
+    EXPECT_EQ(shown, (QStringList{"Standard", "Malen", "Fotoretusche", "Minimalistisch", "Klassisch"}));
+
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    window->FocusCommandSearchBox();
+    QTest::keyClicks(box, "malen");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    EXPECT_EQ(window->Palette().Results().front().Title, "Malen");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(viewModel->StatusMessage(), "Arbeitsbereich: Malen");
+    EXPECT_EQ(viewModel->Features().DockFeature().BrushesZone(), "Left1Top");
+    EXPECT_EQ(viewModel->Features().DockFeature().GetPanelZone("History"), "Hidden");
+}
+
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     // Opening the window built the index once.
