@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/ClampingNumberBox.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/FlowLayout.h"
 #include "app/widgets/PanelControls.h"
@@ -176,15 +177,17 @@ NewDocumentView::NewDocumentView(std::shared_ptr<NewDocumentDialogViewModel> mod
     name->selectAll();
     SetInitialFocus(name);
     // Inches and centimetres read "8.5" and "15", not "8.500" and "15.000".
-    auto* width = Named(new TrimmedNumberBox(this), "Width");
-    auto* height = Named(new TrimmedNumberBox(this), "Height");
+    // A size or resolution typed past the limits becomes the limit, not the
+    // number without its last digit ("5000" pixels made 500).
+    auto* width = Named(new ClampingNumberBox<TrimmedNumberBox>(this), "Width");
+    auto* height = Named(new ClampingNumberBox<TrimmedNumberBox>(this), "Height");
     auto* unit = Named(new QComboBox(this), "Unit");
     static constexpr const char* UnitKeys[] = {"Ui.PixelsPx", "Ui.InchesIn", "Ui.CentimetersCm"};
     for (const char* key : UnitKeys) unit->addItem(Tr(key));
     Binding::FollowLanguage(unit, [unit] {
         for (int index = 0; index < unit->count(); ++index) unit->setItemText(index, Tr(UnitKeys[index]));
     });
-    auto* dpi = Named(new QSpinBox(this), "Dpi");
+    auto* dpi = Named(new ClampingNumberBox<QSpinBox>(this), "Dpi");
     dpi->setRange(NewDocumentDialogViewModel::MinDpi, NewDocumentDialogViewModel::MaxDpi);
     auto* portrait = Named(new QPushButton(this), "Portrait");
     auto* landscape = Named(new QPushButton(this), "Landscape");

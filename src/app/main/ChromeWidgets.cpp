@@ -57,6 +57,7 @@ QString StyleSheet() {
         "#SearchResultGesture { color: @accent@; font-size: 9px; background: @bg_recessed@; padding: 1px 4px; "
         "border-radius: 2px; }"
         "#SearchResultPath { color: @text_secondary@; font-size: 9px; }"
+        "#SearchResultTitle:disabled, #SearchResultPath:disabled { color: @text_disabled@; }"
         "#DialogCard { background: @bg_app@; border: 1px solid @border_low@; border-radius: 6px; }");
     // Each @token@ is the active theme's colour; without a theme, the frame's
     // own dark defaults.

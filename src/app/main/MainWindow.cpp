@@ -131,6 +131,8 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
 
     QLineEdit* box = chrome_->Title()->SearchBox();
     searchPopup_ = new CommandSearchPopup(palette_, this);
+    // A row whose command cannot run now is greyed, as its menu item is.
+    searchPopup_->CanRun = [this](const CommandSearchEntry& entry) { return CanRunSearchEntry(entry); };
     searchPopup_->RowClicked = [this, box](const CommandSearchEntry& entry) {
         palette_.Execute(entry, [this](const CommandSearchEntry& e) { return RunSearchEntry(e); });
         box->setText(Binding::ToQt(palette_.Text()));
@@ -355,17 +357,25 @@ void MainWindow::FocusCommandSearchBox() {
     box->selectAll();
 }
 
-bool MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
+namespace {
+
+CommandParameter SearchEntryParameter(const CommandSearchEntry& entry) {
+    return entry.Parameter.empty() ? CommandParameter() : CommandParameter(entry.Parameter);
+}
+
+}  // namespace
+
+bool MainWindow::CanRunSearchEntry(const CommandSearchEntry& entry) {
     ICommand* command = viewModel_.FindCommand(entry.Command);
-    if (!command) return false;
-    const CommandParameter parameter = entry.Parameter.empty() ? CommandParameter() : CommandParameter(entry.Parameter);
-    bool ran = false;
-    Binding::Guarded(viewModel_, [&] {
-        if (!command->CanExecute(parameter)) return;
-        ran = true;
-        command->Execute(parameter);
-    });
-    return ran;
+    bool can = false;
+    Binding::Guarded(viewModel_, [&] { can = command && command->CanExecute(SearchEntryParameter(entry)); });
+    return can;
+}
+
+bool MainWindow::RunSearchEntry(const CommandSearchEntry& entry) {
+    if (!CanRunSearchEntry(entry)) return false;
+    Binding::Guarded(viewModel_, [&] { viewModel_.FindCommand(entry.Command)->Execute(SearchEntryParameter(entry)); });
+    return true;
 }
 
 void MainWindow::LeaveSearch() {

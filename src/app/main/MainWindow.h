@@ -106,6 +106,8 @@ private:
     // took it, else to the canvas.
     void LeaveSearch();
     // Whether the entry's command could execute and ran.
+    // Whether the entry's command can run now; RunSearchEntry runs it only then.
+    bool CanRunSearchEntry(const CommandSearchEntry& entry);
     bool RunSearchEntry(const CommandSearchEntry& entry);
     void PlaceSearchPopup();
     void OfferDrop(QDragMoveEvent* event);

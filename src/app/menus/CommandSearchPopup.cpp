@@ -84,6 +84,7 @@ void CommandSearchPopup::Sync() {
         row->setProperty("zamoClass", QStringLiteral("search-result"));
         row->setFocusPolicy(Qt::NoFocus);
         row->setFlat(true);
+        row->setEnabled(!CanRun || CanRun(entry));
         // The row Enter runs is the one shown selected.
         row->setCheckable(true);
         row->setChecked(selected == index);

@@ -22,6 +22,9 @@ public:
 
     // Called with the entry of a clicked row.
     std::function<void(const CommandSearchEntry&)> RowClicked;
+    // Whether an entry's command can run now; the rows of the others are
+    // shown disabled. Without it every row is enabled.
+    std::function<bool(const CommandSearchEntry&)> CanRun;
     // Re-reads the palette: visibility and rows.
     void Sync();
 

@@ -13,6 +13,7 @@
 #include "shell/documents/RecentFileItem.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/i18n/PanelTitles.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/plugins/PluginMenuHost.h"
 
@@ -73,7 +74,11 @@ void BindVisibility(QAction* action, const MenuEntry& entry, IBindingSource& vie
 }
 
 QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, IBindingSource& viewModel) {
-    QAction* item = menu->addAction(Binding::MenuText(name));
+    QAction* item = menu->addAction(QString());
+    // A built-in preset is named in the language shown, also in the command
+    // search, which reads the menus without opening them.
+    Binding::FollowLanguage(item,
+                            [item, name] { item->setText(Binding::MenuText(PanelTitles::WorkspacePreset(name))); });
     Binding::BindCommand(item, viewModel, command, CommandParameter(name));
     item->setProperty(CommandProperty, Binding::ToQt(command));
     item->setProperty("zamoParameter", Binding::ToQt(name));

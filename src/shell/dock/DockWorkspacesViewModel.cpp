@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/i18n/PanelTitles.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
@@ -104,7 +105,7 @@ void DockWorkspacesViewModel::ApplyWorkspacePreset(const std::string& name) {
     }
     for (const auto& [panel, zone] : *zones)
         if (zone) dock_.SetPanelZone(panel, *zone);
-    SetStatusMessage(I18n::T("Code.Status.Workspace0", name));
+    SetStatusMessage(I18n::T("Code.Status.Workspace0", PanelTitles::WorkspacePreset(name)));
 }
 
 bool DockWorkspacesViewModel::SaveWorkspacePreset(std::string_view name) {

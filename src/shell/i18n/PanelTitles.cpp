@@ -1,5 +1,7 @@
 #include "shell/i18n/PanelTitles.h"
 
+#include <utility>
+
 #include <unicode/uchar.h>
 
 #include "core/Unicode.h"
@@ -27,6 +29,18 @@ std::string Resolve(std::string_view panelId, const I18nService& i18n) {
 
 std::string Zone(std::string_view zone, const I18nService& i18n) {
     return i18n.GetString("Code.Zone." + std::string(zone));
+}
+
+std::string WorkspacePreset(std::string_view name, const I18nService& i18n) {
+    static constexpr std::pair<std::string_view, std::string_view> builtIn[] = {
+        {"Default", "Code.WorkspacePreset.Default"},
+        {"Painting", "Code.WorkspacePreset.Painting"},
+        {"Photo Retouch", "Code.WorkspacePreset.PhotoRetouch"},
+        {"Minimal", "Code.WorkspacePreset.Minimal"},
+        {"Classic", "Code.WorkspacePreset.Classic"}};
+    for (const auto& [english, key] : builtIn)
+        if (name == english) return i18n.GetString(key);
+    return std::string(name);
 }
 
 std::string StripLeadingPictograph(std::string_view title) {

@@ -31,6 +31,7 @@
 
 #include "app/AppTestEnvironment.h"
 #include "app/FileDialogTestSupport.h"
+#include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
@@ -597,6 +598,49 @@ TEST_F(DocumentFilesUiTest, ANameTypedAtOnceInTheNewImageDialogNamesTheDocument)
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "New document 1920\u00D71080"; }))
         << vm().StatusMessage();
     EXPECT_EQ(ActiveTab()->Engine()->Engine().GetDocument().Name, "Poster");
+}
+
+// A size or resolution typed past the dialog's limits makes a document at the
+// limit: the box does not drop the keystroke that crosses it, which made
+// "5000" pixels a document 500 wide.
+TEST_F(DocumentFilesUiTest, ASizeOrResolutionTypedPastTheLimitsInTheNewImageDialogMakesTheLimit) {
+    const struct {
+        int Unit;
+        const char *Width, *Height, *Dpi;
+        int32_t DocumentWidth, DocumentHeight;
+        float Ppi;
+    } cases[] = {
+        {0, "5000", "0", "2000", 4096, 1, 1000},
+        // 100 inches at 72 pixels an inch are more than 4096 pixels.
+        {1, "100", "3", "72", 4096, 216, 72},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        TriggerCommand(runtime_->Window(), "NewDocumentCommand");
+        QWidget* dialog = WaitForWindow("NewDocumentView");
+        ASSERT_NE(dialog, nullptr);
+        dialog->activateWindow();
+        dialog->findChild<QComboBox*>("Unit")->setCurrentIndex(c.Unit);
+        const auto type = [dialog](const char* box, const char* text) {
+            auto* field = dialog->findChild<QAbstractSpinBox*>(QLatin1String(box));
+            ASSERT_NE(field, nullptr) << box;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+        };
+        type("Dpi", c.Dpi);
+        type("Width", c.Width);
+        type("Height", c.Height);
+        const std::string status =
+            "New document " + std::to_string(c.DocumentWidth) + "\u00D7" + std::to_string(c.DocumentHeight);
+        Click(dialog, "CreateButton");
+        ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+        const Document& document = ActiveTab()->Engine()->Engine().GetDocument();
+        EXPECT_EQ(document.Width, c.DocumentWidth);
+        EXPECT_EQ(document.Height, c.DocumentHeight);
+        EXPECT_EQ(document.ResolutionPpi, c.Ppi);
+    }
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {

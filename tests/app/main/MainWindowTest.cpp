@@ -509,6 +509,36 @@ TEST_F(MainWindowTest, ALanguageSwitchRereadsTheMenusForTheShortcutIndex) {
     EXPECT_TRUE(listed("Preferences"));
 }
 
+// The built-in workspaces are named in the interface's language in the
+// Window menu and the command search, and applying one by that name sets
+// the workspace's panels; they stayed English in every language.
+TEST_F(MainWindowTest, TheBuiltInWorkspacesAreFoundAndAppliedByTheirNamesInTheLanguageShown) {
+    test::ScopedLanguage language("de");
+    QCoreApplication::processEvents();
+    QMenu* workspace = nullptr;
+    QList<QAction*> all;
+    for (QAction* top : window->Chrome()->Title()->Menu()->actions()) CollectActions(top->menu(), all);
+    for (QAction* action : all)
+        if (action->menu() && action->property(MenuBuilder::KeyProperty).toString().contains("Workspace"))
+            workspace = action->menu();
+    ASSERT_NE(workspace, nullptr);
+    QStringList shown;
+    for (QAction* action : workspace->actions())
+        if (action->property(MenuBuilder::CommandProperty) == QStringLiteral("ApplyWorkspacePresetCommand"))
+            shown << action->text();
+    EXPECT_EQ(shown, (QStringList{"Standard", "Malen", "Fotoretusche", "Minimalistisch", "Klassisch"}));
+
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    window->FocusCommandSearchBox();
+    QTest::keyClicks(box, "malen");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    EXPECT_EQ(window->Palette().Results().front().Title, "Malen");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(viewModel->StatusMessage(), "Arbeitsbereich: Malen");
+    EXPECT_EQ(viewModel->Features().DockFeature().BrushesZone(), "Left1Top");
+    EXPECT_EQ(viewModel->Features().DockFeature().GetPanelZone("History"), "Hidden");
+}
+
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     // Opening the window built the index once.
@@ -701,6 +731,42 @@ TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
     QCoreApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), name);
     EXPECT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
+}
+
+// A row whose command cannot run now is greyed as its menu item is, and
+// turns runnable once the command can run.
+TEST_F(MainWindowTest, CommandSearchGreysTheRowsOfCommandsThatCannotRunNow) {
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>(engines, ui);
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto service = engines.OpenEmpty(32, 24);
+    viewModel->Tabs().AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->Tabs().OnActiveDocumentChanged();
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    const auto row = [&](const char* query, const QString& title) -> QPushButton* {
+        window->FocusCommandSearchBox();
+        box->clear();
+        QTest::keyClicks(box, query);
+        for (QPushButton* found : window->SearchPopup()->findChildren<QPushButton*>(QStringLiteral("SearchResultRow")))
+            if (found->findChild<QLabel*>(QStringLiteral("SearchResultTitle"))->text() == title) return found;
+        return nullptr;
+    };
+    const size_t layers = service->Document().Layers.size();
+    QPushButton* undo = row("undo", QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    service->AddLayer("Ink");
+    ASSERT_EQ(service->Document().Layers.size(), layers + 1);
+
+    undo = row("undo", QStringLiteral("Undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(service->Document().Layers.size(), layers);
 }
 
 TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
