@@ -148,9 +148,7 @@ uint64_t Document::InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, st
 }
 
 uint64_t Document::AddGroup(const std::string& name) {
-    std::shared_ptr<Layer> group = Layer::NewTransparent(name, CanvasExtent(Width), CanvasExtent(Height));
-    group->Type = LayerType::Group;
-    group->IsGroup = true;
+    std::shared_ptr<Layer> group = Layer::NewGroup(name, CanvasExtent(Width), CanvasExtent(Height));
     return AppendRecordedLayer(*this, std::move(group), "Add Group: " + name, {true, true});
 }
 

@@ -74,6 +74,14 @@ std::shared_ptr<Layer> Layer::NewText(std::string name, uint32_t width, uint32_t
     return WithPixels(std::move(name), width, height, FilledBuffer(width, height, 0), LayerType::Text);
 }
 
+std::shared_ptr<Layer> Layer::NewGroup(std::string name, uint32_t width, uint32_t height) {
+    std::shared_ptr<Layer> group = NewTransparent(std::move(name), width, height);
+    group->Type = LayerType::Group;
+    group->IsGroup = true;
+    group->BlendMode = BlendMode::PassThrough;
+    return group;
+}
+
 bool Layer::TryGetLocalPixel(int32_t x, int32_t y, std::span<uint8_t> rgba) const {
     return CopyPixel(*this, x, y, rgba);
 }

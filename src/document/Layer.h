@@ -283,6 +283,9 @@ public:
     static std::shared_ptr<Layer> NewTransparent(std::string name, uint32_t width, uint32_t height);
     static std::shared_ptr<Layer> NewVector(std::string name, uint32_t width, uint32_t height);
     static std::shared_ptr<Layer> NewText(std::string name, uint32_t width, uint32_t height);
+    // A new group, in Pass Through: the layers put into it blend with what
+    // lies beneath it as they did before, so grouping leaves the picture alone.
+    static std::shared_ptr<Layer> NewGroup(std::string name, uint32_t width, uint32_t height);
 
     // Copies the four bytes of layer pixel (x, y) into rgba, which must hold
     // at least four bytes (argument error otherwise). The first four bytes

@@ -52,10 +52,8 @@ uint64_t LayerGrouping::Group(Document& doc, std::span<const uint64_t> ids, cons
         ranges.emplace_back(place + 1 - size, place + 1);
     }
     const LayerList before = LayerOps::CloneLayers(doc.Layers);
-    std::shared_ptr<Layer> group = Layer::NewTransparent(name, static_cast<uint32_t>(std::max(doc.Width, 0)),
-                                                         static_cast<uint32_t>(std::max(doc.Height, 0)));
-    group->Type = LayerType::Group;
-    group->IsGroup = true;
+    std::shared_ptr<Layer> group = Layer::NewGroup(name, static_cast<uint32_t>(std::max(doc.Width, 0)),
+                                                   static_cast<uint32_t>(std::max(doc.Height, 0)));
     group->Id = doc.AllocateLayerId();
     group->ParentId = *parent;
     // The chosen subtrees leave the list in one pass, keeping their order,

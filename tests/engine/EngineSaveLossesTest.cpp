@@ -143,6 +143,7 @@ TEST(EngineSaveLossesTest, SeveralLayersAreMergedBottomFirst) {
         "3 layers will be merged into one (single layer survives).",
         R"(Layer opacity on "Background" is baked into pixels.)",
         R"(Layer group "Folder" will be flattened.)",
+        R"(Blend mode "PassThrough" on "Folder" is applied permanently.)",
         R"(Layer colour label on "Top" is not stored.)",
     };
     EXPECT_EQ(engine.Files().GetFlatSaveLosses(), expected);
@@ -170,7 +171,8 @@ TEST(EngineSaveLossesTest, HiddenLayersAreSaidToBeLeftOut) {
                   R"(Hidden layer "Top" is left out of the flattened image.)",
               }));
     doc.Layers[1]->Visible = true;
-    EXPECT_EQ(engine.Files().GetFlatSaveLosses()[3],
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses()[3], R"(Blend mode "PassThrough" on "Folder" is applied permanently.)");
+    EXPECT_EQ(engine.Files().GetFlatSaveLosses()[4],
               R"(Text layer "Top" will be rasterized (text no longer editable).)");
 }
 

@@ -78,7 +78,11 @@ TEST(EngineUngroupTest, UngroupKeepsThePictureOrLeavesTheGroup) {
         {"a group of its own blend mode",
          [](Grouped& g) { g.E.LayerProperties().SetLayerBlendMode(g.Group, BlendMode::Screen); }, false},
         {"an isolated group holding a multiply layer",
-         [](Grouped& g) { g.E.LayerProperties().SetLayerBlendMode(g.High, BlendMode::Multiply); }, false},
+         [](Grouped& g) {
+             g.E.LayerProperties().SetLayerBlendMode(g.High, BlendMode::Multiply);
+             g.E.LayerProperties().SetLayerBlendMode(g.Group, BlendMode::Normal);
+         },
+         false},
         {"a pass-through group holding a multiply layer",
          [](Grouped& g) {
              g.E.LayerProperties().SetLayerBlendMode(g.High, BlendMode::Multiply);

@@ -1222,9 +1222,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                     e->SetOffsetHorizontal(e->OffsetHorizontal() + static_cast<float>((*r.ReferencePoint)[0] - r.Left));
                     e->SetOffsetVertical(e->OffsetVertical() + static_cast<float>((*r.ReferencePoint)[1] - r.Top));
                 }
+        // A group's locks are its own, as a layer's are.
+        ApplyProtection(*layer, r);
         if (!group) {
             ApplySidecar(*layer, r);
-            ApplyProtection(*layer, r);
             if (!layer->Effects.empty() && FillHasOwnTransparency(r))
                 PsdFillLayers::KeepPathShapeForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
             // A shape's aligned gradient overlay spans its path, not the

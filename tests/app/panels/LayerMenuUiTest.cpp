@@ -407,5 +407,46 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
     EXPECT_EQ(vm().StatusMessage(), "An image keeps at least one layer: the chosen layers are all it has");
 }
 
+// A layer that blends in a mode of its own keeps its look when it is put
+// into a group, whichever way the group is made: a new group blends its
+// layers with what lies beneath it (Pass Through), as they blended before.
+TEST_F(LayerMenuUiTest, GroupingKeepsTheLookOfALayerInABlendMode) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    Layer& c = *Doc().Layers.back();
+    c.BlendMode = BlendMode::Multiply;
+    Service().NotifyDocumentChanged();
+    Service().RefreshComposite();
+    QApplication::processEvents();
+    const std::vector<uint8_t> canvas = Canvas();
+    using Way = std::function<void()>;
+    const Way ctrlG = [this] {
+        QTest::keyClick(layers_, Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const Way menu = [this] { Trigger("GroupLayersCommand"); };
+    for (const Way& group : {ctrlG, menu}) {
+        Click("C");
+        group();
+        ASSERT_EQ(Names(), (std::vector<std::string>{"A", "g1", "G", "C", "Group 2"}));
+        const Layer& made = *Doc().Layers.back();
+        EXPECT_EQ(made.BlendMode, BlendMode::PassThrough);
+        EXPECT_EQ(Doc().GetLayerById(c.Id)->ParentId, made.Id);
+        Service().RefreshComposite();
+        EXPECT_EQ(Canvas(), canvas);
+        Trigger("UndoCommand");
+        EXPECT_EQ(Canvas(), canvas);
+    }
+
+    // The panel's New Group button makes one the same way.
+    auto* newGroup = layers_->findChild<QToolButton*>("NewGroupButton");
+    ASSERT_NE(newGroup, nullptr);
+    newGroup->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Doc().Layers.back()->Type, LayerType::Group);
+    EXPECT_EQ(Doc().Layers.back()->BlendMode, BlendMode::PassThrough);
+    EXPECT_EQ(Canvas(), canvas);
+}
+
 }  // namespace
 }  // namespace zamo

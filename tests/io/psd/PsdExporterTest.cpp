@@ -1607,6 +1607,14 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
         layer->Locked = locks[i].Locked;
         layers.push_back(layer);
     }
+    // A group's own locks, on its opening record.
+    auto inner = Solid("Inner", 4, 4, {200, 200, 20, 255});
+    inner->ParentId = 900;
+    auto group = Group("Locked group", 900);
+    group->LockFlags = LayerLockFlags::Position;
+    group->Locked = true;
+    layers.push_back(inner);
+    layers.push_back(group);
     auto wet = Solid("Wet", 5, 3, {10, 200, 30, 180}, 2, 2);
     wet->Heightmap = std::vector<uint8_t>(5 * 3 * 4, 7);
     wet->WetnessMap = std::vector<uint8_t>(5 * 3, 9);
@@ -1622,6 +1630,12 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
         EXPECT_EQ(l.Locked, locks[i].Locked) << l.Name;
         EXPECT_EQ(l.Knockout, i == 1) << l.Name;
     }
+    const Layer& lockedGroup = *back.Layers[back.Layers.size() - 2];
+    ASSERT_EQ(lockedGroup.Name, "Locked group");
+    EXPECT_EQ(lockedGroup.Type, LayerType::Group);
+    EXPECT_EQ(lockedGroup.EffectiveLockFlags(), LayerLockFlags::Position);
+    EXPECT_TRUE(lockedGroup.Locked);
+    EXPECT_EQ(back.Layers[back.Layers.size() - 3]->EffectiveLockFlags(), LayerLockFlags::None);
     const Layer& w = *back.Layers.back();
     EXPECT_EQ(w.Heightmap, wet->Heightmap);
     EXPECT_EQ(w.WetnessMap, wet->WetnessMap);
