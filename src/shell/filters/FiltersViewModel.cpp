@@ -212,7 +212,11 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     } else if (failure) {
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
-        SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
+        // A filter that leaves every pixel as it was records no step: the
+        // status says so rather than that it was applied. It still counts
+        // as the filter last chosen, with its values.
+        SetStatusMessage(
+            i18n.GetString(job->Changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", label));
         if (recent) RecordRecentFilter(filterId);
         RememberLastFilter({filterId, values, recent, nullptr});
     }

@@ -1266,6 +1266,48 @@ TEST_F(FilterDialogsUiTest, CtrlFRepeatsAOneClickAdjustmentInsideTheSelection) {
     }
 }
 
+// A filter that leaves every pixel as it was, from the menu or from Ctrl+F,
+// says so and records no step; the same filter where it does change pixels
+// is reported applied, as one step.
+TEST_F(FilterDialogsUiTest, AFilterThatChangesNoPixelSaysSoAndRecordsNoStep) {
+    ASSERT_TRUE(homeIsSet);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SplashGone());
+    const auto select = [&](int from, int to) {
+        std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = from; x < to; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+        Engine().SetSelectionMask(mask);
+    };
+    const auto ran = [&] {
+        return SpinUntil([&] { return !vm().StatusMessage().empty() && !vm().Features().AiBusy().IsAiBusy(); });
+    };
+    // Inside the flat dark half, further from its edge than the blur reaches.
+    select(2, 10);
+    vm().SetStatusMessage("");
+    Trigger("ApplyFilterCommand", "box_blur");
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Box Blur changed no pixels");
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+    EXPECT_EQ(Pixels(), original_);
+
+    vm().SetStatusMessage("");
+    PressCtrlF(*canvas);
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Box Blur changed no pixels") << "the repeat says so too";
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    // Across the edge between the halves the blur shows.
+    select(15, 25);
+    vm().SetStatusMessage("");
+    PressCtrlF(*canvas);
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Applied filter: Box Blur");
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    EXPECT_NE(Pixels(), original_);
+}
+
 // A number typed past either end of a box's range ends at that end, with
 // the slider beside it, and Enter applies what the box shows; Reset puts
 // every control and the preview back at the defaults; Escape leaves the
