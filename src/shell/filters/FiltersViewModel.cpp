@@ -52,6 +52,12 @@ bool TakesPaintFilter(const EngineService& service) {
            !service.IsLayerPaintLocked(layer->Id) && !service.IsLayerTransparencyLocked(layer->Id);
 }
 
+// "Applied: " and the name, or, for an application that recorded no step,
+// that it changed no pixels.
+std::string AppliedText(bool changed, const std::string& name) {
+    return I18n::T(changed ? "Code.Status.Applied0" : "Code.Status.0ChangedNoPixels", name);
+}
+
 }  // namespace
 
 #define ZAMO_COMMAND_OWNER FiltersViewModel
@@ -285,10 +291,15 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    // The step the history stood at: values that change no pixel record none.
+    const int32_t before = service->HistoryStateNode();
     std::shared_ptr<const JsonValue> applied;
+    bool changed = false;
     const bool confirmed = co_await RunAdjustmentDialog(
-        *dialogs, *schema, Context().ActiveDocument(),
+        *dialogs, *schema, service,
         [&](const std::vector<double>& values) {
+            changed = service->HistoryStateNode() != before;
             if (const std::optional<JsonValue> parameters =
                     FilterParameterParser::ParseOrNull(AdjustmentSchemas::ToJson(*schema, values)))
                 applied = std::make_shared<const JsonValue>(*parameters);
@@ -296,7 +307,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         Context().Ui());
     if (!*alive || !confirmed) co_return;
     RememberLastFilter({schema->FilterId, applied, true, nullptr});
-    SetStatusMessage(I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
+    SetStatusMessage(AppliedText(changed, AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
 }
 
 Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {
@@ -430,6 +441,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
     const std::string filterId = curves.FilterId();
+    const int32_t before = service->HistoryStateNode();
     std::shared_ptr<const JsonValue> applied;
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
@@ -441,7 +453,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
         co_return;
     }
     RememberLastFilter({filterId, applied, true, nullptr});
-    SetStatusMessage(I18n::T("Code.Status.Applied0", FilterDisplayName(filterId)));
+    SetStatusMessage(AppliedText(service->HistoryStateNode() != before, FilterDisplayName(filterId)));
 }
 
 void FiltersViewModel::FrequencySeparation() {

@@ -609,6 +609,33 @@ TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
 }
 
+// An adjustment or Curves confirmed at settings that leave every pixel as it
+// was records no step, and the status says it changed nothing rather than
+// that it was applied.
+TEST_F(FilterDialogsUiTest, AnAdjustmentOrCurvesThatChangeNoPixelSaySoAndRecordNoStep) {
+    ASSERT_TRUE(homeIsSet);
+    vm().SetStatusMessage("");
+    Trigger("OpenAdjustmentsDialogCommand", "brightness_contrast");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Brightness / Contrast changed no pixels"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    vm().SetStatusMessage("");
+    Trigger("OpenCurvesDialogCommand");
+    auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(curves, nullptr);
+    Click(curves, "OkButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Curves changed no pixels"; })) << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+}
+
 // An adjustment's dialog and the status after it name the adjustment in the
 // language shown: Levels is the German "Tonwertkorrektur", not "Stufen",
 // the German of Posterize's count of tones, which has the same English word.
@@ -618,11 +645,13 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         const char* Kind;
         const char* Title;
         const char* FirstCaption;
+        // Levels and Hue / Saturation at their opening values change no pixel.
+        const char* Status;
     };
     const Case cases[] = {
-        {"levels", "Tonwertkorrektur", "Eingabe Schwarz"},
-        {"posterize", "Tontrennung", "Stufen"},
-        {"hue_saturation", "Farbton / Sättigung", "Farbton"},
+        {"levels", "Tonwertkorrektur", "Eingabe Schwarz", "Tonwertkorrektur hat keine Pixel verändert"},
+        {"posterize", "Tontrennung", "Stufen", "Angewendet: Tontrennung"},
+        {"hue_saturation", "Farbton / Sättigung", "Farbton", "Farbton / Sättigung hat keine Pixel verändert"},
     };
     // The tests after this one in the process start in English, also when
     // this one stops early.
@@ -638,8 +667,7 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         EXPECT_EQ(view->findChild<QLabel*>("AdjustmentCaption0")->text().toStdString(), c.FirstCaption);
         Click(view, "ApplyButton");
         ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
-        const std::string status = std::string("Angewendet: ") + c.Title;
-        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == c.Status; })) << vm().StatusMessage();
     }
 }
 
