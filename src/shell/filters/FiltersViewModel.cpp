@@ -52,6 +52,12 @@ bool TakesPaintFilter(const EngineService& service) {
            !service.IsLayerPaintLocked(layer->Id) && !service.IsLayerTransparencyLocked(layer->Id);
 }
 
+// "Applied: " and the name, or, for an application that recorded no step,
+// that it changed no pixels.
+std::string AppliedText(bool changed, const std::string& name) {
+    return I18n::T(changed ? "Code.Status.Applied0" : "Code.Status.0ChangedNoPixels", name);
+}
+
 }  // namespace
 
 #define ZAMO_COMMAND_OWNER FiltersViewModel
@@ -212,7 +218,11 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     } else if (failure) {
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
-        SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
+        // A filter that leaves every pixel as it was records no step: the
+        // status says so rather than that it was applied. It still counts
+        // as the filter last chosen, with its values.
+        SetStatusMessage(
+            i18n.GetString(job->Changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", label));
         if (recent) RecordRecentFilter(filterId);
         RememberLastFilter({filterId, values, recent, nullptr});
     }
@@ -281,10 +291,15 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     IApplicationDialogHost* const dialogs = DialogHostFor(schema->Title);
     if (!dialogs) co_return;
     const std::shared_ptr<const bool> alive = Context().Alive();
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    // The step the history stood at: values that change no pixel record none.
+    const int32_t before = service->HistoryStateNode();
     std::shared_ptr<const JsonValue> applied;
+    bool changed = false;
     const bool confirmed = co_await RunAdjustmentDialog(
-        *dialogs, *schema, Context().ActiveDocument(),
+        *dialogs, *schema, service,
         [&](const std::vector<double>& values) {
+            changed = service->HistoryStateNode() != before;
             if (const std::optional<JsonValue> parameters =
                     FilterParameterParser::ParseOrNull(AdjustmentSchemas::ToJson(*schema, values)))
                 applied = std::make_shared<const JsonValue>(*parameters);
@@ -292,7 +307,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
         Context().Ui());
     if (!*alive || !confirmed) co_return;
     RememberLastFilter({schema->FilterId, applied, true, nullptr});
-    SetStatusMessage(I18n::T("Code.Status.Applied0", AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
+    SetStatusMessage(AppliedText(changed, AdjustmentTitles::Resolve(schema->FilterId, schema->Title)));
 }
 
 Task<> FiltersViewModel::NewAdjustmentLayerAsync(std::string filterId) {
@@ -426,6 +441,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
     const std::string filterId = curves.FilterId();
+    const int32_t before = service->HistoryStateNode();
     std::shared_ptr<const JsonValue> applied;
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
@@ -437,7 +453,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
         co_return;
     }
     RememberLastFilter({filterId, applied, true, nullptr});
-    SetStatusMessage(I18n::T("Code.Status.Applied0", FilterDisplayName(filterId)));
+    SetStatusMessage(AppliedText(service->HistoryStateNode() != before, FilterDisplayName(filterId)));
 }
 
 void FiltersViewModel::FrequencySeparation() {
@@ -589,6 +605,13 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
     if (layer->Type != LayerType::Raster || layer->Adjustment) {
         SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
         ShowAlert("Code.Dialog.InvalidLayerType", "Code.Dialog.FilterNeedsRasterLayer");
+        return false;
+    }
+    // While the layer's mask is the one edited the filter would change the
+    // pixels the user did not choose, as the Clone Stamp would.
+    if (service->EditingMask() == layer->Id) {
+        SetStatusMessage(
+            Context().Translations().GetString("Code.Status.CannotApplyFilterTheLayerMaskIsBeingEditedNotThe"));
         return false;
     }
     return true;

@@ -609,6 +609,33 @@ TEST_F(FilterDialogsUiTest, AdjustmentsPreviewOnTheLayerAndApplyAsOneEntry) {
     EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
 }
 
+// An adjustment or Curves confirmed at settings that leave every pixel as it
+// was records no step, and the status says it changed nothing rather than
+// that it was applied.
+TEST_F(FilterDialogsUiTest, AnAdjustmentOrCurvesThatChangeNoPixelSaySoAndRecordNoStep) {
+    ASSERT_TRUE(homeIsSet);
+    vm().SetStatusMessage("");
+    Trigger("OpenAdjustmentsDialogCommand", "brightness_contrast");
+    auto* view = OpenDialogView<AdjustmentsDialogView>("AdjustmentsDialogView");
+    ASSERT_NE(view, nullptr);
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
+    EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Brightness / Contrast changed no pixels"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    vm().SetStatusMessage("");
+    Trigger("OpenCurvesDialogCommand");
+    auto* curves = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(curves, nullptr);
+    Click(curves, "OkButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Curves changed no pixels"; })) << vm().StatusMessage();
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+}
+
 // An adjustment's dialog and the status after it name the adjustment in the
 // language shown: Levels is the German "Tonwertkorrektur", not "Stufen",
 // the German of Posterize's count of tones, which has the same English word.
@@ -618,11 +645,13 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         const char* Kind;
         const char* Title;
         const char* FirstCaption;
+        // Levels and Hue / Saturation at their opening values change no pixel.
+        const char* Status;
     };
     const Case cases[] = {
-        {"levels", "Tonwertkorrektur", "Eingabe Schwarz"},
-        {"posterize", "Tontrennung", "Stufen"},
-        {"hue_saturation", "Farbton / Sättigung", "Farbton"},
+        {"levels", "Tonwertkorrektur", "Eingabe Schwarz", "Tonwertkorrektur hat keine Pixel verändert"},
+        {"posterize", "Tontrennung", "Stufen", "Angewendet: Tontrennung"},
+        {"hue_saturation", "Farbton / Sättigung", "Farbton", "Farbton / Sättigung hat keine Pixel verändert"},
     };
     // The tests after this one in the process start in English, also when
     // this one stops early.
@@ -638,8 +667,7 @@ TEST_F(FilterDialogsUiTest, AnAdjustmentIsNamedInTheLanguageShown) {
         EXPECT_EQ(view->findChild<QLabel*>("AdjustmentCaption0")->text().toStdString(), c.FirstCaption);
         Click(view, "ApplyButton");
         ASSERT_TRUE(DialogGone("AdjustmentsDialogView"));
-        const std::string status = std::string("Angewendet: ") + c.Title;
-        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == status; })) << vm().StatusMessage();
+        EXPECT_TRUE(SpinUntil([&] { return vm().StatusMessage() == c.Status; })) << vm().StatusMessage();
     }
 }
 
@@ -1264,6 +1292,103 @@ TEST_F(FilterDialogsUiTest, CtrlFRepeatsAOneClickAdjustmentInsideTheSelection) {
         Engine().Undo();
         ASSERT_EQ(Pixels(), original_) << "the next case starts from the original";
     }
+}
+
+// A filter that leaves every pixel as it was, from the menu or from Ctrl+F,
+// says so and records no step; the same filter where it does change pixels
+// is reported applied, as one step.
+TEST_F(FilterDialogsUiTest, AFilterThatChangesNoPixelSaysSoAndRecordsNoStep) {
+    ASSERT_TRUE(homeIsSet);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SplashGone());
+    const auto select = [&](int from, int to) {
+        std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = from; x < to; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+        Engine().SetSelectionMask(mask);
+    };
+    const auto ran = [&] {
+        return SpinUntil([&] { return !vm().StatusMessage().empty() && !vm().Features().AiBusy().IsAiBusy(); });
+    };
+    // Inside the flat dark half, further from its edge than the blur reaches.
+    select(2, 10);
+    vm().SetStatusMessage("");
+    Trigger("ApplyFilterCommand", "box_blur");
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Box Blur changed no pixels");
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+    EXPECT_EQ(Pixels(), original_);
+
+    vm().SetStatusMessage("");
+    PressCtrlF(*canvas);
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Box Blur changed no pixels") << "the repeat says so too";
+    EXPECT_EQ(Engine().HistoryLen(), entries_);
+
+    // Across the edge between the halves the blur shows.
+    select(15, 25);
+    vm().SetStatusMessage("");
+    PressCtrlF(*canvas);
+    ASSERT_TRUE(ran());
+    EXPECT_EQ(vm().StatusMessage(), "Applied filter: Box Blur");
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    EXPECT_NE(Pixels(), original_);
+}
+
+// While the layer's mask is the one edited (Layer > Layer Mask > Edit Layer
+// Mask), the filters of the Filter menu, their dialogs and Ctrl+F leave the
+// layer's pixels, its mask and the history alone and say why; back on the
+// pixels, Ctrl+F filters them.
+TEST_F(FilterDialogsUiTest, WhileTheLayerMaskIsEditedFiltersLeaveTheLayerAlone) {
+    ASSERT_TRUE(homeIsSet);
+    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(SplashGone());
+    Trigger("ApplyFilterCommand", "invert");
+    ASSERT_TRUE(
+        SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
+    const std::vector<uint8_t> inverted = Pixels();
+    Trigger("AddLayerMaskCommand");
+    ASSERT_TRUE(Active().Mask.has_value());
+    Trigger("EditLayerMaskCommand");
+    ASSERT_EQ(Engine().EditingMask(), Active().Id);
+    const std::vector<uint8_t> mask = *Active().Mask;
+    const int32_t entries = Engine().HistoryLen();
+    const std::string refusal = "Cannot apply filter: the layer mask is being edited, not the layer's pixels.";
+    const auto untouched = [&] {
+        EXPECT_EQ(vm().StatusMessage(), refusal);
+        EXPECT_EQ(Pixels(), inverted);
+        EXPECT_EQ(*Active().Mask, mask);
+        EXPECT_EQ(Engine().HistoryLen(), entries);
+    };
+
+    vm().SetStatusMessage("");
+    Trigger("ApplyFilterCommand", "invert");
+    QTest::qWait(50);
+    untouched();
+    vm().SetStatusMessage("");
+    Trigger("ApplyFilterCommand", "gaussian_blur");
+    QTest::qWait(50);
+    EXPECT_TRUE(DialogGone("GaussianBlurView")) << "no dialog opens";
+    untouched();
+    vm().SetStatusMessage("");
+    Trigger("OpenDistortFilterDialogCommand", "melt");
+    QTest::qWait(50);
+    untouched();
+    vm().SetStatusMessage("");
+    PressCtrlF(*canvas);
+    QTest::qWait(50);
+    untouched();
+
+    // Edit Layer Mask chosen again: the pixels are edited once more.
+    Trigger("EditLayerMaskCommand");
+    ASSERT_EQ(Engine().EditingMask(), std::nullopt);
+    PressCtrlF(*canvas);
+    ASSERT_TRUE(
+        SpinUntil([&] { return Engine().HistoryLen() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
+    EXPECT_EQ(Pixels(), original_);
+    EXPECT_EQ(*Active().Mask, mask);
 }
 
 // A number typed past either end of a box's range ends at that end, with
