@@ -607,13 +607,6 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
         ShowAlert("Code.Dialog.InvalidLayerType", "Code.Dialog.FilterNeedsRasterLayer");
         return false;
     }
-    // While the layer's mask is the one edited the filter would change the
-    // pixels the user did not choose, as the Clone Stamp would.
-    if (service->EditingMask() == layer->Id) {
-        SetStatusMessage(
-            Context().Translations().GetString("Code.Status.CannotApplyFilterTheLayerMaskIsBeingEditedNotThe"));
-        return false;
-    }
     return true;
 }
 

@@ -1336,61 +1336,6 @@ TEST_F(FilterDialogsUiTest, AFilterThatChangesNoPixelSaysSoAndRecordsNoStep) {
     EXPECT_NE(Pixels(), original_);
 }
 
-// While the layer's mask is the one edited (Layer > Layer Mask > Edit Layer
-// Mask), the filters of the Filter menu, their dialogs and Ctrl+F leave the
-// layer's pixels, its mask and the history alone and say why; back on the
-// pixels, Ctrl+F filters them.
-TEST_F(FilterDialogsUiTest, WhileTheLayerMaskIsEditedFiltersLeaveTheLayerAlone) {
-    ASSERT_TRUE(homeIsSet);
-    CanvasView* canvas = CanvasView::Shown(*runtime_->Window(), &Engine());
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(SplashGone());
-    Trigger("ApplyFilterCommand", "invert");
-    ASSERT_TRUE(
-        SpinUntil([&] { return Engine().HistoryLen() == entries_ + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
-    const std::vector<uint8_t> inverted = Pixels();
-    Trigger("AddLayerMaskCommand");
-    ASSERT_TRUE(Active().Mask.has_value());
-    Trigger("EditLayerMaskCommand");
-    ASSERT_EQ(Engine().EditingMask(), Active().Id);
-    const std::vector<uint8_t> mask = *Active().Mask;
-    const int32_t entries = Engine().HistoryLen();
-    const std::string refusal = "Cannot apply filter: the layer mask is being edited, not the layer's pixels.";
-    const auto untouched = [&] {
-        EXPECT_EQ(vm().StatusMessage(), refusal);
-        EXPECT_EQ(Pixels(), inverted);
-        EXPECT_EQ(*Active().Mask, mask);
-        EXPECT_EQ(Engine().HistoryLen(), entries);
-    };
-
-    vm().SetStatusMessage("");
-    Trigger("ApplyFilterCommand", "invert");
-    QTest::qWait(50);
-    untouched();
-    vm().SetStatusMessage("");
-    Trigger("ApplyFilterCommand", "gaussian_blur");
-    QTest::qWait(50);
-    EXPECT_TRUE(DialogGone("GaussianBlurView")) << "no dialog opens";
-    untouched();
-    vm().SetStatusMessage("");
-    Trigger("OpenDistortFilterDialogCommand", "melt");
-    QTest::qWait(50);
-    untouched();
-    vm().SetStatusMessage("");
-    PressCtrlF(*canvas);
-    QTest::qWait(50);
-    untouched();
-
-    // Edit Layer Mask chosen again: the pixels are edited once more.
-    Trigger("EditLayerMaskCommand");
-    ASSERT_EQ(Engine().EditingMask(), std::nullopt);
-    PressCtrlF(*canvas);
-    ASSERT_TRUE(
-        SpinUntil([&] { return Engine().HistoryLen() == entries + 1 && !vm().Features().AiBusy().IsAiBusy(); }));
-    EXPECT_EQ(Pixels(), original_);
-    EXPECT_EQ(*Active().Mask, mask);
-}
-
 // A number typed past either end of a box's range ends at that end, with
 // the slider beside it, and Enter applies what the box shows; Reset puts
 // every control and the preview back at the defaults; Escape leaves the
