@@ -281,28 +281,50 @@ TEST_F(TextEditBoxTest, EveryOfferedFontIsOneTheTextIsDrawnIn) {
 }
 
 // The options bar's Font sets the font of the text being edited, as the
-// text box's Font does, and the accepted edit keeps it.
-TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFont) {
+// text box's Font does, or with a selection (as its Size) only the font of
+// the selected characters; the accepted edit keeps both as one entry.
+TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFontOrItsSelections) {
     BeginAt(10, 30);
     ASSERT_NE(Session(), nullptr);
     auto* bar = runtime->Window()->findChild<QComboBox*>(QStringLiteral("OptionsBarTextFont"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisibleTo(runtime->Window()));
-    QTest::keyClicks(canvas, "abc");
+    QTest::keyClicks(canvas, "abcdef");
     Settle();
-    const std::string before = LayerText().Font;
+    const int history = engine().HistoryLen();
+    const QString before = QString::fromStdString(LayerText().Font);
     QString other;
     for (int i = 0; i < bar->count() && other.isEmpty(); ++i)
-        if (bar->itemText(i).toStdString() != before) other = bar->itemText(i);
+        if (bar->itemText(i) != before) other = bar->itemText(i);
     ASSERT_FALSE(other.isEmpty()) << "a second family is installed";
 
     Choose(bar, other);
     EXPECT_EQ(LayerText().Font, other.toStdString());
+    EXPECT_TRUE(LayerText().StyleRuns.empty());
     EXPECT_EQ(Box()->fontBox()->currentText(), other);
+
+    // The last three characters selected on the canvas take the first
+    // family back; the rest keeps the second.
+    FocusCanvas();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    Settle();
+    ASSERT_TRUE(Session()->HasSelection());
+    Choose(bar, before);
+    auto fontsDrawn = [](const TextData& data) {
+        std::string fonts;
+        for (int32_t i = 0; i < static_cast<int32_t>(data.Text.size()); ++i) fonts += data.ResolveStyle(i).Font + "|";
+        return fonts;
+    };
+    const std::string a = other.toStdString() + "|", b = before.toStdString() + "|";
+    EXPECT_EQ(fontsDrawn(LayerText()), a + a + a + b + b + b);
+    EXPECT_EQ(LayerText().Font, other.toStdString()) << "the text's own font stays";
+    EXPECT_EQ(engine().HistoryLen(), history) << "nothing is recorded before the accept";
+
     Box()->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
     Settle();
-    const TextData& data = std::get<TextData>(engine().Engine().GetDocument().Layers.back()->Data);
-    EXPECT_EQ(data.Font, other.toStdString());
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    const auto& layers = engine().Engine().GetDocument().Layers;
+    EXPECT_EQ(fontsDrawn(std::get<TextData>(layers.back()->Data)), a + a + a + b + b + b);
 }
 
 // The options bar's Size and the text box's are one path into the edit: the
