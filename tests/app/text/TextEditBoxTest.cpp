@@ -409,7 +409,8 @@ TEST_F(TextEditBoxTest, ACheckedStyleToggleStandsOutInEveryTheme) {
 
 // The layout, alignment, direction and writing-system boxes name their
 // choices in the interface's language, and a choice made in German still
-// sets the member it names; the missing font is told of in German too.
+// sets the member it names; the missing font is told of in German too, and
+// the names a screen reader speaks follow the switch.
 TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
     BeginAt(10, 30);
     ASSERT_NE(Session(), nullptr);
@@ -426,12 +427,23 @@ TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
                         {box->alignmentBox(), 3, "Justify", "Blocksatz"},
                         {box->orientationBox(), 1, "Vertical", "Vertikal"},
                         {box->scriptBox(), 2, "Cyrillic", "Kyrillisch"}};
+    auto* typing = runtime->Window()->findChild<QWidget*>(QStringLiteral("EditorTextBox"));
+    ASSERT_NE(typing, nullptr);
+    // What a screen reader names the font and script boxes and the typing
+    // box by.
+    const auto spoken = [&] {
+        return (QStringList{box->fontBox()->accessibleName(), box->scriptBox()->accessibleName(),
+                            typing->accessibleName()})
+            .join(QStringLiteral(" | "))
+            .toStdString();
+    };
     vm().Features().Language().SetCurrentLanguage("de");
     Settle();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.english);
         EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.german);
     }
+    EXPECT_EQ(spoken(), "Schriftfamilie des Textes | Schriftsystem des Textes | Aktiver Texteditor auf der Leinwand");
     Choose(box->alignmentBox(), QStringLiteral("Blocksatz"));
     EXPECT_EQ(LayerText().Alignment, TextAlignment::Justify);
     Choose(box->fontBox(), QStringLiteral("Inter"));
@@ -446,6 +458,7 @@ TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
         EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.english);
     }
     EXPECT_EQ(box->alignmentBox()->currentText(), QStringLiteral("Justify"));
+    EXPECT_EQ(spoken(), "Text font family | Text writing system | Active canvas text editor");
 }
 
 }  // namespace
