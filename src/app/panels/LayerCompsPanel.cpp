@@ -96,7 +96,7 @@ LayerCompsPanel::LayerCompsPanel(LayerCompsViewModel& viewModel, QWidget* parent
     commentLayout->setContentsMargins(0, 0, 0, 0);
     comment_ = new QLineEdit(commentRow_);
     comment_->setObjectName(QStringLiteral("LayerCompsComment"));
-    comment_->setAccessibleName(Binding::Localised("Ui.Accessible.Comment"));
+    panel::FollowKey(comment_, "Ui.Accessible.Comment", panel::KeyedText::AccessibleName);
     connect(comment_, &QLineEdit::textEdited, this, [this](const QString& text) {
         QtUiDispatcher::Guard([&] { viewModel_.SetSelectedComment(text.toStdString()); }, nullptr);
     });

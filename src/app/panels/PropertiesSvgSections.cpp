@@ -192,14 +192,14 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* anchor =
         addSvgChoice("SvgTextAnchor", anchors, IndexOf(anchors, [&in] { return in.SvgSelectedTextAnchor(); }),
                      WriteItem(anchors, [&in](const std::string& v) { in.SetSvgSelectedTextAnchor(v); }));
-    anchor->setAccessibleName(Binding::Localised("Ui.Accessible.TextAnchor"));
+    FollowKey(anchor, "Ui.Accessible.TextAnchor", KeyedText::AccessibleName);
     FollowKey(anchor, "Ui.HorizontalAnchoringOfTheWholeTextElement", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Anchor", "Ui.TextAnchorWhereTheLineIsPlacedRelativeToItsPosit", anchor);
 
     QComboBox* run = addSvgChoice(
         "SvgTextRunSelect", [&in] { return Texts(in.SvgSelectedTextRunOptions()); },
         [&in] { return in.SvgSelectedTextRunIndex(); }, [&in](int i) { in.SetSvgSelectedTextRunIndex(i); });
-    run->setAccessibleName(Binding::Localised("Ui.Accessible.TextRunSelector"));
+    FollowKey(run, "Ui.Accessible.TextRunSelector", KeyedText::AccessibleName);
     FollowKey(run, "Ui.ChooseWhichRunTheFieldsBelowEdit", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Run", "Ui.TheTspanRunsOfTheSelectedTextInAuthoredOrder", run);
 
@@ -210,7 +210,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* font =
         addSvgChoice("SvgTextRunFont", fonts, IndexOf(fonts, [&in] { return in.SvgSelectedTextRunFont(); }),
                      WriteItem(fonts, [&in](const std::string& v) { in.SetSvgSelectedTextRunFont(v); }));
-    font->setAccessibleName(Binding::Localised("Ui.Accessible.RunFontFamily"));
+    FollowKey(font, "Ui.Accessible.RunFontFamily", KeyedText::AccessibleName);
     FollowKey(font, "Ui.FontFamilyOnTheRunTheElementSValueIsInheritedUnt", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Font_2", "Ui.FontFamilyOfTheShownRun", font);
 
@@ -225,7 +225,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QComboBox* weight =
         addSvgChoice("SvgTextRunWeight", weights, IndexOf(weights, [&in] { return in.SvgSelectedTextRunWeight(); }),
                      WriteItem(weights, [&in](const std::string& v) { in.SetSvgSelectedTextRunWeight(v); }));
-    weight->setAccessibleName(Binding::Localised("Ui.Accessible.RunFontWeight"));
+    FollowKey(weight, "Ui.Accessible.RunFontWeight", KeyedText::AccessibleName);
     FollowKey(weight, "Ui.FontWeightOnTheRun", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Weight", "Ui.FontWeightOfTheShownRun", weight);
 
@@ -243,7 +243,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
     QComboBox* role = addSvgChoice(
         "SvgPatternRole", [&names] { return Worded(Binding::ReadList(names, "SvgPatternRoleOptions")); },
         [&in] { return in.SvgPatternAssignRoleIndex(); }, [&in](int i) { in.SetSvgPatternAssignRoleIndex(i); });
-    role->setAccessibleName(Binding::Localised("Ui.Accessible.PatternPaintSlot"));
+    FollowKey(role, "Ui.Accessible.PatternPaintSlot", KeyedText::AccessibleName);
     addSvgRow(box, "Ui.Slot", "Ui.PaintSlotTheAssignmentAndTheTileFieldsActOn", role)
         ->layout()
         ->setContentsMargins(0, 0, 0, 2);
@@ -252,7 +252,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
     QComboBox* pattern =
         addSvgChoice("SvgPatternList", patterns, IndexOf(patterns, [&in] { return in.SvgSelectedPatternId(); }),
                      WriteItem(patterns, [&in](const std::string& v) { in.SetSvgSelectedPatternId(v); }));
-    pattern->setAccessibleName(Binding::Localised("Ui.Accessible.DocumentPattern"));
+    FollowKey(pattern, "Ui.Accessible.DocumentPattern", KeyedText::AccessibleName);
     FollowKey(pattern, "Ui.PatternsDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* patternRow = Columns(box);
     patternRow->layout()->setContentsMargins(0, 0, 0, 2);
@@ -319,7 +319,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* slot = addSvgChoice(
         "SvgMarkerSlot", [&names] { return Worded(Binding::ReadList(names, "SvgMarkerSlotOptions")); },
         [&in] { return in.SvgMarkerSlotIndex(); }, [&in](int i) { in.SetSvgMarkerSlotIndex(i); });
-    slot->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerSlot"));
+    FollowKey(slot, "Ui.Accessible.MarkerSlot", KeyedText::AccessibleName);
     addSvgRow(box, "Ui.Slot", "Ui.MarkerSlotTheAssignmentAndTheShapeFieldsActOn", slot)
         ->layout()
         ->setContentsMargins(0, 0, 0, 2);
@@ -328,7 +328,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* marker =
         addSvgChoice("SvgMarkerList", markers, IndexOf(markers, [&in] { return in.SvgSelectedMarkerId(); }),
                      WriteItem(markers, [&in](const std::string& v) { in.SetSvgSelectedMarkerId(v); }));
-    marker->setAccessibleName(Binding::Localised("Ui.Accessible.DocumentMarker"));
+    FollowKey(marker, "Ui.Accessible.DocumentMarker", KeyedText::AccessibleName);
     FollowKey(marker, "Ui.MarkersDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* markerRow = Columns(box);
     markerRow->layout()->setContentsMargins(0, 0, 0, 2);
@@ -378,7 +378,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     QComboBox* orient = addSvgChoice(
         "SvgMarkerOrientation", [&names] { return Worded(Binding::ReadList(names, "SvgMarkerOrientationOptions")); },
         [&in] { return in.SvgMarkerOrientationIndex(); }, [&in](int i) { in.SetSvgMarkerOrientationIndex(i); });
-    orient->setAccessibleName(Binding::Localised("Ui.Accessible.MarkerOrientation"));
+    FollowKey(orient, "Ui.Accessible.MarkerOrientation", KeyedText::AccessibleName);
     addSvgRow(fields, "Ui.Orient", "Ui.OrientAutoAutoStartReverseOrAFixedAngle", orient);
 
     ValueSlider* angle = addShapeSlider(

@@ -119,7 +119,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
     layout->addLayout(header);
 
     font_ = panel::MakeCombo(this, "TextEditFont", 22);
-    font_->setAccessibleName(Binding::Localised("Ui.Accessible.TextFontFamily"));
+    FollowKey(font_, "Ui.Accessible.TextFontFamily", KeyedText::AccessibleName);
     FollowKey(font_, "Ui.FontFamily", KeyedText::ToolTip);
     panel::LabelledRow(this, RowLabel(this, "Ui.Font_2", nullptr), font_);
     connect(font_, &QComboBox::activated, this, [this](int index) {
@@ -151,7 +151,7 @@ TextEditBox::TextEditBox(TextEditViewModel& textEdit, ToolSettingsViewModel& set
 
     script_ = AddCombo(this, "TextEditScript", "Ui.Script", nullptr, "TextScripts",
                        {"Auto", "Latin", "Cyrillic", "Greek", "Arabic", "Hebrew", "Devanagari", "Thai", "Cjk"});
-    script_->setAccessibleName(Binding::Localised("Ui.Accessible.TextWritingSystem"));
+    FollowKey(script_, "Ui.Accessible.TextWritingSystem", KeyedText::AccessibleName);
     FollowKey(script_, "Ui.WritingSystemUsedToPickFallbackGlyphs", KeyedText::ToolTip);
 
     // Plain text: the warning names the fonts a file asked for.

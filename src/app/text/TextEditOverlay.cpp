@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "app/mvvm/QtUiDispatcher.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/canvas/TextEditController.h"
-#include "shell/i18n/I18nService.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/TextEditSession.h"
 
@@ -78,7 +78,7 @@ TextEditorCommands TextEditorCommands::Of(TextEditViewModel& commands) {
 TextEditorOverlay::TextEditorOverlay(TextEditController& canvas, TextEditorCommands commands, QWidget* parent)
     : QPlainTextEdit(parent), canvas_(canvas), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("EditorTextBox"));
-    setAccessibleName(QString::fromStdString(I18n::Get("Ui.Accessible.ActiveCanvasTextEditor")));
+    panel::FollowKey(this, "Ui.Accessible.ActiveCanvasTextEditor", panel::KeyedText::AccessibleName);
     // Pointer input falls through to the canvas, which draws everything.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* invisible = new QGraphicsOpacityEffect(this);

@@ -116,7 +116,7 @@ void ToolSettingsPanel::buildTextTool() {
     addTitle(section, "Ui.TextToolSettings");
     QLabel* label = addText(section, "Ui.Font_2", false);
     QComboBox* font = MakeCombo(section, "TextToolDefaultFont", 22);
-    font->setAccessibleName(Binding::Localised("Ui.Accessible.DefaultTextFont"));
+    FollowKey(font, "Ui.Accessible.DefaultTextFont", KeyedText::AccessibleName);
     connect(font, &QComboBox::activated, this, [this, font](int index) {
         const std::string family = font->itemText(index).toStdString();
         Guarded(viewModel_, [&] { settings_.SetTextToolFont(family); });

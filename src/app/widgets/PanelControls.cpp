@@ -28,6 +28,8 @@ void FollowKey(QWidget* widget, std::string key, KeyedText role) {
         const QString text = Tr(key.c_str());
         if (role == KeyedText::ToolTip) {
             widget->setToolTip(text);
+        } else if (role == KeyedText::AccessibleName) {
+            widget->setAccessibleName(text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             if (role == KeyedText::Placeholder)
                 edit->setPlaceholderText(text);

@@ -76,7 +76,7 @@ QString Tr(const char* key);
 QString TrText(std::string_view english);
 
 // Which of a widget's texts a localisation key fills.
-enum class KeyedText { Text, ToolTip, Placeholder };
+enum class KeyedText { Text, ToolTip, Placeholder, AccessibleName };
 // Fills that text from `key` now and again after every language change, so
 // a panel built once still follows a switch. Text works for labels, buttons
 // and line edits; Placeholder for line edits.

@@ -340,9 +340,8 @@ uint8_t ColorComponent(const EngineDataValue* v) {
     return static_cast<uint8_t>(std::clamp<int64_t>(SaturatingRound(n), 0, 255));
 }
 
-std::optional<Rgba> FindColor(const EngineDataValue* node) {
-    const EngineDataValue* colour = FindValue(node, "FillColor");
-    if (!colour) colour = FindValue(node, "Color");
+// A colour value: a dictionary holding its values, or the values.
+std::optional<Rgba> ColourOf(const EngineDataValue* colour) {
     if (!colour) return std::nullopt;
     const EngineDataValue* values = colour;
     if (colour->Type == EngineDataValue::Kind::Dictionary) values = colour->Get("Values");
@@ -354,6 +353,18 @@ std::optional<Rgba> FindColor(const EngineDataValue* node) {
     if (c.size() == 3)
         return Rgba{ColorComponent(c[0].get()), ColorComponent(c[1].get()), ColorComponent(c[2].get()), 255};
     return std::nullopt;
+}
+
+std::optional<Rgba> FindColor(const EngineDataValue* node) {
+    const EngineDataValue* colour = FindValue(node, "FillColor");
+    return ColourOf(colour ? colour : FindValue(node, "Color"));
+}
+
+// The outline's width a style sheet gives: none while its stroke is off.
+float FindOutlineWidth(const EngineDataValue* sheet) {
+    if (!FindBoolean(sheet, "StrokeFlag").value_or(false)) return 0;
+    const float width = FindNumber(sheet, "OutlineWidth").value_or(0);
+    return width > 0 ? width : 0;
 }
 
 TextFontStyle ParseFontStyle(const std::optional<std::string>& style, const std::string& font) {
@@ -463,6 +474,8 @@ void ReadStyleRuns(const EngineDataValue* root, TextData& text, const Normalized
         run.Tracking = FindNumber(data, "Tracking").value_or(text.Tracking);
         run.BaselineShift = FindNumber(data, "BaselineShift").value_or(text.BaselineShift);
         run.Color = FindColor(data).value_or(text.Color);
+        run.StrokeWidth = FindOutlineWidth(data);
+        run.StrokeColor = ColourOf(FindValue(data, "StrokeColor")).value_or(text.StrokeColor);
         run.Style = ReadFontStyle(data, text.Font);
         text.StyleRuns.push_back(std::move(run));
         start = reached;
@@ -597,6 +610,8 @@ TyShParseResult Parse(std::span<const uint8_t> bytes, std::string_view fallbackT
         text.Size = FindNumber(root, "FontSize").value_or(24);
         text.Color = FindColor(root).value_or(Rgba{0, 0, 0, 255});
         text.FontStyle = ReadFontStyle(root, text.Font);
+        text.StrokeWidth = FindOutlineWidth(root);
+        if (const auto outline = ColourOf(FindValue(root, "StrokeColor"))) text.StrokeColor = *outline;
         text.Tracking = FindNumber(root, "Tracking").value_or(0);
         text.Leading = FindNumber(root, "Leading").value_or(0);
         // The shape the engine data renders says point or box; files that

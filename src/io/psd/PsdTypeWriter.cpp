@@ -91,9 +91,14 @@ struct Sheet {
     float Tracking = 0;  // pixels
     float BaselineShift = 0;
     Rgba Color{};
+    float StrokeWidth = 0;  // none at 0
+    Rgba StrokeColor{};
+    bool operator==(const Sheet&) const = default;
 };
 
-Sheet BaseSheet(const TextData& t) { return {0, t.Size, t.FontStyle, t.Tracking, t.BaselineShift, t.Color}; }
+Sheet BaseSheet(const TextData& t) {
+    return {0, t.Size, t.FontStyle, t.Tracking, t.BaselineShift, t.Color, t.StrokeWidth, t.StrokeColor};
+}
 
 void StyleSheetData(Engine& e, const Sheet& s) {
     const bool bold = s.Style == TextFontStyle::Bold || s.Style == TextFontStyle::BoldItalic;
@@ -101,6 +106,9 @@ void StyleSheetData(Engine& e, const Sheet& s) {
     e.Ascii("/Font ").Integer(static_cast<int64_t>(s.Font)).Ascii(" /FontSize ").Number(s.Size);
     e.Ascii(" /FauxBold ").Flag(bold).Ascii(" /FauxItalic ").Flag(italic);
     e.Ascii(" /FontStyle ").Integer(static_cast<int32_t>(s.Style)).Ascii(" /AutoKerning true");
+    // The outline: a text reopened and laid out again draws it as before.
+    e.Ascii(" /StrokeFlag ").Flag(s.StrokeWidth > 0).Ascii(" /OutlineWidth ").Number(s.StrokeWidth);
+    e.Ascii(" /StrokeColor << /Type 1 /Values [ ").Colour(s.StrokeColor).Ascii(" ] >>");
 }
 
 // The fonts the text is set in, its own first (named fontName in the file).
@@ -136,14 +144,12 @@ std::vector<std::pair<Sheet, int64_t>> Stretches(const TextData& t, size_t n) {
                      style.Style,
                      style.Tracking,
                      style.BaselineShift,
-                     style.Color};
+                     style.Color,
+                     style.StrokeWidth,
+                     style.StrokeColor};
         }
         const int64_t end = i + 1 < cuts.size() ? cuts[i + 1] : static_cast<int64_t>(n);
-        const auto same = [&](const Sheet& a) {
-            return a.Font == sheet.Font && a.Size == sheet.Size && a.Style == sheet.Style &&
-                   a.Tracking == sheet.Tracking && a.BaselineShift == sheet.BaselineShift && a.Color == sheet.Color;
-        };
-        if (!stretches.empty() && same(stretches.back().first))
+        if (!stretches.empty() && stretches.back().first == sheet)
             stretches.back().second += end - cuts[i];
         else
             stretches.emplace_back(sheet, end - cuts[i]);
@@ -162,7 +168,7 @@ void Resources(Engine& e, const TextData& t, std::string_view fontName) {
         .Ascii(") /StyleSheetData << ");
     StyleSheetData(e, BaseSheet(t));
     e.Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
-    e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ ");
+    e.Ascii(" ] >> /FillFlag true /FillFirst true >> >> ] /FontSet [ ");
     const std::vector<std::string> fonts = FontsOf(t);
     for (size_t i = 0; i < fonts.size(); ++i)
         e.Ascii(i == 0 ? "<< /Name (" : " << /Name (")

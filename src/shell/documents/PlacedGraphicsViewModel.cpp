@@ -182,7 +182,10 @@ void PlacedGraphicsViewModel::RasterizeLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
-    if (engine->IsLayerLocked(layer)) return;
+    if (engine->IsLayerLocked(layer)) {
+        SetStatusMessage(PlacedText("Code.PlacedGraphic.CannotRasterizeTheLayerIsLocked"));
+        return;
+    }
     // The open edit writes its shape back into its vector layer: turned into
     // pixels under it, the edit would be lost and an undo would bring back its
     // unsaved preview.

@@ -17,8 +17,8 @@ public:
     // A text size the options chose: the open edit takes it (nothing without
     // one).
     virtual void SetEditedTextSize(float size) = 0;
-    // A font the options chose: the open edit's text takes it, as from the
-    // text box's font (nothing without one).
+    // A font the options chose: the open edit's selected characters take
+    // it, or its whole text without a selection (nothing without an edit).
     virtual void SetEditedTextFont(const std::string& family) = 0;
 
 protected:

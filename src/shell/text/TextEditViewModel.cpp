@@ -90,9 +90,17 @@ void TextEditViewModel::SetEditedTextSize(float size) {
 
 void TextEditViewModel::SetEditedTextFont(const std::string& family) {
     const std::shared_ptr<TextEditSession> session = Session();
-    if (!session || family.empty() || session->Font() == family) return;
-    session->SetFont(family);
-    DraftRequested();
+    if (!session || family.empty()) return;
+    // Only the selected characters take the family when there is a
+    // selection, as they take a size.
+    bool changed = false;
+    if (session->HasSelection()) {
+        changed = session->SetSelectionFont(family);
+    } else {
+        changed = session->Font() != family;
+        session->SetFont(family);
+    }
+    if (changed) DraftRequested();
 }
 
 void TextEditViewModel::ApplyTextSize(TextEditSession& session, float size) {

@@ -60,6 +60,7 @@ public:
     // characters take it when the edit has a selection, else the whole
     // text. The first redraws the edit; the second only writes the session.
     void SetEditedTextSize(float size) override;
+    // The options bar's font, the same way.
     void SetEditedTextFont(const std::string& family) override;
     static void ApplyTextSize(TextEditSession& session, float size);
 

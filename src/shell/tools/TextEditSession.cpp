@@ -363,27 +363,25 @@ bool TextEditSession::ApplyCurrentStyleToSelection() {
     return true;
 }
 
-bool TextEditSession::SetSelectionSize(float size) {
+bool TextEditSession::RestyleSelection(const std::function<void(TextStyleRun&, bool whole)>& restyle,
+                                       const std::function<bool()>& restyleBase) {
     const auto range = SelectedRange();
     if (!range) return false;
     const auto [start, end] = *range;
-    const float clamped = ClampSize(size);
     if (start == 0 && end == Length()) {
-        // The whole text selected is the text's own size: a run of the base
-        // style over every character would hide later changes of the bold,
-        // italic, colour and the rest from all of them.
+        // The whole text selected takes the style as the text's own: a run
+        // of the base style over every character would hide later changes of
+        // the bold, italic, colour and the rest from all of them.
         std::vector<TextStyleRun> runs = base_.StyleRuns;
-        for (TextStyleRun& run : runs)
-            if (run.Size > 0) run.Size = clamped;
+        for (TextStyleRun& run : runs) restyle(run, true);
         runs = MergeRuns(std::move(runs));
         const bool runsChanged = runs != base_.StyleRuns;
         base_.StyleRuns = std::move(runs);
-        const bool sizeChanged = size_ != clamped;
-        SetSize(clamped);
-        return runsChanged || sizeChanged;
+        const bool baseChanged = restyleBase();
+        return runsChanged || baseChanged;
     }
     // Each run keeps its own style, cut at the selection's edges; the part
-    // inside takes the size, and the selected characters no run covers take
+    // inside takes the change, and the selected characters no run covers take
     // a run of the base style with it.
     std::vector<TextStyleRun> runs, inside;
     for (const TextStyleRun& run : ClampRuns(base_.StyleRuns, Length())) {
@@ -392,7 +390,7 @@ bool TextEditSession::SetSelectionSize(float size) {
         const int32_t is = std::max(rs, start), ie = std::min(re, end);
         if (is < ie) {
             inside.push_back(Covering(run, is, ie - is));
-            inside.back().Size = clamped;
+            restyle(inside.back(), false);
         }
     }
     std::stable_sort(inside.begin(), inside.end(),
@@ -400,7 +398,7 @@ bool TextEditSession::SetSelectionSize(float size) {
     auto uncovered = [&](int32_t from, int32_t to) {
         if (from >= to) return;
         runs.push_back(BaseStyleRun(from, to - from));
-        runs.back().Size = clamped;
+        restyle(runs.back(), false);
     };
     int32_t covered = start;
     for (const TextStyleRun& run : inside) {
@@ -413,6 +411,34 @@ bool TextEditSession::SetSelectionSize(float size) {
     if (merged == base_.StyleRuns) return false;
     base_.StyleRuns = std::move(merged);
     return true;
+}
+
+bool TextEditSession::SetSelectionSize(float size) {
+    const float clamped = ClampSize(size);
+    return RestyleSelection(
+        [clamped](TextStyleRun& run, bool whole) {
+            // Over the whole text a run without a size of its own goes on
+            // following the text's.
+            if (!whole || run.Size > 0) run.Size = clamped;
+        },
+        [this, clamped] {
+            const bool changed = size_ != clamped;
+            SetSize(clamped);
+            return changed;
+        });
+}
+
+bool TextEditSession::SetSelectionFont(const std::string& family) {
+    if (family.empty()) return false;
+    return RestyleSelection(
+        [&family](TextStyleRun& run, bool whole) {
+            if (!whole || !run.Font.empty()) run.Font = family;
+        },
+        [this, &family] {
+            const bool changed = Font() != family;
+            SetFont(family);
+            return changed;
+        });
 }
 
 void TextEditSession::InsertText(std::string_view utf8) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,8 @@ public:
     // empty selection, one starting at the end of the text, or one that has
     // the size already.
     bool SetSelectionSize(float size);
+    // The same for the font family.
+    bool SetSelectionFont(const std::string& family);
 
     // The code units an edit changed: the equal head and tail left out.
     struct ChangedRange {
@@ -159,6 +162,12 @@ private:
     int32_t Length() const;
     // The selection's [start, end) within the text; none when empty.
     std::optional<std::pair<int32_t, int32_t>> SelectedRange() const;
+    // Restyles the selected characters, each keeping the rest of its style:
+    // restyle changes a run inside the selection, or with whole set a run of
+    // the whole text selected, whose base style restyleBase changes (true
+    // when it changed). False when nothing was selected or nothing changed.
+    bool RestyleSelection(const std::function<void(TextStyleRun&, bool whole)>& restyle,
+                          const std::function<bool()>& restyleBase);
     // A run of the base style over the range.
     TextStyleRun BaseStyleRun(int32_t start, int32_t length) const;
     // The element boundary before or after the index.

@@ -575,5 +575,35 @@ TEST_F(DocumentCanvasTextEditTest, ADoubleClickBesideARowsNameTypesIntoATextOrSt
     vm().Features().DockFeature().Floating().CloseLayerStyleFloatingWindow();
 }
 
+// Layer > Rasterize Layer on a locked text says why it leaves the text as
+// it is; unlocked, the text turns into its pixels as one step that undo
+// takes back to the editable text.
+TEST_F(DocumentCanvasTextEditTest, RasterizeOfALockedTextSaysTheLayerIsLocked) {
+    vm().Features().ToolsFeature().SetTextToolSize(12);
+    const uint64_t id = MakeText(10, 20, "Hi");
+    ASSERT_NE(id, 0u);
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    QAction* rasterize = test::FindMenuAction(runtime->Window(), "Ui.RasterizeLayer");
+    ASSERT_NE(rasterize, nullptr);
+    // The steps it records; the status it leaves and the kind of layer it
+    // leaves are checked.
+    auto rasterizeSteps = [&](const char* status, LayerType type) {
+        const int history = engine().HistoryLen();
+        rasterize->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm().StatusMessage(), status);
+        EXPECT_EQ(LayerOf(id).Type, type);
+        return engine().HistoryLen() - history;
+    };
+    MutableEngine(engine()).Masks().LockLayer(id, true);
+    EXPECT_EQ(rasterizeSteps("Cannot rasterize: the layer is locked.", LayerType::Text), 0);
+    MutableEngine(engine()).Masks().LockLayer(id, false);
+    EXPECT_EQ(rasterizeSteps("Layer rasterized", LayerType::Raster), 1);
+    vm().Features().HistoryFeature().Undo();
+    EXPECT_EQ(LayerOf(id).Type, LayerType::Text);
+    EXPECT_EQ(TextOf(id).Text, "Hi");
+}
+
 }  // namespace
 }  // namespace zamo

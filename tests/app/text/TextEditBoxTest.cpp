@@ -281,28 +281,50 @@ TEST_F(TextEditBoxTest, EveryOfferedFontIsOneTheTextIsDrawnIn) {
 }
 
 // The options bar's Font sets the font of the text being edited, as the
-// text box's Font does, and the accepted edit keeps it.
-TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFont) {
+// text box's Font does, or with a selection (as its Size) only the font of
+// the selected characters; the accepted edit keeps both as one entry.
+TEST_F(TextEditBoxTest, TheOptionsBarFontSetsTheEditedTextsFontOrItsSelections) {
     BeginAt(10, 30);
     ASSERT_NE(Session(), nullptr);
     auto* bar = runtime->Window()->findChild<QComboBox*>(QStringLiteral("OptionsBarTextFont"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisibleTo(runtime->Window()));
-    QTest::keyClicks(canvas, "abc");
+    QTest::keyClicks(canvas, "abcdef");
     Settle();
-    const std::string before = LayerText().Font;
+    const int history = engine().HistoryLen();
+    const QString before = QString::fromStdString(LayerText().Font);
     QString other;
     for (int i = 0; i < bar->count() && other.isEmpty(); ++i)
-        if (bar->itemText(i).toStdString() != before) other = bar->itemText(i);
+        if (bar->itemText(i) != before) other = bar->itemText(i);
     ASSERT_FALSE(other.isEmpty()) << "a second family is installed";
 
     Choose(bar, other);
     EXPECT_EQ(LayerText().Font, other.toStdString());
+    EXPECT_TRUE(LayerText().StyleRuns.empty());
     EXPECT_EQ(Box()->fontBox()->currentText(), other);
+
+    // The last three characters selected on the canvas take the first
+    // family back; the rest keeps the second.
+    FocusCanvas();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    Settle();
+    ASSERT_TRUE(Session()->HasSelection());
+    Choose(bar, before);
+    auto fontsDrawn = [](const TextData& data) {
+        std::string fonts;
+        for (int32_t i = 0; i < static_cast<int32_t>(data.Text.size()); ++i) fonts += data.ResolveStyle(i).Font + "|";
+        return fonts;
+    };
+    const std::string a = other.toStdString() + "|", b = before.toStdString() + "|";
+    EXPECT_EQ(fontsDrawn(LayerText()), a + a + a + b + b + b);
+    EXPECT_EQ(LayerText().Font, other.toStdString()) << "the text's own font stays";
+    EXPECT_EQ(engine().HistoryLen(), history) << "nothing is recorded before the accept";
+
     Box()->findChild<QPushButton*>(QStringLiteral("AcceptTextEdit"))->click();
     Settle();
-    const TextData& data = std::get<TextData>(engine().Engine().GetDocument().Layers.back()->Data);
-    EXPECT_EQ(data.Font, other.toStdString());
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    const auto& layers = engine().Engine().GetDocument().Layers;
+    EXPECT_EQ(fontsDrawn(std::get<TextData>(layers.back()->Data)), a + a + a + b + b + b);
 }
 
 // The options bar's Size and the text box's are one path into the edit: the
@@ -387,7 +409,8 @@ TEST_F(TextEditBoxTest, ACheckedStyleToggleStandsOutInEveryTheme) {
 
 // The layout, alignment, direction and writing-system boxes name their
 // choices in the interface's language, and a choice made in German still
-// sets the member it names; the missing font is told of in German too.
+// sets the member it names; the missing font is told of in German too, and
+// the names a screen reader speaks follow the switch.
 TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
     BeginAt(10, 30);
     ASSERT_NE(Session(), nullptr);
@@ -404,12 +427,23 @@ TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
                         {box->alignmentBox(), 3, "Justify", "Blocksatz"},
                         {box->orientationBox(), 1, "Vertical", "Vertikal"},
                         {box->scriptBox(), 2, "Cyrillic", "Kyrillisch"}};
+    auto* typing = runtime->Window()->findChild<QWidget*>(QStringLiteral("EditorTextBox"));
+    ASSERT_NE(typing, nullptr);
+    // What a screen reader names the font and script boxes and the typing
+    // box by.
+    const auto spoken = [&] {
+        return (QStringList{box->fontBox()->accessibleName(), box->scriptBox()->accessibleName(),
+                            typing->accessibleName()})
+            .join(QStringLiteral(" | "))
+            .toStdString();
+    };
     vm().Features().Language().SetCurrentLanguage("de");
     Settle();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.english);
         EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.german);
     }
+    EXPECT_EQ(spoken(), "Schriftfamilie des Textes | Schriftsystem des Textes | Aktiver Texteditor auf der Leinwand");
     Choose(box->alignmentBox(), QStringLiteral("Blocksatz"));
     EXPECT_EQ(LayerText().Alignment, TextAlignment::Justify);
     Choose(box->fontBox(), QStringLiteral("Inter"));
@@ -424,6 +458,7 @@ TEST_F(TextEditBoxTest, TheChoicesAndTheFontWarningSpeakTheInterfacesLanguage) {
         EXPECT_EQ(r.combo->itemText(r.index).toStdString(), r.english);
     }
     EXPECT_EQ(box->alignmentBox()->currentText(), QStringLiteral("Justify"));
+    EXPECT_EQ(spoken(), "Text font family | Text writing system | Active canvas text editor");
 }
 
 }  // namespace

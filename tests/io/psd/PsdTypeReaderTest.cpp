@@ -355,7 +355,8 @@ TEST(PsdTypeReaderTest, ParagraphsEndInReturnsAndReadBackAsLines) {
 
 // A text styled in parts is written with a style run for each stretch of
 // one style, its fonts in the font set, and reads back drawing each
-// character as before; a text of one style keeps its one run.
+// character as before, its outline too; a text of one style keeps its one
+// run.
 TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
     TextData text;
     text.Text = "Big and small\nend";
@@ -363,6 +364,8 @@ TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
     text.Size = 20;
     text.Color = {20, 40, 200, 255};
     text.Tracking = 2;
+    text.StrokeWidth = 2;
+    text.StrokeColor = {255, 0, 0, 255};
     const auto run = [](int32_t start, int32_t length, float size, TextFontStyle style, Rgba color) {
         TextStyleRun r;
         r.Start = start, r.Length = length, r.Size = size, r.Style = style, r.Color = color;
@@ -372,6 +375,8 @@ TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
     serif.Font = "DejaVu Serif";
     serif.Color.reset();
     serif.BaselineShift = 3;
+    serif.StrokeWidth = 3.5f;
+    serif.StrokeColor = Rgba{0, 0, 255, 128};
     text.StyleRuns = {run(0, 3, 32, TextFontStyle::Bold, {220, 10, 10, 255}), serif,
                       run(14, 3, 0, TextFontStyle::BoldItalic, {0, 150, 0, 255})};
     const Bytes written = PsdTypeWriter::BuildTyShBlock(text, "DejaVuSans");
@@ -389,6 +394,8 @@ TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
         EXPECT_EQ(got.Color, want.Color);
         EXPECT_NEAR(got.Tracking, want.Tracking, 1e-4);
         EXPECT_FLOAT_EQ(got.BaselineShift, want.BaselineShift);
+        EXPECT_FLOAT_EQ(got.StrokeWidth, want.StrokeWidth);
+        EXPECT_EQ(got.StrokeColor, want.StrokeColor);
     }
 
     text.StyleRuns.clear();
@@ -399,6 +406,14 @@ TEST(PsdTypeReaderTest, StyleRunsAreWrittenAndReadBack) {
     EXPECT_NE(plain.find("/RunLengthArray [ 18 ]"), std::string::npos);
     EXPECT_NE(plain.find("/FontSet [ << /Name ("), std::string::npos);
     EXPECT_EQ(plain.find("DejaVu Serif"), std::string::npos);
+    for (const float width : {0.0f, 1.5f}) {
+        SCOPED_TRACE(width);
+        text.StrokeWidth = width;
+        const TyShParseResult outlined = TyShParser::Parse(PsdTypeWriter::BuildTyShBlock(text, "DejaVuSans"), "layer");
+        ASSERT_TRUE(outlined.Text);
+        EXPECT_FLOAT_EQ(outlined.Text->StrokeWidth, width);
+        EXPECT_EQ(outlined.Text->StrokeColor, text.StrokeColor);
+    }
 }
 
 // Every type layer of the fixtures against psd_tools: the text, the first

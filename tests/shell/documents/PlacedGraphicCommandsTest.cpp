@@ -252,13 +252,15 @@ TEST_F(PlacedGraphicCommandsTest, ConvertingAndRasterizingMoveALayerInAndOutOfIt
     EXPECT_EQ(vm_->StatusMessage(), "Nothing to rasterize: the layer already holds plain pixels");
     EXPECT_EQ(Entries(*service), plain);
 
-    // A locked layer is passed over by rasterize and refused by convert.
+    // A locked layer is left as it is by rasterize, which says why, and
+    // refused by convert.
     vm_->Features().PlacedGraphicsFeature().ConvertLayerToSmartObject();
     service->SetLayerLocked(service->ActiveLayerId(), true);
     int32_t entries = Entries(*service);
     vm_->SetStatusMessage("");
     vm_->Features().PlacedGraphicsFeature().RasterizeLayer();
-    EXPECT_EQ(vm_->StatusMessage(), "");
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot rasterize: the layer is locked.");
+    EXPECT_EQ(Entries(*service), entries);
     EXPECT_TRUE(vm_->Features().PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
     vm_->Features().LayersFeature().AddLayer();
     service->SetLayerLocked(service->ActiveLayerId(), true);

@@ -197,6 +197,37 @@ TEST(TextEditSessionTest, ASizeOverTheWholeTextLeavesLaterStyleChangesVisible) {
     }
 }
 
+// A family for the selection goes over it as a size does: a sized run in it
+// keeps its size with the family, the uncovered characters take the base
+// style with it, the rest keeps its font; the whole text selected takes it
+// as its own font.
+TEST(TextEditSessionTest, AFontGoesOverTheSelectedCharactersKeepingTheirStyle) {
+    TextStyleRun sized = StyleRun(2, 3, "");
+    sized.Size = 20;
+    TextEditSession session(1, WithText("0123456789", {sized}));
+    session.SetFont("Base");
+    session.SetSize(30);
+    EXPECT_FALSE(session.SetSelectionFont("Other")) << "nothing selected";
+    session.MoveCaretTo(4, false);
+    session.MoveCaretTo(8, true);
+    ASSERT_TRUE(session.SetSelectionFont("Other"));
+    EXPECT_FALSE(session.SetSelectionFont("Other")) << "the same family again changes nothing";
+    EXPECT_EQ(session.Font(), "Base") << "the text's own font stays";
+    TextData data = session.ToTextData();
+    std::string drawn;
+    for (int32_t i = 0; i < 10; ++i)
+        drawn += data.ResolveStyle(i).Font.substr(0, 1) + std::to_string(static_cast<int>(data.ResolveStyle(i).Size));
+    EXPECT_EQ(drawn, "B30B30B20B20O20O30O30O30B30B30");
+
+    session.MoveCaretTo(0, false);
+    session.MoveCaretTo(10, true);
+    ASSERT_TRUE(session.SetSelectionFont("Third"));
+    EXPECT_EQ(session.Font(), "Third");
+    data = session.ToTextData();
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(data.ResolveStyle(i).Font, "Third") << i;
+    EXPECT_EQ(data.ResolveStyle(3).Size, 20) << "the sized run keeps its size";
+}
+
 TEST(TextEditSessionTest, BoldAndItalicComposeTheFontStyle) {
     TextData italic = WithText("a");
     italic.FontStyle = TextFontStyle::Italic;
