@@ -32,6 +32,7 @@
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -676,6 +677,37 @@ TEST_F(CanvasPaintingSessionTest, ACardPickedUnderAToolWithItsOwnSizePaintsAtThe
     EXPECT_EQ(vm().Features().ToolsFeature().RecolorSize(), 33.0f);
     vm().Features().ToolsFeature().SelectTool("Recolor");
     EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 33.0f);
+}
+
+// Symmetry turned on with Shift+M mirrors about the middle of the canvas in
+// front of the user: a centre set on a larger document, beyond this canvas,
+// gives way to this canvas's own middle, and the mirrored stroke undoes with
+// its original as one step.
+TEST_F(CanvasPaintingSessionTest, SymmetryMirrorsOnASmallerDocumentAfterALargerOne) {
+    const auto large = test::OpenEmptyTab(*runtime, 1000, 600);
+    PickTab(*large);
+    vm().FindCommand("ResetMirrorCenterCommand")->Execute({});
+    Settle();
+    ASSERT_EQ(large->Engine()->GetMirrorConfig().CenterX, 500.0f);
+
+    PickTab(*tab);
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    Chord(Qt::Key_M, Qt::ShiftModifier);
+    ASSERT_TRUE(engine().GetMirrorConfig().Enabled);
+    const int32_t steps = Steps().EntryCount();
+    MouseStroke(10, 40, 20);
+    EXPECT_EQ(Pixel(layer, 20, 20)[3], 255);
+    EXPECT_EQ(Pixel(layer, 99, 20)[3], 255) << "mirrored about the middle of this canvas";
+    EXPECT_EQ(Steps().EntryCount(), steps + 1);
+    Chord(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Pixel(layer, 20, 20)[3], 0);
+    EXPECT_EQ(Pixel(layer, 99, 20)[3], 0);
+
+    // A centre that lies on the next canvas is kept, as the user placed it.
+    vm().Features().ToolSettingsFeature().ApplySymmetryAt(30, 40);
+    PickTab(*large);
+    EXPECT_EQ(large->Engine()->GetMirrorConfig().CenterX, 30.0f);
 }
 
 }  // namespace
