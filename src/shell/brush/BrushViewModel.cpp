@@ -296,6 +296,10 @@ void BrushViewModel::OnStabilizerChanged(bool) { Context().SavePreferences(); }
 void BrushViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item) {
     if (!item) throw ArgumentNullError("item");
     const std::shared_ptr<const BrushCardParameters> p = item->Parameters();
+    // The brush tool first: under a tool with a size of its own the card's
+    // size and opacity would be that tool's, and the brush would get its own
+    // back on the switch instead of the card's.
+    Tools().SetCurrentTool(ToolKind::Brush);
     applyingBrushCard_ = true;
     try {
         const auto clamp = [](double v, double low, double high) {
@@ -330,7 +334,6 @@ void BrushViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item)
     brushCardId_ = item->Id();
     Dynamics().LoadImportedDynamics(p);
     Dynamics().RebaseDynamicsDialogSession(p);
-    Tools().SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }
 

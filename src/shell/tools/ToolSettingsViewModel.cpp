@@ -261,7 +261,19 @@ void ToolSettingsViewModel::PushMirrorConfig() {
 
 void ToolSettingsViewModel::AdoptDocumentMirrorCenter() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || MirrorCenterX() != 0 || MirrorCenterY() != 0) return;
+    if (!engine) return;
+    // A centre set on another document is kept while it lies on this
+    // document's canvas; one beyond it (carried from a larger document)
+    // would mirror every stroke off the canvas, so the symmetry goes back to
+    // this canvas's middle.
+    const float x = MirrorCenterX(), y = MirrorCenterY();
+    const auto width = static_cast<float>(engine->CanvasWidth());
+    const auto height = static_cast<float>(engine->CanvasHeight());
+    if (!(x >= 0 && x <= width && y >= 0 && y <= height)) {
+        ResetMirrorCenter();
+        return;
+    }
+    if (x != 0 || y != 0) return;
     const MirrorConfig config = engine->GetMirrorConfig();
     SetMirrorCenterX(config.CenterX);
     SetMirrorCenterY(config.CenterY);

@@ -198,8 +198,12 @@ void ToolsViewModel::FinishPendingToolWork(ToolKind next) {
 
 void ToolsViewModel::ShowToolOwnSize(ToolKind tool) {
     // The brush shows the tool's own size; no brush is pushed here (the
-    // hook pushes once afterwards).
+    // hook pushes once afterwards). The brush's own size and opacity are
+    // set aside the while, so that the brush and the tools that share them
+    // paint with them again when picked, not with the last tool's; the other
+    // tools leave the shown values as they are.
     const auto show = [this](float size, std::optional<double> opacity) {
+        if (!brushAside_) brushAside_ = BrushSizeAside{Brush().StrokeSize(), Brush().BrushOpacity()};
         Brush().ShowStrokeSize(size);
         if (opacity) Brush().ShowBrushOpacity(static_cast<float>(*opacity));
     };
@@ -211,6 +215,10 @@ void ToolsViewModel::ShowToolOwnSize(ToolKind tool) {
         show(SpotRemovalSize(), SpotRemovalOpacity());
     } else if (ToolKinds::IsShape(tool)) {
         show(static_cast<float>(ShapeStrokeSize()), std::nullopt);
+    } else if (brushAside_ && IsPaintingTool(tool)) {
+        Brush().ShowStrokeSize(brushAside_->Size);
+        Brush().ShowBrushOpacity(brushAside_->Opacity);
+        brushAside_.reset();
     }
 }
 

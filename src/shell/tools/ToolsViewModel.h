@@ -194,6 +194,13 @@ private:
     IBrushSettings& Brush() const;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
+    // The brush's own size and opacity while a tool with its own shows in
+    // their place.
+    struct BrushSizeAside {
+        float Size = 0;
+        float Opacity = 0;
+    };
+    std::optional<BrushSizeAside> brushAside_;
     ToolFamiliesViewModel families_;
     PluginToolsViewModel plugins_;
     EyedropperSampleViewModel eyedropper_;

@@ -1,20 +1,26 @@
 // An artist's painting session in the running window: strokes with the
-// stylus's tip and its eraser end, the Alt-click pick, and the names the
-// layers added get in the interface's language.
+// stylus's tip and its eraser end, the Alt-click pick, the brush's size and
+// opacity carried from tool to tool, and the names the layers added get in
+// the interface's language.
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabletEvent>
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ai/AiAction.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/brush/BrushesPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/scripting/ScriptView.h"
+#include "brush/BrushTipParameters.h"
 #include "engine/Engine.h"
+#include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
@@ -25,6 +31,8 @@
 #include "shell/support/ScopedLanguage.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -114,6 +122,13 @@ protected:
     void PickTab(const DocumentViewModel& document) {
         test::PickTab(*runtime, document);
         Settle();
+    }
+    // The rows a stroke covered on the layer, at column x.
+    int InkedRows(uint64_t layer, int32_t x) {
+        int rows = 0;
+        for (int32_t y = 0; y < 80; ++y)
+            if (Pixel(layer, x, y)[3] > 0) ++rows;
+        return rows;
     }
     bool PaintedNowhere(const Engine& document, int32_t x, int32_t y) {
         for (const auto& layer : document.GetDocument().Layers)
@@ -584,6 +599,115 @@ TEST_F(CanvasPaintingSessionTest, AScriptOrAnAssistantUnderAStrokeFollowsTheStro
         // The next case paints on a layer of its own.
         engine().RenameLayer(painted, "Painted before");
     }
+}
+
+// A tool that shows its own size and opacity in the brush's (the recolor,
+// red-eye and spot removal tools, the shapes) gives the brush its own back
+// when the brush, or the eraser that shares them, is picked again: the next
+// stroke is as wide and as opaque as before the detour.
+TEST_F(CanvasPaintingSessionTest, ABrushPickedAgainAfterAToolWithItsOwnSizePaintsWithItsOwnSizeAndOpacity) {
+    struct Case {
+        ToolKind detour;
+        ToolKind back;
+        // A tool picked on the way back, which leaves the shown size alone.
+        std::optional<ToolKind> via = std::nullopt;
+    };
+    const Case cases[] = {
+        {ToolKind::Recolor, ToolKind::Brush},
+        {ToolKind::RedEyeRemoval, ToolKind::Brush},
+        {ToolKind::SpotRemoval, ToolKind::Eraser},
+        {ToolKind::Rectangle, ToolKind::Brush},
+        {ToolKind::RedEyeRemoval, ToolKind::Spray},
+        {ToolKind::Recolor, ToolKind::Brush, ToolKind::CloneStamp},
+        {ToolKind::Ellipse, ToolKind::Brush, ToolKind::Move},
+    };
+    FocusCanvas();
+    vm().Features().BrushFeature().SetBrushOpacity(50);
+    Settle();
+    const uint64_t reference = AddLayer();
+    MouseStroke(20, 100, 40);
+    const int rows = InkedRows(reference, 60);
+    ASSERT_GE(rows, 8);
+    ASSERT_EQ(Pixel(reference, 60, 40)[3], 128);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToolKinds::Label(c.detour));
+        vm().Features().ToolsFeature().SelectTool(ToolKinds::MemberName(c.detour));
+        Settle();
+        EXPECT_NE(vm().Features().BrushFeature().StrokeSize(), 10.0f) << "the tool shows a size of its own";
+        if (c.via) {
+            vm().Features().ToolsFeature().SelectTool(ToolKinds::MemberName(*c.via));
+            Settle();
+        }
+        vm().Features().ToolsFeature().SelectTool(ToolKinds::MemberName(c.back));
+        Settle();
+        EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 10.0f);
+        EXPECT_EQ(vm().Features().BrushFeature().BrushOpacity(), 50.0f);
+        EXPECT_EQ(Doc().Painting().GetBrushTip().Size, 10.0f) << "the engine's brush too";
+        EXPECT_EQ(Doc().Painting().GetBrushTip().Opacity, 0.5f);
+        vm().Features().ToolsFeature().SelectTool("Brush");
+        Settle();
+    }
+    const uint64_t after = AddLayer();
+    MouseStroke(20, 100, 40);
+    EXPECT_EQ(InkedRows(after, 60), rows) << "as wide as the stroke before";
+    EXPECT_EQ(Pixel(after, 60, 40)[3], 128) << "as opaque";
+    EXPECT_EQ(vm().Features().ToolsFeature().RecolorSize(), 40.0f) << "the recolor tool keeps its own size";
+}
+
+// A brush card picked in the brushes panel while such a tool is current
+// paints at the card's size, and the tool keeps its own.
+TEST_F(CanvasPaintingSessionTest, ACardPickedUnderAToolWithItsOwnSizePaintsAtTheCardsSize) {
+    vm().Features().ToolsFeature().SelectTool("Recolor");
+    vm().Features().ToolsFeature().SetRecolorSize(33);
+    Settle();
+    BrushesPanel panel(vm(), vm().Features().BrushFeature(), vm().Features().ToolSettingsFeature());
+    panel.resize(260, 600);
+    panel.show();
+    const std::shared_ptr<BrushCardItem>& card = BrushCatalog::All()[0];
+    QToolButton* button = panel.findChild<QToolButton*>(QString::fromStdString(card->DisplayName()));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+    const float cardSize = BrushTipParameters::Size.AtLeastMinimum(card->Parameters()->Size);
+    ASSERT_NE(cardSize, 33.0f);
+    EXPECT_EQ(vm().Features().ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), cardSize);
+    EXPECT_EQ(Doc().Painting().GetBrushTip().Size, cardSize);
+    EXPECT_EQ(vm().Features().ToolsFeature().RecolorSize(), 33.0f);
+    vm().Features().ToolsFeature().SelectTool("Recolor");
+    EXPECT_EQ(vm().Features().BrushFeature().StrokeSize(), 33.0f);
+}
+
+// Symmetry turned on with Shift+M mirrors about the middle of the canvas in
+// front of the user: a centre set on a larger document, beyond this canvas,
+// gives way to this canvas's own middle, and the mirrored stroke undoes with
+// its original as one step.
+TEST_F(CanvasPaintingSessionTest, SymmetryMirrorsOnASmallerDocumentAfterALargerOne) {
+    const auto large = test::OpenEmptyTab(*runtime, 1000, 600);
+    PickTab(*large);
+    vm().FindCommand("ResetMirrorCenterCommand")->Execute({});
+    Settle();
+    ASSERT_EQ(large->Engine()->GetMirrorConfig().CenterX, 500.0f);
+
+    PickTab(*tab);
+    const uint64_t layer = AddLayer();
+    FocusCanvas();
+    Chord(Qt::Key_M, Qt::ShiftModifier);
+    ASSERT_TRUE(engine().GetMirrorConfig().Enabled);
+    const int32_t steps = Steps().EntryCount();
+    MouseStroke(10, 40, 20);
+    EXPECT_EQ(Pixel(layer, 20, 20)[3], 255);
+    EXPECT_EQ(Pixel(layer, 99, 20)[3], 255) << "mirrored about the middle of this canvas";
+    EXPECT_EQ(Steps().EntryCount(), steps + 1);
+    Chord(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Pixel(layer, 20, 20)[3], 0);
+    EXPECT_EQ(Pixel(layer, 99, 20)[3], 0);
+
+    // A centre that lies on the next canvas is kept, as the user placed it.
+    vm().Features().ToolSettingsFeature().ApplySymmetryAt(30, 40);
+    PickTab(*large);
+    EXPECT_EQ(large->Engine()->GetMirrorConfig().CenterX, 30.0f);
 }
 
 }  // namespace
