@@ -1,0 +1,89 @@
+// Each document tab keeps the view the user gave it while another tab is in
+// front: a zoom made on the canvas itself comes back with its tab, and the
+// zoom readouts follow the tab shown.
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/canvas/NavigatorPanel.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
+#include "shell/documents/DocumentViewModel.h"
+
+namespace zamo {
+namespace {
+
+class TabViewStateTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    ViewViewModel& View() { return vm().Features().ViewFeature(); }
+    void Settle(DocumentCanvas* shown) {
+        shown->repaint();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    // A click on the canvas with the space bar held and the modifier down.
+    static void SpaceClick(DocumentCanvas* on, Qt::KeyboardModifier modifier) {
+        QTest::keyPress(on, Qt::Key_Space);
+        QTest::mouseClick(on, Qt::LeftButton, modifier, on->rect().center());
+        QTest::keyRelease(on, Qt::Key_Space);
+    }
+};
+
+TEST_F(TabViewStateTest, AZoomMadeOnTheCanvasComesBackWithItsTab) {
+    vm().Features().DockFeature().ActivatePanel("Navigator");
+    auto other = test::OpenEmptyTab(*runtime, 300, 200);
+    test::PickTab(*runtime, *tab);
+    FocusCanvas();
+    Settle(canvas);
+
+    struct Case {
+        const char* Gesture;
+        std::function<void(DocumentCanvas*)> Zoom;
+        CanvasCameraMode Mode;
+    };
+    const Case cases[] = {
+        {"a wheel notch",
+         [](DocumentCanvas* on) {
+             const QPoint centre = on->rect().center();
+             QWheelEvent wheel(centre, on->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(on, &wheel);
+         },
+         CanvasCameraMode::Manual},
+        {"Ctrl+Alt+=",
+         [](DocumentCanvas* on) { QTest::keyClick(on, Qt::Key_Equal, Qt::ControlModifier | Qt::AltModifier); },
+         CanvasCameraMode::Manual},
+        {"Ctrl+Alt+1",
+         [](DocumentCanvas* on) { QTest::keyClick(on, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier); },
+         CanvasCameraMode::ActualPixels},
+        {"Space+Ctrl click", [](DocumentCanvas* on) { SpaceClick(on, Qt::ControlModifier); }, CanvasCameraMode::Manual},
+        {"Space+Alt click", [](DocumentCanvas* on) { SpaceClick(on, Qt::AltModifier); }, CanvasCameraMode::Manual},
+    };
+    CanvasCamera& camera = canvas->Controller().Camera();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Gesture);
+        View().ZoomFit();
+        Settle(canvas);
+        const double fitted = camera.Zoom();
+        c.Zoom(canvas);
+        Settle(canvas);
+        const double zoomed = camera.Zoom();
+        ASSERT_NE(zoomed, fitted) << "the gesture did not zoom";
+        EXPECT_EQ(View().CanvasZoomMode(), c.Mode);
+        EXPECT_EQ(View().CanvasZoom(), zoomed);
+
+        test::PickTab(*runtime, *other);
+        Settle(test::CanvasOf(*runtime, *other));
+        test::PickTab(*runtime, *tab);
+        Settle(canvas);
+        EXPECT_EQ(camera.Zoom(), zoomed) << "the tab came back refitted";
+        EXPECT_EQ(camera.ZoomMode(), c.Mode);
+        EXPECT_EQ(View().CanvasZoom(), zoomed);
+        auto* navigator = runtime->Window()->findChild<NavigatorPanel*>();
+        ASSERT_NE(navigator, nullptr);
+        EXPECT_EQ(navigator->percentBox()->text().toStdString(), View().ZoomPercentText());
+        canvas->setFocus();
+    }
+}
+
+}  // namespace
+}  // namespace zamo
