@@ -2,6 +2,7 @@
 // front: a zoom made on the canvas itself comes back with its tab, and the
 // zoom readouts follow the tab shown.
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QWheelEvent>
 
 #include "app/RuntimeCanvasTestSupport.h"
@@ -9,6 +10,7 @@
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 
 namespace zamo {
 namespace {
@@ -83,6 +85,44 @@ TEST_F(TabViewStateTest, AZoomMadeOnTheCanvasComesBackWithItsTab) {
         EXPECT_EQ(navigator->percentBox()->text().toStdString(), View().ZoomPercentText());
         canvas->setFocus();
     }
+    // View > Actual Pixels after a wheel zoom shows the pixels one to one
+    // again, although it was the last zoom chosen from the menu.
+    test::FindMenuAction(runtime->Window(), "Ui.ActualPixels100")->trigger();
+    Settle(canvas);
+    ASSERT_EQ(camera.Zoom(), 1.0);
+    cases[0].Zoom(canvas);
+    Settle(canvas);
+    ASSERT_NE(camera.Zoom(), 1.0);
+    test::FindMenuAction(runtime->Window(), "Ui.ActualPixels100")->trigger();
+    Settle(canvas);
+    EXPECT_EQ(camera.Zoom(), 1.0);
+    EXPECT_EQ(View().CanvasZoom(), 1.0);
+}
+
+// The label of an unnamed document's tab and the window title switch with
+// the language, the unsaved mark with them.
+TEST_F(TabViewStateTest, AnUnnamedTabAndTheWindowTitleReadInTheLanguageShown) {
+    auto* pane = runtime->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(pane, nullptr);
+    engine().AddLayer("Ink");
+    QCoreApplication::processEvents();
+    const auto current = [&] { return pane->tabText(pane->currentIndex()).toStdString(); };
+    const auto title = [&] { return runtime->Window()->windowTitle().toStdString(); };
+    ASSERT_EQ(current(), "Untitled \u25CF");
+    ASSERT_EQ(title().rfind("Untitled @ ", 0), 0u) << title();
+    {
+        test::ScopedLanguage language("de");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(current(), "Unbenannt \u25CF");
+        EXPECT_EQ(title().rfind("Unbenannt @ ", 0), 0u) << title();
+        EXPECT_EQ(title().back(), '*');
+        language.Switch("fr");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(current(), "Sans titre \u25CF");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current(), "Untitled \u25CF");
+    EXPECT_EQ(title().rfind("Untitled @ ", 0), 0u) << title();
 }
 
 }  // namespace
