@@ -1,9 +1,11 @@
 // Each document tab keeps the view the user gave it while another tab is in
-// front: a zoom made on the canvas itself comes back with its tab, and the
-// zoom readouts follow the tab shown.
+// front: a zoom made on the canvas itself comes back with its tab, the zoom
+// readouts follow the tab shown and change it only when typed into.
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QWheelEvent>
+
+#include <cmath>
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/NavigatorPanel.h"
@@ -123,6 +125,43 @@ TEST_F(TabViewStateTest, AnUnnamedTabAndTheWindowTitleReadInTheLanguageShown) {
     QCoreApplication::processEvents();
     EXPECT_EQ(current(), "Untitled \u25CF");
     EXPECT_EQ(title().rfind("Untitled @ ", 0), 0u) << title();
+}
+
+// The zoom boxes of the status bar and the navigator commit what is typed
+// into them, on Enter or on leaving them; a box merely clicked into and
+// left changes nothing, so a fitted view stays fitted at its exact zoom.
+TEST_F(TabViewStateTest, AZoomBoxLeftUntouchedKeepsTheFittedView) {
+    vm().Features().DockFeature().ActivatePanel("Navigator");
+    FocusCanvas();
+    Settle(canvas);
+    auto* navigator = runtime->Window()->findChild<NavigatorPanel*>();
+    ASSERT_NE(navigator, nullptr);
+    auto* status = runtime->Window()->findChild<QLineEdit*>(QStringLiteral("ZoomPercentBox"));
+    ASSERT_NE(status, nullptr);
+    CanvasCamera& camera = canvas->Controller().Camera();
+    for (QLineEdit* box : {status, navigator->percentBox()}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        View().ZoomFit();
+        Settle(canvas);
+        const double fitted = camera.Zoom();
+        ASSERT_NE(fitted * 100, std::round(fitted * 100)) << "the fit should not be a whole percentage";
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        canvas->setFocus();
+        Settle(canvas);
+        EXPECT_EQ(View().CanvasZoomMode(), CanvasCameraMode::Fit);
+        EXPECT_EQ(camera.Zoom(), fitted);
+
+        // What is typed is still taken on leaving the box.
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, "250");
+        canvas->setFocus();
+        Settle(canvas);
+        EXPECT_EQ(View().CanvasZoomMode(), CanvasCameraMode::Manual);
+        EXPECT_EQ(camera.Zoom(), 2.5);
+        EXPECT_EQ(box->text().toStdString(), "250%");
+    }
 }
 
 }  // namespace
