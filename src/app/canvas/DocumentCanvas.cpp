@@ -202,9 +202,19 @@ void DocumentCanvas::FollowViewModel() {
         features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());
         KeepOwnFit();
     });
+    // A zoom the canvas makes itself (the wheel, its view keys, a click with
+    // the space bar held) reaches the view model with its mode: the tab
+    // stores both when it is left, so a wheel zoom is not refitted when the
+    // tab comes back.
     connect(this, &CanvasView::ViewportChanged, this, [this] {
-        if (!IsActiveCanvas() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
-        Binding::Guarded(viewModel_, [this] { features_.View.SetCanvasZoom(Controller().Camera().Zoom()); });
+        const CanvasCamera& camera = Controller().Camera();
+        if (!IsActiveCanvas() ||
+            (camera.Zoom() == features_.View.CanvasZoom() && camera.ZoomMode() == features_.View.CanvasZoomMode()))
+            return;
+        Binding::Guarded(viewModel_, [this, &camera] {
+            features_.View.SetCanvasZoomMode(camera.ZoomMode());
+            features_.View.SetCanvasZoom(camera.Zoom());
+        });
     });
 }
 

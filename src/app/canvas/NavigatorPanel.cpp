@@ -123,7 +123,9 @@ bool NavigatorPanel::eventFilter(QObject* watched, QEvent* event) {
                 commitPercentBox();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut &&
+                   (!binding_.PercentText || percent_->text() != binding_.PercentText())) {
+            // As the status bar's box: only a changed text is committed.
             commitPercentBox();
         }
     }

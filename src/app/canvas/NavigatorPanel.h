@@ -22,8 +22,9 @@ struct NavigatorZoomBinding {
 
 // The Navigator dock panel: the document thumbnail above a zoom bar (zoom
 // out, a logarithmic 5 %..3200 % slider, zoom in, a percentage box that
-// commits on Enter and on leaving it). It holds no zoom of its own: call
-// syncFromViewModel when the view model's zoom or its text changes.
+// commits on Enter and, when changed, on leaving it). It holds no zoom of
+// its own: call syncFromViewModel when the view model's zoom or its text
+// changes.
 class NavigatorPanel : public QWidget {
     Q_OBJECT
 public:

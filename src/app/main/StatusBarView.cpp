@@ -242,7 +242,10 @@ bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
                 zoomBox_->selectAll();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut &&
+                   zoomBox_->text() != Binding::ToQt(Binding::ReadText(viewModel_, "ZoomPercentText"))) {
+            // Only a changed text is committed: a box merely clicked into
+            // and left keeps a fitted view fitted at its exact zoom.
             CommitZoomPercent();
         }
     }

@@ -10,6 +10,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainEditorContext.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -34,12 +35,15 @@ void DocumentTabs::FollowDock() {
             if (closing.IsFaulted()) context_.SetStatus(DescribeException(closing.Error()));
         });
     });
+    // An unnamed document's tab and the window title read in the language shown.
+    languageChanged_ = ScopedSubscription(context_.Translations().LanguageChanged, [this] { OnSavedTitleChanged(); });
 }
 
 void DocumentTabs::Detach() {
     activeChanged_.Reset();
     documentsChanged_.Reset();
     engineChanged_.Reset();
+    languageChanged_.Reset();
     subscribedEngine_.reset();
 }
 

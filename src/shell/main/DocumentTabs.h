@@ -31,7 +31,8 @@ public:
 
     // Follows the document manager's switches and its list of documents.
     void Follow(EngineManager& engines);
-    // Follows the dock's tabs being picked and closed.
+    // Follows the dock's tabs being picked and closed, and the language their
+    // labels read in.
     void FollowDock();
     // Releases every subscription; calling it again does nothing.
     void Detach();
@@ -88,6 +89,7 @@ private:
     ScopedSubscription documentsChanged_;
     ScopedSubscription dockTabActivated_;
     ScopedSubscription dockTabCloseRequested_;
+    ScopedSubscription languageChanged_;
 };
 
 }  // namespace zamo
