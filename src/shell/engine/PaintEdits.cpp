@@ -97,13 +97,21 @@ bool PaintEdits::ApplyGradient(const GradientParams& params) {
 
 void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
     EndHeldGesture();
-    Core().Painting().FillActiveLayerOrSelection(color);
+    // The mask edited takes the colour's grey, as the brush lays it there.
+    if (const std::optional<uint64_t> id = Core().Masks().EditingMask())
+        Core().Masks().FillMask(*id, EngineMasks::Luminance(color), "Fill");
+    else
+        Core().Painting().FillActiveLayerOrSelection(color);
     RefreshAndNotifyOnce();
 }
 
 void PaintEdits::ClearActiveLayerSelectionAware(const Rgba& lockedColour) {
     EndHeldGesture();
-    Core().Painting().ClearActiveLayerSelectionAware(lockedColour);
+    // Cleared from the mask edited, the part hides as cleared pixels do.
+    if (const std::optional<uint64_t> id = Core().Masks().EditingMask())
+        Core().Masks().FillMask(*id, 0, "Clear Layer Mask");
+    else
+        Core().Painting().ClearActiveLayerSelectionAware(lockedColour);
     RefreshAndNotifyOnce();
 }
 
