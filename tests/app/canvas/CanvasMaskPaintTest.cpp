@@ -440,9 +440,9 @@ TEST_F(CanvasMaskPaintTest, TheEditedMaskTakesTheGradient) {
 
 // With the mask's picture clicked, the Edit and Image menus, their keys and
 // the Filter menu edit the mask and leave the pixels as they are, one named
-// step each: Delete hides the selected part, Shift+F5 lays the foreground's
-// grey, Image > Adjustments > Invert inverts the mask, and a filter runs on
-// it as on a grey picture. They all changed the layer's pixels, under a
+// step each: Delete hides the selected part, Stroke Selection and Shift+F5
+// lay the foreground's grey, Image > Adjustments > Invert inverts the mask,
+// and a filter runs on it as on a grey picture. They all changed the layer's pixels, under a
 // status that said the layer was cleared or filled.
 TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
     std::shared_ptr<DocumentViewModel> document;
@@ -478,6 +478,8 @@ TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
     const Step steps[] = {
         {"Delete", [&] { key(Qt::Key_Delete, Qt::NoModifier); }, "Clear Layer Mask",
          "Layer mask cleared: the cleared part is hidden", 0, 255},
+        {"Stroke Selection", [&] { menu("Ui.StrokeSelection"); }, "Stroke Selection", "Stroked selection border", 0,
+         255},
         {"Shift+F5", [&] { key(Qt::Key_F5, Qt::ShiftModifier); }, "Fill", "Layer mask filled", 128, 255},
         {"Invert", [&] { menu("Ui.Invert"); }, "Filter: invert", "Applied: invert", 127, 0},
     };
@@ -492,6 +494,7 @@ TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
         EXPECT_EQ(At(mask(), 30, 40), step.left);
         EXPECT_EQ(At(mask(), 90, 40), step.right);
         EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels) << "the pixels stay";
+        EXPECT_NE(mask(), masks.back());
         masks.push_back(mask());
         if (std::string(step.what) == "Shift+F5") e.Selection().ClearSelection();
     }
