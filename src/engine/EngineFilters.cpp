@@ -79,7 +79,9 @@ Document& EngineFilters::Doc() const { return engine_.MutableDocument(); }
 void EngineFilters::ApplyFilter(const std::string& id, const JsonValue* parameters) {
     Layer& target = FilterTarget(id);
     // A transparency lock is kept where the job commits.
-    if (!LayerPixelOps::IsTransparencyLocked(target) && ApplyFilterToSelectionBounds(target, id, parameters)) return;
+    if (!LayerPixelOps::IsTransparencyLocked(target) && engine_.Masks().EditingMask() != target.Id &&
+        ApplyFilterToSelectionBounds(target, id, parameters))
+        return;
     // Borrowed for the call: the job does not outlive it.
     FilterJob job = PrepareFilter(id, std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), parameters));
     RunFilter(job);
@@ -187,6 +189,7 @@ void EngineFilters::PublishFilterApplied(const std::string& id, bool changed) {
 
 FilterJob EngineFilters::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
     Layer* layer = &FilterTarget(id);
+    if (engine_.Masks().EditingMask() == layer->Id) return PrepareMaskFilter(*layer, id, std::move(parameters));
     FilterJob job;
     job.Id = id;
     job.Parameters = std::move(parameters);
@@ -253,7 +256,38 @@ void EngineFilters::RunFilter(FilterJob& job) {
                       : FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get(), selected, runs);
 }
 
+FilterJob EngineFilters::PrepareMaskFilter(const Layer& layer, const std::string& id,
+                                           std::shared_ptr<const JsonValue> parameters) {
+    FilterJob job;
+    job.Id = id;
+    job.Parameters = std::move(parameters);
+    job.LayerId = layer.Id;
+    job.OnMask = true;
+    job.Copy = engine_.Masks().MaskPicture(layer.Id);
+    if (!job.Copy) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
+    job.LayerWidth = job.Copy->Width;
+    job.LayerHeight = job.Copy->Height;
+    job.Window = job.Bounds = LayerPixelOps::WholeLayerRect(*job.Copy);
+    if (const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask()) job.Mask = *selection;
+    job.MaskBefore = EngineMasks::OverCanvas(layer, Doc().Width, Doc().Height);
+    return job;
+}
+
+bool EngineFilters::CommitMaskFilter(FilterJob& job) {
+    const Layer* layer = Doc().GetLayerById(job.LayerId);
+    if (!job.Copy || !layer || !layer->Mask ||
+        EngineMasks::OverCanvas(*layer, Doc().Width, Doc().Height) != job.MaskBefore)
+        return false;
+    if (job.Changed)
+        job.Changed =
+            engine_.Masks().PutMaskPicture(job.LayerId, *job.Copy, job.Label.empty() ? FilterLabel(job.Id) : job.Label);
+    job.Copy.reset();
+    PublishFilterApplied(job.Id, job.Changed);
+    return true;
+}
+
 bool EngineFilters::CommitFilter(FilterJob& job) {
+    if (job.OnMask) return CommitMaskFilter(job);
     Layer* layer = Doc().GetLayerByIdMut(job.LayerId);
     if (!job.Copy || !layer || layer->ContentGeneration() != job.ContentGeneration || PaintLocked(*layer) ||
         !IsRasterLayer(layer) || !HoldsPixels(*layer, job.LayerWidth, job.LayerHeight) ||

@@ -47,7 +47,9 @@ public:
     // else (any thread); CommitFilter puts the result into the layer as
     // ApplyFilter does, recording the pixels under the selection's bounds
     // only, or returns false, changing nothing, when the layer was edited,
-    // removed or locked since PrepareFilter.
+    // removed or locked since PrepareFilter. While the active layer's mask
+    // is the one edited, the filter runs on the mask instead, as on an
+    // opaque grey picture of it, and changes none of the pixels.
     FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
     static void RunFilter(FilterJob& job);
     bool CommitFilter(FilterJob& job);
@@ -114,6 +116,9 @@ private:
     // False, with nothing done, where the filter job's road serves instead
     // (no selection, an empty one, a filter without a region form).
     bool ApplyFilterToSelectionBounds(Layer& layer, const std::string& id, const JsonValue* parameters);
+    // The job of a filter on the layer's mask, and its commit.
+    FilterJob PrepareMaskFilter(const Layer& layer, const std::string& id, std::shared_ptr<const JsonValue> parameters);
+    bool CommitMaskFilter(FilterJob& job);
     static void KeepCoverage(FilterJob& job, const Layer& layer);
     // Marks the bounds changed, where the layer has just taken a result that
     // differs from `replaced` (the pixels it had there), and records them,

@@ -152,6 +152,10 @@ std::vector<uint8_t> EngineMasks::OverCanvas(const Layer& layer, int32_t width, 
     return whole;
 }
 
+uint8_t EngineMasks::Luminance(const Rgba& colour) {
+    return static_cast<uint8_t>(std::lround(0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]));
+}
+
 std::optional<uint64_t> EngineMasks::ShownMask() const { return WhileItHasAMask(engine_.GetDocument(), shownMask_); }
 
 bool EngineMasks::BeginMaskStroke(uint64_t id) {
@@ -221,33 +225,58 @@ void EngineMasks::CancelMaskStroke() {
     engine_.Rendering().BumpLayerPropertyGeneration(stroke->Id);
 }
 
-bool EngineMasks::PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint) {
+std::shared_ptr<Layer> EngineMasks::MaskPicture(uint64_t id) {
     CancelMaskStroke();
-    Document& document = engine_.RecordingDocument();
-    const int32_t position = PaintableMaskPosition(document, id);
-    if (position < 0) return false;
-    const Layer* layer = document.GetLayerById(id);
-    const int64_t count = int64_t{document.Width} * document.Height;
-    std::vector<uint8_t> mask = OverCanvas(*layer, document.Width, document.Height);
+    const Document& document = engine_.GetDocument();
+    if (PaintableMaskPosition(document, id) < 0) return nullptr;
+    const std::vector<uint8_t> mask = OverCanvas(*document.GetLayerById(id), document.Width, document.Height);
     // The mask as an opaque grey picture, so that its bytes take the tool
     // exactly as a layer's pixels do.
-    Layer picture;
-    picture.Width = static_cast<uint32_t>(document.Width);
-    picture.Height = static_cast<uint32_t>(document.Height);
-    std::vector<uint8_t> grey(static_cast<size_t>(count) * 4, 255);
+    auto picture = std::make_shared<Layer>();
+    picture->Width = static_cast<uint32_t>(document.Width);
+    picture->Height = static_cast<uint32_t>(document.Height);
+    std::vector<uint8_t> grey(mask.size() * 4, 255);
     for (size_t i = 0; i < mask.size(); ++i) std::fill_n(grey.begin() + static_cast<std::ptrdiff_t>(i * 4), 3, mask[i]);
-    picture.Pixels = PixelBuffer(std::move(grey));
-    const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask();
-    paint(picture, selection ? std::optional<std::span<const uint8_t>>(*selection) : std::nullopt);
+    picture->Pixels = PixelBuffer(std::move(grey));
+    return picture;
+}
+
+bool EngineMasks::PutMaskPicture(uint64_t id, const Layer& picture, std::string step) {
+    Document& document = engine_.RecordingDocument();
+    const int32_t position = PaintableMaskPosition(document, id);
+    const size_t count = static_cast<size_t>(document.Width) * static_cast<size_t>(document.Height);
+    if (position < 0 || picture.Width != static_cast<uint32_t>(document.Width) ||
+        picture.Height != static_cast<uint32_t>(document.Height) || picture.Pixels.size() < count * 4)
+        return false;
+    const Layer* layer = document.GetLayerById(id);
     const std::span<const uint8_t> painted = picture.Pixels;
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = painted[i * 4];
+    std::vector<uint8_t> mask(count);
+    for (size_t i = 0; i < count; ++i) mask[i] = painted[i * 4];
     const LayerMaskBounds canvas{0, 0, document.Height, document.Width};
     if (layer->MaskBounds == canvas && *layer->Mask == mask) return false;
     auto before = std::make_shared<const MaskState>(MaskState::Of(*layer));
     auto after = std::make_shared<const MaskState>(
         MaskState{std::move(mask), canvas, layer->MaskDefaultColor, layer->MaskDisabled});
-    ReplaceMask(document, id, position, std::move(before), std::move(after), "Paint Layer Mask");
+    ReplaceMask(document, id, position, std::move(before), std::move(after), std::move(step));
     return true;
+}
+
+bool EngineMasks::PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint, std::string step) {
+    const std::shared_ptr<Layer> picture = MaskPicture(id);
+    if (!picture) return false;
+    const std::optional<SelectionMask>& selection = engine_.Selection().GetSelectionMask();
+    paint(*picture, selection ? std::optional<std::span<const uint8_t>>(*selection) : std::nullopt);
+    return PutMaskPicture(id, *picture, std::move(step));
+}
+
+bool EngineMasks::FillMask(uint64_t id, uint8_t grey, std::string step) {
+    return PaintMaskAsPicture(
+        id,
+        [grey](Layer& picture, std::optional<std::span<const uint8_t>> selection) {
+            DrawOps::DrawFilledRect(picture, Rgba{grey, grey, grey, 255}, selection, 0, 0,
+                                    static_cast<float>(picture.Width), static_cast<float>(picture.Height));
+        },
+        std::move(step));
 }
 
 bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {

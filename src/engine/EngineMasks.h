@@ -71,6 +71,18 @@ public:
     // tolerance of the one at canvas (x, y) take the grey, inside the
     // selection when there is one; otherwise as ApplyMaskGradient.
     bool FloodFillMask(uint64_t id, int32_t x, int32_t y, uint8_t grey, uint8_t tolerance);
+    // Edit > Fill and Clear on a layer's mask: the grey over the selection,
+    // or over the whole mask without one; otherwise as ApplyMaskGradient,
+    // as the step named.
+    bool FillMask(uint64_t id, uint8_t grey, std::string step);
+    // The mask of a paintable layer laid over the canvas as an opaque grey
+    // picture, for a tool or a filter to change as a layer's pixels; null
+    // for a layer without a mask, one whose pixels are locked and an unknown
+    // id. PutMaskPicture puts such a picture back as the mask, one step
+    // named step; false when nothing changed or the layer can no longer
+    // take it.
+    std::shared_ptr<Layer> MaskPicture(uint64_t id);
+    bool PutMaskPicture(uint64_t id, const Layer& picture, std::string step);
     // The layer whose mask the brush paints instead of its pixels; none once
     // that layer or its mask is gone, and while another layer is the active
     // one (choosing another layer ends it, see EngineLayerList).
@@ -83,6 +95,8 @@ public:
     // The layer's mask laid over a canvas of width x height, its default
     // colour around what it holds, whether it is switched on or off.
     static std::vector<uint8_t> OverCanvas(const Layer& layer, int32_t width, int32_t height);
+    // The grey a colour lays on a mask: its luminance.
+    static uint8_t Luminance(const Rgba& colour);
 
     // Locking keeps the layer's partial lock flags (none: fully locked);
     // unlocking clears them. "Lock Layer"; an unknown id changes nothing.
@@ -102,10 +116,9 @@ public:
 private:
     struct MaskState;
     using MaskPicturePaint = std::function<void(Layer& picture, std::optional<std::span<const uint8_t>> selection)>;
-    // The mask of a paintable layer laid over the canvas as an opaque grey
-    // picture, painted by the tool in canvas pixels and put back as one
-    // "Paint Layer Mask" step; false when nothing changed.
-    bool PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint);
+    // The mask's picture painted by the tool in canvas pixels and put back
+    // as one step; false when nothing changed.
+    bool PaintMaskAsPicture(uint64_t id, const MaskPicturePaint& paint, std::string step = "Paint Layer Mask");
     // Puts after in place of the layer's mask, recorded with before as its
     // undo.
     void ReplaceMask(Document& document, uint64_t id, int32_t position, std::shared_ptr<const MaskState> before,

@@ -9,6 +9,7 @@
 #include "engine/EnginePainting.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/SelectionOps.h"
+#include "engine/StrokeBand.h"
 
 namespace zamo {
 
@@ -63,11 +64,7 @@ bool EnginePainting::StrokeSelection(const Rgba& colour, float width) {
     if (!layer || !engine_.Selection().GetSelectionMask()) return false;
     const std::optional<std::span<const uint8_t>> local = engine_.Selection().LayerLocalSelectionMask(*layer);
     if (!local) return false;
-    std::vector<uint8_t> band(local->begin(), local->end());
-    // NaN and widths below one pixel still stroke one pixel.
-    const double rounded = std::isfinite(width) ? std::round(static_cast<double>(width)) : 1.0;
-    const auto pixels = static_cast<uint32_t>(std::clamp(rounded, 1.0, 4096.0));
-    SelectionOps::BorderMask(band, layer->Width, layer->Height, pixels);
+    const std::vector<uint8_t> band = StrokeBand(*local, layer->Width, layer->Height, width);
     const int32_t index = Doc().ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
     const uint64_t generation = layer->ContentGeneration();

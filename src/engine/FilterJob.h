@@ -47,6 +47,11 @@ struct FilterJob {
     // apart (a filter with a region form within a selection): the copy
     // then still holds the layer's pixels as they were.
     std::optional<std::vector<uint8_t>> Result;
+    // For a filter on the layer's mask (the one edited): the copy is the
+    // mask's grey picture over the canvas, and MaskBefore the mask over the
+    // canvas as the copy was made, which the commit expects to find.
+    bool OnMask = false;
+    std::vector<uint8_t> MaskBefore;
     bool Changed = false;
     // The history entry's name; empty: "Filter: " + Id.
     std::string Label;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/Document.h"
+#include "engine/EngineMasks.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
@@ -11,7 +12,7 @@
 namespace zamo {
 
 Rgba MaskPaintController::Grey(const Rgba& colour) {
-    const auto grey = static_cast<uint8_t>(std::lround(0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]));
+    const uint8_t grey = EngineMasks::Luminance(colour);
     return {grey, grey, grey, 255};
 }
 

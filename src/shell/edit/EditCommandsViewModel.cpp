@@ -119,7 +119,7 @@ void EditCommandsViewModel::AdoptActiveFreeTransform() {
 
 void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineService&)>& edit,
                                              const char* selectionStatus, const char* layerStatus,
-                                             const char* unchangedStatus) {
+                                             const char* maskStatus, const char* unchangedStatus) {
     const auto service = Context().ActiveDocument();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
@@ -132,20 +132,21 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
         return;
     }
     // An edit that changed no pixel records no step, and says so.
+    const bool onMask = service->EditingMask().has_value();
     const int32_t before = service->HistoryStateNode();
     edit(*service);
     if (service->HistoryStateNode() == before) {
         SetStatusMessage(unchangedStatus);
         return;
     }
-    SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
+    SetStatusMessage(onMask ? maskStatus : hadSelection ? selectionStatus : layerStatus);
 }
 
 void EditCommandsViewModel::FillSelection() {
     const Rgba colour = RgbaOfArgb(ForegroundColor());
     PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color",
-                     "Nothing to fill: the area already has that color");
+                     "Layer mask filled", "Nothing to fill: the area already has that color");
 }
 
 void EditCommandsViewModel::ClearLayer() {
@@ -153,7 +154,8 @@ void EditCommandsViewModel::ClearLayer() {
     // the background colour.
     const Rgba background = RgbaOfArgb(Context().Get<IPalette>().SecondaryColor());
     PaintActiveLayer([&background](EngineService& engine) { engine.ClearActiveLayerSelectionAware(background); },
-                     "Cleared selection", "Cleared layer", "Nothing to clear: the area is already empty");
+                     "Cleared selection", "Cleared layer", "Layer mask cleared: the cleared part is hidden",
+                     "Nothing to clear: the area is already empty");
 }
 
 void EditCommandsViewModel::StrokeSelection() {

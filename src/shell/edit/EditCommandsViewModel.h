@@ -77,10 +77,11 @@ public:
 
 private:
     // Runs a pixel edit of the active layer and reports it by whether a
-    // selection scoped it, or as unchanged when it recorded no step; a layer
-    // that may not be painted is refused.
+    // selection scoped it, by maskStatus when the edit went to the layer's
+    // mask (the one edited), or as unchanged when it recorded no step; a
+    // layer that may not be painted is refused.
     void PaintActiveLayer(const std::function<void(EngineService&)>& edit, const char* selectionStatus,
-                          const char* layerStatus, const char* unchangedStatus);
+                          const char* layerStatus, const char* maskStatus, const char* unchangedStatus);
     // Takes a transform the canvas committed on the active document.
     void AdoptActiveFreeTransform();
     void NotifyTransformAgainCommands();

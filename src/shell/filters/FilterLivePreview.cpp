@@ -77,7 +77,11 @@ void FilterLivePreview::Render() {
     if (!engine_ || updating_) return;
     pending_ = false;
     const bool blocked = IsBlockedByPaintLock();
-    const bool active = previewEnabled_() && !blocked && !originalPixels_.empty();
+    // With the layer's mask edited the filter goes to the mask, which the
+    // preview does not draw: the pixels keep their own bytes rather than
+    // show a change that will not come.
+    const bool onMask = targetId_ != 0 && engine_->EditingMask() == targetId_;
+    const bool active = previewEnabled_() && !blocked && !onMask && !originalPixels_.empty();
     std::optional<JsonValue> parameters;
     PreviewArea area;
     std::string key = blocked ? "blocked" : "off";

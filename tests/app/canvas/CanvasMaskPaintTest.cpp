@@ -4,6 +4,9 @@
 // the gradient tool lay its greys over it; a click on the layer's own
 // picture, or Edit Layer Mask again, has them paint the pixels. Alt and a click on the mask's picture
 // show the mask alone on the canvas.
+#include <functional>
+#include <string>
+
 #include <QLabel>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -15,6 +18,7 @@
 #include "engine/LayeredDocument.h"
 #include "engine/SelectionOps.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/ToolKind.h"
@@ -432,6 +436,81 @@ TEST_F(CanvasMaskPaintTest, TheEditedMaskTakesTheGradient) {
     DragGradient(0, 20, 40, 100, 40);
     EXPECT_EQ(*doc.GetLayerById(made.Paint)->Mask, mask);
     EXPECT_NE(doc.GetLayerById(made.Paint)->Pixels, pixels);
+}
+
+// With the mask's picture clicked, the Edit and Image menus, their keys and
+// the Filter menu edit the mask and leave the pixels as they are, one named
+// step each: Delete hides the selected part, Stroke Selection and Shift+F5
+// lay the foreground's grey, Image > Adjustments > Invert inverts the mask,
+// and a filter runs on it as on a grey picture. They all changed the layer's pixels, under a
+// status that said the layer was cleared or filled.
+TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    QTest::mouseClick(Row(made.Paint)->maskThumbnail(), Qt::LeftButton);
+    Settle();
+    Engine& e = MutableEngine(document->Engine());
+    ASSERT_EQ(e.Masks().EditingMask(), made.Paint);
+    const Document& doc = e.GetDocument();
+    const std::vector<uint8_t> pixels = doc.GetLayerById(made.Paint)->Pixels;
+    const auto mask = [&] { return *doc.GetLayerById(made.Paint)->Mask; };
+    const auto menu = [this](const char* key) {
+        QAction* action = test::FindMenuAction(runtime->Window(), key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+        Settle();
+    };
+    const auto key = [this](Qt::Key pressed, Qt::KeyboardModifiers modifiers) {
+        FocusCanvas();
+        QTest::keyClick(canvas, pressed, modifiers);
+        Settle();
+    };
+    vm().Features().ColorsFeature().SetBrushColor(0xFF808080u);
+    e.Selection().CreateSelectionRect(0, 0, 60, 80, SelectionMode::Replace);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const char* name;
+        const char* status;
+        int left, right;  // the mask after it, either side of x = 60
+    };
+    const Step steps[] = {
+        {"Delete", [&] { key(Qt::Key_Delete, Qt::NoModifier); }, "Clear Layer Mask",
+         "Layer mask cleared: the cleared part is hidden", 0, 255},
+        {"Stroke Selection", [&] { menu("Ui.StrokeSelection"); }, "Stroke Selection", "Stroked selection border", 0,
+         255},
+        {"Shift+F5", [&] { key(Qt::Key_F5, Qt::ShiftModifier); }, "Fill", "Layer mask filled", 128, 255},
+        {"Invert", [&] { menu("Ui.Invert"); }, "Filter: invert", "Applied: invert", 127, 0},
+    };
+    std::vector<std::vector<uint8_t>> masks{mask()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int32_t at = doc.History.Current();
+        step.run();
+        EXPECT_EQ(doc.History.Current(), at + 1);
+        EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), step.name);
+        EXPECT_EQ(vm().StatusMessage(), step.status);
+        EXPECT_EQ(At(mask(), 30, 40), step.left);
+        EXPECT_EQ(At(mask(), 90, 40), step.right);
+        EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels) << "the pixels stay";
+        EXPECT_NE(mask(), masks.back());
+        masks.push_back(mask());
+        if (std::string(step.what) == "Shift+F5") e.Selection().ClearSelection();
+    }
+    // A filter of the Filter menu, run off the engine's thread, lands there too.
+    const int32_t at = doc.History.Current();
+    menu("Ui.Sepia");
+    ASSERT_TRUE(SpinUntil([&] { return doc.History.Current() == at + 1; }));
+    EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Filter: sepia");
+    EXPECT_NE(mask(), masks.back());
+    EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels);
+    // Each undo takes back one of them, the mask only.
+    for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
+        Command("UndoCommand");
+        EXPECT_EQ(mask(), *it);
+        EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels);
+    }
 }
 
 // A graduated adjustment: a radial gradient on an adjustment layer's mask

@@ -148,6 +148,29 @@ TEST_F(FilterLivePreviewTest, APaintLockedLayerShowsItsPixelsAndTheActiveLayerCo
     EXPECT_EQ(MutableEngine(*service_).GetDocument().ActiveLayerRef()->Id, id);
 }
 
+// With the layer's mask edited the filter applied goes to the mask: the
+// preview leaves the pixels as they are, also when the editing starts with
+// the dialog open. It blurred the pixels, which the filter then left alone.
+TEST_F(FilterLivePreviewTest, WithTheLayersMaskEditedThePixelsShowTheirOwnBytes) {
+    const uint64_t id = Target().Id;
+    ASSERT_TRUE(service_->AddLayerMask(id) != AddedLayerMask::Refused);
+    auto preview = Make(0ms);
+    preview->Render();
+    ASSERT_EQ(Target().Pixels.Bytes(), Blurred(3)) << "on the pixels while they are edited";
+    service_->SetEditingMask(id);
+    ASSERT_EQ(service_->EditingMask(), id);
+    preview->Render();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    radius_ = 6;
+    preview->RenderNow();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    EXPECT_EQ(preview->RenderApplyCount(), 1) << "the filter runs for the pixels only";
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    EXPECT_EQ(service_->HistoryLen(), entries_ + 1) << "the mask's step alone";
+}
+
 // With a debounce the filter runs on a worker: one frame under way at a
 // time, later settings make it stale, and a restore drops it.
 TEST_F(FilterLivePreviewTest, FramesUnderWayGiveWayToTheLatestSettingsAndToARestore) {
