@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineSelection.h"
 #include "engine/MaskDabs.h"
+#include "engine/StrokeBand.h"
 
 namespace zamo {
 namespace {
@@ -277,6 +278,19 @@ bool EngineMasks::FillMask(uint64_t id, uint8_t grey, std::string step) {
                                     static_cast<float>(picture.Width), static_cast<float>(picture.Height));
         },
         std::move(step));
+}
+
+bool EngineMasks::StrokeSelectionOnMask(uint64_t id, uint8_t grey, float width) {
+    if (!engine_.Selection().GetSelectionMask()) return false;
+    return PaintMaskAsPicture(
+        id,
+        [&](Layer& picture, std::optional<std::span<const uint8_t>> selection) {
+            if (!selection || selection->size() != static_cast<size_t>(picture.Width) * picture.Height) return;
+            const std::vector<uint8_t> band = StrokeBand(*selection, picture.Width, picture.Height, width);
+            DrawOps::DrawFilledRect(picture, Rgba{grey, grey, grey, 255}, std::span<const uint8_t>(band), 0, 0,
+                                    static_cast<float>(picture.Width), static_cast<float>(picture.Height));
+        },
+        "Stroke Selection");
 }
 
 bool EngineMasks::ApplyMaskGradient(uint64_t id, const GradientParams& params) {

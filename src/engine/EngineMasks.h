@@ -75,6 +75,10 @@ public:
     // or over the whole mask without one; otherwise as ApplyMaskGradient,
     // as the step named.
     bool FillMask(uint64_t id, uint8_t grey, std::string step);
+    // Edit > Stroke Selection on a layer's mask: the selection's border band
+    // in the grey, as "Stroke Selection"; false without a selection,
+    // otherwise as FillMask.
+    bool StrokeSelectionOnMask(uint64_t id, uint8_t grey, float width);
     // The mask of a paintable layer laid over the canvas as an opaque grey
     // picture, for a tool or a filter to change as a layer's pixels; null
     // for a layer without a mask, one whose pixels are locked and an unknown

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "brush/DrawOps.h"
 #include "core/Numerics.h"
-#include "engine/StrokeBand.h"
 #include "shell/engine/EngineEditing.h"
 
 // Strokes and the painting tools: the canvas hands its samples over in
@@ -117,25 +115,10 @@ void PaintEdits::ClearActiveLayerSelectionAware(const Rgba& lockedColour) {
     RefreshAndNotifyOnce();
 }
 
-namespace {
-
-// The band laid on the mask edited in the colour's grey, as on the pixels.
-bool StrokeMaskSelection(Engine& engine, uint64_t id, uint8_t grey, float width) {
-    const std::optional<SelectionMask>& selection = engine.Selection().GetSelectionMask();
-    const std::shared_ptr<Layer> picture = selection ? engine.Masks().MaskPicture(id) : nullptr;
-    if (!picture || selection->size() != static_cast<size_t>(picture->Width) * picture->Height) return false;
-    const std::vector<uint8_t> band = StrokeBand(*selection, picture->Width, picture->Height, width);
-    DrawOps::DrawFilledRect(*picture, Rgba{grey, grey, grey, 255}, std::span<const uint8_t>(band), 0, 0,
-                            static_cast<float>(picture->Width), static_cast<float>(picture->Height));
-    return engine.Masks().PutMaskPicture(id, *picture, "Stroke Selection");
-}
-
-}  // namespace
-
 bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
     EndHeldGesture();
     const std::optional<uint64_t> mask = Core().Masks().EditingMask();
-    const bool stroked = mask ? StrokeMaskSelection(Core(), *mask, EngineMasks::Luminance(color), width)
+    const bool stroked = mask ? Core().Masks().StrokeSelectionOnMask(*mask, EngineMasks::Luminance(color), width)
                               : Core().Painting().StrokeSelection(color, width);
     if (stroked) RefreshAndNotifyOnce();
     return stroked;
