@@ -58,6 +58,11 @@ std::string AppliedText(bool changed, const std::string& name) {
     return I18n::T(changed ? "Code.Status.Applied0" : "Code.Status.0ChangedNoPixels", name);
 }
 
+// The same for a filter: "Applied filter: " and its name.
+std::string AppliedFilterText(bool changed, const std::string& name) {
+    return I18n::T(changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", name);
+}
+
 }  // namespace
 
 #define ZAMO_COMMAND_OWNER FiltersViewModel
@@ -221,8 +226,7 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
         // A filter that leaves every pixel as it was records no step: the
         // status says so rather than that it was applied. It still counts
         // as the filter last chosen, with its values.
-        SetStatusMessage(
-            i18n.GetString(job->Changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", label));
+        SetStatusMessage(AppliedFilterText(job->Changed, label.front()));
         if (recent) RecordRecentFilter(filterId);
         RememberLastFilter({filterId, values, recent, nullptr});
     }
@@ -489,15 +493,18 @@ void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
     // The type the dialog opened with, so that the recent entry opens it again.
     RecordRecentFilter(std::string(model->SelectedType().Id));
-    [](FiltersViewModel& self, IApplicationDialogHost& host,
-       std::shared_ptr<BorderFilterDialogViewModel> dialog) -> Task<> {
+    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
+       std::shared_ptr<EngineService> service) -> Task<> {
         const std::shared_ptr<const bool> alive = self.Context().Alive();
+        const int32_t before = service->HistoryStateNode();
         co_await host.ShowBorderFilter(dialog);
         dialog->CloseForHost();
         if (!*alive || !dialog->IsApplied()) co_return;
         auto run = std::make_shared<const BorderRun>(dialog->CurrentRun());
         self.RememberLastFilter({run->FilterId, std::make_shared<const JsonValue>(run->Parameters), true, run});
-    }(*this, *dialogs, std::move(model));
+        self.SetStatusMessage(
+            AppliedFilterText(service->HistoryStateNode() != before, self.FilterDisplayName(run->FilterId)));
+    }(*this, *dialogs, std::move(model), service);
 }
 
 void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
@@ -507,15 +514,18 @@ void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
     auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId, std::nullopt,
                                                                 Context().Ui());
     RecordRecentFilter(model->FilterId());
-    [](FiltersViewModel& self, IApplicationDialogHost& host,
-       std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
+    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog,
+       std::shared_ptr<EngineService> service) -> Task<> {
         const std::shared_ptr<const bool> alive = self.Context().Alive();
+        const int32_t before = service->HistoryStateNode();
         co_await host.ShowDistortFilter(dialog);
         dialog->CloseForHost();
         if (!*alive || !dialog->IsApplied()) co_return;
         self.RememberLastFilter(
             {dialog->FilterId(), std::make_shared<const JsonValue>(dialog->BuildParams()), true, nullptr});
-    }(*this, *dialogs, std::move(model));
+        self.SetStatusMessage(
+            AppliedFilterText(service->HistoryStateNode() != before, self.FilterDisplayName(dialog->FilterId())));
+    }(*this, *dialogs, std::move(model), Context().ActiveDocument());
 }
 
 void FiltersViewModel::OpenColorRange() {

@@ -178,9 +178,11 @@ TEST_F(FilterFamilyDialogsUiTest, BorderDialogShowsTheTypesOptionsAppliesOnceAnd
     view = Open("Ui.BorderOptions", "BorderFilterView");
     ASSERT_NE(view, nullptr);
     const std::string parameters = static_cast<BorderFilterView*>(view)->ViewModel()->BuildParamsJson();
+    vm().SetStatusMessage("");
     view->findChild<QPushButton*>("ApplyButton")->click();
     ASSERT_TRUE(Closed("BorderFilterView"));
     ASSERT_EQ(Hist().EntryCount(), entries_ + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Applied filter: Solid Border") << "OK says what it did, as the other filters do";
     auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
     const JsonValue values = ParseJson(parameters);
     FilterOps::ApplyFilterMasked(*expected, "border", {}, &values);
@@ -199,9 +201,11 @@ TEST_F(FilterFamilyDialogsUiTest, ShearAndMeltDialogsPreviewApplyAndRollBack) {
     view->findChild<QCheckBox*>("ReverseCheck")->click();
     const std::string parameters = static_cast<DistortFilterView*>(view)->ViewModel()->BuildParamsJson();
     EXPECT_EQ(parameters, R"({"amount":12,"horizontal":true,"direction":-1})");
+    vm().SetStatusMessage("");
     view->findChild<QPushButton*>("ApplyButton")->click();
     ASSERT_TRUE(Closed("DistortFilterView"));
     ASSERT_EQ(Hist().EntryCount(), entries_ + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Applied filter: Shear") << "OK says what it did, as the other filters do";
     auto expected = Layer::WithPixels("expected", 40, 30, before_, LayerType::Raster);
     const JsonValue values = ParseJson(parameters);
     FilterOps::ApplyFilterMasked(*expected, "shear", {}, &values);
