@@ -671,7 +671,12 @@ bool LayersViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int3
 
 void LayersViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
     const auto count = static_cast<int32_t>(layers_.size());
-    if (index < 0 || index >= count || index + delta < 0 || index + delta >= count) return;
+    if (index < 0 || index >= count) return;
+    if (index + delta < 0 || index + delta >= count) {
+        SetStatusMessage(delta < 0 ? "The layer is already at the top of its level"
+                                   : "The layer is already at the bottom of its level");
+        return;
+    }
     MoveLayerSubtreeToIndex(index, index + delta);
 }
 

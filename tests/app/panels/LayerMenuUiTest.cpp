@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
@@ -405,6 +406,26 @@ TEST_F(LayerMenuUiTest, DeleteAndDuplicateTakeEveryChosenLayerAsOneStep) {
     EXPECT_EQ(ids(), before);
     EXPECT_EQ(Service().HistoryCurrent(), entries);
     EXPECT_EQ(vm().StatusMessage(), "An image keeps at least one layer: the chosen layers are all it has");
+}
+
+// Moving the bottom layer down or the top one up changes nothing, records
+// nothing and says why.
+TEST_F(LayerMenuUiTest, MovingALayerPastTheEndOfTheStackSaysItIsThereAlready) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    for (const auto& [layer, command, status] :
+         {std::tuple{"A", "MoveLayerDownCommand", "The layer is already at the bottom of its level"},
+          std::tuple{"C", "MoveLayerUpCommand", "The layer is already at the top of its level"}}) {
+        SCOPED_TRACE(command);
+        Click(layer);
+        const std::vector<std::string> names = Names();
+        const int32_t entries = Service().HistoryCurrent();
+        vm().SetStatusMessage("");
+        Trigger(command);
+        EXPECT_EQ(Names(), names);
+        EXPECT_EQ(Service().HistoryCurrent(), entries);
+        EXPECT_EQ(vm().StatusMessage(), status);
+    }
 }
 
 // A layer that blends in a mode of its own keeps its look when it is put
