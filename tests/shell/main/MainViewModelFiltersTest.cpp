@@ -417,8 +417,16 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
     dialogs.Distort.reset();
     filters.OpenDistortFilterDialogCommand().Execute(CommandParameter(std::string("melt")));
     EXPECT_FALSE(dialogs.Distort);
+    // The notice stands while the dialog is up; after OK the status says
+    // the border was applied.
+    std::string shownWithTheDialog;
+    dialogs.BorderAnswer = [&](BorderFilterDialogViewModel& dialog) {
+        shownWithTheDialog = vm_->StatusMessage();
+        dialog.ApplyCommand().Execute({});
+    };
     filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("border")));
-    EXPECT_EQ(vm_->StatusMessage(), "Active layer is locked; border will be created on a new layer.");
+    EXPECT_EQ(shownWithTheDialog, "Active layer is locked; border will be created on a new layer.");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Solid Border");
     EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 2u);
     vm_->Context().SetApplicationDialogHost(nullptr);
 }
