@@ -340,6 +340,21 @@ void FilesViewModel::OpenViewerImageInEditor(const std::string& path) {
     OpenDocumentAsync(path);
 }
 
+namespace {
+
+// The open tab of the file at the path, if one is.
+std::shared_ptr<DocumentViewModel> TabOfFile(const std::vector<std::shared_ptr<DocumentViewModel>>& tabs,
+                                             const std::string& path) {
+    for (const std::shared_ptr<DocumentViewModel>& tab : tabs) {
+        std::error_code ec;
+        if (tab && tab->Engine() && tab->FilePath() && std::filesystem::equivalent(*tab->FilePath(), path, ec))
+            return tab;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Task<bool> FilesViewModel::OpenDocumentAsync(std::string path, FailureReport report) {
     // Encrypted images open through their password prompt.
     if (EncryptedImagesViewModel::IsEncryptedImagePath(path))
@@ -349,6 +364,14 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path, FailureReport rep
         co_return false;
     }
     if (!Context().Engines() || !Context().Ui()) co_return false;
+    // A file open in a tab already is shown there: a second tab would hold a
+    // second copy of it, and whichever was saved last would overwrite the
+    // other's work.
+    if (const std::shared_ptr<DocumentViewModel> open = TabOfFile(Context().OpenTabs(), path)) {
+        Context().Engines()->Activate(open->Engine());
+        SetStatusMessage(I18n::T("Code.Status.0IsAlreadyOpen", FileName(path)));
+        co_return true;
+    }
     const std::shared_ptr<const bool> alive = Context().Alive();
     Options().SetFileOperationBusy(true);
     std::string failure;

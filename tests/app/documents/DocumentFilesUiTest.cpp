@@ -981,10 +981,23 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
 
+    // The file is open in its tab: picked again from another tab, that tab
+    // comes forward instead of a second copy of the file opening.
+    const std::shared_ptr<DocumentViewModel> saved = ActiveTab();
+    NewPaintedDocument();
     const size_t tabs = vm().Tabs().OpenDocuments().size();
     recent->actions().front()->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "again.zamo is already open"; }))
+        << vm().StatusMessage();
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
+    EXPECT_EQ(ActiveTab(), saved);
+
+    // Once its tab is closed it opens again.
+    ASSERT_TRUE(vm().Tabs().CloseTab(saved));
+    recent->actions().front()->trigger();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened again.zamo"; })) << vm().StatusMessage();
-    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
+    EXPECT_NE(ActiveTab(), saved);
     EXPECT_EQ(ActiveTab()->FilePath(), path);
 }
 
@@ -1124,6 +1137,8 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ClickButton("ImportDegradationView", "OkButton");
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
     EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
+    // Closed and opened again (an open file's tab would only come forward).
+    ASSERT_TRUE(vm().Tabs().CloseTab(ActiveTab()));
     const size_t tabs = vm().Tabs().OpenDocuments().size();
     ASSERT_TRUE(SpinUntil([&] { return vm().Features().FilesFeature().OpenFileCommand().CanExecute({}); }));
 

@@ -115,6 +115,8 @@ TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
         ASSERT_EQ(host_.ImportNotices[0]->Notes.size(), 1u);
         EXPECT_EQ(host_.ImportNotices[0]->Notes[0].Where, c.Where);
         EXPECT_EQ(host_.ImportNotices[0]->Notes[0].What, c.NoteBefore + std::to_string(*rows) + c.NoteAfter);
+        // Closed, so that the next case opens the file anew.
+        ASSERT_TRUE(vm_->Tabs().CloseTab(vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get())));
     }
 }
 
@@ -281,6 +283,8 @@ TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBefore
         ASSERT_TRUE(shapes && !shapes->empty());
         EXPECT_EQ(std::get<SvgShape>(shapes->front()).SourceFolder.has_value(), c.Kept);
         EXPECT_EQ(vm_->StatusMessage(), "Opened " + c.File.filename().string());
+        // Closed, so that the next case opens the file anew.
+        ASSERT_TRUE(vm_->Tabs().CloseTab(vm_->Tabs().FindDocumentForEngine(vm_->ActiveEngine().get())));
     }
 }
 
@@ -838,6 +842,9 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
         if (name == "StatusMessage" && vm_->StatusMessage().starts_with("Opened "))
             opened.push_back(vm_->StatusMessage());
     });
+    // The tab saved as two.zamo is closed: a file open in a tab only brings
+    // it forward.
+    ASSERT_TRUE(vm_->Tabs().CloseTab(vm_->Tabs().FindDocumentForEngine(engines_.Active().get())));
     vm_->OpenDroppedFiles({PathOf("one.zamo"), PathOf("two.zamo")});
     ui_.RunUntil([&] { return opened.size() == 2; });
     vm_->PropertyChanged.Unsubscribe(subscription);

@@ -339,6 +339,8 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     ui_.RunPending();
     EXPECT_EQ(service_->Entries().front(), path);
     service_->Add(PathN(1));
+    // Closed first: a file open in a tab only brings it forward.
+    ASSERT_TRUE(vm_->Tabs().CloseTab(tab));
     vm_->Features().RecentFilesFeature().OpenRecentFile(path);
     for (int i = 0; i < 50 && vm_->IsFileOperationBusy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
