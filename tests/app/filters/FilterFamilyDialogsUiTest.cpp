@@ -274,8 +274,13 @@ TEST_F(FilterFamilyDialogsUiTest, ColorLookupAppliesTheChosenTableAsOneEntry) {
 
 TEST_F(FilterFamilyDialogsUiTest, HdrToningCollectsSettingsAndLeavesTheImage) {
     ASSERT_TRUE(homeIsSet);
-    QAction* action = FindActionByText(runtime_->Window(), QString::fromUtf8("HDR Toning\xE2\x80\xA6"));
-    ASSERT_NE(action, nullptr);
+    // Looked for until the menus hold it: on a loaded machine it was not
+    // always there at the first look.
+    QAction* action = nullptr;
+    ASSERT_TRUE(SpinUntil([&] {
+        action = FindActionByText(runtime_->Window(), QString::fromUtf8("HDR Toning\xE2\x80\xA6"));
+        return action != nullptr;
+    }));
     action->trigger();
     ASSERT_TRUE(SpinUntil([&] { return VisibleWidget("HdrToningView") != nullptr; }));
     QWidget* view = VisibleWidget("HdrToningView");
