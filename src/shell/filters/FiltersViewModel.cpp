@@ -52,15 +52,15 @@ bool TakesPaintFilter(const EngineService& service) {
            !service.IsLayerPaintLocked(layer->Id) && !service.IsLayerTransparencyLocked(layer->Id);
 }
 
-// "Applied: " and the name, or, for an application that recorded no step,
-// that it changed no pixels.
-std::string AppliedText(bool changed, const std::string& name) {
-    return I18n::T(changed ? "Code.Status.Applied0" : "Code.Status.0ChangedNoPixels", name);
+// The applied text of the key ("Applied: " or "Applied filter: " and the
+// name) or, for an application that recorded no step, that it changed no
+// pixels.
+std::string AppliedText(bool changed, const std::string& name, const char* appliedKey = "Code.Status.Applied0") {
+    return I18n::T(changed ? appliedKey : "Code.Status.0ChangedNoPixels", name);
 }
 
-// The same for a filter: "Applied filter: " and its name.
 std::string AppliedFilterText(bool changed, const std::string& name) {
-    return I18n::T(changed ? "Code.Status.AppliedFilter0" : "Code.Status.0ChangedNoPixels", name);
+    return AppliedText(changed, name, "Code.Status.AppliedFilter0");
 }
 
 }  // namespace
