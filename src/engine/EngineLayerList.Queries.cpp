@@ -1,4 +1,7 @@
 #include "engine/EngineLayerList.h"
+
+#include <algorithm>
+
 #include "engine/Engine.h"
 
 namespace zamo {
@@ -13,6 +16,27 @@ std::vector<const Layer*> EngineLayerList::LinkedMoveSiblingsOf(uint64_t layerId
         siblings.push_back(other.get());
     }
     return siblings;
+}
+
+std::vector<const Layer*> EngineLayerList::LayersMovingWith(uint64_t layerId) const {
+    const Layer* layer = Doc().GetLayerById(layerId);
+    std::vector<const Layer*> linked = LinkedMoveSiblingsOf(layerId);
+    if (!layer) return linked;
+    std::vector<uint64_t> groups;
+    if (layer->IsGroup) groups.push_back(layerId);
+    for (const Layer* other : linked)
+        if (other->IsGroup) groups.push_back(other->Id);
+    if (groups.empty()) return linked;
+    std::vector<const Layer*> moving;
+    for (const auto& other : Doc().Layers) {
+        if (other.get() == layer) continue;
+        const bool isLinked = std::find(linked.begin(), linked.end(), other.get()) != linked.end();
+        const bool inside = (other->EffectiveLockFlags() & LayerLockFlags::Position) == LayerLockFlags::None &&
+                            std::any_of(groups.begin(), groups.end(),
+                                        [&](uint64_t group) { return Doc().LayerIsDescendantOf(other->Id, group); });
+        if (isLinked || inside) moving.push_back(other.get());
+    }
+    return moving;
 }
 
 std::vector<LayerInfo> EngineLayerList::LayerInfos() const {

@@ -112,6 +112,10 @@ public:
     // The other layers of the layer's link group that may move, in stack
     // order; valid until the layer list next changes.
     std::vector<const Layer*> LinkedMoveSiblingsOf(uint64_t layerId) const;
+    // What a move of the layer carries along, in stack order: its linked
+    // layers and, when it or one of them is a group, every layer inside
+    // such a group that may move; valid until the layer list next changes.
+    std::vector<const Layer*> LayersMovingWith(uint64_t layerId) const;
 
 private:
     // Runs add (which appends one layer and records it) and follows the list

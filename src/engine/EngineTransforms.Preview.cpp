@@ -88,7 +88,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     Layer* layer = MovableLayer(layerId);
     if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
     std::vector<uint64_t> linked;
-    for (const Layer* sibling : engine_.LayerList().LinkedMoveSiblingsOf(layerId)) linked.push_back(sibling->Id);
+    for (const Layer* sibling : engine_.LayerList().LayersMovingWith(layerId)) linked.push_back(sibling->Id);
     const auto movesByContent = [](const Layer& l) {
         return std::holds_alternative<VectorData>(l.Data) || std::holds_alternative<TextData>(l.Data);
     };

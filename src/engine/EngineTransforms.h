@@ -84,7 +84,7 @@ public:
     // Moves the layer by (dx, dy), the nudges of the move tool included.
     void TranslateLayer(uint64_t layerId, std::string description, float dx, float dy);
     // Records a move the caller already applied to the layer, moving its
-    // linked layers along; one entry for all of them.
+    // linked layers (and a group's layers) along; one entry for all of them.
     void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
                          float afterY);
     // One moved layer of a linked move, named by id so that a reorder or a

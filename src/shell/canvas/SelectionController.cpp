@@ -314,6 +314,7 @@ void SelectionController::BeginMovePress(PointF point, bool duplicate) {
 bool SelectionController::MovesWhole(PointF point) const {
     const EngineService* engine = context_.Engine();
     const Layer* layer = engine ? engine->Document().ActiveLayerRef() : nullptr;
+    if (layer && layer->IsGroup) return true;
     if (!layer || !(std::holds_alternative<TextData>(layer->Data) || std::holds_alternative<VectorData>(layer->Data)))
         return false;
     const std::vector<uint8_t>* selection = engine->GetSelectionMask();

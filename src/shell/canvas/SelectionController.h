@@ -147,8 +147,8 @@ private:
         float LastX = 0, LastY = 0;
     };
     std::optional<LayerMove> layerMove_;
-    // A text or shape layer with no selection under the point moves whole;
-    // its pixels cannot be lifted.
+    // A text or shape layer with no selection under the point moves whole,
+    // and a group always does: their pixels cannot be lifted.
     bool MovesWhole(PointF point) const;
     void BeginLayerMove(PointF point, bool duplicate);
     uint32_t marchingAntsOffset_ = 0;

@@ -80,7 +80,7 @@ void TransformEdits::TranslateActiveLayer(float dx, float dy) {
 void TransformEdits::CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY) {
     // The linked layers shown moved go back first: the engine moves them
     // with the layer and records it.
-    ShowLinkedLayersMovedBy(beforeX - afterX, beforeY - afterY);
+    ShowLayersMovingWithActiveBy(beforeX - afterX, beforeY - afterY);
     Core().Transforms().CommitLayerMove(Core().LayerList().ActiveLayerId(), "Move Layer", beforeX, beforeY, afterX,
                                         afterY);
     RefreshAndNotify();
@@ -105,14 +105,14 @@ void TransformEdits::ShowActiveLayerAt(float offsetX, float offsetY) {
     if (!layer || (layer->OffsetX == offsetX && layer->OffsetY == offsetY)) return;
     const float dx = offsetX - layer->OffsetX, dy = offsetY - layer->OffsetY;
     ShowLayerAt(*layer, offsetX, offsetY);
-    ShowLinkedLayersMovedBy(dx, dy);
+    ShowLayersMovingWithActiveBy(dx, dy);
     Refresh();
 }
 
-void TransformEdits::ShowLinkedLayersMovedBy(float dx, float dy) {
+void TransformEdits::ShowLayersMovingWithActiveBy(float dx, float dy) {
     if (dx == 0 && dy == 0) return;
     Document& document = Core().MutableDocument();
-    for (const Layer* sibling : Core().LayerList().LinkedMoveSiblingsOf(Core().LayerList().ActiveLayerId())) {
+    for (const Layer* sibling : Core().LayerList().LayersMovingWith(Core().LayerList().ActiveLayerId())) {
         Layer* other = document.GetLayerByIdMut(sibling->Id);
         if (other) ShowLayerAt(*other, other->OffsetX + dx, other->OffsetY + dy);
     }

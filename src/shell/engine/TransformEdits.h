@@ -48,11 +48,11 @@ public:
     // "Move Layer": moves the active layer by (dx, dy), recorded.
     void TranslateActiveLayer(float dx, float dy);
     // "Move Layer": records the move tool's drag or arrow-key nudge of the
-    // active layer, which ShowActiveLayerAt showed; its linked layers move
-    // along.
+    // active layer, which ShowActiveLayerAt showed; its linked layers (and a
+    // group's layers) move along.
     void CommitActiveLayerMove(float beforeX, float beforeY, float afterX, float afterY);
     // The move tool's drag of the whole active layer: the layer, and the
-    // layers linked with it, show at the offset, nothing recorded, until
+    // layers that move with it, show at the offset, nothing recorded, until
     // CommitActiveLayerMove records the move.
     void ShowActiveLayerAt(float offsetX, float offsetY);
     // Aligns or distributes the layers (see EngineTransforms), as one history
@@ -85,8 +85,9 @@ protected:
 private:
     // The engine's selection as a transform scope.
     SelectionScope ActiveSelectionScope() const;
-    // The active layer's linked layers shown moved by (dx, dy), unrecorded.
-    void ShowLinkedLayersMovedBy(float dx, float dy);
+    // The layers moving with the active one shown moved by (dx, dy),
+    // unrecorded.
+    void ShowLayersMovingWithActiveBy(float dx, float dy);
     // A layer shown at these offsets, unrecorded: what it covered and
     // covers is drawn again.
     void ShowLayerAt(Layer& layer, float offsetX, float offsetY);

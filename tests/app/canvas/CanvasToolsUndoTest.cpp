@@ -3,7 +3,8 @@
 // whole; the move tool takes the whole layer when no selection lies under
 // the pointer, a text and a layer of shapes included, and the held move
 // with Alt a copy of it; its arrow keys nudge the selected pixels or the
-// layer, and linked layers of every kind move along.
+// layer, and linked layers of every kind move along, as the layers of a
+// moved group do.
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
@@ -283,6 +284,61 @@ TEST_F(CanvasToolsUndoTest, TheGroupKeysGroupTheChosenLayersAndDissolveAGroup) {
     Settle();
     EXPECT_FALSE(e.GetDocument().GetLayerById(groupId)) << vm().StatusMessage();
     EXPECT_TRUE(test::SeenDocument::Of(e) == before);
+}
+
+// The move tool on a group moves every layer in it as one step, a drag and
+// an arrow key alike, also with a selection (a group's pixels cannot be
+// lifted); a layer in it whose position is locked stays.
+TEST_F(CanvasToolsUndoTest, TheMoveToolMovesAGroupWithEveryLayerInIt) {
+    std::shared_ptr<DocumentViewModel> document;
+    const test::LayeredDocument made = OpenLayered(document);
+    Engine& e = MutableEngine(document->Engine());
+    const uint64_t text = test::LayeredDocument::AddText(e, "Grouped", 50);
+    Choose(document, made.Paint);
+    LayersViewModel& layers = vm().Features().LayersFeature();
+    layers.ToggleLayerInSelection(layers.BuildRowIndexMap().at(made.Shapes));
+    layers.ToggleLayerInSelection(layers.BuildRowIndexMap().at(text));
+    Command("GroupLayersCommand");
+    const Layer* group = e.GetDocument().ActiveLayerRef();
+    ASSERT_TRUE(group && group->IsGroup) << vm().StatusMessage();
+    const uint64_t groupId = group->Id;
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    Choose(document, groupId);
+    FocusCanvas();
+    const auto layer = [&](uint64_t id) { return e.GetDocument().GetLayerById(id); };
+    const auto shapeX = [&] { return ShapeBase(std::get<VectorData>(layer(made.Shapes)->Data).Shapes.at(0)).X1; };
+    const auto textX = [&] { return std::get<TextData>(layer(text)->Data).X; };
+    const float paintX = layer(made.Paint)->OffsetX, shapesX = shapeX(), anchorX = textX();
+
+    const test::SeenDocument before = test::SeenDocument::Of(e);
+    int32_t entries = e.GetDocument().History.EntryCount();
+    Drag(OnScreen(40, 35), OnScreen(50, 41));
+    Settle();
+    ASSERT_EQ(e.GetDocument().History.EntryCount(), entries + 1) << vm().StatusMessage();
+    EXPECT_EQ(e.GetDocument().History.EntryDescription(entries), "Move Layer");
+    EXPECT_NEAR(layer(made.Paint)->OffsetX - paintX, 10, 0.5f);
+    EXPECT_NEAR(shapeX() - shapesX, 10, 0.5f);
+    EXPECT_NEAR(textX() - anchorX, 10, 0.5f);
+    const test::SeenDocument moved = test::SeenDocument::Of(e);
+    EXPECT_NE(moved.Composite, before.Composite);
+    Command("UndoCommand");
+    EXPECT_TRUE(test::SeenDocument::Of(e) == before) << "undo";
+    Command("RedoCommand");
+    EXPECT_TRUE(test::SeenDocument::Of(e) == moved) << "redo";
+
+    // With a selection an arrow key moves the group too; the locked layer
+    // in it stays where it is.
+    e.Masks().SetLayerLockFlags(made.Paint, LayerLockFlags::Position);
+    e.Selection().CreateSelectionRect(56, 30, 60, 34, SelectionMode::Replace);
+    Choose(document, groupId);
+    FocusCanvas();
+    entries = e.GetDocument().History.EntryCount();
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    Settle();
+    ASSERT_EQ(e.GetDocument().History.EntryCount(), entries + 1) << vm().StatusMessage();
+    EXPECT_NEAR(layer(made.Paint)->OffsetX - paintX, 10, 0.5f) << "locked";
+    EXPECT_NEAR(shapeX() - shapesX, 20, 0.5f);
+    EXPECT_NEAR(textX() - anchorX, 20, 0.5f);
 }
 
 }  // namespace
