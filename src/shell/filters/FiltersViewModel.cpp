@@ -63,6 +63,13 @@ std::string AppliedFilterText(bool changed, const std::string& name) {
     return AppliedText(changed, name, "Code.Status.AppliedFilter0");
 }
 
+// A border is drawn in colours on the pixels: with the active layer's mask
+// being edited it would land on the pixels the user is not working on.
+bool EditsActiveMask(const EngineService& service) {
+    const Layer* layer = service.Document().ActiveLayerRef();
+    return layer && service.EditingMask() == layer->Id;
+}
+
 }  // namespace
 
 #define ZAMO_COMMAND_OWNER FiltersViewModel
@@ -244,6 +251,10 @@ Task<> FiltersViewModel::RepeatLastFilterAsync() {
     // A border drawn on a layer of its own leaves a locked layer alone.
     if (!CheckCanEditActiveRasterLayer(last.Border && last.Border->NewLayerName)) co_return;
     if (last.Border) {
+        if (EditsActiveMask(*Context().ActiveDocument())) {
+            SetStatusMessage("A border cannot be drawn on a layer mask");
+            co_return;
+        }
         RepeatBorder(*Context().ActiveDocument(), *last.Border);
         co_return;
     }
@@ -485,6 +496,10 @@ void FiltersViewModel::FrequencySeparation() {
 void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     if (!service) return;
+    if (EditsActiveMask(*service)) {
+        SetStatusMessage("A border cannot be drawn on a layer mask");
+        return;
+    }
     const Layer* layer = service->Document().ActiveLayerRef();
     if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
     IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");

@@ -443,7 +443,8 @@ TEST_F(CanvasMaskPaintTest, TheEditedMaskTakesTheGradient) {
 // step each: Delete hides the selected part, Stroke Selection and Shift+F5
 // lay the foreground's grey, Image > Adjustments > Invert inverts the mask,
 // and a filter runs on it as on a grey picture. They all changed the layer's pixels, under a
-// status that said the layer was cleared or filled.
+// status that said the layer was cleared or filled. A border, drawn in
+// colours, is refused; it drew on the pixels.
 TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
     std::shared_ptr<DocumentViewModel> document;
     test::LayeredDocument made;
@@ -505,6 +506,11 @@ TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
     EXPECT_EQ(doc.History.EntryDescription(doc.History.Current()), "Filter: sepia");
     EXPECT_NE(mask(), masks.back());
     EXPECT_EQ(doc.GetLayerById(made.Paint)->Pixels, pixels);
+    // A border is drawn in colours on pixels: it is refused, no dialog up.
+    menu("Ui.BorderOptions");
+    EXPECT_EQ(vm().StatusMessage(), "A border cannot be drawn on a layer mask");
+    EXPECT_EQ(doc.History.Current(), at + 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Each undo takes back one of them, the mask only.
     for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
         Command("UndoCommand");
