@@ -1,0 +1,90 @@
+// The gradient tool in the running window: a gradient dragged past the
+// canvas's edge, or from beside it, is laid as its line showed, one step that
+// undo takes back.
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestAccess.h"
+#include "shell/color/ColorsViewModel.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+class CanvasGradientAndEyedropperUiTest : public test::KeyedRuntimeCanvasTest {
+protected:
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    ColorsViewModel& Colours() { return vm().Features().ColorsFeature(); }
+    void Use(ToolKind tool) {
+        vm().Features().ToolsFeature().SetCurrentTool(tool);
+        Settle();
+    }
+    // The only layer's pixels from a function of the canvas point, shown.
+    template <typename Paint>
+    void PaintLayer(Paint&& paint) {
+        EditDocument(engine(), [&](Engine& e) {
+            Document& doc = EngineTestAccess::Doc(e);
+            Layer& layer = *doc.ActiveLayerRef();
+            for (uint32_t y = 0; y < layer.Height; ++y)
+                for (uint32_t x = 0; x < layer.Width; ++x)
+                    layer.SetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), paint(x, y));
+            layer.MarkContentChanged();
+            doc.MarkLayerPixelsChanged(layer);
+            doc.MarkStructuralChange();
+        });
+        Settle();
+    }
+    const Layer& Active() { return *engine().Document().ActiveLayerRef(); }
+};
+
+// Blue to green across the canvas, the drag's ends inside, past the right
+// edge or beside the left one: the green at a pixel is 255 times how far
+// along the drag its centre lies.
+TEST_F(CanvasGradientAndEyedropperUiTest, AGradientDraggedPastOrFromBesideTheEdgeIsLaidAsDragged) {
+    const struct {
+        const char* Name;
+        float FromX, ToX;
+    } cases[] = {
+        {"inside the canvas", 10, 110},
+        {"let go past the right edge", 10, 170},
+        {"started beside the left edge", -40, 110},
+    };
+    PaintLayer([](uint32_t, uint32_t) { return Rgba{0, 0, 0, 0}; });
+    Colours().SetBrushColor(0xFF0000FFu);
+    Colours().SetSecondaryColor(0xFF00FF00u);
+    Use(ToolKind::Gradient);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> before = Active().Pixels.Bytes();
+        const int32_t steps = engine().HistoryCurrent();
+        Drag(OnScreen(c.FromX, 40), OnScreen(c.ToX, 40));
+        Settle();
+        ASSERT_EQ(engine().HistoryCurrent(), steps + 1);
+        for (const int x : {0, 30, 60, 119}) {
+            SCOPED_TRACE(x);
+            const double t = std::clamp((x + 0.5 - c.FromX) / (c.ToX - c.FromX), 0.0, 1.0);
+            const Rgba pixel = Active().GetPixel(x, 40);
+            // The drag's ends land within a third of a pixel of the asked ones.
+            EXPECT_LE(std::abs(pixel[1] - 255 * t), 4) << int(pixel[1]);
+            EXPECT_EQ(pixel[1] + pixel[2], 255);
+            EXPECT_EQ(pixel[3], 255);
+        }
+        engine().Undo();
+        Settle();
+        EXPECT_EQ(Active().Pixels.Bytes(), before);
+    }
+}
+
+}  // namespace
+}  // namespace zamo
