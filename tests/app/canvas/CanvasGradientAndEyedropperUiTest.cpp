@@ -1,6 +1,8 @@
-// The gradient tool in the running window: a gradient dragged past the
-// canvas's edge, or from beside it, is laid as its line showed, one step that
-// undo takes back.
+// The gradient tool and the eyedropper in the running window: a gradient
+// dragged past the canvas's edge, or from beside it, is laid as its line
+// showed, one step that undo takes back; a sampled colour beside the edge of
+// a shape on a clear layer keeps the shape's colour and takes the clear
+// pixels' transparency.
 #include <QApplication>
 #include <QTest>
 
@@ -83,6 +85,39 @@ TEST_F(CanvasGradientAndEyedropperUiTest, AGradientDraggedPastOrFromBesideTheEdg
         engine().Undo();
         Settle();
         EXPECT_EQ(Active().Pixels.Bytes(), before);
+    }
+}
+
+// A 1-pixel red line at x = 60 on a clear layer, and below row 60 opaque red
+// left of it and opaque blue from it on; every pick is centred on x = 60.
+TEST_F(CanvasGradientAndEyedropperUiTest, AnAveragedPickWeighsTheColoursByTheirAlpha) {
+    PaintLayer([](uint32_t x, uint32_t y) {
+        if (y >= 60) return x < 60 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+        return x == 60 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 0, 0};
+    });
+    const struct {
+        const char* Name;
+        ToolKind Tool;
+        Qt::KeyboardModifiers Keys;
+        uint32_t Size;
+        float Y;
+        uint32_t Picked;
+    } cases[] = {
+        {"eyedropper, one pixel on the line", ToolKind::Eyedropper, Qt::NoModifier, 1, 20, 0xFFFF0000u},
+        {"eyedropper, 3 x 3 over the line", ToolKind::Eyedropper, Qt::NoModifier, 3, 20, 0x55FF0000u},
+        {"Alt with the brush, 3 x 3 over the line", ToolKind::Brush, Qt::AltModifier, 3, 20, 0x55FF0000u},
+        {"eyedropper, 5 x 5 over the line", ToolKind::Eyedropper, Qt::NoModifier, 5, 20, 0x33FF0000u},
+        // Opaque colours are averaged as they were: one red column, two blue.
+        {"eyedropper, 3 x 3 over opaque colours", ToolKind::Eyedropper, Qt::NoModifier, 3, 70, 0xFF5500AAu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Colours().SetBrushColor(0xFF123456u);
+        Use(c.Tool);
+        vm().Features().ToolsFeature().Eyedropper().SetEyedropperSampleSize(c.Size);
+        QTest::mouseClick(canvas, Qt::LeftButton, c.Keys, OnScreen(60.5f, c.Y + 0.5f));
+        Settle();
+        EXPECT_EQ(Colours().BrushColor(), c.Picked) << std::hex << Colours().BrushColor();
     }
 }
 
