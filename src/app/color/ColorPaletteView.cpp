@@ -28,10 +28,6 @@ namespace zamo {
 
 namespace {
 
-constexpr const char* FrameTip =
-    "Left-click: foreground · Right-click: background · Ctrl+click: add/remove from the selected set (dimmed "
-    "swatches are not in it yet)";
-
 QFont PixelFont(const QFont& base, int pixels) {
     QFont font = base;
     font.setPixelSize(pixels);
@@ -226,7 +222,7 @@ ColorPaletteView::ColorPaletteView(ColorsViewModel* colors, IBindingSource* name
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("PaletteFrame"));
     frame->setFrameShape(QFrame::Box);
-    frame->setToolTip(QString::fromUtf8(FrameTip));
+    Binding::FollowLanguage(frame, [frame] { frame->setToolTip(Binding::Localised("Ui.PaletteClickHint")); });
     auto* grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("PaletteGrid"));
     grid->setContentsMargins(1, 1, 1, 1);

@@ -88,6 +88,13 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
     ToolFlyout* opened = flyout;
     QObject::connect(swatch, &QToolButton::clicked, opened, [opened] { opened->toggle(); });
     QColorDialog* picker = editor;
+    // Escape and Enter end the editor as they end a dialog, which hides it:
+    // here they close the flyout, the colour as edited, and the editor stays
+    // for the next opening, which would otherwise show an empty flyout.
+    QObject::connect(picker, &QDialog::finished, opened, [picker, opened] {
+        picker->show();
+        opened->hide();
+    });
     // Every change the editor makes goes straight into the colour; the
     // guard keeps the echo of our own write from moving the editor.
     auto writing = std::make_shared<bool>(false);

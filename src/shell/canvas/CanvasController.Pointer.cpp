@@ -100,8 +100,10 @@ bool CanvasController::PressTool(const PointerInput& e) {
     std::optional<PointF> point = tool == ToolKind::Transform || tool == ToolKind::VectorSelect
                                       ? std::optional<PointF>(camera.ToCanvasUnclamped(e.Position.X, e.Position.Y))
                                       : camera.ToCanvas(e.Position.X, e.Position.Y);
-    // A stroke may start beside the canvas and paint into it.
-    if (!point && engine && ToolKinds::IsDrawTool(tool) && temporary == TemporaryTool::None)
+    // A stroke may start beside the canvas and paint into it, and so may a
+    // gradient, whose ends lie wherever the drag puts them.
+    if (!point && engine && (ToolKinds::IsDrawTool(tool) || tool == ToolKind::Gradient) &&
+        temporary == TemporaryTool::None)
         point = camera.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!point || !engine) return false;
 

@@ -277,9 +277,10 @@ void PaintingController::FloodFill(PointF point) {
 void PaintingController::ApplyGradient() {
     EngineService* engine = context_.Engine();
     const CanvasPointerState& pointer = context_.Pointer;
-    std::optional<PointF> end =
-        pointer.Position ? context_.Camera().ToCanvas(pointer.Position->X, pointer.Position->Y) : std::nullopt;
-    if (!end || !pointer.DragStart) return;
+    if (!pointer.Position || !pointer.DragStart) return;
+    // A drag let go beside the canvas ends the gradient there, as its line
+    // showed while dragging: the colours reach the edge part-way along.
+    const PointF end = context_.Camera().ToCanvasUnclamped(pointer.Position->X, pointer.Position->Y);
     // While the mask is the one edited, the gradient lays its greys there,
     // as the brush does, and leaves the pixels as they are.
     const bool onMask = MaskPaintController::MaskTarget(*engine).has_value();
@@ -289,8 +290,8 @@ void PaintingController::ApplyGradient() {
     params.EndColor = onMask ? MaskPaintController::Grey(context_.SecondaryColor) : context_.SecondaryColor;
     params.StartX = pointer.DragStart->X;
     params.StartY = pointer.DragStart->Y;
-    params.EndX = end->X;
-    params.EndY = end->Y;
+    params.EndX = end.X;
+    params.EndY = end.Y;
     const CanvasToolOptions options = context_.ToolOptions();
     params.Kind = options.GradientKind;
     params.Opacity = options.GradientOpacity;

@@ -242,19 +242,27 @@ std::optional<Rgba> EngineService::PickCompositePixel(float x, float y, int32_t 
     const int64_t rowLast = std::min<int64_t>(py + half, h - 1);
     const int64_t colFirst = std::max<int64_t>(0, px - half);
     const int64_t colLast = std::min<int64_t>(px + half, w - 1);
-    std::array<uint64_t, 4> sum{};
+    // The colours are weighed by their alpha: a clear pixel, whatever colour
+    // its bytes hold, adds no colour to the mean, only transparency. Beside a
+    // red edge the pick is a translucent red, not a darker one.
+    std::array<uint64_t, 3> weighted{};
+    uint64_t alpha = 0;
     uint64_t n = 0;
     for (int64_t row = rowFirst; row <= rowLast; ++row) {
         for (int64_t col = colFirst; col <= colLast; ++col) {
             const size_t offset = (static_cast<size_t>(row) * w + static_cast<size_t>(col)) * 4;
             if (composite.size() < offset + 4) continue;
-            for (size_t c = 0; c < 4; ++c) sum[c] += composite[offset + c];
+            const uint64_t a = composite[offset + 3];
+            for (size_t c = 0; c < 3; ++c) weighted[c] += composite[offset + c] * a;
+            alpha += a;
             ++n;
         }
     }
     if (n == 0) return std::nullopt;
     Rgba mean{};
-    for (size_t c = 0; c < 4; ++c) mean[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    if (alpha > 0)
+        for (size_t c = 0; c < 3; ++c) mean[c] = static_cast<uint8_t>((weighted[c] + alpha / 2) / alpha);
+    mean[3] = static_cast<uint8_t>((alpha + n / 2) / n);
     return mean;
 }
 

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/QtTestApplication.h"
 #include "app/color/ColorDialogCommands.h"
 #include "app/color/ColorPaletteView.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/support/ScopedLanguage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -72,6 +75,31 @@ TEST_F(ColorPaletteViewTest, TheFilterBoxNarrowsTheGridAsYouType) {
     const QRect where = Swatch("#FFE666")->geometry();
     view_->filterBox()->setText(QStringLiteral("E666"));
     EXPECT_EQ(Swatch("#FFE666")->geometry(), where);
+}
+
+// Every tip the palette shows, the grid's among them, reads in the
+// interface's language and follows a change of it.
+TEST_F(ColorPaletteViewTest, ItsTipsReadInTheInterfaceLanguage) {
+    test::ScopedLanguage language("en");
+    QCoreApplication::processEvents();
+    const auto tips = [this] {
+        std::map<QString, QString> shown;
+        for (QWidget* widget : view_->findChildren<QWidget*>())
+            if (!widget->toolTip().isEmpty()) shown[widget->objectName()] = widget->toolTip();
+        return shown;
+    };
+    const std::map<QString, QString> english = tips();
+    ASSERT_TRUE(english.count(QStringLiteral("PaletteFrame")));
+    EXPECT_EQ(english.at(QStringLiteral("PaletteFrame")).toStdString(), I18n::Get("Ui.PaletteClickHint"));
+    for (const char* code : {"de", "es", "fr", "it", "tr"}) {
+        SCOPED_TRACE(code);
+        language.Switch(code);
+        QCoreApplication::processEvents();
+        const std::map<QString, QString> shown = tips();
+        ASSERT_EQ(shown.size(), english.size());
+        for (const auto& [name, tip] : english) EXPECT_NE(shown.at(name), tip) << name.toStdString();
+        EXPECT_EQ(shown.at(QStringLiteral("PaletteFrame")).toStdString(), I18n::Get("Ui.PaletteClickHint"));
+    }
 }
 
 TEST_F(ColorPaletteViewTest, ASelectedSetDimsOrHidesTheSwatchesOutsideIt) {

@@ -219,6 +219,23 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
 }
 
+// Escape in a swatch's colour editor closes its flyout and keeps the colour
+// edited; the flyout opens again with its editor, each time.
+TEST_F(ToolboxPanelTest, EscapeInAColourEditorClosesItsFlyoutAndKeepsTheEditor) {
+    ToolboxColorArea* colors = panel_->colorArea();
+    for (const QRgb edited : {qRgb(10, 200, 30), qRgb(200, 10, 30)}) {
+        SCOPED_TRACE(edited);
+        QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
+        ASSERT_TRUE(colors->foregroundFlyout()->isVisible());
+        ASSERT_TRUE(colors->foregroundEditor()->isVisible());
+        colors->foregroundEditor()->setCurrentColor(QColor(edited));
+        QTest::keyClick(colors->foregroundEditor(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(colors->foregroundFlyout()->isVisible());
+        EXPECT_EQ(vm_->Features().ColorsFeature().BrushColor(), edited);
+    }
+}
+
 // The swatches sit at the bottom of the toolbox: their colour editors open
 // beside them but slide up to stay on the screen, so the whole editor can be
 // reached; a flyout with no room at the right opens at the left.
