@@ -157,6 +157,17 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     QTest::mouseClick(Find<QPushButton>(view, "GenerateScriptButton"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Beschreiben Sie das Bild, das erzeugt werden soll.");
+    // The scenarios are named in the language; the generator still gets the
+    // name it knows.
+    auto* scenarios = Find<QComboBox>(view, "ScenarioCombo");
+    const auto scenarioNames = [scenarios] {
+        QStringList names;
+        for (int i = 0; i < scenarios->count(); ++i) names << scenarios->itemText(i);
+        return names;
+    };
+    EXPECT_EQ(scenarioNames(), (QStringList{"Landschaft", "Technisch", "Vektor", "(keins)"}));
+    scenarios->setCurrentIndex(1);
+    EXPECT_EQ(view->ViewModel().SelectedScenario(), "technical");
 
     QString script;
     for (int i = 0; i < 100; ++i) script += QStringLiteral("layer L%1\n").arg(i);
@@ -219,6 +230,8 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     language.Switch("en");
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Line 1, column 6: unexpected character '{' in expression");
+    EXPECT_EQ(scenarioNames(), (QStringList{"Landscape", "Technical", "Vector", "(none)"}));
+    EXPECT_EQ(view->ViewModel().SelectedScenario(), "technical");
 }
 
 // The editor in a window of its own: centred on its owner, running on the
