@@ -79,68 +79,12 @@ std::string CheckValue(const JsonValue& schema, const JsonValue& value, const st
 }  // namespace
 
 AssistantHistoryFold::AssistantHistoryFold(Engine& engine, std::string description)
-    : engine_(engine), description_(std::move(description)) {}
-
-AssistantHistoryFold::~AssistantHistoryFold() = default;
-
-int32_t AssistantHistoryFold::NewestEntry(const Document& doc) {
-    return doc.History.EntryNodeIds()[static_cast<size_t>(doc.History.Current())];
-}
-
-bool AssistantHistoryFold::EntryIsNewest() const {
-    const Document& doc = engine_.GetDocument();
-    return entryNode_ >= 0 && doc.History.Current() >= 0 && NewestEntry(doc) == entryNode_;
-}
+    : HistoryFold(engine, std::move(description)) {}
 
 std::string AssistantHistoryFold::Apply(const AiActionRecord& action, const TemplatesDb& templates) {
-    // A stroke the user finished meanwhile becomes their own entry first.
-    engine_.History().CommitPendingStrokeHistory();
-    const bool opened = !EntryIsNewest();
-    const Document& doc = engine_.GetDocument();
-    if (opened) {
-        before_ = LayerOps::CloneLayers(doc.Layers);
-        newestBefore_ = NewestNode(doc);
-    }
-    const Mark mark{doc.History.Current() >= 0 ? NewestEntry(doc) : -1, doc.ChangeCounter};
     std::string text;
-    try {
-        text = AiActionApplier::Apply(&engine_, &action, templates);
-    } catch (...) {
-        Fold(mark, opened);
-        throw;
-    }
-    Fold(mark, opened);
+    Record([&] { text = AiActionApplier::Apply(&FoldedEngine(), &action, templates); });
     return text;
-}
-
-void AssistantHistoryFold::Fold(const Mark& before, bool opened) {
-    Document& doc = engine_.MutableDocument();
-    const int32_t newest = doc.History.Current() >= 0 ? NewestEntry(doc) : -1;
-    // An action that changed nothing leaves the entry as it was.
-    if (newest == before.NewestEntry && doc.ChangeCounter == before.Changes) return;
-    // The action's entries, and the open entry's earlier fold, are those
-    // above the mark from before the open entry.
-    const auto& ids = doc.History.EntryNodeIds();
-    int32_t keep = doc.History.Current() + 1;
-    while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
-    engine_.History().TruncateHistoryTo(keep);
-    const uint64_t active = engine_.LayerList().ActiveLayerId();
-    doc.CommitStructureSnapshot(before_, active != 0, active, description_);
-    entryNode_ = NewestEntry(doc);
-    if (opened) ++entries_;
-}
-
-AssistantHistoryFold::TakeBackResult AssistantHistoryFold::TakeBack() {
-    engine_.History().CommitPendingStrokeHistory();
-    if (entries_ == 0) return TakeBackResult::NothingMade;
-    if (entries_ > 1 || !EntryIsNewest()) return TakeBackResult::KeptBesideUserEdits;
-    engine_.History().Undo();
-    return TakeBackResult::TakenBack;
-}
-
-int32_t AssistantHistoryFold::NewestNode(const Document& doc) {
-    const auto ids = doc.History.NodeIds();
-    return ids.empty() ? -1 : *std::max_element(ids.begin(), ids.end());
 }
 
 std::string ValidateToolCall(const ToolCall& call, const std::vector<JsonDocument>& tools) {

@@ -107,6 +107,20 @@ void BindPlain(QPlainTextEdit* box, ScriptPanelViewModel& model, const char* pro
         &QPlainTextEdit::textChanged);
 }
 
+// A scenario's name in the user's language; one the tables do not name
+// shows as it is.
+QString ScenarioLabel(std::string_view scenario) {
+    static constexpr std::pair<std::string_view, const char*> keys[] = {
+        {"landscape", "Ui.ScriptScenarioLandscape"},
+        {"technical", "Ui.ScriptScenarioTechnical"},
+        {"vector", "Ui.ScriptScenarioVector"},
+        {"(none)", "Ui.ScriptScenarioNone"},
+    };
+    for (const auto& [name, key] : keys)
+        if (name == scenario) return Binding::Localised(key);
+    return Binding::ToQt(scenario);
+}
+
 void FollowPlaceholder(QPlainTextEdit* box, std::function<QString()> text) {
     box->setPlaceholderText(text());
     Binding::FollowLanguage(box, [box, text] { box->setPlaceholderText(text()); });
@@ -350,13 +364,21 @@ QWidget* ScriptView::BuildAssistant() {
     scenarios->setObjectName(QStringLiteral("ScenarioCombo"));
     scenarios->setFixedSize(100, 24);
     panel::FollowKey(scenarios, "Ui.SenaryoRehberi", panel::KeyedText::ToolTip);
-    for (const std::string& name : ScriptPanelViewModel::Scenarios()) scenarios->addItem(Binding::ToQt(name));
+    // The items show the scenarios in the user's language and keep the names
+    // the generator knows them by.
+    for (const std::string& name : ScriptPanelViewModel::Scenarios())
+        scenarios->addItem(ScenarioLabel(name), Binding::ToQt(name));
+    Binding::FollowLanguage(scenarios, [scenarios] {
+        for (int i = 0; i < scenarios->count(); ++i)
+            scenarios->setItemText(i, ScenarioLabel(scenarios->itemData(i).toString().toStdString()));
+    });
     {
         const QSignalBlocker quiet(scenarios);
-        scenarios->setCurrentIndex(scenarios->findText(Binding::ToQt(model.SelectedScenario())));
+        scenarios->setCurrentIndex(scenarios->findData(Binding::ToQt(model.SelectedScenario())));
     }
-    connect(scenarios, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { viewModel_->SetSelectedScenario(text.toStdString()); });
+    connect(scenarios, &QComboBox::currentIndexChanged, this, [this, scenarios](int index) {
+        viewModel_->SetSelectedScenario(scenarios->itemData(index).toString().toStdString());
+    });
     modelRow->addWidget(scenarios);
     column->addLayout(modelRow);
 

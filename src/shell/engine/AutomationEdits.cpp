@@ -2,6 +2,7 @@
 
 #include "ai/AiActionApplier.h"
 #include "ai/AssistantTurn.h"
+#include "engine/HistoryFold.h"
 #include "script/ScriptExecutor.h"
 #include "shell/engine/EngineEditing.h"
 
@@ -34,11 +35,28 @@ bool AutomationEdits::CancelAssistantTurn() {
     return !kept;
 }
 
+void AutomationEdits::BeginScriptRun() { scriptRun_ = std::make_unique<HistoryFold>(Core(), "Script"); }
+
 void AutomationEdits::RunScriptActions(std::span<const ScriptAction> actions, std::stop_token stop) {
     EndHeldGesture();
-    ScriptExecutor::ExecuteActions(Core(), actions, std::move(stop));
+    if (!scriptRun_) {
+        ScriptExecutor::ExecuteActions(Core(), actions, std::move(stop));
+        return;
+    }
+    // One action at a time, so that no action's own entries pile up in the
+    // history; the failing action is named by its place in the slice.
+    for (size_t i = 0; i < actions.size(); ++i) {
+        try {
+            scriptRun_->Record([&] { ScriptExecutor::ExecuteActions(Core(), actions.subspan(i, 1), stop); });
+        } catch (const ScriptExecutionError& e) {
+            throw ScriptExecutionError(i, e.Message(), e.InnerException());
+        }
+    }
 }
 
-void AutomationEdits::ShowEdits() { RefreshAndNotifyOnce(); }
+void AutomationEdits::EndScriptRun() {
+    scriptRun_.reset();
+    RefreshAndNotifyOnce();
+}
 
 }  // namespace zamo

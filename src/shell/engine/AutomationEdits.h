@@ -12,6 +12,7 @@
 namespace zamo {
 
 class AssistantHistoryFold;
+class HistoryFold;
 
 // EngineService's edits made by the AI assistant and by scripts, many at a
 // time (AutomationEdits.cpp).
@@ -32,13 +33,15 @@ public:
     bool CancelAssistantTurn();
 
     // ---- A script's run ----
-    // A slice of the run's actions, each with its own history entry; nothing
-    // is shown or raised, the run ends with ShowEdits. Fails as the script
-    // executor does, the actions before the failure applied.
+    // The actions run from the begin to the end of a run become its
+    // "Script" entry, each as it is applied, as for an assistant's turn;
+    // beginning again drops a run never ended.
+    void BeginScriptRun();
+    // A slice of the run's actions; nothing is shown or raised. Fails as
+    // the script executor does, the actions before the failure applied.
     void RunScriptActions(std::span<const ScriptAction> actions, std::stop_token stop);
-    // The end of edits made quietly in steps: one refresh and exactly one
-    // Changed.
-    void ShowEdits();
+    // Ends the run: one refresh and exactly one Changed.
+    void EndScriptRun();
 
 protected:
     AutomationEdits();
@@ -46,6 +49,7 @@ protected:
 
 private:
     std::unique_ptr<AssistantHistoryFold> assistantTurn_;
+    std::unique_ptr<HistoryFold> scriptRun_;
 };
 
 }  // namespace zamo

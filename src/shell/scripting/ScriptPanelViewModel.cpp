@@ -89,7 +89,7 @@ void ScriptPanelViewModel::Close() {
     if (!running) return;
     // The run stops between two of its slices, and what it applied is shown
     // as at the end of any run.
-    engine_->ShowEdits();
+    engine_->EndScriptRun();
     if (Ran) Ran();
 }
 
@@ -140,6 +140,8 @@ Task<> ScriptPanelViewModel::RunScriptAsync() {
     runStop_.emplace();
     const std::stop_token stop = runStop_->get_token();
     SetIsRunning(true);
+    // The whole run is one step of the history, however many actions it has.
+    engine->BeginScriptRun();
     size_t sliceStart = 0;
     std::optional<std::string> failure;
     int32_t failedLine = 0;
@@ -162,7 +164,7 @@ Task<> ScriptPanelViewModel::RunScriptAsync() {
         failure = std::string("Execution failed: ") + e.what();
     }
     // One recomposite and one change notice for the whole run.
-    engine->ShowEdits();
+    engine->EndScriptRun();
     if (Ran) Ran();
     ShowError(failure.value_or(std::string()), failedLine, {});
     runStop_.reset();

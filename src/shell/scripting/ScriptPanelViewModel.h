@@ -79,7 +79,8 @@ public:
     // Parses the whole text and applies it to the document; every outcome
     // ends in LastError (empty on success).
     Task<> RunScriptAsync();
-    // Ends a run before its next step; what ran stays, one undo step each.
+    // Ends a run before its next step; what ran stays, as the run's one
+    // undo step.
     void StopRun();
     void Clear();
     void LoadDefault();

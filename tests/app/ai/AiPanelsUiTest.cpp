@@ -771,15 +771,20 @@ TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
 // The pixel panel's own status lines read in the user's language: the one it
 // opens with and the one a mistyped address gives.
 TEST_F(AiPanelsUiTest, ThePixelPanelsStatusLinesFollowTheLanguage) {
+    FakeComfy comfy;
     const struct {
         const char* Language;
         const char* Opening;
         const char* BadAddress;
+        const char* Connected;
     } cases[] = {
-        {"en", "Not connected", "Invalid URL \u2014 must start with http:// or https://"},
-        {"de", "Nicht verbunden", "Ung\u00fcltige URL \u2014 sie muss mit http:// oder https:// beginnen"},
+        {"en", "Not connected", "Invalid URL \u2014 must start with http:// or https://",
+         "Connected \u2014 3 models, inpaint nodes: yes"},
+        {"de", "Nicht verbunden", "Ung\u00fcltige URL \u2014 sie muss mit http:// oder https:// beginnen",
+         "Verbunden \u2014 3 Modelle, Inpainting-Knoten: ja"},
         {"tr", "Ba\u011fl\u0131 de\u011fil",
-         "Ge\u00e7ersiz URL \u2014 http:// veya https:// ile ba\u015flamal\u0131d\u0131r"},
+         "Ge\u00e7ersiz URL \u2014 http:// veya https:// ile ba\u015flamal\u0131d\u0131r",
+         "Ba\u011fland\u0131 \u2014 3 model, inpainting d\u00fc\u011f\u00fcmleri: var"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -792,6 +797,12 @@ TEST_F(AiPanelsUiTest, ThePixelPanelsStatusLinesFollowTheLanguage) {
         QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
         EXPECT_EQ(status->text().toStdString(), c.BadAddress);
+        // A server that answers: its models and nodes are counted in the
+        // language shown.
+        view->ViewModel().SetComfyUrl(comfy.Url());
+        QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !view->ViewModel().IsBusy(); }));
+        EXPECT_EQ(status->text().toStdString(), c.Connected);
         view->window()->close();
         QCoreApplication::processEvents();
     }

@@ -157,6 +157,17 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     QTest::mouseClick(Find<QPushButton>(view, "GenerateScriptButton"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Beschreiben Sie das Bild, das erzeugt werden soll.");
+    // The scenarios are named in the language; the generator still gets the
+    // name it knows.
+    auto* scenarios = Find<QComboBox>(view, "ScenarioCombo");
+    const auto scenarioNames = [scenarios] {
+        QStringList names;
+        for (int i = 0; i < scenarios->count(); ++i) names << scenarios->itemText(i);
+        return names;
+    };
+    EXPECT_EQ(scenarioNames(), (QStringList{"Landschaft", "Technisch", "Vektor", "(keins)"}));
+    scenarios->setCurrentIndex(1);
+    EXPECT_EQ(view->ViewModel().SelectedScenario(), "technical");
 
     QString script;
     for (int i = 0; i < 100; ++i) script += QStringLiteral("layer L%1\n").arg(i);
@@ -219,6 +230,8 @@ TEST_F(ScriptViewTest, TheEditorsOwnMessagesReadInTheUsersLanguage) {
     language.Switch("en");
     QCoreApplication::processEvents();
     EXPECT_EQ(error->text().toStdString(), "Line 1, column 6: unexpected character '{' in expression");
+    EXPECT_EQ(scenarioNames(), (QStringList{"Landscape", "Technical", "Vector", "(none)"}));
+    EXPECT_EQ(view->ViewModel().SelectedScenario(), "technical");
 }
 
 // The editor in a window of its own: centred on its owner, running on the
@@ -379,6 +392,39 @@ TEST_F(ScriptViewTest, ARunLeavesTheKeysOffClearAndReplacedTextComesBackWithUndo
         EXPECT_EQ(editor->toPlainText(), script);
         EXPECT_EQ(view->ViewModel().Script(), script.toStdString());
     }
+}
+
+// A run is one step of the history however many actions it has: one Undo
+// takes it all back, and the user's own steps from before it stay there to
+// undo, even when the run painted more times than the history holds.
+TEST_F(ScriptViewTest, ARunIsOneUndoStepThatKeepsTheStepsBeforeIt) {
+    constexpr Rgba blue{0, 0, 255, 255};
+    for (float x : {0.0f, 10.0f, 20.0f}) engine_->DrawRect(x, 0, x + 5, 5, blue, true, 1);
+    const Document& document = engine_->Engine().GetDocument();
+    const int32_t before = document.History.Current();
+    const size_t layers = document.Layers.size();
+    ScriptView* view = Open();
+    ASSERT_NE(view, nullptr);
+    RunTyped(view, QStringLiteral("layer Ink\nrepeat 70 {\n  color #FF0000\n  rect 0,0 80,60\n"
+                                  "  color #00FF00\n  rect 0,0 80,60\n}"));
+    ASSERT_EQ(view->ViewModel().LastError(), "");
+    ASSERT_EQ(document.Layers.size(), layers + 1);
+    EXPECT_EQ(document.Layers.back()->GetPixel(40, 30), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(document.History.Current(), before + 1);
+    EXPECT_EQ(document.History.EntryDescription(before + 1), "Script");
+
+    ICommand* undo = vm_->FindCommand("UndoCommand");
+    ASSERT_NE(undo, nullptr);
+    undo->Execute({});
+    EXPECT_EQ(document.Layers.size(), layers);
+    EXPECT_EQ(document.History.Current(), before);
+    EXPECT_EQ(document.Layers.front()->GetPixel(22, 2), blue);
+    for (int i = 0; i < 3; ++i) undo->Execute({});
+    EXPECT_EQ(document.Layers.front()->GetPixel(2, 2)[3], 0) << "the user's first step is still there to undo";
+    ICommand* redo = vm_->FindCommand("RedoCommand");
+    ASSERT_NE(redo, nullptr);
+    for (int i = 0; i < 4; ++i) redo->Execute({});
+    EXPECT_EQ(document.Layers.back()->GetPixel(40, 30), (Rgba{0, 255, 0, 255}));
 }
 
 // The script box's keys as a user types a script: Tab indents with spaces,

@@ -122,7 +122,7 @@ TEST_F(ScriptPanelViewModelTest, ARunAppliesEveryStepOnceRefreshedAndAnEmptyOneC
     Finish(*panel);
     EXPECT_FALSE(panel->IsRunning());
     EXPECT_EQ(panel->LastError(), "");
-    EXPECT_EQ(document->HistoryLen(), entries + 41);
+    EXPECT_EQ(document->HistoryLen(), entries + 1) << "the run is one step";
     EXPECT_EQ(LayerNames(*document).back(), "L39");
     EXPECT_EQ(document->Engine().GetDocument().Layers.back()->GetPixel(10, 10), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(ran, 2);
@@ -133,6 +133,7 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     auto document = Document();
     auto panel = Panel(document);
     const size_t before = document->Engine().LayerList().LayerInfos().size();
+    const int entries = document->HistoryLen();
     std::string script;
     for (int i = 0; i < 100; ++i) script += "layer L" + std::to_string(i) + "\n";
     panel->SetScript(script);
@@ -141,6 +142,7 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     panel->StopRunCommand().Execute({});
     Finish(*panel);
     EXPECT_EQ(document->Engine().LayerList().LayerInfos().size(), before + ScriptPanelViewModel::ActionsPerSlice);
+    EXPECT_EQ(document->HistoryLen(), entries + 1) << "what a stopped run kept is one step";
     EXPECT_EQ(panel->LastError(), "Stopped before line 33; the steps before it stay applied.");
     EXPECT_EQ(panel->ErrorLine(), 33);
     EXPECT_FALSE(panel->StopRunCommand().CanExecute({}));
@@ -165,6 +167,37 @@ TEST_F(ScriptPanelViewModelTest, AStoppedRunKeepsTheStepsBeforeItAndNamesTheLine
     dropped.reset();
     ui.RunPending();
     EXPECT_EQ(ran, 1);
+}
+
+// The user may paint while a long run goes on: that rectangle stays the
+// user's own step between the run's two, and Undo takes them back in the
+// order they were made.
+TEST_F(ScriptPanelViewModelTest, AnEditMadeDuringARunStaysItsOwnStepBetweenTheRunsSteps) {
+    auto document = Document();
+    auto panel = Panel(document);
+    const size_t before = document->Engine().LayerList().LayerInfos().size();
+    const int entries = document->HistoryLen();
+    std::string script;
+    for (int i = 0; i < 40; ++i) script += "layer L" + std::to_string(i) + "\n";
+    panel->SetScript(script);
+    panel->RunScriptCommand().Execute({});
+    ASSERT_TRUE(panel->IsRunning());
+    constexpr Rgba blue{0, 0, 255, 255};
+    document->DrawRect(0, 0, 10, 10, blue, true, 1);
+    const Layer& painted = *document->Engine().GetDocument().Layers.back();
+    ASSERT_EQ(painted.GetPixel(5, 5), blue);
+    Finish(*panel);
+    ASSERT_EQ(panel->LastError(), "");
+    EXPECT_EQ(document->HistoryLen(), entries + 3);
+    const auto layers = [&] { return document->Engine().LayerList().LayerInfos().size(); };
+    EXPECT_EQ(layers(), before + 40);
+    document->Undo();
+    EXPECT_EQ(layers(), before + ScriptPanelViewModel::ActionsPerSlice);
+    EXPECT_EQ(document->Engine().GetDocument().Layers.back()->GetPixel(5, 5), blue);
+    document->Undo();
+    EXPECT_EQ(document->Engine().GetDocument().Layers.back()->GetPixel(5, 5)[3], 0);
+    document->Undo();
+    EXPECT_EQ(layers(), before);
 }
 
 TEST_F(ScriptPanelViewModelTest, AGeneratedScriptReplacesTheTextUnrunAndBusyGuardsBothButtons) {
