@@ -11,6 +11,7 @@
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -107,6 +108,29 @@ TEST_F(DocumentCanvasShapeKeysTest, DeleteAndBackspaceDeleteTheSelectedShapeAsOn
         ASSERT_EQ(Shapes().size(), 2u);
         EXPECT_TRUE(std::holds_alternative<CircleShape>(Shapes()[1]));
     }
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, APaintedShapeOnTheLayerItAddsIsOneStepThatOneUndoTakesBack) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    ASSERT_EQ(engine().Document().Layers.size(), 2u);
+    // Painted shapes cannot go onto the vector layer: they get a layer of their own.
+    vm().Features().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Raster);
+    const int current = engine().HistoryCurrent();
+    Drag(OnScreen(60, 20), OnScreen(100, 60));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().Document().Layers.size(), 3u);
+    const Layer& painted = *engine().Document().Layers[2];
+    EXPECT_EQ(painted.Name, "Symmetric Rectangle");
+    EXPECT_EQ(painted.GetPixel(80, 40)[3], 255);
+    EXPECT_EQ(engine().HistoryCurrent(), current + 1);
+
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine().Document().Layers.size(), 2u);
+    EXPECT_EQ(engine().HistoryCurrent(), current);
+    ASSERT_EQ(Shapes().size(), 1u);
 }
 
 TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {
