@@ -1,6 +1,9 @@
 // The custom-shape tool on a document's real canvas, and the one shape
 // selection the canvas and the view model share.
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QTest>
 
@@ -131,6 +134,23 @@ TEST_F(DocumentCanvasShapeKeysTest, APaintedShapeOnTheLayerItAddsIsOneStepThatOn
     EXPECT_EQ(engine().Document().Layers.size(), 2u);
     EXPECT_EQ(engine().HistoryCurrent(), current);
     ASSERT_EQ(Shapes().size(), 1u);
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, DeletingAShapeOnALockedLayerSaysTheLayerIsLocked) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    engine().SetLayerLocked(engine().ActiveLayerId(), true);
+    Tool("VectorSelect");
+    // The new shape stays selected when its layer is locked.
+    ASSERT_EQ(Selected(), 0);
+    const std::vector<VectorShape> before = Shapes();
+    const int current = engine().HistoryCurrent();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "The active layer is locked");
+    EXPECT_EQ(Shapes(), before);
+    EXPECT_EQ(engine().HistoryCurrent(), current);
 }
 
 TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {
