@@ -20,6 +20,7 @@
 #include "engine/SvgExchange.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/svg/SvgEditController.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -303,6 +304,57 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
     Click(50, 50);
     EXPECT_EQ(vm().StatusMessage(), "The sampled paint references \"gone\", which this document does not define.");
     EXPECT_EQ(node("a")->Style.Fill.ResourceId, "sky");
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// What the shape tools of SVG edit mode say reads in the interface's
+// language: a shape added to a scene, a drag too small to draw one, and a
+// press on a flat path, which takes no scene shapes.
+TEST_F(SvgEditCanvasUiTest, TheSceneShapeToolsSpeakTheInterfacesLanguage) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zamo-svg-shape-texts";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "scene.svg";
+    {
+        std::ofstream out(file);
+        out << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)svg"
+            << R"svg(<rect id="a" x="10" y="10" width="40" height="40" fill="#888888"/>)svg"
+            << R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444"/></svg>)svg";
+    }
+    Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(file.string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
+    ASSERT_TRUE(open.Result()) << vm().StatusMessage();
+    UseCanvasOf(*vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get()));
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
+    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(session && session->Scene());
+    vm().Features().Language().SetCurrentLanguage("de");
+
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Rectangle);
+    Drag(60, 60, 120, 100);
+    EXPECT_EQ(vm().StatusMessage(), "Rechteck hinzugefügt");
+    EXPECT_EQ(session->HistoryLabel(), "Draw rectangle");
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Ellipse);
+    Click(130, 30);
+    EXPECT_EQ(vm().StatusMessage(), "Ziehen Sie, um eine Ellipse zu zeichnen");
+    EXPECT_EQ(session->HistoryLabel(), "Draw rectangle") << "nothing was drawn";
+
+    // A new SVG path is flat: its shapes are anchors, not scene objects.
+    vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    const auto tab = test::OpenEmptyTab(*runtime_, 200, 200);
+    UseCanvasOf(*tab);
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1)) << vm().StatusMessage();
+    ASSERT_FALSE(vm().Features().SvgEditFeature().ActiveSvgSession()->Scene());
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Star);
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(),
+              "Szenenformen werden auf einem Szenenobjekt gezeichnet; diese Form wird als flacher Pfad bearbeitet.");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 }  // namespace
