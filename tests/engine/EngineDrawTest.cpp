@@ -290,17 +290,23 @@ struct CornerRasterizer : IVectorRasterizer {
     void RasterizeVectorLayer(Layer&) const override {}
 };
 
-TEST(EngineDrawTest, SymmetricShapes) {
-    Fixture f;
-    f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
-    f.E.Painting().SetMirrorEnabled(true);
-    f.E.Painting().SetMirrorCenter(50, 30);
+// A 10 x 10 rectangle named "Box" at (10, 10).
+RectShape Box() {
     RectShape rect;
     rect.Name = "Box";
     rect.X1 = 10;
     rect.Y1 = 10;
     rect.X2 = 20;
     rect.Y2 = 20;
+    return rect;
+}
+
+TEST(EngineDrawTest, SymmetricShapes) {
+    Fixture f;
+    f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
+    f.E.Painting().SetMirrorEnabled(true);
+    f.E.Painting().SetMirrorCenter(50, 30);
+    const RectShape rect = Box();
     f.E.Painting().DrawSymmetricVectorShape(rect);
     EXPECT_EQ(f.At(10, 10)[3], 255);
     EXPECT_EQ(f.At(80, 10)[3], 255);
@@ -334,12 +340,7 @@ TEST(EngineDrawTest, ASymmetricShapeThatPaintsNothingLeavesNoNewLayerOrStep) {
     f.E.Selection().CreateSelectionRect(60, 40, 90, 55, SelectionMode::Replace);
     const uint64_t active = f.E.LayerList().ActiveLayerId();
     const int32_t entries = f.Entries();
-    RectShape rect;
-    rect.Name = "Box";
-    rect.X1 = 10;
-    rect.Y1 = 10;
-    rect.X2 = 20;
-    rect.Y2 = 20;
+    const RectShape rect = Box();
     f.E.Painting().DrawSymmetricVectorShape(rect);
     EXPECT_EQ(f.Doc().Layers.size(), 1u);
     EXPECT_EQ(f.Entries(), entries);
