@@ -153,6 +153,45 @@ TEST_F(DocumentCanvasShapeKeysTest, DeletingAShapeOnALockedLayerSaysTheLayerIsLo
     EXPECT_EQ(engine().HistoryCurrent(), current);
 }
 
+// A shape drawn onto a hidden layer would not show: the tool refuses it as
+// the brush does. On any other layer it gets a layer of its own, which shows.
+TEST_F(DocumentCanvasShapeKeysTest, AShapeThatWouldGoOntoAHiddenLayerIsRefusedWithWhy) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    const uint64_t background = engine().Document().Layers[0]->Id, shapes = engine().ActiveLayerId();
+    engine().SetLayerVisible(background, false);
+    engine().SetLayerVisible(shapes, false);
+    struct Case {
+        const char* Name;
+        uint64_t Active;
+        ShapeCreateMode Mode;
+        bool Refused;
+    };
+    for (const Case& c : {Case{"shape onto hidden shapes", shapes, ShapeCreateMode::Vector, true},
+                          Case{"paint onto hidden pixels", background, ShapeCreateMode::Raster, true},
+                          Case{"shape beside hidden pixels", background, ShapeCreateMode::Vector, false}}) {
+        SCOPED_TRACE(c.Name);
+        engine().SetActiveLayer(c.Active);
+        vm().Features().ToolSettingsFeature().SetShapeCreateMode(c.Mode);
+        vm().SetStatusMessage(std::string());
+        const size_t layers = engine().Document().Layers.size();
+        const int current = engine().HistoryCurrent();
+        Drag(OnScreen(60, 20), OnScreen(100, 60));
+        QCoreApplication::processEvents();
+        if (c.Refused) {
+            EXPECT_EQ(vm().StatusMessage(), "The active layer is hidden: show it to paint on it");
+            EXPECT_EQ(engine().HistoryCurrent(), current);
+            EXPECT_EQ(engine().Document().Layers.size(), layers);
+        } else {
+            ASSERT_EQ(engine().Document().Layers.size(), layers + 1);
+            EXPECT_TRUE(engine().Document().Layers.back()->Visible);
+            EXPECT_EQ(engine().HistoryCurrent(), current + 1);
+        }
+    }
+    EXPECT_EQ(std::get<VectorData>(engine().Document().GetLayerById(shapes)->Data).Shapes.size(), 1u);
+}
+
 TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {
     FocusCanvas();
     Tool("Rectangle");
