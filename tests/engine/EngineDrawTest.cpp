@@ -290,17 +290,23 @@ struct CornerRasterizer : IVectorRasterizer {
     void RasterizeVectorLayer(Layer&) const override {}
 };
 
-TEST(EngineDrawTest, SymmetricShapes) {
-    Fixture f;
-    f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
-    f.E.Painting().SetMirrorEnabled(true);
-    f.E.Painting().SetMirrorCenter(50, 30);
+// A 10 x 10 rectangle named "Box" at (10, 10).
+RectShape Box() {
     RectShape rect;
     rect.Name = "Box";
     rect.X1 = 10;
     rect.Y1 = 10;
     rect.X2 = 20;
     rect.Y2 = 20;
+    return rect;
+}
+
+TEST(EngineDrawTest, SymmetricShapes) {
+    Fixture f;
+    f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
+    f.E.Painting().SetMirrorEnabled(true);
+    f.E.Painting().SetMirrorCenter(50, 30);
+    const RectShape rect = Box();
     f.E.Painting().DrawSymmetricVectorShape(rect);
     EXPECT_EQ(f.At(10, 10)[3], 255);
     EXPECT_EQ(f.At(80, 10)[3], 255);
@@ -309,12 +315,37 @@ TEST(EngineDrawTest, SymmetricShapes) {
 
     // A locked layer gets a new one to draw on.
     f.E.Masks().LockLayer(f.L().Id, true);
+    const int32_t entries = f.Entries();
     f.E.Painting().DrawSymmetricVectorShape(rect);
     ASSERT_EQ(f.Doc().Layers.size(), 2u);
     EXPECT_EQ(f.L(1).Name, "Symmetric Box");
     EXPECT_EQ(f.L(1).GetPixel(80, 10)[3], 255);
     f.E.Rendering().SyncTileLayers();
     EXPECT_TRUE(EngineRendering::TileMatchesDense(*f.E.Rendering().TileMirrorAt(1), f.L(1)));
+    // The new layer and its pixels are one step: one undo takes both back.
+    ASSERT_EQ(f.Entries(), entries + 1);
+    EXPECT_EQ(f.Label(entries), "Mirror Shape (Box)");
+    f.E.History().Undo();
+    EXPECT_EQ(f.Doc().Layers.size(), 1u);
+    f.E.History().Redo();
+    ASSERT_EQ(f.Doc().Layers.size(), 2u);
+    EXPECT_EQ(f.L(1).GetPixel(80, 10)[3], 255);
+}
+
+TEST(EngineDrawTest, ASymmetricShapeThatPaintsNothingLeavesNoNewLayerOrStep) {
+    Fixture f;
+    f.E.SetVectorRasterizer(std::make_shared<CornerRasterizer>());
+    f.E.Masks().LockLayer(f.L().Id, true);
+    // The selection lies away from the shape, so no pixel of it is painted.
+    f.E.Selection().CreateSelectionRect(60, 40, 90, 55, SelectionMode::Replace);
+    const uint64_t active = f.E.LayerList().ActiveLayerId();
+    const int32_t entries = f.Entries();
+    const RectShape rect = Box();
+    f.E.Painting().DrawSymmetricVectorShape(rect);
+    EXPECT_EQ(f.Doc().Layers.size(), 1u);
+    EXPECT_EQ(f.Entries(), entries);
+    EXPECT_FALSE(f.Doc().History.CanRedo());
+    EXPECT_EQ(f.E.LayerList().ActiveLayerId(), active);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ bool CanvasController::PressTool(const PointerInput& e) {
     }
     // A refusal left on the status line by an earlier press would tell of a
     // layer that may take the paint by now; one that still holds is said again.
-    if (ToolKinds::IsRasterTool(tool))
+    if (ToolKinds::IsRasterTool(tool) || ToolKinds::IsShape(tool))
         for (std::string_view refusal :
              {"Code.EditStatus.PaintRefused", "Code.EditStatus.PaintOnHiddenLayer",
               "Code.EditStatus.EraseOnLockedTransparency", "Code.EditStatus.PaintAnAdjustmentLayersMask",
@@ -144,9 +144,10 @@ bool CanvasController::PressTool(const PointerInput& e) {
         return true;
     }
     // A hidden layer would show nothing of what is painted on it, as the
-    // clone and text tools refuse it too.
+    // clone and text tools refuse it too; nor of a shape drawn onto it.
     if (const Layer* active = engine->Document().GetLayerById(engine->ActiveLayerId());
-        ToolKinds::IsRasterTool(tool) && active && !active->Visible) {
+        active && !active->Visible &&
+        (ToolKinds::IsRasterTool(tool) || (ToolKinds::IsShape(tool) && vector_->ShapeLandsOnHiddenLayer()))) {
         context_.ShowStatus("Code.EditStatus.PaintOnHiddenLayer");
         pointer.Drawing = false;
         return true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "document/Layer.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/VectorController.h"
@@ -74,10 +75,7 @@ void VectorController::CommitShape() {
     style.Fill = options.ShapeFill;
     style.PolygonSides = options.PolygonSides;
     style.StarPoints = options.StarPoints;
-    // With mirror painting on or in the raster create mode, the shape (and
-    // its mirror copies) is painted into the active layer; otherwise it stays
-    // an editable vector shape.
-    const bool paint = options.ShapeRaster || service->MirrorTool().Config.Enabled;
+    const bool paint = PaintsShapes();
     const vector::CustomShapeTemplate* customShape = options.CustomShape ? &*options.CustomShape : nullptr;
     if (std::optional<VectorShape> shape = CreateShapeForTool(context_.Tool(), *box, style, customShape)) {
         // A connector's ends are the raw drag points, each moved onto a port
@@ -106,6 +104,23 @@ void VectorController::CommitShape() {
         }
         if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->RecordRecentTool();
     }
+}
+
+bool VectorController::PaintsShapes() const {
+    // With mirror painting on or in the raster create mode, the shape (and
+    // its mirror copies) is painted into the active layer; otherwise it stays
+    // an editable vector shape.
+    const EngineService* service = context_.Engine();
+    return context_.ToolOptions().ShapeRaster || (service && service->MirrorTool().Config.Enabled);
+}
+
+bool VectorController::ShapeLandsOnHiddenLayer() const {
+    const EngineService* service = context_.Engine();
+    const Layer* active = service ? service->Document().GetLayerById(service->ActiveLayerId()) : nullptr;
+    if (!active || active->Visible) return false;
+    // Any other layer gives the shape a new layer of its own, which shows.
+    return PaintsShapes() ? active->Type == LayerType::Raster && std::holds_alternative<RasterData>(active->Data)
+                          : !active->Locked && std::holds_alternative<VectorData>(active->Data);
 }
 
 bool VectorController::DropShapeDrag() {

@@ -349,8 +349,12 @@ void VectorController::DeleteSelectedShape() {
     EngineService& service = *context_.Engine();
     const uint64_t layer = service.ActiveLayerId();
     const std::vector<VectorShape>* live = service.ActiveVectorShapes();
-    if (live && selectedShapeIndex_ < static_cast<int32_t>(live->size()) && !service.IsLayerLocked(layer))
-        service.DeleteVectorShape(layer, selectedShapeIndex_);
+    if (live && selectedShapeIndex_ < static_cast<int32_t>(live->size())) {
+        if (service.IsLayerLocked(layer))
+            context_.ShowStatus("Code.EditStatus.TheActiveLayerIsLocked");
+        else
+            service.DeleteVectorShape(layer, selectedShapeIndex_);
+    }
     CancelVectorDrag();
     selectedShapeIndex_ = -1;
     NotifyVectorShapeSelectionChanged();

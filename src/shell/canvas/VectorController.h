@@ -107,6 +107,12 @@ public:
     // The release of a shape drag: the shape is added (or painted) and
     // selected.
     void CommitShape();
+    // Whether a shape is painted into pixels (the raster create mode, or
+    // mirror painting on) rather than kept as an editable vector shape.
+    bool PaintsShapes() const;
+    // Whether the shape would go onto the active layer while it is hidden,
+    // where nothing of it would show.
+    bool ShapeLandsOnHiddenLayer() const;
     // Escape drops the shape drag before anything is drawn, and so does a
     // change of its tool, document or view; a lost grab too.
     bool DropShapeDrag();

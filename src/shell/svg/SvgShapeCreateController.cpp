@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -22,17 +24,26 @@ namespace {
 constexpr std::string_view SceneShapesText =
     "Scene shapes are drawn on a scene object; this shape is edited as a flat path.";
 
-// "Draw " and the shape's label, written out whole so that the tables give
-// each step its name in the user's language.
-std::string DrawStepName(std::string_view label) {
-    static constexpr std::pair<std::string_view, std::string_view> names[] = {{"line", "Draw line"},
-                                                                              {"rectangle", "Draw rectangle"},
-                                                                              {"ellipse", "Draw ellipse"},
-                                                                              {"polygon", "Draw polygon"},
-                                                                              {"star", "Draw star"}};
-    for (const auto& [shape, name] : names)
-        if (shape == label) return std::string(name);
-    return "Draw " + std::string(label);
+// The texts of a drawn shape, written out whole so that the tables give each
+// its words in the user's language: the history step, the status once it is
+// added, and the hint after a drag too small to draw it.
+struct ShapeTexts {
+    std::string_view Label, Step, Added, DragHint;
+};
+constexpr ShapeTexts Texts[] = {
+    {"line", "Draw line", "Added line", "Drag to draw a line"},
+    {"rectangle", "Draw rectangle", "Added rectangle", "Drag to draw a rectangle"},
+    {"ellipse", "Draw ellipse", "Added ellipse", "Drag to draw an ellipse"},
+    {"polygon", "Draw polygon", "Added polygon", "Drag to draw a polygon"},
+    {"star", "Draw star", "Added star", "Drag to draw a star"},
+    // A tool without a shape draws nothing, so only its hint is shown.
+    {"shape", "", "", "Drag to draw a shape"},
+};
+
+const ShapeTexts& TextsOf(std::string_view label) {
+    for (const ShapeTexts& texts : Texts)
+        if (texts.Label == label) return texts;
+    return Texts[std::size(Texts) - 1];
 }
 }  // namespace
 
@@ -125,15 +136,16 @@ void SvgShapeCreateController::CommitShapeCreate(SvgEditSession& session, ToolKi
     std::string label;
     const svg::SvgNodePtr node = BuildShapeCreateNode(tool, shapeCreateStart_, shapeCreateCurrent_, minExtent, label);
     const svg::SvgScenePtr scene = session.Scene();
+    const ShapeTexts& texts = TextsOf(label);
     if (!node) {
-        context_.Status("Drag to draw a " + label);
+        context_.Status(std::string(texts.DragHint));
     } else if (!scene) {
         context_.Status(std::string(SceneShapesText));
     } else {
         const svg::SvgSceneEditResult inserted = svg::SvgSceneOps::Insert(scene, scene->Root->NodeId, node);
         if (!inserted.Success) {
             context_.Status(inserted.Reason.value_or("The shape could not be added to the scene"));
-        } else if (!session.ReplaceScene(inserted.Document, DrawStepName(label))) {
+        } else if (!session.ReplaceScene(inserted.Document, std::string(texts.Step))) {
             context_.Status("The shape could not be added to the scene");
         } else {
             session.SetSelectedObjects({node->NodeId});
@@ -141,7 +153,7 @@ void SvgShapeCreateController::CommitShapeCreate(SvgEditSession& session, ToolKi
             context_.PreviewDirty = true;
             context_.NotifySelectionChanged();
             context_.NotifySessionEdited();
-            context_.Status("Added " + label);
+            context_.Status(std::string(texts.Added));
         }
     }
     context_.Invalidate();

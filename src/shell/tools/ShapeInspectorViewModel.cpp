@@ -135,6 +135,12 @@ bool ShapeInspectorViewModel::InspectedLayerLocked() const {
     return !layer || layer->Locked;
 }
 
+bool ShapeInspectorViewModel::RefusedOnLockedLayer() {
+    if (!InspectedLayerLocked()) return false;
+    SetStatusMessage("The active layer is locked");
+    return true;
+}
+
 void ShapeInspectorViewModel::VectorShapeSelectionChanged(const int32_t& shapeIndex) {
     // The canvas catching up with a shape the inspector is loading.
     if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
@@ -263,7 +269,7 @@ bool ShapeInspectorViewModel::EditInspectedShape(Edit&& edit) {
 
 void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
     const VectorShape* shape = SelectedVectorShape();
-    if (!shape) return;
+    if (!shape || RefusedOnLockedLayer()) return;
     const auto* polygon = std::get_if<PolygonShape>(shape);
     const auto* star = std::get_if<StarShape>(shape);
     ApplyShapeEdit(polygon ? int32_t(polygon->Sides) : SelectedShapeSides(),
@@ -271,13 +277,13 @@ void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
 }
 
 void ShapeInspectorViewModel::OnSelectedShapeSidesChanged(int32_t sides) {
-    if (suppressShapeSync_ || !SelectedVectorShape()) return;
+    if (suppressShapeSync_ || !SelectedVectorShape() || RefusedOnLockedLayer()) return;
     ApplyShapeEdit(sides, SelectedShapeStarPoints());
     SetStatusMessage(I18n::T("Code.Status.PolygonSides0", sides));
 }
 
 void ShapeInspectorViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
-    if (suppressShapeSync_ || !SelectedVectorShape()) return;
+    if (suppressShapeSync_ || !SelectedVectorShape() || RefusedOnLockedLayer()) return;
     ApplyShapeEdit(SelectedShapeSides(), points);
     SetStatusMessage(I18n::T("Code.Status.StarPoints0", points));
 }
@@ -285,7 +291,7 @@ void ShapeInspectorViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
 void ShapeInspectorViewModel::ApplyCoordinateEntry(const char* field) {
     if (suppressCoordinateSync_) return;
     const VectorShape* shape = SelectedVectorShape();
-    if (!shape || std::holds_alternative<FreePathShape>(*shape)) return;
+    if (!shape || std::holds_alternative<FreePathShape>(*shape) || RefusedOnLockedLayer()) return;
     ApplyShapeEdit(SelectedShapeSides(), SelectedShapeStarPoints());
     SetStatusMessage(I18n::T("Code.Status.Shape0Updated", field));
 }
@@ -358,7 +364,7 @@ void ShapeInspectorViewModel::SyncShapeColorsFromMainPalette() {
     const uint32_t foreground = Palette().BrushColor();
     const uint32_t background = Palette().SecondaryColor();
     const ShapeToolStyle style = ToolStyle();
-    if (ShapeStrokeColor() == foreground && style.FillColor == background) return;
+    if ((ShapeStrokeColor() == foreground && style.FillColor == background) || RefusedOnLockedLayer()) return;
     {
         // Both colours land in one edit of the shape.
         FlagScope shapeSync(suppressShapeSync_);

@@ -151,6 +151,9 @@ public:
 
 private:
     bool InspectedLayerLocked() const;
+    // A locked layer keeps its shapes: the edit is refused with word of the
+    // lock rather than the status of an edit that did not happen.
+    bool RefusedOnLockedLayer();
     void LoadShapeInspector();
     // Stroke 10.5, hardness 50, fill on in transparent white, black outline,
     // no angle and an empty box.

@@ -1,6 +1,9 @@
 // The custom-shape tool on a document's real canvas, and the one shape
 // selection the canvas and the view model share.
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QTest>
 
@@ -11,6 +14,7 @@
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -107,6 +111,85 @@ TEST_F(DocumentCanvasShapeKeysTest, DeleteAndBackspaceDeleteTheSelectedShapeAsOn
         ASSERT_EQ(Shapes().size(), 2u);
         EXPECT_TRUE(std::holds_alternative<CircleShape>(Shapes()[1]));
     }
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, APaintedShapeOnTheLayerItAddsIsOneStepThatOneUndoTakesBack) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    ASSERT_EQ(engine().Document().Layers.size(), 2u);
+    // Painted shapes cannot go onto the vector layer: they get a layer of their own.
+    vm().Features().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Raster);
+    const int current = engine().HistoryCurrent();
+    Drag(OnScreen(60, 20), OnScreen(100, 60));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().Document().Layers.size(), 3u);
+    const Layer& painted = *engine().Document().Layers[2];
+    EXPECT_EQ(painted.Name, "Symmetric Rectangle");
+    EXPECT_EQ(painted.GetPixel(80, 40)[3], 255);
+    EXPECT_EQ(engine().HistoryCurrent(), current + 1);
+
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine().Document().Layers.size(), 2u);
+    EXPECT_EQ(engine().HistoryCurrent(), current);
+    ASSERT_EQ(Shapes().size(), 1u);
+}
+
+TEST_F(DocumentCanvasShapeKeysTest, DeletingAShapeOnALockedLayerSaysTheLayerIsLocked) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    engine().SetLayerLocked(engine().ActiveLayerId(), true);
+    Tool("VectorSelect");
+    // The new shape stays selected when its layer is locked.
+    ASSERT_EQ(Selected(), 0);
+    const std::vector<VectorShape> before = Shapes();
+    const int current = engine().HistoryCurrent();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "The active layer is locked");
+    EXPECT_EQ(Shapes(), before);
+    EXPECT_EQ(engine().HistoryCurrent(), current);
+}
+
+// A shape drawn onto a hidden layer would not show: the tool refuses it as
+// the brush does. On any other layer it gets a layer of its own, which shows.
+TEST_F(DocumentCanvasShapeKeysTest, AShapeThatWouldGoOntoAHiddenLayerIsRefusedWithWhy) {
+    FocusCanvas();
+    Tool("Rectangle");
+    Drag(OnScreen(10, 10), OnScreen(40, 40));
+    const uint64_t background = engine().Document().Layers[0]->Id, shapes = engine().ActiveLayerId();
+    engine().SetLayerVisible(background, false);
+    engine().SetLayerVisible(shapes, false);
+    struct Case {
+        const char* Name;
+        uint64_t Active;
+        ShapeCreateMode Mode;
+        bool Refused;
+    };
+    for (const Case& c : {Case{"shape onto hidden shapes", shapes, ShapeCreateMode::Vector, true},
+                          Case{"paint onto hidden pixels", background, ShapeCreateMode::Raster, true},
+                          Case{"shape beside hidden pixels", background, ShapeCreateMode::Vector, false}}) {
+        SCOPED_TRACE(c.Name);
+        engine().SetActiveLayer(c.Active);
+        vm().Features().ToolSettingsFeature().SetShapeCreateMode(c.Mode);
+        vm().SetStatusMessage(std::string());
+        const size_t layers = engine().Document().Layers.size();
+        const int current = engine().HistoryCurrent();
+        Drag(OnScreen(60, 20), OnScreen(100, 60));
+        QCoreApplication::processEvents();
+        if (c.Refused) {
+            EXPECT_EQ(vm().StatusMessage(), "The active layer is hidden: show it to paint on it");
+            EXPECT_EQ(engine().HistoryCurrent(), current);
+            EXPECT_EQ(engine().Document().Layers.size(), layers);
+        } else {
+            ASSERT_EQ(engine().Document().Layers.size(), layers + 1);
+            EXPECT_TRUE(engine().Document().Layers.back()->Visible);
+            EXPECT_EQ(engine().HistoryCurrent(), current + 1);
+        }
+    }
+    EXPECT_EQ(std::get<VectorData>(engine().Document().GetLayerById(shapes)->Data).Shapes.size(), 1u);
 }
 
 TEST_F(DocumentCanvasShapeKeysTest, EscapeLetsTheSelectedShapeGoAndChangesNothing) {

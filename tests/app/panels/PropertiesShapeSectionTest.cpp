@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "app/QtTestApplication.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
@@ -190,6 +194,38 @@ TEST_F(PropertiesShapeSectionTest, CoordinatesShowTheShapesBoxWithoutClampingIt)
 
     SelectRow(3);
     EXPECT_FALSE(Shown("ShapeCoordinates")) << "a free path has no box to type";
+}
+
+// A locked layer keeps its shapes, and each field says so instead of the
+// status of an edit that did not happen.
+TEST_F(PropertiesShapeSectionTest, TheFieldsOfAShapeOnALockedLayerSayTheLayerIsLocked) {
+    engine_->SetLayerLocked(engine_->ActiveLayerId(), true);
+    SelectRow(1);
+    ASSERT_TRUE(std::holds_alternative<StarShape>(Shapes()[1]));
+    Control<QToolButton>("ShapeCoordinatesHeader")->click();
+    const std::vector<VectorShape> before = Shapes();
+    const int32_t entries = HistoryEntries();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"points", [&] { test::TypeInto(panel_->shapeSlider(QStringLiteral("Points")), QStringLiteral("9")); }},
+        {"stroke", [&] { test::TypeInto(panel_->shapeSlider(QStringLiteral("Stroke")), QStringLiteral("7.5")); }},
+        {"fill", [&] { Control<QCheckBox>("ShapeFill")->click(); }},
+        {"coordinate",
+         [&] {
+             QDoubleSpinBox* y2 = Control<QDoubleSpinBox>("SelectedShapeY2");
+             y2->setFocus();
+             y2->selectAll();
+             QTest::keyClicks(y2, QStringLiteral("60"));
+             QTest::keyClick(y2, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        vm_->SetStatusMessage(std::string());
+        edit();
+        EXPECT_EQ(vm_->StatusMessage(), "The active layer is locked");
+        EXPECT_EQ(Shapes(), before);
+        EXPECT_EQ(HistoryEntries(), entries);
+    }
 }
 
 TEST_F(PropertiesShapeSectionTest, TheConnectorSectionEditsRoutingAndMarker) {

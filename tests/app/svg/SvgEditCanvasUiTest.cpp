@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -20,6 +22,7 @@
 #include "engine/SvgExchange.h"
 #include "shell/canvas/VectorController.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/svg/SvgEditController.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -71,6 +74,25 @@ protected:
         QTest::mouseMove(canvas_, At(tx, ty));
         QTest::mouseRelease(canvas_, Qt::LeftButton, m, At(tx, ty));
         QCoreApplication::processEvents();
+    }
+    // The markup written to a file of its own, opened in a tab, and that
+    // tab's SVG edit session; none (a failure added) when any step fails.
+    std::shared_ptr<SvgEditSession> OpenInSvgEdit(const char* folder, const std::string& markup) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / folder;
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path file = dir / "document.svg";
+        std::ofstream(file) << markup;
+        Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(file.string());
+        if (!QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000) || !open.Result()) {
+            ADD_FAILURE() << "not opened: " << vm().StatusMessage();
+            return nullptr;
+        }
+        UseCanvasOf(*vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get()));
+        if (!vm().Features().SvgEditFeature().EnterSvgEditMode(-1)) {
+            ADD_FAILURE() << "no SVG edit: " << vm().StatusMessage();
+            return nullptr;
+        }
+        return vm().Features().SvgEditFeature().ActiveSvgSession();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(canvas_, key, m);
@@ -241,25 +263,15 @@ TEST_F(SvgEditCanvasUiTest, AClickAMarqueeAndHandleDragsSelectMoveAndResizeScene
 // reference, the outline and its width onto every selected object at once;
 // each keeps its own opacity and dashes.
 TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zamo-svg-eyedropper";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "gradient-source.svg";
-    {
-        std::ofstream out(file);
-        out << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)svg"
-            << R"svg(<defs><linearGradient id="sky"><stop offset="0" stop-color="#ff0000"/>)svg"
-            << R"svg(<stop offset="1" stop-color="#0000ff"/></linearGradient></defs>)svg"
-            << R"svg(<rect id="source" x="10" y="10" width="80" height="80" fill="url(#sky)" stroke="#00ff00")svg"
-            << R"svg( stroke-width="4"/>)svg"
-            << R"svg(<rect id="a" x="110" y="10" width="80" height="80" fill="#888888" fill-opacity="0.5"/>)svg"
-            << R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444" stroke-dasharray="3 2"/></svg>)svg";
-    }
-    Task<bool> open = vm().Features().FilesFeature().OpenDocumentAsync(file.string());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
-    ASSERT_TRUE(open.Result()) << vm().StatusMessage();
-    UseCanvasOf(*vm().Tabs().FindDocumentForEngine(vm().ActiveEngine().get()));
-    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1));
-    const auto session = vm().Features().SvgEditFeature().ActiveSvgSession();
+    const auto session = OpenInSvgEdit(
+        "zamo-svg-eyedropper",
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)svg"
+        R"svg(<defs><linearGradient id="sky"><stop offset="0" stop-color="#ff0000"/>)svg"
+        R"svg(<stop offset="1" stop-color="#0000ff"/></linearGradient></defs>)svg"
+        R"svg(<rect id="source" x="10" y="10" width="80" height="80" fill="url(#sky)" stroke="#00ff00")svg"
+        R"svg( stroke-width="4"/>)svg"
+        R"svg(<rect id="a" x="110" y="10" width="80" height="80" fill="#888888" fill-opacity="0.5"/>)svg"
+        R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444" stroke-dasharray="3 2"/></svg>)svg");
     ASSERT_TRUE(session && session->Scene());
     const auto node = [&](const char* svgId) {
         svg::SvgNodePtr found;
@@ -303,6 +315,47 @@ TEST_F(SvgEditCanvasUiTest, TheEyedropperCopiesAGradientPaintOntoTheSelection) {
     Click(50, 50);
     EXPECT_EQ(vm().StatusMessage(), "The sampled paint references \"gone\", which this document does not define.");
     EXPECT_EQ(node("a")->Style.Fill.ResourceId, "sky");
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// What the shape tools of SVG edit mode say reads in the interface's
+// language: a shape added to a scene, a drag too small to draw one, and a
+// press on a flat path, which takes no scene shapes.
+TEST_F(SvgEditCanvasUiTest, TheSceneShapeToolsSpeakTheInterfacesLanguage) {
+    const auto session =
+        OpenInSvgEdit("zamo-svg-shape-texts",
+                      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">)svg"
+                      R"svg(<rect id="a" x="10" y="10" width="40" height="40" fill="#888888"/>)svg"
+                      R"svg(<circle id="b" cx="150" cy="150" r="30" fill="#444444"/></svg>)svg");
+    ASSERT_TRUE(session && session->Scene());
+    vm().Features().Language().SetCurrentLanguage("de");
+
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Rectangle);
+    Drag(60, 60, 120, 100);
+    EXPECT_EQ(vm().StatusMessage(), "Rechteck hinzugefügt");
+    EXPECT_EQ(session->HistoryLabel(), "Draw rectangle");
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Ellipse);
+    Click(130, 30);
+    EXPECT_EQ(vm().StatusMessage(), "Ziehen Sie, um eine Ellipse zu zeichnen");
+    EXPECT_EQ(session->HistoryLabel(), "Draw rectangle") << "nothing was drawn";
+
+    // A new SVG path is flat: its shapes are anchors, not scene objects.
+    vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    const auto tab = test::OpenEmptyTab(*runtime_, 200, 200);
+    UseCanvasOf(*tab);
+    ASSERT_TRUE(vm().Features().SvgEditFeature().EnterSvgEditMode(-1)) << vm().StatusMessage();
+    ASSERT_FALSE(vm().Features().SvgEditFeature().ActiveSvgSession()->Scene());
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Star);
+    Click(50, 50);
+    EXPECT_EQ(vm().StatusMessage(),
+              "Szenenformen werden auf einem Szenenobjekt gezeichnet; diese Form wird als flacher Pfad bearbeitet.");
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 }  // namespace

@@ -592,7 +592,7 @@ TEST(SvgEditControllerTest, ShapeToolsInsertSceneObjectsOfTheDraggedBox) {
     rig->tool = ToolKind::Ellipse;
     const int revision = rig->session->Revision();
     rig->Drag({0, 0}, {1, 30});
-    EXPECT_EQ(rig->status, "Drag to draw a ellipse");
+    EXPECT_EQ(rig->status, "Drag to draw an ellipse");
     EXPECT_EQ(rig->session->Revision(), revision);
 }
 
