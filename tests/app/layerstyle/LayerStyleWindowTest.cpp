@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,6 +27,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 
 namespace zamo {
@@ -355,6 +357,50 @@ TEST_F(LayerStyleWindowTest, TheEditorMovesToTheLayerAStackEditChoosesAndLeavesN
         EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
         // Back to the square alone for the next case.
         while (Doc().Layers.size() > 1) Trigger("UndoCommand");
+    }
+}
+
+// The layers panel lists a layer's effects by name in the interface's
+// language, and names them anew when the language changes.
+TEST_F(LayerStyleWindowTest, TheLayersPanelNamesTheEffectsInTheInterfaceLanguage) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.BevelEmboss"))->click();
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    QApplication::processEvents();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        QStringList names;
+        for (auto* label : layers_->findChildren<QLabel*>(QStringLiteral("LayerEffectLabel")))
+            if (label->isVisibleTo(layers_)) names << label->text();
+        return names;
+    };
+    for (auto* disclosure : layers_->findChildren<QToolButton*>(QStringLiteral("LayerEffectsDisclosure")))
+        if (disclosure->isVisible()) QTest::mouseClick(disclosure, Qt::LeftButton);
+    ASSERT_EQ(shown(), (QStringList{"Drop Shadow", "Bevel & Emboss"}));
+
+    const struct {
+        const char* Language;
+        QStringList Names;
+    } cases[] = {
+        {"de", {"Schlagschatten", "Abgeflachte Kante und Relief"}},
+        {"fr", {"Ombre portée", "Biseautage et estampage"}},
+        {"es", {"Sombra paralela", "Bisel y relieve"}},
+        {"it", {"Ombra esterna", "Smusso ed effetto rilievo"}},
+        {"tr", {"Alt Gölge", "Eğim ve Kabartma"}},
+        {"en", {"Drop Shadow", "Bevel & Emboss"}},
+    };
+    EditorLanguage& language = runtime_->ViewModel().Features().Language();
+    // English comes back whatever fails.
+    const std::unique_ptr<EditorLanguage, void (*)(EditorLanguage*)> restore(
+        &language, [](EditorLanguage* l) { l->SetCurrentLanguage("en"); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        language.SetCurrentLanguage(c.Language);
+        EXPECT_EQ(shown(), c.Names);
     }
 }
 
