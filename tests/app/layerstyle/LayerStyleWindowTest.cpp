@@ -404,5 +404,36 @@ TEST_F(LayerStyleWindowTest, TheLayersPanelNamesTheEffectsInTheInterfaceLanguage
     }
 }
 
+// A layer deleted while the editor previews a style on it comes back with
+// undo as the history holds it: without the style that was never applied,
+// which no step could take away.
+TEST_F(LayerStyleWindowTest, UndoOfDeletingALayerUnderEditBringsItBackWithoutThePreview) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const uint64_t square = Doc().Layers.front()->Id;
+    Trigger("NewLayerCommand");
+    Trigger("MoveLayerDownCommand");
+    ASSERT_EQ(Doc().Layers.back()->Id, square);
+    const std::vector<uint8_t> plain = Canvas();
+    LayerStylePanel* editor = OpenFloatingFromRow(square);
+    ASSERT_NE(editor, nullptr);
+    Find<QCheckBox>(editor, QStringLiteral("EffectCheck.DropShadow"))->click();
+    ASSERT_NE(Canvas(), plain);
+    const int32_t entries = Service().HistoryLen();
+
+    Trigger("DeleteLayerCommand");
+    ASSERT_EQ(Doc().GetLayerById(square), nullptr);
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+    Trigger("UndoCommand");
+    ASSERT_NE(Doc().GetLayerById(square), nullptr);
+    EXPECT_TRUE(Doc().GetLayerById(square)->Effects.empty());
+    EXPECT_EQ(Canvas(), plain);
+    Trigger("RedoCommand");
+    Trigger("UndoCommand");
+    EXPECT_TRUE(Doc().GetLayerById(square)->Effects.empty());
+    EXPECT_EQ(Canvas(), plain);
+}
+
 }  // namespace
 }  // namespace zamo
