@@ -194,6 +194,16 @@ void EngineLayerList::DeleteLayer(uint64_t id) { DeleteLayers(std::span<const ui
 
 void EngineLayerList::DeleteLayers(std::span<const uint64_t> ids) {
     Document& document = engine_.RecordingDocument();
+    // A style previewed on a layer that goes was never applied: the step
+    // keeps the layer as it stands in the history, or its undo would bring
+    // the preview back as the layer's own style.
+    if (engine_.Effects().HasPendingLayerEffectsPreview())
+        for (const uint64_t id : ids)
+            if (document.GetLayerById(id)) {
+                const auto [start, end] = document.SubtreeRange(id);
+                for (int32_t i = start; i < end; ++i)
+                    engine_.Effects().CancelLayerEffectsPreview(document.Layers[static_cast<size_t>(i)]->Id);
+            }
     const std::vector<uint64_t> before = GetAllLayerIds();
     ChosenLayers::Delete(document, ids);
     const std::vector<uint64_t> remaining = GetAllLayerIds();

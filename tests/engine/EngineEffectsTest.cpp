@@ -113,6 +113,11 @@ TEST(EngineEffectsTest, LockedAndUnknownLayers) {
     f.E.LayerList().DeleteLayer(second);
     f.E.Effects().CommitAllPendingLayerEffectsPreviews();
     EXPECT_FALSE(f.E.Effects().HasPendingLayerEffectsPreview());
+    // Its deletion's undo brings it back as the history holds it, without
+    // the style that was only previewed.
+    f.E.History().Undo();
+    ASSERT_NE(f.Doc().GetLayerById(second), nullptr);
+    EXPECT_TRUE(f.Doc().GetLayerById(second)->Effects.empty());
 }
 
 TEST(EngineEffectsTest, CopiesAreIndependent) {

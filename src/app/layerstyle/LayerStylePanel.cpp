@@ -27,6 +27,7 @@
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
 
 namespace zamo {
 
@@ -639,8 +640,7 @@ void LayerStylePanel::syncFromModel() {
     const auto& kinds = LayerStyleViewModel::LayerEffectKinds();
     const bool known = std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
     // A kind of its own reads as itself, untranslated.
-    header_->setText(known ? Tr(("Ui.LayerEffectKinds." + kind).c_str())
-                           : Binding::ToQt(style_.SelectedLayerStyleEffectLabel()));
+    header_->setText(Binding::ToQt(LocalizedLayerEffectLabel(kind)));
     for (const auto& [sectionKind, section] : sections_)
         section->setVisible(hasEffect && (known ? sectionKind == kind : sectionKind.empty()));
     blendIf_->setVisible(style_.Blending().CanEditLayerBlendIf());

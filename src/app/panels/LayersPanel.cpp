@@ -355,9 +355,11 @@ void LayerRowWidget::rebuildEffectRows() {
             effect->SetIsEnabled(on);
             ShowSwitch(toggle, effect->IsEnabled());
         });
-        auto* label = new QLabel(Text(effect->Label()), line);
+        auto* label = new QLabel(line);
         label->setObjectName(QStringLiteral("LayerEffectLabel"));
         label->setTextFormat(Qt::PlainText);
+        Binding::FollowLanguage(
+            label, [label, kind = effect->Kind()] { label->setText(Text(LocalizedLayerEffectLabel(kind))); });
         cells->addWidget(toggle);
         cells->addWidget(label, 1);
         rows->addWidget(line);

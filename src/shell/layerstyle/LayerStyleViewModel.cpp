@@ -52,9 +52,13 @@ LayerStyleViewModel::LayerStyleViewModel(EditorContext& context)
         Follow(part->PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
     }
     SyncLayerStyleEffectRows();
-    // The draft follows the selected layer and the active document.
+    // The draft follows the selected layer and the active document. A layer
+    // added above the selected one, or the selected one deleted, keeps the
+    // row index but chooses another layer: the chosen ids tell of that.
     FollowChanges([this](std::string_view name) {
-        if (name == "SelectedLayerIndex" || name == "ActiveEngine") LoadLayerStyleDraft();
+        if (name == "SelectedLayerIndex" || name == "ActiveEngine" ||
+            (name == "SelectedLayerIds" && SelectedLayerId() != draftLayerId_))
+            LoadLayerStyleDraft();
         if (name == "CanUndo") OnHistoryChanged();
     });
 }
@@ -140,10 +144,13 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
     if (engine && layerId != 0) {
         // A preview left on another layer or document would otherwise stay
         // on the canvas and be committed later by whoever commits previews.
+        // The blend-if ranges and the light changed in place go back with it,
+        // as Cancel takes them back: no step holds them.
         const auto previous = draftEngine_.lock();
-        if (previous && (previous != engine || draftLayerId_ != layerId) && previous->HasPendingLayerEffectsPreview())
-            previous->CancelLayerEffectsPreview(draftLayerId_);
         const bool sameTarget = previous == engine && draftLayerId_ == layerId;
+        if (previous && !sameTarget && previous->HasPendingLayerEffectsPreview())
+            previous->CancelLayerEffectsPreview(draftLayerId_);
+        if (!sameTarget) blending_.RestoreBaseline();
         draftEngine_ = engine;
         draftLayerId_ = layerId;
         if (!sameTarget) blending_.RememberBaseline(draftEngine_, draftLayerId_);

@@ -5,25 +5,41 @@
 #include <utility>
 
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> KindLabels{{
+    {"DropShadow", "Drop Shadow"},
+    {"InnerShadow", "Inner Shadow"},
+    {"OuterGlow", "Outer Glow"},
+    {"InnerGlow", "Inner Glow"},
+    {"BevelEmboss", "Bevel & Emboss"},
+    {"Satin", "Satin"},
+    {"ColorOverlay", "Color Overlay"},
+    {"GradientOverlay", "Gradient Overlay"},
+    {"PatternOverlay", "Pattern Overlay"},
+    {"Stroke", "Stroke"},
+    {"Extrude3D", "3D Extrude"},
+}};
+
+const std::pair<std::string_view, std::string_view>* FindKind(std::string_view kind) {
+    const auto* found =
+        std::find_if(KindLabels.begin(), KindLabels.end(), [&](const auto& row) { return row.first == kind; });
+    return found == KindLabels.end() ? nullptr : found;
+}
+
+}  // namespace
+
 std::string LayerEffectLabelFor(std::string_view kind) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> labels{{
-        {"DropShadow", "Drop Shadow"},
-        {"InnerShadow", "Inner Shadow"},
-        {"OuterGlow", "Outer Glow"},
-        {"InnerGlow", "Inner Glow"},
-        {"BevelEmboss", "Bevel & Emboss"},
-        {"Satin", "Satin"},
-        {"ColorOverlay", "Color Overlay"},
-        {"GradientOverlay", "Gradient Overlay"},
-        {"PatternOverlay", "Pattern Overlay"},
-        {"Stroke", "Stroke"},
-        {"Extrude3D", "3D Extrude"},
-    }};
-    const auto* found = std::find_if(labels.begin(), labels.end(), [&](const auto& row) { return row.first == kind; });
-    return std::string(found == labels.end() ? kind : found->second);
+    const auto* found = FindKind(kind);
+    return std::string(found ? found->second : kind);
+}
+
+std::string LocalizedLayerEffectLabel(std::string_view kind) {
+    return FindKind(kind) ? I18n::Get("Ui.LayerEffectKinds." + std::string(kind)) : std::string(kind);
 }
 
 LayerStyleEffectRowViewModel::LayerStyleEffectRowViewModel(EngineService* engine, uint64_t layerId, std::string kind,

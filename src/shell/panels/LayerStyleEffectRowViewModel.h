@@ -15,6 +15,8 @@ class LayerEffect;
 // The display label of an effect kind ("BevelEmboss" reads "Bevel & Emboss");
 // an unknown kind reads as itself.
 std::string LayerEffectLabelFor(std::string_view kind);
+// The same in the user's language; an unknown kind still reads as itself.
+std::string LocalizedLayerEffectLabel(std::string_view kind);
 
 // The layer style editor behind its effect rows: the draft it edits.
 class ILayerStyleRowOwner {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,6 +27,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/EditorLanguage.h"
 #include "shell/main/MainViewModel.h"
 
 namespace zamo {
@@ -86,6 +89,22 @@ protected:
                     return badge->isVisible();
         ADD_FAILURE() << "no badge";
         return false;
+    }
+    // The editor's own window, opened by a double click on the layer's row
+    // (away from its name).
+    LayerStylePanel* OpenFloatingFromRow(uint64_t layerId) {
+        for (const auto& row : layers_->rowWidgets())
+            if (row && row->row()->Id() == layerId) {
+                // A bare spot of the row: its buttons take clicks of their own.
+                QPoint spot(row->width() - 2, 4);
+                while (spot.x() > 0 && row->childAt(spot)) spot.rx() -= 2;
+                QTest::mouseDClick(row, Qt::LeftButton, Qt::NoModifier, spot);
+            }
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != runtime_->Window() && !qobject_cast<QDialog*>(top))
+                if (auto* panel = top->findChild<LayerStylePanel*>()) return panel;
+        return nullptr;
     }
     EngineService& Service() { return *tab_->Engine(); }
     zamo::Engine& Core() { return MutableEngine(tab_->Engine()); }
@@ -287,6 +306,133 @@ TEST_F(LayerStyleWindowTest, CopyPasteAndClearLayerStyleFromTheLayerMenu) {
     Trigger("ClearLayerStyleCommand");
     EXPECT_EQ(status(), "Layer is locked; style not applied.");
     EXPECT_EQ(Doc().GetLayerById(bottom)->Effects.size(), 1u);
+}
+
+// The editor's window stays open while the layer stack changes. A new layer
+// above the edited one, or the edited one deleted, keeps the row chosen in
+// the layers panel but chooses another layer: the editor moves to it as it
+// does when another row is clicked, taking back what it showed on the
+// first, and OK styles the layer now chosen, not the one before.
+TEST_F(LayerStyleWindowTest, TheEditorMovesToTheLayerAStackEditChoosesAndLeavesNothingOnTheFirst) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const uint64_t square = Doc().Layers.front()->Id;
+    const struct {
+        const char* Name;
+        std::vector<const char*> Before;  // the square's layer stays on top
+        const char* StackEdit;
+    } cases[] = {
+        {"new layer above", {}, "NewLayerCommand"},
+        {"edited layer deleted", {"NewLayerCommand", "MoveLayerDownCommand"}, "DeleteLayerCommand"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* command : c.Before) Trigger(command);
+        ASSERT_EQ(Doc().Layers.back()->Id, square);
+        const std::vector<uint8_t> plain = Canvas();
+        LayerStylePanel* editor = OpenFloatingFromRow(square);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(Service().ActiveLayerId(), square);
+        Find<QCheckBox>(editor, QStringLiteral("EffectCheck.DropShadow"))->click();
+        emit Find<ValueSlider>(editor, QStringLiteral("BlendIf.ThisLayer.BlackFade"))->valueChanged(150);
+        emit Find<ValueSlider>(editor, QStringLiteral("BlendIf.ThisLayer.BlackEnd"))->valueChanged(160);
+        emit Find<AngleDial>(editor, QStringLiteral("GlobalLightDial"))->valueChanged(300);
+        ASSERT_NE(Canvas(), plain);
+
+        Trigger(c.StackEdit);
+        const uint64_t chosen = Service().ActiveLayerId();
+        ASSERT_NE(chosen, square);
+        EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+        if (const Layer* first = Doc().GetLayerById(square)) {
+            EXPECT_TRUE(first->Effects.empty()) << "the preview left on the first layer";
+            EXPECT_FALSE(first->BlendIf) << "its blend-if ranges, which no step holds";
+        }
+        EXPECT_FLOAT_EQ(Doc().GlobalLightAngle(), 120);
+
+        const int32_t entries = Service().HistoryLen();
+        Find<QPushButton>(editor, QStringLiteral("LayerStyleOk"))->click();
+        EXPECT_EQ(Service().HistoryLen(), entries + 1);
+        EXPECT_TRUE(Doc().GetLayerById(chosen)->Effects.empty()) << "the chosen layer had no style";
+        if (const Layer* first = Doc().GetLayerById(square)) EXPECT_TRUE(first->Effects.empty());
+        EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+        // Back to the square alone for the next case.
+        while (Doc().Layers.size() > 1) Trigger("UndoCommand");
+    }
+}
+
+// The layers panel lists a layer's effects by name in the interface's
+// language, and names them anew when the language changes.
+TEST_F(LayerStyleWindowTest, TheLayersPanelNamesTheEffectsInTheInterfaceLanguage) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    LayerStylePanel* dialog = OpenFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.DropShadow"))->click();
+    Find<QCheckBox>(dialog, QStringLiteral("EffectCheck.BevelEmboss"))->click();
+    Find<QPushButton>(dialog, QStringLiteral("LayerStyleOk"))->click();
+    QApplication::processEvents();
+    const auto shown = [&] {
+        QApplication::processEvents();
+        QStringList names;
+        for (auto* label : layers_->findChildren<QLabel*>(QStringLiteral("LayerEffectLabel")))
+            if (label->isVisibleTo(layers_)) names << label->text();
+        return names;
+    };
+    for (auto* disclosure : layers_->findChildren<QToolButton*>(QStringLiteral("LayerEffectsDisclosure")))
+        if (disclosure->isVisible()) QTest::mouseClick(disclosure, Qt::LeftButton);
+    ASSERT_EQ(shown(), (QStringList{"Drop Shadow", "Bevel & Emboss"}));
+
+    const struct {
+        const char* Language;
+        QStringList Names;
+    } cases[] = {
+        {"de", {"Schlagschatten", "Abgeflachte Kante und Relief"}},
+        {"fr", {"Ombre portée", "Biseautage et estampage"}},
+        {"es", {"Sombra paralela", "Bisel y relieve"}},
+        {"it", {"Ombra esterna", "Smusso ed effetto rilievo"}},
+        {"tr", {"Alt Gölge", "Eğim ve Kabartma"}},
+        {"en", {"Drop Shadow", "Bevel & Emboss"}},
+    };
+    EditorLanguage& language = runtime_->ViewModel().Features().Language();
+    // English comes back whatever fails.
+    const std::unique_ptr<EditorLanguage, void (*)(EditorLanguage*)> restore(
+        &language, [](EditorLanguage* l) { l->SetCurrentLanguage("en"); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        language.SetCurrentLanguage(c.Language);
+        EXPECT_EQ(shown(), c.Names);
+    }
+}
+
+// A layer deleted while the editor previews a style on it comes back with
+// undo as the history holds it: without the style that was never applied,
+// which no step could take away.
+TEST_F(LayerStyleWindowTest, UndoOfDeletingALayerUnderEditBringsItBackWithoutThePreview) {
+    ASSERT_TRUE(homeIsSet);
+    ASSERT_NE(layers_, nullptr);
+    const uint64_t square = Doc().Layers.front()->Id;
+    Trigger("NewLayerCommand");
+    Trigger("MoveLayerDownCommand");
+    ASSERT_EQ(Doc().Layers.back()->Id, square);
+    const std::vector<uint8_t> plain = Canvas();
+    LayerStylePanel* editor = OpenFloatingFromRow(square);
+    ASSERT_NE(editor, nullptr);
+    Find<QCheckBox>(editor, QStringLiteral("EffectCheck.DropShadow"))->click();
+    ASSERT_NE(Canvas(), plain);
+    const int32_t entries = Service().HistoryLen();
+
+    Trigger("DeleteLayerCommand");
+    ASSERT_EQ(Doc().GetLayerById(square), nullptr);
+    EXPECT_EQ(Service().HistoryLen(), entries + 1);
+    EXPECT_FALSE(Service().HasPendingLayerEffectsPreview());
+    Trigger("UndoCommand");
+    ASSERT_NE(Doc().GetLayerById(square), nullptr);
+    EXPECT_TRUE(Doc().GetLayerById(square)->Effects.empty());
+    EXPECT_EQ(Canvas(), plain);
+    Trigger("RedoCommand");
+    Trigger("UndoCommand");
+    EXPECT_TRUE(Doc().GetLayerById(square)->Effects.empty());
+    EXPECT_EQ(Canvas(), plain);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -383,6 +384,51 @@ TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     QApplication::processEvents();
     EXPECT_EQ(Rows(), DocumentTopFirst());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
+}
+
+// The steps of a layer dragged to another place, of one dragged into a
+// group and of a solo read in the interface's language in the history
+// panel, and are named anew when it changes.
+TEST_F(LayersPanelTest, LayerMovesAndTheSoloNameTheirStepsInTheInterfaceLanguage) {
+    MutableEngine(service).LayerList().AddGroup("G");
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
+    const int entries = service->HistoryLen();
+    LayerRowWidget* b = RowWidget("B");
+    Drag(b, {Over(b, RowWidget("C"), 0.5), Over(b, RowWidget("C"), 0.1)});
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "B", "C", "A"}));
+    LayerRowWidget* a = RowWidget("A");
+    Drag(a, {Over(a, RowWidget("C"), 0.5), Over(a, RowWidget("G"), 0.5)});
+    ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "A", "B", "C"}));
+    QTest::mouseClick(RowWidget("C")->eye(), Qt::LeftButton, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(service->HistoryLen(), entries + 3);
+    const auto steps = [&] {
+        QApplication::processEvents();
+        QStringList shown;
+        for (int i = entries; i < history->steps()->count(); ++i) shown << history->steps()->item(i)->text().trimmed();
+        return shown;
+    };
+    const struct {
+        const char* Language;
+        QStringList Steps;
+    } cases[] = {
+        {"en", {"Move Layer: B", "Move Into Group: G", "\u25CF Layer Solo: C"}},
+        {"de", {"Ebene verschieben: B", "In Gruppe verschieben: G", "\u25CF Ebene allein anzeigen: C"}},
+        {"fr", {"D\u00E9placer le calque : B", "D\u00E9placer dans le groupe : G", "\u25CF Isoler le calque : C"}},
+        {"es", {"Mover capa: B", "Mover al grupo: G", "\u25CF Aislar capa: C"}},
+        {"it", {"Sposta livello: B", "Sposta nel gruppo: G", "\u25CF Isola livello: C"}},
+        {"tr",
+         {"Katman\u0131 ta\u015F\u0131: B", "Gruba ta\u015F\u0131: G",
+          "\u25CF Katman\u0131 yaln\u0131z g\u00F6ster: C"}},
+    };
+    test::ScopedLanguage language("en");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        language.Switch(c.Language);
+        EXPECT_EQ(steps(), c.Steps);
+    }
 }
 
 // Several layers chosen with Ctrl move together, each among the layers of
