@@ -677,6 +677,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
+    DescribeSavedFile(target);
     // Full paths: the backup sits in a folder of its own, under a name that
     // may have a counter.
     SetStatusText(
@@ -688,6 +689,19 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         if (alive.expired()) co_return true;
     }
     co_return true;
+}
+
+void ViewerViewModel::DescribeSavedFile(const std::string& path) {
+    const auto listed =
+        std::find_if(items_.begin(), items_.end(), [&](const ViewerItem& i) { return i.FilePath == path; });
+    if (listed == items_.end()) return;
+    std::error_code error;
+    const uintmax_t length = fs::file_size(path, error);
+    if (!error) listed->FileSizeBytes = static_cast<int64_t>(length);
+    ViewerFolder::DescribePixels(*listed, *pixels_);
+    const auto index = static_cast<size_t>(listed - items_.begin());
+    ItemChanged.Emit(index);
+    if (static_cast<int32_t>(index) == CurrentIndex()) UpdateDetails(*listed);
 }
 
 Task<> ViewerViewModel::Notice(std::string title, std::string message) {

@@ -161,9 +161,20 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     EXPECT_EQ(saved.Height, 6);
     EXPECT_EQ(folder.Read("_backup/photo.png"), original);
 
-    // Escape goes back to the browser, then closes: nothing is unsaved.
+    // Escape goes back to the browser, which shows the file as it is now:
+    // its thumbnail, caption and details are of the turned picture.
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
+    const ViewerItem& item = view->Model().Items()[0];
+    ASSERT_NE(item.Thumbnail, nullptr);
+    EXPECT_EQ(std::pair(item.Thumbnail->Width, item.Thumbnail->Height), std::pair(4, 6));
+    EXPECT_EQ(item.Thumbnail->Rgba, saved.Rgba);
+    EXPECT_EQ(item.FileSizeBytes, static_cast<int64_t>(fs::file_size(path)));
+    const QString caption = view->ThumbnailList()->item(0)->text();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("photo.png\n4×6 • "))) << caption.toStdString();
+    EXPECT_EQ(Child<QLabel>(window, "DetailDimensions")->text(), QStringLiteral("4 × 6 px"));
+    const QPixmap inspector = Child<QLabel>(window, "InspectorImage")->pixmap();
+    EXPECT_GT(inspector.height(), inspector.width());
     QPointer<ViewerWindow> alive(window);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
