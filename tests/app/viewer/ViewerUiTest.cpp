@@ -659,6 +659,32 @@ TEST_F(ViewerUiTest, AJobThatFailsWholeSaysWhyInTheUsersLanguage) {
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+// A picture the output format cannot hold (an icon holds at most 256 x 256
+// pixels) fails with the reason in the user's language; the others convert.
+TEST_F(ViewerUiTest, AConversionTheFormatCannotHoldSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    auto* dialog = new ViewerBatchDialog({folder.Image("big.png", 300, 300), folder.Image("small.png", 16, 16)},
+                                         folder.Path().string());
+    dialog->show();
+    auto* outputBox = Child<QLineEdit>(dialog, "OutputDirBox");
+    outputBox->selectAll();
+    QTest::keyClicks(outputBox, "icons");
+    Child<QComboBox>(dialog, "FormatCombo")->setCurrentIndex(10);
+    Child<QPushButton>(dialog, "ApplyBatchEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    QStringList notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") {
+            for (QLabel* label : w->findChildren<QLabel*>()) notice << label->text();
+            w->close();
+        }
+    EXPECT_TRUE(notice.join('|').contains(
+        QStringLiteral("big.png: Die ICO-Ausgabe unterstützt Bilder bis 256x256 Pixel je Symboleintrag.")))
+        << notice.join('|').toStdString();
+    EXPECT_TRUE(fs::exists(folder.Path() / "icons" / "small.ico"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "icons" / "big.ico"));
+}
+
 // A read-only folder stops a batch edit only when the edit would write
 // there: an image already as asked, in its own folder, goes through; the
 // same image turned grey is refused before anything is touched.
