@@ -85,7 +85,9 @@ bool PrintViewModel::Send(const PrintJob& job, const std::string& done) {
     try {
         host_->Print(job);
     } catch (const std::exception& error) {
-        SetStatusMessage(I18n::T("Code.Status.PrintFailed0", std::string(error.what())));
+        // The reason is one of the printing host's English texts, read in the
+        // interface's language, or else the system's own.
+        SetStatusMessage(I18n::T("Code.Status.PrintFailed0", I18n::Text(error.what())));
         return false;
     }
     const PrintDestination& to = job.Destination;

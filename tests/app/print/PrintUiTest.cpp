@@ -334,6 +334,22 @@ TEST_F(PrintUiTest, PrintOpenedAgainKeepsThePaperTheLastPrintUsed) {
     }
 }
 
+// A PDF that cannot be written says so, with the reason in the user's
+// language.
+TEST_F(PrintUiTest, APrintThatCannotStartSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    auto tab = test::OpenEmptyTab(*runtime_, 40, 30);
+    Trigger("Ui.PrintOpen");
+    QWidget* view = WaitForView("PrintDialogView");
+    ASSERT_NE(view, nullptr);
+    Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+    // Not even the system's administrator may make a file there.
+    AnswerPicker("SaveFileDialog", {"/proc/zamo-print.pdf"});
+    ASSERT_TRUE(SpinUntil([&] { return !runtime_->ViewModel().StatusMessage().empty(); }));
+    EXPECT_EQ(runtime_->ViewModel().StatusMessage(),
+              "Drucken fehlgeschlagen: Der Druck konnte nicht beginnen (/proc/zamo-print.pdf).");
+}
+
 TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     // Escape cancels; nothing is asked or printed.
     Trigger("Ui.ContactSheetOpen");
