@@ -18,6 +18,7 @@
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImageOps.h"
 #include "io/ViewerBatchOps.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/viewer/ViewerFolder.h"
 
 namespace zamo {
@@ -389,7 +390,8 @@ void ViewerViewModel::ShowInImageView(const Wanted& shown, std::shared_ptr<const
                                       const std::string& error) {
     if (!image) {
         DropHeldPixels();
-        SetStatusText(I18n::English("Viewer.FailedToLoad", shown.FileName, error));
+        // The reader's reason in the user's language, as a batch words it.
+        SetStatusText(I18n::English("Viewer.FailedToLoad", shown.FileName, LocalizedBatchReason(error)));
         return;
     }
     pixels_ = std::move(image);

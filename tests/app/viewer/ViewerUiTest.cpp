@@ -809,6 +809,20 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
 }
 
+// A file the image view cannot read says why in the user's language.
+TEST_F(ViewerUiTest, AnImageThatCannotBeReadSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    folder.Bytes("broken.png", std::vector<uint8_t>(100, 3));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("broken.png")));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] {
+        return view->Model().DisplayMode() == ViewerDisplayMode::ImageView && !view->Model().IsLoadingImage();
+    }));
+    EXPECT_EQ(Status(window), "broken.png konnte nicht geladen werden: Das Bildformat wurde nicht erkannt.");
+    EXPECT_EQ(view->Model().CurrentPixels(), nullptr);
+}
+
 // The viewer's counts take the form their number asks for in each language;
 // English too ("1 file selected for batch processing.").
 TEST_F(ViewerUiTest, TheViewersCountsReadInTheFormOfTheirNumber) {
