@@ -641,6 +641,12 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
             SetStatusText(I18n::English("Viewer.EditsNoLongerListed", fs::path(loadedPath_).filename().string()));
         co_return false;
     }
+    // The file already holds these pixels: writing them again would only
+    // take a backup and, for a JPEG or WebP, lose quality to a new encoding.
+    if (!HasUnsavedEdits()) {
+        SetStatusText(I18n::English("Viewer.NothingToSave", fs::path(loadedPath_).filename().string()));
+        co_return false;
+    }
     if (!hooks_.ConfirmSave) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;

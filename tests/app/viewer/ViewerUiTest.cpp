@@ -180,6 +180,23 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
 }
 
+// Save with nothing edited leaves the photo as it is: no second encoding of
+// the JPEG, no backup copy, no notice that changes were saved.
+TEST_F(ViewerUiTest, SaveWithoutQuickEditsLeavesThePhotoAlone) {
+    const std::string path = folder.Image("photo.jpg", 8, 6);
+    const auto original = folder.Read("photo.jpg");
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CountShown("MessageDialog"), 0);
+    EXPECT_EQ(Status(window), "Nothing to save: photo.jpg has no unsaved quick edits.");
+    EXPECT_EQ(folder.Read("photo.jpg"), original);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
 // Opened on an image, as the editor opens it, the viewer shows that image
 // without selecting it: "Batch Selected" takes the whole folder until the
 // user picks images, stepping through the images keeps what the user picked,
@@ -576,6 +593,9 @@ TEST_F(ViewerUiTest, TheImageShownFollowsABatchThatRewroteIt) {
               QColor(grey[4 * 5], grey[4 * 5 + 1], grey[4 * 5 + 2]));
     EXPECT_EQ(Status(window), "Viewing: IMG_0001.png (8×6)");
 
+    // Four quarter turns are an edit that gives the held pixels back: saved,
+    // they are the batch's grey, not the picture from before it.
+    for (int turn = 0; turn < 4; ++turn) Child<QPushButton>(window, "RotateCwButton")->click();
     Child<QPushButton>(window, "SaveQuickEditsButton")->click();
     ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
     for (QWidget* w : QApplication::topLevelWidgets())
