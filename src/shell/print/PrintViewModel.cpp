@@ -149,11 +149,13 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
     }
     auto model = std::make_shared<ContactSheetDialogViewModel>();
     model->Destination.Printers = host_->PrinterNames();
+    if (lastContactSheet_) model->TakeChoicesFrom(*lastContactSheet_);
     const auto alive = Context().Alive();
     const bool confirmed = co_await host_->AskContactSheet(model);
     if (!confirmed || !*alive) co_return;
     const std::optional<ContactSheetRequest> request = model->TryBuildRequest();
     if (!request) co_return;
+    lastContactSheet_ = model;
     OpenPickerRequest pick;
     pick.Title = Context().Translations().GetString("Code.Dialog.ContactSheetImages");
     pick.FileTypes = FilesViewModel::OpenFileTypes();

@@ -432,6 +432,17 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
             EXPECT_EQ(dark, 0);
         }
     }
+
+    // Opened again, the dialog starts from the grid of the sheet just made.
+    Trigger("Ui.ContactSheetOpen");
+    QWidget* again = WaitForView("ContactSheetDialogView");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(again, "ContactSheetColumns")->text(), "4");
+    EXPECT_EQ(Child<QLineEdit>(again, "ContactSheetRows")->text(), "2");
+    EXPECT_EQ(Child<QLabel>(again, "ContactSheetPreviewText")->text().toStdString().substr(0, 24),
+              "12 images \xC2\xB7 4 \xC3\x97 2 \xC2\xB7 2");
+    QTest::keyClick(Child<QLineEdit>(again, "ContactSheetColumns"), Qt::Key_Escape);
+    ASSERT_TRUE(SpinUntil([] { return !ShownWindow("ContactSheetDialogView"); }));
 }
 
 // What the contact sheet dialog refuses is said in the interface language.
