@@ -315,8 +315,12 @@ void ViewerViewModel::LoadCurrentToImageView() {
 void ViewerViewModel::LoadCurrentToFullscreen() {
     if (!HasCurrent()) return;
     const ViewerItem& item = Current();
-    SetFullscreenTitle(fmt::format("{} ({}×{})", item.FileName, item.Width, item.Height));
-    if (pixels_ && loadedPath_ == item.FilePath) {
+    // The size of the picture shown: turned by quick edits it is not the
+    // file's; a file that did not decode has none to give.
+    const bool held = pixels_ && loadedPath_ == item.FilePath;
+    const int64_t width = held ? pixels_->Width : item.Width, height = held ? pixels_->Height : item.Height;
+    SetFullscreenTitle(width > 0 ? fmt::format("{} ({}×{})", item.FileName, width, height) : item.FileName);
+    if (held) {
         if (wanted_) wanted_->ForFullscreen = false;
         fullscreen_ = pixels_;
         FullscreenImageChanged.Emit();

@@ -399,6 +399,34 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 }
 
+// Full screen's title gives the size of the picture it shows: a photo turned
+// by a quick edit is as high as it now is, and a file that could not be read
+// has no size to give.
+TEST_F(ViewerUiTest, TheFullScreenTitleGivesTheSizeOfThePictureShown) {
+    folder.Bytes("broken.png", std::vector<uint8_t>(100, 3));
+    const std::string photo = folder.Image("photo.png", 6, 4);
+    const struct {
+        std::string Path;
+        bool Turned;
+        const char* Title;
+    } cases[] = {{photo, true, "photo.png (4×6)"}, {folder.File("broken.png"), false, "broken.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        auto* window = new ViewerWindow(QString::fromStdString(c.Path));
+        window->show();
+        ViewerView* view = window->view();
+        ASSERT_TRUE(SpinUntil([&] {
+            return view->Model().DisplayMode() == ViewerDisplayMode::ImageView && !view->Model().IsLoadingImage();
+        }));
+        if (c.Turned) Child<QPushButton>(window, "RotateCwButton")->click();
+        QTest::keyClick(view, Qt::Key_F11);
+        EXPECT_EQ(Child<QLabel>(window, "FullscreenTitle")->text().toStdString(), c.Title);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_TRUE(Child(window, "ImageViewGrid")->isVisible());
+        delete window;
+    }
+}
+
 TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere) {
     const std::string path = folder.Image("p.png", 3, 3);
     auto* window = new ViewerWindow(QString::fromStdString(path));
