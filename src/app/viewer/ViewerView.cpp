@@ -657,7 +657,8 @@ void ViewerView::showEvent(QShowEvent* event) {
 }
 
 bool ViewerView::HandleViewerKey(QKeyEvent* event) {
-    if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+    // A text box keeps the keys that type and edit; F11 is none of them.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) && event->key() != Qt::Key_F11) return false;
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     std::optional<ViewerKey> key;
     switch (event->key()) {

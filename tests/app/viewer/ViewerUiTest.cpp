@@ -397,6 +397,14 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
     EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+
+    // From the folder path box too, which keeps the keys that type.
+    auto* box = Child<QLineEdit>(window, "FolderPathBox");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "FullscreenGrid")->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
 }
 
 // Full screen's title gives the size of the picture it shows: a photo turned
