@@ -13,6 +13,7 @@
 #include "app/print/PrintPainting.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/print/PrintJob.h"
 #include "shell/print/PrintViewModel.h"
 
@@ -64,25 +65,25 @@ void QtPrintHost::Print(const PrintJob& job) {
         printer.setOutputFileName(Binding::ToQt(to.PdfPath));
     } else {
         printer.setPrinterName(Binding::ToQt(to.Printer));
-        if (!printer.isValid()) throw IoError("The printer '" + to.Printer + "' is not available.");
+        if (!printer.isValid()) throw IoError(I18n::English("Code.Print.PrinterNotAvailable0", to.Printer));
     }
     printer.setDocName(Binding::ToQt(job.Title));
     printer.setResolution(static_cast<int>(std::lround(job.Resolution)));
-    if (!PrintPainting::SetPage(printer, job)) throw IoError("The printer refused the page size.");
+    if (!PrintPainting::SetPage(printer, job)) throw IoError(I18n::English("Code.Print.PrinterRefusedPageSize"));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw IoError("Printing could not start (" + (to.IsPdf() ? to.PdfPath : to.Printer) + ").");
+        throw IoError(I18n::English("Code.Print.PrintingCouldNotStart0", to.IsPdf() ? to.PdfPath : to.Printer));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double devicePerPoint = printer.resolution() / 72.0;
     for (size_t i = 0; i < job.Pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
-            throw IoError("The printer did not take page " + std::to_string(i + 1) + ".");
+            throw IoError(I18n::English("Code.Print.PrinterDidNotTakePage0", i + 1));
         }
         PrintPainting::DrawPage(painter, job.Pages[i], devicePerPoint);
     }
-    if (!painter.end()) throw IoError("Printing did not finish.");
+    if (!painter.end()) throw IoError(I18n::English("Code.Print.PrintingDidNotFinish"));
 }
 
 }  // namespace zamo

@@ -537,13 +537,19 @@ void ViewerView::BindModel() {
     };
     unsubscribe(thumbnails_,
                 model.ItemsReset.Unsubscriber(model.ItemsReset.Subscribe([this] { thumbnails_->clear(); })));
-    unsubscribe(thumbnails_, model.ItemAdded.Unsubscriber(model.ItemAdded.Subscribe([this](size_t index) {
-        const ViewerItem& item = model_->Items()[index];
-        auto* row = new QListWidgetItem(ThumbnailText(item));
+    const auto describe = [this](QListWidgetItem* row, const ViewerItem& item) {
+        row->setText(ThumbnailText(item));
         row->setToolTip(Binding::ToQt(item.FilePath));
-        if (item.Thumbnail) row->setIcon(ThumbnailIcon(ToImage(item.Thumbnail), thumbnails_->iconSize()));
+        row->setIcon(item.Thumbnail ? ThumbnailIcon(ToImage(item.Thumbnail), thumbnails_->iconSize()) : QIcon());
+    };
+    unsubscribe(thumbnails_, model.ItemAdded.Unsubscriber(model.ItemAdded.Subscribe([this, describe](size_t index) {
+        auto* row = new QListWidgetItem;
+        describe(row, model_->Items()[index]);
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         thumbnails_->addItem(row);
+    })));
+    unsubscribe(thumbnails_, model.ItemChanged.Unsubscriber(model.ItemChanged.Subscribe([this, describe](size_t index) {
+        if (QListWidgetItem* row = thumbnails_->item(static_cast<int>(index))) describe(row, model_->Items()[index]);
     })));
     Binding::FollowLanguage(thumbnails_, [this] {
         const std::vector<ViewerItem>& items = model_->Items();
@@ -651,7 +657,8 @@ void ViewerView::showEvent(QShowEvent* event) {
 }
 
 bool ViewerView::HandleViewerKey(QKeyEvent* event) {
-    if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return false;
+    // A text box keeps the keys that type and edit; F11 is none of them.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) && event->key() != Qt::Key_F11) return false;
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     std::optional<ViewerKey> key;
     switch (event->key()) {

@@ -73,6 +73,21 @@ void ContactSheetDialogViewModel::SetPreviewImageCount(int32_t value) {
     Set(previewImages_, value, "PreviewImageCount");
 }
 
+void ContactSheetDialogViewModel::TakeChoicesFrom(const ContactSheetDialogViewModel& earlier) {
+    SetWidthUnits(earlier.widthUnits_);
+    SetHeightUnits(earlier.heightUnits_);
+    SetUnits(earlier.units_);
+    SetResolution(earlier.resolution_);
+    SetColumns(earlier.columns_);
+    SetRows(earlier.rows_);
+    SetAutoSpacing(earlier.autoSpacing_);
+    SetHorizontalSpacingUnits(earlier.horizontalSpacing_);
+    SetVerticalSpacingUnits(earlier.verticalSpacing_);
+    SetCaption(earlier.caption_);
+    SetFontSizePt(earlier.fontSize_);
+    Destination.Select(earlier.Destination.Selected());
+}
+
 std::optional<std::string> ContactSheetDialogViewModel::ValidateSpacing(const std::optional<double>& value,
                                                                         std::string_view label) {
     if (!value) return std::nullopt;

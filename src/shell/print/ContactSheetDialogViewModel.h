@@ -70,6 +70,11 @@ public:
     // The printer or PDF file the sheet goes to.
     PrintDestinationChoice Destination;
 
+    // Starts from the choices of an earlier confirmed dialog: page, unit,
+    // resolution, grid, gutters, captions, and the destination when it is
+    // still listed.
+    void TakeChoicesFrom(const ContactSheetDialogViewModel& earlier);
+
     // The checked request, or none with the failure in StatusMessage.
     std::optional<ContactSheetRequest> TryBuildRequest();
 

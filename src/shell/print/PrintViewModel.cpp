@@ -85,7 +85,9 @@ bool PrintViewModel::Send(const PrintJob& job, const std::string& done) {
     try {
         host_->Print(job);
     } catch (const std::exception& error) {
-        SetStatusMessage(I18n::T("Code.Status.PrintFailed0", std::string(error.what())));
+        // The reason is one of the printing host's English texts, read in the
+        // interface's language, or else the system's own.
+        SetStatusMessage(I18n::T("Code.Status.PrintFailed0", I18n::Text(error.what())));
         return false;
     }
     const PrintDestination& to = job.Destination;
@@ -147,11 +149,13 @@ Task<> PrintViewModel::OpenContactSheetDialog() {
     }
     auto model = std::make_shared<ContactSheetDialogViewModel>();
     model->Destination.Printers = host_->PrinterNames();
+    if (lastContactSheet_) model->TakeChoicesFrom(*lastContactSheet_);
     const auto alive = Context().Alive();
     const bool confirmed = co_await host_->AskContactSheet(model);
     if (!confirmed || !*alive) co_return;
     const std::optional<ContactSheetRequest> request = model->TryBuildRequest();
     if (!request) co_return;
+    lastContactSheet_ = model;
     OpenPickerRequest pick;
     pick.Title = Context().Translations().GetString("Code.Dialog.ContactSheetImages");
     pick.FileTypes = FilesViewModel::OpenFileTypes();

@@ -12,6 +12,7 @@
 namespace zamo {
 
 class IPrintHost;
+class ContactSheetDialogViewModel;
 class PrintDialogViewModel;
 class PrintSettings;
 struct ContactSheetImage;
@@ -52,8 +53,9 @@ private:
 
     IPrintHost* host_ = nullptr;
     std::shared_ptr<const PrintSettings> lastPrintSettings_;
-    // The last confirmed dialog: the next one starts from its choices.
+    // The last confirmed dialogs: the next ones start from their choices.
     std::shared_ptr<PrintDialogViewModel> lastDialog_;
+    std::shared_ptr<ContactSheetDialogViewModel> lastContactSheet_;
 };
 
 }  // namespace zamo

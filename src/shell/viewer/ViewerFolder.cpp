@@ -96,19 +96,22 @@ std::optional<ViewerItem> MakeItem(const fs::path& path) {
     item.FileSizeBytes = static_cast<int64_t>(length);
     item.InfoSummary = FormatFileSize(item.FileSizeBytes);
     try {
-        RgbaImage image = ImageCodecs::LoadRgbaFromPath(path);
-        if (image.Width <= 0 || image.Height <= 0) return item;
-        item.Width = static_cast<uint32_t>(image.Width);
-        item.Height = static_cast<uint32_t>(image.Height);
-        item.InfoSummary = fmt::format("{}\u00D7{} \u2022 {}", item.Width, item.Height, item.InfoSummary);
-        const auto [w, h] = ThumbnailSize(image.Width, image.Height);
-        if (w != image.Width || h != image.Height)
-            image = RgbaImageOps::Resize(image.Rgba, image.Width, image.Height, w, h);
-        item.Thumbnail = std::make_shared<const RgbaImage>(std::move(image));
+        DescribePixels(item, ImageCodecs::LoadRgbaFromPath(path));
     } catch (const std::exception&) {
         // Listed without pixels: the user still sees the file and its size.
     }
     return item;
+}
+
+void DescribePixels(ViewerItem& item, const RgbaImage& image) {
+    if (image.Width <= 0 || image.Height <= 0) return;
+    item.Width = static_cast<uint32_t>(image.Width);
+    item.Height = static_cast<uint32_t>(image.Height);
+    item.InfoSummary = fmt::format("{}\u00D7{} \u2022 {}", item.Width, item.Height, FormatFileSize(item.FileSizeBytes));
+    const auto [w, h] = ThumbnailSize(image.Width, image.Height);
+    item.Thumbnail = std::make_shared<const RgbaImage>(
+        w != image.Width || h != image.Height ? RgbaImageOps::Resize(image.Rgba, image.Width, image.Height, w, h)
+                                              : image);
 }
 
 std::string FormatModifiedTime(const fs::path& path) {

@@ -35,6 +35,9 @@ std::pair<int32_t, int32_t> ThumbnailSize(int32_t width, int32_t height);
 // The file's item: its size, and its pixel size and thumbnail when it
 // decodes. None when the file is gone or unreadable by the time it is read.
 std::optional<ViewerItem> MakeItem(const std::filesystem::path& path);
+// Gives the item the pixel size, summary and thumbnail of `image`, the
+// file's pixels as decoded or as just written; its file size stays.
+void DescribePixels(ViewerItem& item, const RgbaImage& image);
 // The last-write time in local time as "MM/dd/yyyy HH:mm", or "-".
 std::string FormatModifiedTime(const std::filesystem::path& path);
 

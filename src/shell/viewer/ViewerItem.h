@@ -11,8 +11,8 @@ namespace zamo {
 // The viewer's three ways of showing a folder.
 enum class ViewerDisplayMode : int32_t { Browser = 0, ImageView = 1, Fullscreen = 2 };
 
-// One listed image file. Complete before it reaches the list: the views read
-// it once and it never changes afterwards.
+// One listed image file. Complete before it reaches the list; it changes
+// only when the viewer itself rewrites the file, and says so.
 struct ViewerItem {
     std::string FilePath;
     std::string FileName;

@@ -18,6 +18,7 @@
 #include "io/ImageSaveOptions.h"
 #include "io/RgbaImageOps.h"
 #include "io/ViewerBatchOps.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/viewer/ViewerFolder.h"
 
 namespace zamo {
@@ -314,8 +315,12 @@ void ViewerViewModel::LoadCurrentToImageView() {
 void ViewerViewModel::LoadCurrentToFullscreen() {
     if (!HasCurrent()) return;
     const ViewerItem& item = Current();
-    SetFullscreenTitle(fmt::format("{} ({}×{})", item.FileName, item.Width, item.Height));
-    if (pixels_ && loadedPath_ == item.FilePath) {
+    // The size of the picture shown: turned by quick edits it is not the
+    // file's; a file that did not decode has none to give.
+    const bool held = pixels_ && loadedPath_ == item.FilePath;
+    const int64_t width = held ? pixels_->Width : item.Width, height = held ? pixels_->Height : item.Height;
+    SetFullscreenTitle(width > 0 ? fmt::format("{} ({}×{})", item.FileName, width, height) : item.FileName);
+    if (held) {
         if (wanted_) wanted_->ForFullscreen = false;
         fullscreen_ = pixels_;
         FullscreenImageChanged.Emit();
@@ -389,7 +394,8 @@ void ViewerViewModel::ShowInImageView(const Wanted& shown, std::shared_ptr<const
                                       const std::string& error) {
     if (!image) {
         DropHeldPixels();
-        SetStatusText(I18n::English("Viewer.FailedToLoad", shown.FileName, error));
+        // The reader's reason in the user's language, as a batch words it.
+        SetStatusText(I18n::English("Viewer.FailedToLoad", shown.FileName, LocalizedBatchReason(error)));
         return;
     }
     pixels_ = std::move(image);
@@ -639,6 +645,12 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
             SetStatusText(I18n::English("Viewer.EditsNoLongerListed", fs::path(loadedPath_).filename().string()));
         co_return false;
     }
+    // The file already holds these pixels: writing them again would only
+    // take a backup and, for a JPEG or WebP, lose quality to a new encoding.
+    if (!HasUnsavedEdits()) {
+        SetStatusText(I18n::English("Viewer.NothingToSave", fs::path(loadedPath_).filename().string()));
+        co_return false;
+    }
     if (!hooks_.ConfirmSave) {
         SetStatusText(I18n::T("Code.Status.SavingQuickEditsNeedsADesktopFileSystemWhichThis"));
         co_return false;
@@ -677,6 +689,7 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     turns_ = {};  // the file now holds the pixels as they are
     SetHasUnsavedEdits(false);
+    DescribeSavedFile(target);
     // Full paths: the backup sits in a folder of its own, under a name that
     // may have a counter.
     SetStatusText(
@@ -688,6 +701,19 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
         if (alive.expired()) co_return true;
     }
     co_return true;
+}
+
+void ViewerViewModel::DescribeSavedFile(const std::string& path) {
+    const auto listed =
+        std::find_if(items_.begin(), items_.end(), [&](const ViewerItem& i) { return i.FilePath == path; });
+    if (listed == items_.end()) return;
+    std::error_code error;
+    const uintmax_t length = fs::file_size(path, error);
+    if (!error) listed->FileSizeBytes = static_cast<int64_t>(length);
+    ViewerFolder::DescribePixels(*listed, *pixels_);
+    const auto index = static_cast<size_t>(listed - items_.begin());
+    ItemChanged.Emit(index);
+    if (static_cast<int32_t>(index) == CurrentIndex()) UpdateDetails(*listed);
 }
 
 Task<> ViewerViewModel::Notice(std::string title, std::string message) {

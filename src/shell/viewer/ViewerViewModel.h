@@ -144,6 +144,9 @@ public:
     void Cleanup();
 
     Event<size_t> ItemAdded;
+    // The item's file was rewritten by a save: its thumbnail, sizes and
+    // summary are the new file's.
+    Event<size_t> ItemChanged;
     Event<> ItemsReset;
     // The view moves its list's current item there (-1: none) without
     // reporting back, and without selecting it: the image shown is not part
@@ -187,6 +190,9 @@ private:
     struct Wanted;
     void ShowInImageView(const Wanted& shown, std::shared_ptr<const RgbaImage> image, const std::string& error);
     void DropHeldPixels();
+    // The listed item of a file just saved from the held pixels takes their
+    // size and thumbnail, so the grid and the details show the file as it is.
+    void DescribeSavedFile(const std::string& path);
     Task<> Notice(std::string title, std::string message);
 
     IUiDispatcher& ui_;

@@ -334,6 +334,22 @@ TEST_F(PrintUiTest, PrintOpenedAgainKeepsThePaperTheLastPrintUsed) {
     }
 }
 
+// A PDF that cannot be written says so, with the reason in the user's
+// language.
+TEST_F(PrintUiTest, APrintThatCannotStartSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    auto tab = test::OpenEmptyTab(*runtime_, 40, 30);
+    Trigger("Ui.PrintOpen");
+    QWidget* view = WaitForView("PrintDialogView");
+    ASSERT_NE(view, nullptr);
+    Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+    // Not even the system's administrator may make a file there.
+    AnswerPicker("SaveFileDialog", {"/proc/zamo-print.pdf"});
+    ASSERT_TRUE(SpinUntil([&] { return !runtime_->ViewModel().StatusMessage().empty(); }));
+    EXPECT_EQ(runtime_->ViewModel().StatusMessage(),
+              "Drucken fehlgeschlagen: Der Druck konnte nicht beginnen (/proc/zamo-print.pdf).");
+}
+
 TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
     // Escape cancels; nothing is asked or printed.
     Trigger("Ui.ContactSheetOpen");
@@ -416,6 +432,17 @@ TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
             EXPECT_EQ(dark, 0);
         }
     }
+
+    // Opened again, the dialog starts from the grid of the sheet just made.
+    Trigger("Ui.ContactSheetOpen");
+    QWidget* again = WaitForView("ContactSheetDialogView");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(again, "ContactSheetColumns")->text(), "4");
+    EXPECT_EQ(Child<QLineEdit>(again, "ContactSheetRows")->text(), "2");
+    EXPECT_EQ(Child<QLabel>(again, "ContactSheetPreviewText")->text().toStdString().substr(0, 24),
+              "12 images \xC2\xB7 4 \xC3\x97 2 \xC2\xB7 2");
+    QTest::keyClick(Child<QLineEdit>(again, "ContactSheetColumns"), Qt::Key_Escape);
+    ASSERT_TRUE(SpinUntil([] { return !ShownWindow("ContactSheetDialogView"); }));
 }
 
 // What the contact sheet dialog refuses is said in the interface language.

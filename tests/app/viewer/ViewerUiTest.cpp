@@ -161,12 +161,40 @@ TEST_F(ViewerUiTest, QuickEditsAreSavedOverTheFileAfterABackup) {
     EXPECT_EQ(saved.Height, 6);
     EXPECT_EQ(folder.Read("_backup/photo.png"), original);
 
-    // Escape goes back to the browser, then closes: nothing is unsaved.
+    // Escape goes back to the browser, which shows the file as it is now:
+    // its thumbnail, caption and details are of the turned picture.
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
+    const ViewerItem& item = view->Model().Items()[0];
+    ASSERT_NE(item.Thumbnail, nullptr);
+    EXPECT_EQ(std::pair(item.Thumbnail->Width, item.Thumbnail->Height), std::pair(4, 6));
+    EXPECT_EQ(item.Thumbnail->Rgba, saved.Rgba);
+    EXPECT_EQ(item.FileSizeBytes, static_cast<int64_t>(fs::file_size(path)));
+    const QString caption = view->ThumbnailList()->item(0)->text();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("photo.png\n4×6 • "))) << caption.toStdString();
+    EXPECT_EQ(Child<QLabel>(window, "DetailDimensions")->text(), QStringLiteral("4 × 6 px"));
+    const QPixmap inspector = Child<QLabel>(window, "InspectorImage")->pixmap();
+    EXPECT_GT(inspector.height(), inspector.width());
     QPointer<ViewerWindow> alive(window);
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
+}
+
+// Save with nothing edited leaves the photo as it is: no second encoding of
+// the JPEG, no backup copy, no notice that changes were saved.
+TEST_F(ViewerUiTest, SaveWithoutQuickEditsLeavesThePhotoAlone) {
+    const std::string path = folder.Image("photo.jpg", 8, 6);
+    const auto original = folder.Read("photo.jpg");
+    auto* window = new ViewerWindow(QString::fromStdString(path));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] { return view->Model().CurrentPixels() != nullptr; }));
+    Child<QPushButton>(window, "SaveQuickEditsButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CountShown("MessageDialog"), 0);
+    EXPECT_EQ(Status(window), "Nothing to save: photo.jpg has no unsaved quick edits.");
+    EXPECT_EQ(folder.Read("photo.jpg"), original);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
 }
 
 // Opened on an image, as the editor opens it, the viewer shows that image
@@ -369,6 +397,42 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
     EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+
+    // From the folder path box too, which keeps the keys that type.
+    auto* box = Child<QLineEdit>(window, "FolderPathBox");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "FullscreenGrid")->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F11);
+    EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
+}
+
+// Full screen's title gives the size of the picture it shows: a photo turned
+// by a quick edit is as high as it now is, and a file that could not be read
+// has no size to give.
+TEST_F(ViewerUiTest, TheFullScreenTitleGivesTheSizeOfThePictureShown) {
+    folder.Bytes("broken.png", std::vector<uint8_t>(100, 3));
+    const std::string photo = folder.Image("photo.png", 6, 4);
+    const struct {
+        std::string Path;
+        bool Turned;
+        const char* Title;
+    } cases[] = {{photo, true, "photo.png (4×6)"}, {folder.File("broken.png"), false, "broken.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        auto* window = new ViewerWindow(QString::fromStdString(c.Path));
+        window->show();
+        ViewerView* view = window->view();
+        ASSERT_TRUE(SpinUntil([&] {
+            return view->Model().DisplayMode() == ViewerDisplayMode::ImageView && !view->Model().IsLoadingImage();
+        }));
+        if (c.Turned) Child<QPushButton>(window, "RotateCwButton")->click();
+        QTest::keyClick(view, Qt::Key_F11);
+        EXPECT_EQ(Child<QLabel>(window, "FullscreenTitle")->text().toStdString(), c.Title);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_TRUE(Child(window, "ImageViewGrid")->isVisible());
+        delete window;
+    }
 }
 
 TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere) {
@@ -565,6 +629,9 @@ TEST_F(ViewerUiTest, TheImageShownFollowsABatchThatRewroteIt) {
               QColor(grey[4 * 5], grey[4 * 5 + 1], grey[4 * 5 + 2]));
     EXPECT_EQ(Status(window), "Viewing: IMG_0001.png (8×6)");
 
+    // Four quarter turns are an edit that gives the held pixels back: saved,
+    // they are the batch's grey, not the picture from before it.
+    for (int turn = 0; turn < 4; ++turn) Child<QPushButton>(window, "RotateCwButton")->click();
     Child<QPushButton>(window, "SaveQuickEditsButton")->click();
     ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -646,6 +713,32 @@ TEST_F(ViewerUiTest, AJobThatFailsWholeSaysWhyInTheUsersLanguage) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == "MessageDialog") w->close();
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A picture the output format cannot hold (an icon holds at most 256 x 256
+// pixels) fails with the reason in the user's language; the others convert.
+TEST_F(ViewerUiTest, AConversionTheFormatCannotHoldSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    auto* dialog = new ViewerBatchDialog({folder.Image("big.png", 300, 300), folder.Image("small.png", 16, 16)},
+                                         folder.Path().string());
+    dialog->show();
+    auto* outputBox = Child<QLineEdit>(dialog, "OutputDirBox");
+    outputBox->selectAll();
+    QTest::keyClicks(outputBox, "icons");
+    Child<QComboBox>(dialog, "FormatCombo")->setCurrentIndex(10);
+    Child<QPushButton>(dialog, "ApplyBatchEditsButton")->click();
+    ASSERT_TRUE(SpinUntil([] { return CountShown("MessageDialog") == 1; }));
+    QStringList notice;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageDialog") {
+            for (QLabel* label : w->findChildren<QLabel*>()) notice << label->text();
+            w->close();
+        }
+    EXPECT_TRUE(notice.join('|').contains(
+        QStringLiteral("big.png: Die ICO-Ausgabe unterstützt Bilder bis 256x256 Pixel je Symboleintrag.")))
+        << notice.join('|').toStdString();
+    EXPECT_TRUE(fs::exists(folder.Path() / "icons" / "small.ico"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "icons" / "big.ico"));
 }
 
 // A read-only folder stops a batch edit only when the edit would write
@@ -770,6 +863,20 @@ TEST_F(ViewerUiTest, TheViewersReportsReadInTheUsersLanguage) {
     EXPECT_EQ(Child<QLabel>(dialog, "EditFilesCountText")->text().toStdString(),
               "2 files selected for batch processing.");
     EXPECT_EQ(Status(window), "Rotated 90° (Unsaved)");
+}
+
+// A file the image view cannot read says why in the user's language.
+TEST_F(ViewerUiTest, AnImageThatCannotBeReadSaysWhyInTheUsersLanguage) {
+    const test::ScopedLanguage language("de");
+    folder.Bytes("broken.png", std::vector<uint8_t>(100, 3));
+    auto* window = new ViewerWindow(QString::fromStdString(folder.File("broken.png")));
+    window->show();
+    ViewerView* view = window->view();
+    ASSERT_TRUE(SpinUntil([&] {
+        return view->Model().DisplayMode() == ViewerDisplayMode::ImageView && !view->Model().IsLoadingImage();
+    }));
+    EXPECT_EQ(Status(window), "broken.png konnte nicht geladen werden: Das Bildformat wurde nicht erkannt.");
+    EXPECT_EQ(view->Model().CurrentPixels(), nullptr);
 }
 
 // The viewer's counts take the form their number asks for in each language;
