@@ -90,12 +90,27 @@ bool TransformController::KeepsToSelection() const {
 
 bool TransformController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
 
+bool TransformController::RefusesActiveLayer() const {
+    const EngineService* engine = context_.Engine();
+    if (!engine) return false;
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    // The selection's outline moves whatever locks the layer has.
+    if (workspace && workspace->TransformSelectionMode()) return false;
+    const uint64_t id = engine->ActiveLayerId();
+    if (!engine->Document().GetLayerById(id) || !engine->IsLayerPositionLocked(id)) return false;
+    context_.ShowStatus("Code.Status.TheActiveLayerIsPositionLockedItCannotBeTransformed");
+    return true;
+}
+
 void TransformController::InitializeTransformSession() {
     EngineService* engine = context_.Engine();
     if (!engine || !engine->Document().GetLayerById(engine->ActiveLayerId())) return;
     const Layer& layer = *engine->Document().GetLayerById(engine->ActiveLayerId());
     ICanvasWorkspace* workspace = context_.Workspace();
     selectionTransformBaseline_.reset();
+    if (RefusesActiveLayer()) return;
+    // A vector layer's shapes take the free transform alone.
+    if (std::holds_alternative<VectorData>(layer.Data)) transformMode_ = TransformMode::Free;
     if (workspace && workspace->TransformSelectionMode()) {
         const std::vector<uint8_t>* mask = engine->GetSelectionMask();
         if (!mask) {
@@ -509,6 +524,10 @@ void TransformController::CancelTransform() {
     if (outline) context_.ShowStatus("Code.Status.SelectionTransformCancelled");
 }
 
+void TransformController::ScopeChanged() {
+    if (transformActive_ && !IsSelectionTransform() && HasPendingTransformChange()) RefreshTransformPreview();
+}
+
 void TransformController::ResetTransform() {
     DropPreview();
     if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_)
@@ -522,6 +541,14 @@ void TransformController::SwitchTransformMode(TransformMode mode) {
     if (mode == transformMode_) return;
     if (IsSelectionTransform() && mode != TransformMode::Free) {
         context_.ShowStatus("Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
+        return;
+    }
+    // The other modes resample pixels, which the shapes would draw over
+    // again; their entry would not even undo them.
+    const EngineService* engine = context_.Engine();
+    const Layer* layer = engine ? engine->Document().GetLayerById(engine->ActiveLayerId()) : nullptr;
+    if (layer && std::holds_alternative<VectorData>(layer->Data) && mode != TransformMode::Free) {
+        context_.ShowStatus("Code.Status.VectorLayersTakeTheFreeTransformOnly");
         return;
     }
     // The work of the mode before is dropped, pixels and all.

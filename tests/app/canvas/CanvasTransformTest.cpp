@@ -3,6 +3,7 @@
 // out of a drag puts the exact pixels back.
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -421,7 +422,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     C().SetWorkspace(nullptr);
 }
 
-class FreeTransformCommandTest : public test::RuntimeCanvasTest {
+class FreeTransformCommandTest : public test::KeyedRuntimeCanvasTest {
 protected:
     // A left-button drag on the canvas from the transform frame's centre.
     void DragFromCentre(QPoint by) {
@@ -921,6 +922,149 @@ TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
     const Layer& turned = *engine().Engine().GetDocument().Layers[0];
     EXPECT_GT(turned.Height, turned.Width) << "the 120 x 80 layer stands upright";
+}
+
+// A layer whose position is locked is refused at every door to the free
+// transform, with the reason on the status line: no session opens, and a
+// drag and Enter after it change nothing.
+TEST_F(CanvasContextMenuTest, APositionLockedLayerRefusesTheTransformAtEveryDoorAndSaysWhy) {
+    // Another document's canvas follows the tool change too, and may open
+    // its own session: the panel speaks of this one's.
+    test::OpenEmptyTab(*runtime, 60, 40);
+    test::PickTab(*runtime, *tab);
+    ASSERT_EQ(runtime->Engines().Active().get(), tab->Engine().get());
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    const uint64_t id = engine().ActiveLayerId();
+    engine().SetLayerLockFlags(id, LayerLockFlags::Position);
+    QCoreApplication::processEvents();
+    const std::vector<uint8_t> pixels = engine().Engine().GetDocument().Layers[0]->Pixels;
+    const int history = engine().HistoryLen();
+    QAction* entry = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled()) << "the Edit menu's entry is greyed out";
+    const std::vector<std::pair<const char*, std::function<void()>>> doors = {
+        {"Ctrl+T on the canvas",
+         [&] {
+             FocusCanvas();
+             QTest::keyClick(canvas, Qt::Key_T, Qt::ControlModifier);
+         }},
+        {"the toolbox's tool", [&] { vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Transform); }},
+        {"the canvas menu's entry",
+         [&] {
+             QMenu* menu = RightClick();
+             ASSERT_NE(menu, nullptr);
+             Entry(*menu, "Transform Tool")->trigger();
+             menu->close();
+         }},
+    };
+    for (const auto& [name, open] : doors) {
+        SCOPED_TRACE(name);
+        // The move tool refuses the layer too, so the drag below changes
+        // nothing when the door leaves it the tool.
+        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+        QCoreApplication::processEvents();
+        vm().SetStatusMessage("");
+        open();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+        EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+        EXPECT_EQ(vm().StatusMessage(), "The active layer's position is locked: it cannot be transformed.");
+        Drag(OnScreen(60, 40), OnScreen(90, 50));
+        FocusCanvas();
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(engine().HistoryLen(), history);
+        EXPECT_EQ(engine().Engine().GetDocument().Layers[0]->Pixels, pixels);
+    }
+}
+
+// The perspective, grid and liquify modes resample pixels, which a vector
+// layer's shapes would draw over again: its session keeps to the free mode,
+// says so when another is picked, and starts free even after another layer
+// used a grid. Its free transform undoes and redoes whole.
+TEST_F(CanvasContextMenuTest, AVectorLayerTakesTheFreeTransformOnlyAndItUndoesWhole) {
+    UseTool(ToolKind::Transform);
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    Entry(*menu, "Warp")->trigger();
+    menu->close();
+    ASSERT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Warp);
+    vm().Features().ToolSettingsFeature().CancelTransformCommand().Execute({});
+
+    engine().AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.X1 = 20, rect.Y1 = 20, rect.X2 = 60, rect.Y2 = 50;
+    engine().AddVectorShape(rect);
+    QCoreApplication::processEvents();
+    const Layer& layer = *engine().Engine().GetDocument().ActiveLayerRef();
+    const std::vector<uint8_t> before = layer.Pixels;
+    UseTool(ToolKind::Transform);
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+    EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Free);
+    for (const char* mode : {"Perspective", "Warp", "Cage", "Liquify", "Mesh"}) {
+        SCOPED_TRACE(mode);
+        vm().SetStatusMessage("");
+        menu = RightClick();
+        ASSERT_NE(menu, nullptr);
+        Entry(*menu, mode)->trigger();
+        menu->close();
+        EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Free);
+        EXPECT_EQ(vm().StatusMessage(), "Vector layers take the free transform only: move, scale and rotate.");
+    }
+
+    const int history = engine().HistoryLen();
+    DragFromCentre({12, 6});
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+    const std::vector<uint8_t> moved = engine().Engine().GetDocument().ActiveLayerRef()->Pixels;
+    ASSERT_NE(moved, before);
+    engine().Undo();
+    EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, before);
+    engine().Redo();
+    EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, moved);
+}
+
+// Switching between the selection and the whole layer while a transform is
+// shown shows it again for the new choice, and the apply keeps what is
+// shown.
+TEST_F(CanvasContextMenuTest, TheScopePickedDuringTheSessionIsPreviewedAndApplied) {
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 39, 39, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    vm().Features().ToolSettingsFeature().SetTransformSelectionScope(true);
+    UseTool(ToolKind::Transform);
+    QCoreApplication::processEvents();
+    auto* whole = runtime->Window()->findChild<QRadioButton*>("Ui.WholeLayer");
+    auto* selectionOnly = runtime->Window()->findChild<QRadioButton*>("Ui.SelectionOnly");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(selectionOnly, nullptr);
+    const auto layerState = [this] {
+        const Layer& l = *engine().Engine().GetDocument().Layers[0];
+        return std::tuple(l.Pixels, l.Width, l.Height, l.OffsetX, l.OffsetY);
+    };
+    DragFromCentre({10, 0});
+    const auto selected = layerState();
+    ASSERT_EQ(std::get<3>(selected), 0) << "the layer keeps its place, the block moves within it";
+
+    whole->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(vm().Features().ToolSettingsFeature().TransformSelectionScope());
+    const auto wholeLayer = layerState();
+    EXPECT_NE(std::get<3>(wholeLayer), 0) << "the whole layer is shown moved";
+    selectionOnly->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerState(), selected) << "and back to the selection alone";
+    whole->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerState(), wholeLayer);
+
+    const int history = engine().HistoryLen();
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(layerState(), wholeLayer) << "the apply keeps what was shown";
 }
 
 }  // namespace
