@@ -1,6 +1,7 @@
 // The free transform driven on the real canvas: handle drags preview on the
 // layer, Enter commits what the preview showed as one entry, and every way
 // out of a drag puts the exact pixels back.
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -24,6 +25,7 @@
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/main/MainWindow.h"
+#include "app/panels/HistoryPanel.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "io/png/PngCodec.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -1024,6 +1026,38 @@ TEST_F(CanvasContextMenuTest, AVectorLayerTakesTheFreeTransformOnlyAndItUndoesWh
     EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, before);
     engine().Redo();
     EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, moved);
+}
+
+// Every mode's step reads in the interface's language in the history panel.
+TEST_F(CanvasContextMenuTest, EachModesHistoryRowReadsInTheInterfacesLanguage) {
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    vm().Features().Language().SetCurrentLanguage("de");
+    QCoreApplication::processEvents();
+    auto* history = runtime->Window()->findChild<HistoryPanel*>();
+    ASSERT_NE(history, nullptr);
+    using Mode = TransformController::TransformMode;
+    const std::pair<Mode, const char*> cases[] = {
+        {Mode::Free, "Frei transformieren"},  {Mode::Perspective, "Perspektivisch transformieren"},
+        {Mode::Warp, "Verkr\u00FCmmen"},      {Mode::Cage, "K\u00E4fig-Transformation"},
+        {Mode::Liquify, "Verfl\u00FCssigen"}, {Mode::Mesh, "Gitter-Transformation"},
+    };
+    for (const auto& [mode, row] : cases) {
+        SCOPED_TRACE(row);
+        UseTool(ToolKind::Transform);
+        canvas->Controller().Transform().SwitchTransformMode(mode);
+        // The frame's top-left corner: a scale handle, a corner or a grid
+        // point, and inside the liquify frame.
+        Drag(OnScreen(0, 0), OnScreen(12, 9));
+        vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+        QCoreApplication::processEvents();
+        QListWidget* steps = history->steps();
+        ASSERT_EQ(steps->count(), 2);
+        EXPECT_EQ(steps->item(steps->count() - 1)->text().toStdString(), "\u25CF " + std::string(row));
+        // The layer back where the next mode's frame expects it.
+        engine().Undo();
+        QCoreApplication::processEvents();
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
 }
 
 // Switching between the selection and the whole layer while a transform is
