@@ -100,8 +100,11 @@ bool CanvasController::PressTool(const PointerInput& e) {
     std::optional<PointF> point = tool == ToolKind::Transform || tool == ToolKind::VectorSelect
                                       ? std::optional<PointF>(camera.ToCanvasUnclamped(e.Position.X, e.Position.Y))
                                       : camera.ToCanvas(e.Position.X, e.Position.Y);
-    // A stroke may start beside the canvas and paint into it.
-    if (!point && engine && ToolKinds::IsDrawTool(tool) && temporary == TemporaryTool::None)
+    // A stroke may start beside the canvas and paint into it; a clone source
+    // picked there is refused with the reason.
+    if (!point && engine &&
+        ((ToolKinds::IsDrawTool(tool) && temporary == TemporaryTool::None) ||
+         (tool == ToolKind::CloneStamp && retouch_->PicksCloneSource(e))))
         point = camera.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!point || !engine) return false;
 
