@@ -97,7 +97,15 @@ bool TransformController::RefusesActiveLayer() const {
     // The selection's outline moves whatever locks the layer has.
     if (workspace && workspace->TransformSelectionMode()) return false;
     const uint64_t id = engine->ActiveLayerId();
-    if (!engine->Document().GetLayerById(id) || !engine->IsLayerPositionLocked(id)) return false;
+    const Layer* layer = engine->Document().GetLayerById(id);
+    if (!layer) return false;
+    // A group's own pixels are no picture of its layers: transforming them
+    // would record a step that moves nothing.
+    if (layer->Type == LayerType::Group) {
+        context_.ShowStatus("Code.Status.AGroupCannotBeTransformedTransformTheLayersInsideIt");
+        return true;
+    }
+    if (!engine->IsLayerPositionLocked(id)) return false;
     context_.ShowStatus("Code.Status.TheActiveLayerIsPositionLockedItCannotBeTransformed");
     return true;
 }

@@ -75,8 +75,8 @@ public:
     // left, top, right, bottom in document pixels.
     const std::array<float, 4>& TransformBounds() const { return transformBounds_; }
     void InitializeTransformSession();
-    // The active layer's position is locked (and the pixels, not the
-    // selection's outline, would transform): says so.
+    // The active layer is a group or its position is locked (and the
+    // pixels, not the selection's outline, would transform): says so.
     bool RefusesActiveLayer() const;
     bool HasPendingTransformChange() const;
     std::optional<TransformFrame> TransformedFrame() const;

@@ -926,10 +926,10 @@ TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
     EXPECT_GT(turned.Height, turned.Width) << "the 120 x 80 layer stands upright";
 }
 
-// A layer whose position is locked is refused at every door to the free
-// transform, with the reason on the status line: no session opens, and a
-// drag and Enter after it change nothing.
-TEST_F(CanvasContextMenuTest, APositionLockedLayerRefusesTheTransformAtEveryDoorAndSaysWhy) {
+// A layer whose position is locked, and a group, are refused at every door
+// to the free transform, with the reason on the status line: no session
+// opens, and a drag and Enter after it change nothing.
+TEST_F(CanvasContextMenuTest, ALockedLayerOrAGroupIsRefusedAtEveryDoorAndSaysWhy) {
     // Another document's canvas follows the tool change too, and may open
     // its own session: the panel speaks of this one's.
     test::OpenEmptyTab(*runtime, 60, 40);
@@ -937,13 +937,6 @@ TEST_F(CanvasContextMenuTest, APositionLockedLayerRefusesTheTransformAtEveryDoor
     ASSERT_EQ(runtime->Engines().Active().get(), tab->Engine().get());
     engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
     const uint64_t id = engine().ActiveLayerId();
-    engine().SetLayerLockFlags(id, LayerLockFlags::Position);
-    QCoreApplication::processEvents();
-    const std::vector<uint8_t> pixels = engine().Engine().GetDocument().Layers[0]->Pixels;
-    const int history = engine().HistoryLen();
-    QAction* entry = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->isEnabled()) << "the Edit menu's entry is greyed out";
     const std::vector<std::pair<const char*, std::function<void()>>> doors = {
         {"Ctrl+T on the canvas",
          [&] {
@@ -959,24 +952,45 @@ TEST_F(CanvasContextMenuTest, APositionLockedLayerRefusesTheTransformAtEveryDoor
              menu->close();
          }},
     };
-    for (const auto& [name, open] : doors) {
-        SCOPED_TRACE(name);
-        // The move tool refuses the layer too, so the drag below changes
-        // nothing when the door leaves it the tool.
-        vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    const auto everyDoorRefuses = [&](const std::string& status) {
         QCoreApplication::processEvents();
-        vm().SetStatusMessage("");
-        open();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
-        EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
-        EXPECT_EQ(vm().StatusMessage(), "The active layer's position is locked: it cannot be transformed.");
-        Drag(OnScreen(60, 40), OnScreen(90, 50));
-        FocusCanvas();
-        QTest::keyClick(canvas, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(engine().HistoryLen(), history);
-        EXPECT_EQ(engine().Engine().GetDocument().Layers[0]->Pixels, pixels);
+        const std::vector<uint8_t> pixels = engine().Engine().GetDocument().Layers[0]->Pixels;
+        const int history = engine().HistoryLen();
+        QAction* entry = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->isEnabled()) << "the Edit menu's entry is greyed out";
+        for (const auto& [name, open] : doors) {
+            SCOPED_TRACE(name);
+            // The move tool refuses the layer too, so the drag below changes
+            // nothing when the door leaves it the tool.
+            vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+            QCoreApplication::processEvents();
+            vm().SetStatusMessage("");
+            open();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+            EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+            EXPECT_EQ(vm().StatusMessage(), status);
+            Drag(OnScreen(60, 40), OnScreen(90, 50));
+            FocusCanvas();
+            QTest::keyClick(canvas, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(engine().HistoryLen(), history);
+            EXPECT_EQ(engine().Engine().GetDocument().Layers[0]->Pixels, pixels);
+        }
+    };
+    {
+        SCOPED_TRACE("a position-locked layer");
+        engine().SetLayerLockFlags(id, LayerLockFlags::Position);
+        everyDoorRefuses("The active layer's position is locked: it cannot be transformed.");
+    }
+    {
+        SCOPED_TRACE("a group");
+        engine().SetLayerLockFlags(id, LayerLockFlags::None);
+        const uint64_t ids[] = {id};
+        engine().GroupLayers(ids, "Group");
+        ASSERT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Type, LayerType::Group);
+        everyDoorRefuses("A group cannot be transformed: transform the layers inside it.");
     }
 }
 
