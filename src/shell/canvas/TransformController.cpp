@@ -569,9 +569,17 @@ void TransformController::SwitchTransformMode(TransformMode mode) {
     context_.Repaint();
 }
 
+void TransformController::EnterFreeMode() {
+    if (transformMode_ == TransformMode::Free) return;
+    // The corners or grid of the mode left go back to rest with its preview,
+    // so they count as no change of their own.
+    transformMode_ = TransformMode::Free;
+    InitTransformModeState();
+}
+
 void TransformController::MirrorTransform(bool horizontal) {
     if (!transformActive_) return;
-    transformMode_ = TransformMode::Free;
+    EnterFreeMode();
     float& scale = horizontal ? transformScaleX_ : transformScaleY_;
     scale = -scale;
     RefreshTransformPreview();
@@ -579,7 +587,7 @@ void TransformController::MirrorTransform(bool horizontal) {
 
 void TransformController::RotateTransformQuarter(bool clockwise) {
     if (!transformActive_) return;
-    transformMode_ = TransformMode::Free;
+    EnterFreeMode();
     constexpr float quarter = std::numbers::pi_v<float> / 2;
     transformAngle_ += clockwise ? quarter : -quarter;
     RefreshTransformPreview();

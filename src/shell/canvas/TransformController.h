@@ -176,6 +176,9 @@ private:
     void InitTransformModeState();
     // Every mode back to rest: no move, scale or turn, the rest grid.
     void RestTransformValues();
+    // The menu's mirrors and turns compose in the free mode: another mode's
+    // work is dropped.
+    void EnterFreeMode();
     struct TransformHit {
         TransformHandle Handle = TransformHandle::None;
         int32_t WarpIndex = -1;

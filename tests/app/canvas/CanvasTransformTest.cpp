@@ -1307,6 +1307,39 @@ TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsCompos
     ExpectWithinOneLevel(StateOf(*service), Expected(turned));
 }
 
+// A mirror or turn from the menu leaves another mode's drag behind with its
+// preview; taken back again, it leaves nothing to apply.
+TEST_F(CanvasTransformModeTest, AMenuTurnTakenBackAfterAnotherModesDragLeavesNothingToApply) {
+    const LayerState before = StateOf(*service);
+    const int history = service->HistoryLen();
+    const std::pair<const char*, std::function<void()>> undoneTurns[] = {
+        {"mirrored twice",
+         [this] {
+             C().Transform().MirrorTransform(true);
+             C().Transform().MirrorTransform(true);
+         }},
+        {"turned and turned back",
+         [this] {
+             C().Transform().RotateTransformQuarter(true);
+             C().Transform().RotateTransformQuarter(false);
+         }},
+    };
+    for (const Mode mode : {Mode::Perspective, Mode::Warp, Mode::Mesh})
+        for (const auto& [name, turn] : undoneTurns) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + name);
+            C().SetTool(ToolKind::Transform);
+            C().Transform().SwitchTransformMode(mode);
+            Drag({100, 100}, {130, 120});
+            ASSERT_TRUE(C().Transform().HasPendingTransformChange());
+            turn();
+            EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free);
+            EXPECT_FALSE(C().Transform().HasPendingTransformChange());
+            QTest::keyClick(view.get(), Qt::Key_Return);
+            EXPECT_EQ(service->HistoryLen(), history) << "no step that changes nothing";
+            EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+        }
+}
+
 TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
