@@ -102,11 +102,11 @@ bool TransformController::RefusesActiveLayer() const {
     // A group's own pixels are no picture of its layers: transforming them
     // would record a step that moves nothing.
     if (layer->Type == LayerType::Group) {
-        context_.ShowStatus("Code.Status.AGroupCannotBeTransformedTransformTheLayersInsideIt");
+        context_.ShowStatus("Code.Status.AGroupCannotBeTransformedTransformTheLayersInsid");
         return true;
     }
     if (!engine->IsLayerPositionLocked(id)) return false;
-    context_.ShowStatus("Code.Status.TheActiveLayerIsPositionLockedItCannotBeTransformed");
+    context_.ShowStatus("Code.Status.TheActiveLayerSPositionIsLockedItCannotBeTransfo");
     return true;
 }
 
@@ -556,7 +556,7 @@ void TransformController::SwitchTransformMode(TransformMode mode) {
     const EngineService* engine = context_.Engine();
     const Layer* layer = engine ? engine->Document().GetLayerById(engine->ActiveLayerId()) : nullptr;
     if (layer && std::holds_alternative<VectorData>(layer->Data) && mode != TransformMode::Free) {
-        context_.ShowStatus("Code.Status.VectorLayersTakeTheFreeTransformOnly");
+        context_.ShowStatus("Code.Status.VectorLayersTakeTheFreeTransformOnlyMoveScaleAnd");
         return;
     }
     // The work of the mode before is dropped, pixels and all.
