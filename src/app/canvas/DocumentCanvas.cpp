@@ -173,6 +173,10 @@ void DocumentCanvas::FollowViewModel() {
     transformCancel_ = ScopedSubscription(features_.ToolSettings.TransformCancelRequested, [this, mine] {
         if (mine()) Controller().Transform().CancelTransform();
     });
+    // The apply reads the scope as it is then: the preview follows it.
+    Binding::Follow(this, features_.ToolSettings, "TransformSelectionScope", [this, mine] {
+        if (mine()) Controller().Transform().ScopeChanged();
+    });
     // The quick options' crop pair runs what Enter and Escape run here.
     cropConfirm_ = ScopedSubscription(features_.ToolSettings.CropConfirmRequested, [this, mine] {
         if (mine()) Controller().Crop().ConfirmCrop();
@@ -196,10 +200,12 @@ void DocumentCanvas::FollowViewModel() {
             Controller().Camera().ZoomToBounds(bounds, devicePixelRatioF());
             update();
         });
-    // Brought forward, the canvas shows its own pending crop's pair.
+    // Brought forward, the canvas shows its own pending crop's pair and
+    // transform session.
     activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
         if (name != "ActiveEngine" || !mine()) return;
         features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());
+        features_.ToolSettings.SetIsTransformSessionActive(Controller().Transform().IsTransformActive());
         KeepOwnFit();
     });
     // A zoom the canvas makes itself (the wheel, its view keys, a click with

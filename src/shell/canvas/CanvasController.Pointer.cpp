@@ -101,9 +101,11 @@ bool CanvasController::PressTool(const PointerInput& e) {
                                       ? std::optional<PointF>(camera.ToCanvasUnclamped(e.Position.X, e.Position.Y))
                                       : camera.ToCanvas(e.Position.X, e.Position.Y);
     // A stroke may start beside the canvas and paint into it, and so may a
-    // gradient, whose ends lie wherever the drag puts them.
-    if (!point && engine && (ToolKinds::IsDrawTool(tool) || tool == ToolKind::Gradient) &&
-        temporary == TemporaryTool::None)
+    // gradient, whose ends lie wherever the drag puts them; a clone source
+    // picked there is refused with the reason.
+    if (!point && engine &&
+        (((ToolKinds::IsDrawTool(tool) || tool == ToolKind::Gradient) && temporary == TemporaryTool::None) ||
+         (tool == ToolKind::CloneStamp && retouch_->PicksCloneSource(e))))
         point = camera.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (!point || !engine) return false;
 

@@ -399,6 +399,8 @@ void CanvasController::BeginFreeTransform() {
         const std::optional<TextEditEnd> end = text_->CommitTextEdit();
         if (end && *end != TextEditEnd::Accepted) return;
     }
+    // A refused layer keeps the tool it has, so the refusal stays in view.
+    if (transform_->RefusesActiveLayer()) return;
     // The tool change opens the session.
     SetTool(ToolKind::Transform);
     if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->SetCurrentTool(ToolKind::Transform);

@@ -90,12 +90,35 @@ bool TransformController::KeepsToSelection() const {
 
 bool TransformController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
 
+bool TransformController::RefusesActiveLayer() const {
+    const EngineService* engine = context_.Engine();
+    if (!engine) return false;
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    // The selection's outline moves whatever locks the layer has.
+    if (workspace && workspace->TransformSelectionMode()) return false;
+    const uint64_t id = engine->ActiveLayerId();
+    const Layer* layer = engine->Document().GetLayerById(id);
+    if (!layer) return false;
+    // A group's own pixels are no picture of its layers: transforming them
+    // would record a step that moves nothing.
+    if (layer->Type == LayerType::Group) {
+        context_.ShowStatus("Code.Status.AGroupCannotBeTransformedTransformTheLayersInsid");
+        return true;
+    }
+    if (!engine->IsLayerPositionLocked(id)) return false;
+    context_.ShowStatus("Code.Status.TheActiveLayerSPositionIsLockedItCannotBeTransfo");
+    return true;
+}
+
 void TransformController::InitializeTransformSession() {
     EngineService* engine = context_.Engine();
     if (!engine || !engine->Document().GetLayerById(engine->ActiveLayerId())) return;
     const Layer& layer = *engine->Document().GetLayerById(engine->ActiveLayerId());
     ICanvasWorkspace* workspace = context_.Workspace();
     selectionTransformBaseline_.reset();
+    if (RefusesActiveLayer()) return;
+    // A vector layer's shapes take the free transform alone.
+    if (std::holds_alternative<VectorData>(layer.Data)) transformMode_ = TransformMode::Free;
     if (workspace && workspace->TransformSelectionMode()) {
         const std::vector<uint8_t>* mask = engine->GetSelectionMask();
         if (!mask) {
@@ -509,6 +532,10 @@ void TransformController::CancelTransform() {
     if (outline) context_.ShowStatus("Code.Status.SelectionTransformCancelled");
 }
 
+void TransformController::ScopeChanged() {
+    if (transformActive_ && !IsSelectionTransform() && HasPendingTransformChange()) RefreshTransformPreview();
+}
+
 void TransformController::ResetTransform() {
     DropPreview();
     if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_)
@@ -524,6 +551,14 @@ void TransformController::SwitchTransformMode(TransformMode mode) {
         context_.ShowStatus("Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
         return;
     }
+    // The other modes resample pixels, which the shapes would draw over
+    // again; their entry would not even undo them.
+    const EngineService* engine = context_.Engine();
+    const Layer* layer = engine ? engine->Document().GetLayerById(engine->ActiveLayerId()) : nullptr;
+    if (layer && std::holds_alternative<VectorData>(layer->Data) && mode != TransformMode::Free) {
+        context_.ShowStatus("Code.Status.VectorLayersTakeTheFreeTransformOnlyMoveScaleAnd");
+        return;
+    }
     // The work of the mode before is dropped, pixels and all.
     DropPreview();
     transformMode_ = mode;
@@ -534,9 +569,17 @@ void TransformController::SwitchTransformMode(TransformMode mode) {
     context_.Repaint();
 }
 
+void TransformController::EnterFreeMode() {
+    if (transformMode_ == TransformMode::Free) return;
+    // The corners or grid of the mode left go back to rest with its preview,
+    // so they count as no change of their own.
+    transformMode_ = TransformMode::Free;
+    InitTransformModeState();
+}
+
 void TransformController::MirrorTransform(bool horizontal) {
     if (!transformActive_) return;
-    transformMode_ = TransformMode::Free;
+    EnterFreeMode();
     float& scale = horizontal ? transformScaleX_ : transformScaleY_;
     scale = -scale;
     RefreshTransformPreview();
@@ -544,7 +587,7 @@ void TransformController::MirrorTransform(bool horizontal) {
 
 void TransformController::RotateTransformQuarter(bool clockwise) {
     if (!transformActive_) return;
-    transformMode_ = TransformMode::Free;
+    EnterFreeMode();
     constexpr float quarter = std::numbers::pi_v<float> / 2;
     transformAngle_ += clockwise ? quarter : -quarter;
     RefreshTransformPreview();

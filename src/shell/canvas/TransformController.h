@@ -75,6 +75,9 @@ public:
     // left, top, right, bottom in document pixels.
     const std::array<float, 4>& TransformBounds() const { return transformBounds_; }
     void InitializeTransformSession();
+    // The active layer is a group or its position is locked (and the
+    // pixels, not the selection's outline, would transform): says so.
+    bool RefusesActiveLayer() const;
     bool HasPendingTransformChange() const;
     std::optional<TransformFrame> TransformedFrame() const;
     TransformHandle HitTestTransformHandle(PointD screen) const;
@@ -86,6 +89,9 @@ public:
     void CancelTransform();
     // Back to rest with the session still open.
     void ResetTransform();
+    // The workspace's choice between the selection and the whole layer
+    // changed: the preview shows what the apply will do.
+    void ScopeChanged();
     // Raised when a session closes: the canvas hands the Transform tool over
     // to the move tool.
     Event<> SessionClosed;
@@ -170,6 +176,9 @@ private:
     void InitTransformModeState();
     // Every mode back to rest: no move, scale or turn, the rest grid.
     void RestTransformValues();
+    // The menu's mirrors and turns compose in the free mode: another mode's
+    // work is dropped.
+    void EnterFreeMode();
     struct TransformHit {
         TransformHandle Handle = TransformHandle::None;
         int32_t WarpIndex = -1;

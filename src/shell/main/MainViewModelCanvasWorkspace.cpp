@@ -132,6 +132,9 @@ void MainViewModelCanvasWorkspace::SetTransformSelectionMode(bool on) {
 }
 
 void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
+    // The panel's OK and Cancel, and the commands that wait for an open
+    // transform, speak of the active document's session alone.
+    if (!ServesActiveDocument()) return;
     if (viewModel_.Features().ToolSettingsFeature().IsTransformSessionActive() != active)
         viewModel_.Features().ToolSettingsFeature().SetIsTransformSessionActive(active);
 }

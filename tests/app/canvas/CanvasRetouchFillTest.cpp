@@ -5,10 +5,15 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
+
 #include "app/RuntimeCanvasTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/main/EditorFeatures.h"
+#include "shell/tools/CloneSettingsViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -134,6 +139,34 @@ TEST_F(CanvasRetouchFillTest, WhileTheMaskIsEditedTheBucketFillsItAndPixelOnlyTo
         EXPECT_EQ(*Active().Mask, mask);
         EXPECT_EQ(engine().HistoryLen(), steps);
         EXPECT_EQ(vm().StatusMessage(), c.Status);
+    }
+}
+
+// A source picked beside the image, by Alt-click or after the panel's pick
+// button, is refused with the reason, and the source chosen before stays.
+TEST_F(CanvasRetouchFillTest, ACloneSourcePickedBesideTheImageIsRefusedWithTheReason) {
+    PaintActive(0, 0);
+    Use(ToolKind::CloneStamp);
+    Click(OnScreen(100, 40), Qt::AltModifier);
+    const std::optional<CloneSourceInfo> chosen = engine().GetCloneSourceInfo();
+    ASSERT_TRUE(chosen);
+    CloneSettingsViewModel& clone = vm().Features().ToolSettingsFeature().Clone();
+    const std::vector<std::function<void()>> picks = {
+        [&] { Click(OnScreen(-6, 40), Qt::AltModifier); },
+        [&] {
+            clone.CloneArmSourceSelectionCommand().Execute({});
+            Click(OnScreen(60, 86));
+        },
+    };
+    for (size_t i = 0; i < picks.size(); ++i) {
+        SCOPED_TRACE(i);
+        vm().SetStatusMessage("");
+        picks[i]();
+        EXPECT_EQ(vm().StatusMessage(), "Source point is outside the canvas");
+        EXPECT_FALSE(clone.CloneSourceArmed());
+        ASSERT_TRUE(engine().GetCloneSourceInfo());
+        EXPECT_EQ(engine().GetCloneSourceInfo()->X, chosen->X);
+        EXPECT_EQ(engine().GetCloneSourceInfo()->Y, chosen->Y);
     }
 }
 

@@ -1,8 +1,10 @@
 // The free transform driven on the real canvas: handle drags preview on the
 // layer, Enter commits what the preview showed as one entry, and every way
 // out of a drag puts the exact pixels back.
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/main/MainWindow.h"
+#include "app/panels/HistoryPanel.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "io/png/PngCodec.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -421,7 +424,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     C().SetWorkspace(nullptr);
 }
 
-class FreeTransformCommandTest : public test::RuntimeCanvasTest {
+class FreeTransformCommandTest : public test::KeyedRuntimeCanvasTest {
 protected:
     // A left-button drag on the canvas from the transform frame's centre.
     void DragFromCentre(QPoint by) {
@@ -923,6 +926,195 @@ TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
     EXPECT_GT(turned.Height, turned.Width) << "the 120 x 80 layer stands upright";
 }
 
+// A layer whose position is locked, and a group, are refused at every door
+// to the free transform, with the reason on the status line: no session
+// opens, and a drag and Enter after it change nothing.
+TEST_F(CanvasContextMenuTest, ALockedLayerOrAGroupIsRefusedAtEveryDoorAndSaysWhy) {
+    // Another document's canvas follows the tool change too, and may open
+    // its own session: the panel speaks of this one's.
+    test::OpenEmptyTab(*runtime, 60, 40);
+    test::PickTab(*runtime, *tab);
+    ASSERT_EQ(runtime->Engines().Active().get(), tab->Engine().get());
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    const uint64_t id = engine().ActiveLayerId();
+    const std::vector<std::pair<const char*, std::function<void()>>> doors = {
+        {"Ctrl+T on the canvas",
+         [&] {
+             FocusCanvas();
+             QTest::keyClick(canvas, Qt::Key_T, Qt::ControlModifier);
+         }},
+        {"the toolbox's tool", [&] { vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Transform); }},
+        {"the canvas menu's entry",
+         [&] {
+             QMenu* menu = RightClick();
+             ASSERT_NE(menu, nullptr);
+             Entry(*menu, "Transform Tool")->trigger();
+             menu->close();
+         }},
+    };
+    const auto everyDoorRefuses = [&](const std::string& status) {
+        QCoreApplication::processEvents();
+        const std::vector<uint8_t> pixels = engine().Engine().GetDocument().Layers[0]->Pixels;
+        const int history = engine().HistoryLen();
+        QAction* entry = test::FindMenuAction(runtime->Window(), "Ui.FreeTransform");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->isEnabled()) << "the Edit menu's entry is greyed out";
+        for (const auto& [name, open] : doors) {
+            SCOPED_TRACE(name);
+            // The move tool refuses the layer too, so the drag below changes
+            // nothing when the door leaves it the tool.
+            vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+            QCoreApplication::processEvents();
+            vm().SetStatusMessage("");
+            open();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
+            EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
+            EXPECT_EQ(vm().StatusMessage(), status);
+            Drag(OnScreen(60, 40), OnScreen(90, 50));
+            FocusCanvas();
+            QTest::keyClick(canvas, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(engine().HistoryLen(), history);
+            EXPECT_EQ(engine().Engine().GetDocument().Layers[0]->Pixels, pixels);
+        }
+    };
+    {
+        SCOPED_TRACE("a position-locked layer");
+        engine().SetLayerLockFlags(id, LayerLockFlags::Position);
+        everyDoorRefuses("The active layer's position is locked: it cannot be transformed.");
+    }
+    {
+        SCOPED_TRACE("a group");
+        engine().SetLayerLockFlags(id, LayerLockFlags::None);
+        const uint64_t ids[] = {id};
+        engine().GroupLayers(ids, "Group");
+        ASSERT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Type, LayerType::Group);
+        everyDoorRefuses("A group cannot be transformed: transform the layers inside it.");
+    }
+}
+
+// The perspective, grid and liquify modes resample pixels, which a vector
+// layer's shapes would draw over again: its session keeps to the free mode,
+// says so when another is picked, and starts free even after another layer
+// used a grid. Its free transform undoes and redoes whole.
+TEST_F(CanvasContextMenuTest, AVectorLayerTakesTheFreeTransformOnlyAndItUndoesWhole) {
+    UseTool(ToolKind::Transform);
+    QMenu* menu = RightClick();
+    ASSERT_NE(menu, nullptr);
+    Entry(*menu, "Warp")->trigger();
+    menu->close();
+    ASSERT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Warp);
+    vm().Features().ToolSettingsFeature().CancelTransformCommand().Execute({});
+
+    engine().AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.X1 = 20, rect.Y1 = 20, rect.X2 = 60, rect.Y2 = 50;
+    engine().AddVectorShape(rect);
+    QCoreApplication::processEvents();
+    const Layer& layer = *engine().Engine().GetDocument().ActiveLayerRef();
+    const std::vector<uint8_t> before = layer.Pixels;
+    UseTool(ToolKind::Transform);
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
+    EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Free);
+    for (const char* mode : {"Perspective", "Warp", "Cage", "Liquify", "Mesh"}) {
+        SCOPED_TRACE(mode);
+        vm().SetStatusMessage("");
+        menu = RightClick();
+        ASSERT_NE(menu, nullptr);
+        Entry(*menu, mode)->trigger();
+        menu->close();
+        EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Free);
+        EXPECT_EQ(vm().StatusMessage(), "Vector layers take the free transform only: move, scale and rotate.");
+    }
+
+    const int history = engine().HistoryLen();
+    DragFromCentre({12, 6});
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
+    const std::vector<uint8_t> moved = engine().Engine().GetDocument().ActiveLayerRef()->Pixels;
+    ASSERT_NE(moved, before);
+    engine().Undo();
+    EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, before);
+    engine().Redo();
+    EXPECT_EQ(engine().Engine().GetDocument().ActiveLayerRef()->Pixels, moved);
+}
+
+// Every mode's step reads in the interface's language in the history panel.
+TEST_F(CanvasContextMenuTest, EachModesHistoryRowReadsInTheInterfacesLanguage) {
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    vm().Features().Language().SetCurrentLanguage("de");
+    QCoreApplication::processEvents();
+    auto* history = runtime->Window()->findChild<HistoryPanel*>();
+    ASSERT_NE(history, nullptr);
+    using Mode = TransformController::TransformMode;
+    const std::pair<Mode, const char*> cases[] = {
+        {Mode::Free, "Frei transformieren"},  {Mode::Perspective, "Perspektivisch transformieren"},
+        {Mode::Warp, "Verkr\u00FCmmen"},      {Mode::Cage, "K\u00E4fig-Transformation"},
+        {Mode::Liquify, "Verfl\u00FCssigen"}, {Mode::Mesh, "Gitter-Transformation"},
+    };
+    for (const auto& [mode, row] : cases) {
+        SCOPED_TRACE(row);
+        UseTool(ToolKind::Transform);
+        canvas->Controller().Transform().SwitchTransformMode(mode);
+        // The frame's top-left corner: a scale handle, a corner or a grid
+        // point, and inside the liquify frame.
+        Drag(OnScreen(0, 0), OnScreen(12, 9));
+        vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+        QCoreApplication::processEvents();
+        QListWidget* steps = history->steps();
+        ASSERT_EQ(steps->count(), 2);
+        EXPECT_EQ(steps->item(steps->count() - 1)->text().toStdString(), "\u25CF " + std::string(row));
+        // The layer back where the next mode's frame expects it.
+        engine().Undo();
+        QCoreApplication::processEvents();
+    }
+    vm().Features().Language().SetCurrentLanguage("en");
+}
+
+// Switching between the selection and the whole layer while a transform is
+// shown shows it again for the new choice, and the apply keeps what is
+// shown.
+TEST_F(CanvasContextMenuTest, TheScopePickedDuringTheSessionIsPreviewedAndApplied) {
+    engine().FillActiveLayerOrSelection(Rgba{200, 40, 40, 255});
+    MutableEngine(engine()).Selection().CreateSelectionRect(10, 10, 39, 39, SelectionMode::Replace);
+    engine().NotifyDocumentChanged();
+    vm().Features().ToolSettingsFeature().SetTransformSelectionScope(true);
+    UseTool(ToolKind::Transform);
+    QCoreApplication::processEvents();
+    auto* whole = runtime->Window()->findChild<QRadioButton*>("Ui.WholeLayer");
+    auto* selectionOnly = runtime->Window()->findChild<QRadioButton*>("Ui.SelectionOnly");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(selectionOnly, nullptr);
+    const auto layerState = [this] {
+        const Layer& l = *engine().Engine().GetDocument().Layers[0];
+        return std::tuple(l.Pixels, l.Width, l.Height, l.OffsetX, l.OffsetY);
+    };
+    DragFromCentre({10, 0});
+    const auto selected = layerState();
+    ASSERT_EQ(std::get<3>(selected), 0) << "the layer keeps its place, the block moves within it";
+
+    whole->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(vm().Features().ToolSettingsFeature().TransformSelectionScope());
+    const auto wholeLayer = layerState();
+    EXPECT_NE(std::get<3>(wholeLayer), 0) << "the whole layer is shown moved";
+    selectionOnly->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerState(), selected) << "and back to the selection alone";
+    whole->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerState(), wholeLayer);
+
+    const int history = engine().HistoryLen();
+    vm().Features().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(layerState(), wholeLayer) << "the apply keeps what was shown";
+}
+
 }  // namespace
 }  // namespace zamo
 
@@ -1113,6 +1305,39 @@ TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsCompos
     ASSERT_EQ(service->HistoryLen(), history + 1);
     EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
     ExpectWithinOneLevel(StateOf(*service), Expected(turned));
+}
+
+// A mirror or turn from the menu leaves another mode's drag behind with its
+// preview; taken back again, it leaves nothing to apply.
+TEST_F(CanvasTransformModeTest, AMenuTurnTakenBackAfterAnotherModesDragLeavesNothingToApply) {
+    const LayerState before = StateOf(*service);
+    const int history = service->HistoryLen();
+    const std::pair<const char*, std::function<void()>> undoneTurns[] = {
+        {"mirrored twice",
+         [this] {
+             C().Transform().MirrorTransform(true);
+             C().Transform().MirrorTransform(true);
+         }},
+        {"turned and turned back",
+         [this] {
+             C().Transform().RotateTransformQuarter(true);
+             C().Transform().RotateTransformQuarter(false);
+         }},
+    };
+    for (const Mode mode : {Mode::Perspective, Mode::Warp, Mode::Mesh})
+        for (const auto& [name, turn] : undoneTurns) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + name);
+            C().SetTool(ToolKind::Transform);
+            C().Transform().SwitchTransformMode(mode);
+            Drag({100, 100}, {130, 120});
+            ASSERT_TRUE(C().Transform().HasPendingTransformChange());
+            turn();
+            EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free);
+            EXPECT_FALSE(C().Transform().HasPendingTransformChange());
+            QTest::keyClick(view.get(), Qt::Key_Return);
+            EXPECT_EQ(service->HistoryLen(), history) << "no step that changes nothing";
+            EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
+        }
 }
 
 TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
