@@ -961,8 +961,7 @@ TEST_F(CanvasContextMenuTest, ALockedLayerOrAGroupIsRefusedAtEveryDoorAndSaysWhy
         EXPECT_FALSE(entry->isEnabled()) << "the Edit menu's entry is greyed out";
         for (const auto& [name, open] : doors) {
             SCOPED_TRACE(name);
-            // The move tool refuses the layer too, so the drag below changes
-            // nothing when the door leaves it the tool.
+            // The move tool's canvas menu holds the transform entry.
             vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
             QCoreApplication::processEvents();
             vm().SetStatusMessage("");
@@ -971,6 +970,10 @@ TEST_F(CanvasContextMenuTest, ALockedLayerOrAGroupIsRefusedAtEveryDoorAndSaysWhy
             EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
             EXPECT_FALSE(vm().Features().ToolSettingsFeature().IsTransformSessionActive());
             EXPECT_EQ(vm().StatusMessage(), status);
+            // A door that leaves the move tool, which moves a group, hands the
+            // drag below to the eyedropper, which changes nothing.
+            if (vm().Features().ToolsFeature().CurrentTool() == ToolKind::Move)
+                vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
             Drag(OnScreen(60, 40), OnScreen(90, 50));
             FocusCanvas();
             QTest::keyClick(canvas, Qt::Key_Return);
