@@ -53,6 +53,7 @@
 #include "core/Files.h"
 #include "document/VectorShape.h"
 #include "engine/Engine.h"
+#include "engine/SvgExchange.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -365,6 +366,38 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
     EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
+}
+
+// Save As over a file that is there asks before replacing it, for the vector
+// files as for the layered ones (a flat file is asked about by its warning):
+// an SVG was replaced without a word. No keeps the file and the tab's name.
+TEST_F(DocumentFilesUiTest, SaveAsOverAnExistingSvgOrLayeredFileAsksFirst) {
+    SvgExchange::Install();
+    auto tab = NewPaintedDocument();
+    for (const char* name : {"old.svg", "old.svgz", "old.kra"}) {
+        SCOPED_TRACE(name);
+        const std::string path = PathOf(name);
+        std::ofstream(path) << "kept";
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", path);
+        ASSERT_NE(WaitForWindow("ConfirmRemoveView"), nullptr);
+        EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Replace File");
+        EXPECT_TRUE(LabelText("ConfirmRemoveView", "MessageText").contains(name));
+        ClickButton("ConfirmRemoveView", "NoButton");
+        ASSERT_TRUE(DialogGone("ConfirmRemoveView"));
+        QTest::qWait(50);
+        EXPECT_EQ(ReadFileBytes(path, 1 << 20), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+        EXPECT_FALSE(tab->FilePath().has_value());
+        EXPECT_TRUE(tab->IsDirty());
+
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", path);
+        ClickButton("ConfirmRemoveView", "YesButton");
+        ASSERT_TRUE(SpinUntil([&] { return tab->FilePath() == path; })) << vm().StatusMessage();
+        EXPECT_GT(fs::file_size(path), 4u);
+        tab->SetFilePath(std::nullopt);
+        tab->Engine()->AddLayer("More");
+    }
 }
 
 // The PNG options name their bit depths in the interface's language, and
