@@ -1130,6 +1130,48 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     EXPECT_FALSE(ActiveTab()->FilePath().has_value());
 }
 
+// Why a file did not decrypt reads in the language shown: a wrong password,
+// a file that is no encrypted image and one cut short. The reasons stayed
+// in English after the translated "Decryption failed:".
+TEST_F(DocumentFilesUiTest, WhyAFileDidNotDecryptReadsInTheLanguageShown) {
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255};
+    AtomicWriteFile(PathOf("locked.zamo-enc"), ImageEncryption::EncryptImage(rgba, 1, 1, "right", 1000));
+    AtomicWriteFile(PathOf("other.zamo-enc"), std::vector<uint8_t>(100, 7));
+    AtomicWriteFile(PathOf("cut.zamo-enc"), std::vector<uint8_t>(5, 7));
+    const struct {
+        const char* Language;
+        const char* File;
+        const char* Status;
+    } cases[] = {
+        {"de", "locked.zamo-enc",
+         "Entschl\u00FCsselung fehlgeschlagen: Das Bild konnte nicht entschl\u00FCsselt werden: falsches Passwort oder "
+         "besch\u00E4digte Daten."},
+        {"fr", "other.zamo-enc",
+         "\u00C9chec du d\u00E9chiffrement : Ce n\u2019est pas un fichier d\u2019image chiffr\u00E9e Zamo ou de "
+         "l\u2019ancien ZAMO valide (signature non valide)."},
+        {"tr", "cut.zamo-enc",
+         "\u015Eifre \u00E7\u00F6zme ba\u015Far\u0131s\u0131z: Ge\u00E7ersiz veya eksik \u015Fifreli "
+         "g\u00F6r\u00FCnt\u00FC dosyas\u0131."},
+    };
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        test::ScopedLanguage language(c.Language);
+        ICommand& decrypt = vm().Features().FilesFeature().EncryptedImages().DecryptImageCommand();
+        // The last one's run ends after its prompt has gone.
+        ASSERT_TRUE(SpinUntil([&] { return decrypt.CanExecute(CommandParameter()); }));
+        RunCommand(decrypt);
+        AnswerFileDialog("OpenFileDialog", PathOf(c.File));
+        AnswerPassword("wrong");
+        ASSERT_NE(WaitForWindow("MessageDialogView"), nullptr);
+        EXPECT_EQ(vm().StatusMessage(), c.Status);
+        ClickButton("MessageDialogView", "OkButton");
+        ClickButton("PasswordDialogView", "CancelButton");
+        ASSERT_TRUE(DialogGone("PasswordDialogView"));
+    }
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
+}
+
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
     auto tab = NewPaintedDocument();
     RunCommand(vm().Features().FilesFeature().EncryptedImages().EncryptImageCommand());
