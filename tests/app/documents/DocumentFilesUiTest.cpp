@@ -385,7 +385,9 @@ TEST_F(DocumentFilesUiTest, SaveAsOverAnExistingSvgOrLayeredFileAsksFirst) {
         EXPECT_TRUE(LabelText("ConfirmRemoveView", "MessageText").contains(name));
         ClickButton("ConfirmRemoveView", "NoButton");
         ASSERT_TRUE(DialogGone("ConfirmRemoveView"));
-        QTest::qWait(50);
+        // The run ends after its question has gone.
+        ICommand& saveAs = vm().Features().FilesFeature().SaveAsExecuteCommand();
+        ASSERT_TRUE(SpinUntil([&] { return saveAs.CanExecute(CommandParameter()); }));
         EXPECT_EQ(ReadFileBytes(path, 1 << 20), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
         EXPECT_FALSE(tab->FilePath().has_value());
         EXPECT_TRUE(tab->IsDirty());
