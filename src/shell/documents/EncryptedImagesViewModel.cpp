@@ -4,6 +4,7 @@
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
+#include "shell/documents/BatchFailureLine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/EncryptedImagesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
@@ -103,7 +104,7 @@ Task<> EncryptedImagesViewModel::EncryptImage() {
         Context().Get<RecentFilesViewModel>().Remember(*path);
         SetStatusMessage(I18n::T("Code.Status.EncryptedAndSavedTo0", FileNameOf(*path)));
     } catch (const std::exception& error) {
-        if (*alive) SetStatusMessage(I18n::T("Code.Status.EncryptionFailed0", std::string(error.what())));
+        if (*alive) SetStatusMessage(I18n::T("Code.Status.EncryptionFailed0", LocalizedBatchReason(error.what())));
     }
 }
 
@@ -171,7 +172,7 @@ Task<bool> EncryptedImagesViewModel::DecryptAndOpenEncryptedFileAsync(std::strin
             failure = error.what();
         }
         if (!*alive) co_return false;
-        SetStatusMessage(I18n::T("Code.Status.DecryptionFailed0", failure));
+        SetStatusMessage(I18n::T("Code.Status.DecryptionFailed0", LocalizedBatchReason(failure)));
         std::string title = Context().Translations().GetString("Code.Dialog.DecryptionFailed");
         std::string notice = Context().Translations().GetString("Code.Dialog.DecryptionFailedMessage");
         co_await Context().FileHost()->ShowMessage(std::move(title), std::move(notice));

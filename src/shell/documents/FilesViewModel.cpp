@@ -629,10 +629,13 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     const std::string label = ToUpperInvariant(ext);
     const auto before = service->CurrentSavedMarks();
     std::optional<ImageSaveOptions> options;
-    if (IsLayeredExtension(ext)) {
+    // The flat-save warning asks about a file it replaces; a layered or SVG
+    // file is asked about here.
+    if (IsLayeredExtension(ext) || IsSvgExtension(ext))
         if (!co_await MayReplaceFile(Host(), path, OwnPath(Context().TabOf(service.get()).get()),
                                      [this](const std::string& text) { SetStatusMessage(text); }))
             co_return SaveOutcome::Cancelled;
+    if (IsLayeredExtension(ext)) {
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         if (ImageSaveOptions::HasOptionsFor(ext)) {

@@ -53,6 +53,7 @@
 #include "core/Files.h"
 #include "document/VectorShape.h"
 #include "engine/Engine.h"
+#include "engine/SvgExchange.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -365,6 +366,40 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(bytes[24], 16);  // IHDR bit depth
     EXPECT_EQ(bytes[25], 0);   // IHDR colour type: grayscale
+}
+
+// Save As over a file that is there asks before replacing it, for the vector
+// files as for the layered ones (a flat file is asked about by its warning):
+// an SVG was replaced without a word. No keeps the file and the tab's name.
+TEST_F(DocumentFilesUiTest, SaveAsOverAnExistingSvgOrLayeredFileAsksFirst) {
+    SvgExchange::Install();
+    auto tab = NewPaintedDocument();
+    for (const char* name : {"old.svg", "old.svgz", "old.kra"}) {
+        SCOPED_TRACE(name);
+        const std::string path = PathOf(name);
+        std::ofstream(path) << "kept";
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", path);
+        ASSERT_NE(WaitForWindow("ConfirmRemoveView"), nullptr);
+        EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Replace File");
+        EXPECT_TRUE(LabelText("ConfirmRemoveView", "MessageText").contains(name));
+        ClickButton("ConfirmRemoveView", "NoButton");
+        ASSERT_TRUE(DialogGone("ConfirmRemoveView"));
+        // The run ends after its question has gone.
+        ICommand& saveAs = vm().Features().FilesFeature().SaveAsExecuteCommand();
+        ASSERT_TRUE(SpinUntil([&] { return saveAs.CanExecute(CommandParameter()); }));
+        EXPECT_EQ(ReadFileBytes(path, 1 << 20), std::vector<uint8_t>({'k', 'e', 'p', 't'}));
+        EXPECT_FALSE(tab->FilePath().has_value());
+        EXPECT_TRUE(tab->IsDirty());
+
+        RunCommand(vm().Features().FilesFeature().SaveAsExecuteCommand());
+        AnswerFileDialog("SaveFileDialog", path);
+        ClickButton("ConfirmRemoveView", "YesButton");
+        ASSERT_TRUE(SpinUntil([&] { return tab->FilePath() == path; })) << vm().StatusMessage();
+        EXPECT_GT(fs::file_size(path), 4u);
+        tab->SetFilePath(std::nullopt);
+        tab->Engine()->AddLayer("More");
+    }
 }
 
 // The PNG options name their bit depths in the interface's language, and
@@ -1095,6 +1130,48 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
     EXPECT_EQ(MutableEngine(ActiveTab()->Engine()).Rendering().GetCompositePixels(), rgba);
     EXPECT_FALSE(ActiveTab()->FilePath().has_value());
+}
+
+// Why a file did not decrypt reads in the language shown: a wrong password,
+// a file that is no encrypted image and one cut short. The reasons stayed
+// in English after the translated "Decryption failed:".
+TEST_F(DocumentFilesUiTest, WhyAFileDidNotDecryptReadsInTheLanguageShown) {
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255};
+    AtomicWriteFile(PathOf("locked.zamo-enc"), ImageEncryption::EncryptImage(rgba, 1, 1, "right", 1000));
+    AtomicWriteFile(PathOf("other.zamo-enc"), std::vector<uint8_t>(100, 7));
+    AtomicWriteFile(PathOf("cut.zamo-enc"), std::vector<uint8_t>(5, 7));
+    const struct {
+        const char* Language;
+        const char* File;
+        const char* Status;
+    } cases[] = {
+        {"de", "locked.zamo-enc",
+         "Entschl\u00FCsselung fehlgeschlagen: Das Bild konnte nicht entschl\u00FCsselt werden: falsches Passwort oder "
+         "besch\u00E4digte Daten."},
+        {"fr", "other.zamo-enc",
+         "\u00C9chec du d\u00E9chiffrement : Ce n\u2019est pas un fichier d\u2019image chiffr\u00E9e Zamo ou de "
+         "l\u2019ancien ZAMO valide (signature non valide)."},
+        {"tr", "cut.zamo-enc",
+         "\u015Eifre \u00E7\u00F6zme ba\u015Far\u0131s\u0131z: Ge\u00E7ersiz veya eksik \u015Fifreli "
+         "g\u00F6r\u00FCnt\u00FC dosyas\u0131."},
+    };
+    const size_t tabs = vm().Tabs().OpenDocuments().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        test::ScopedLanguage language(c.Language);
+        ICommand& decrypt = vm().Features().FilesFeature().EncryptedImages().DecryptImageCommand();
+        // The last one's run ends after its prompt has gone.
+        ASSERT_TRUE(SpinUntil([&] { return decrypt.CanExecute(CommandParameter()); }));
+        RunCommand(decrypt);
+        AnswerFileDialog("OpenFileDialog", PathOf(c.File));
+        AnswerPassword("wrong");
+        ASSERT_NE(WaitForWindow("MessageDialogView"), nullptr);
+        EXPECT_EQ(vm().StatusMessage(), c.Status);
+        ClickButton("MessageDialogView", "OkButton");
+        ClickButton("PasswordDialogView", "CancelButton");
+        ASSERT_TRUE(DialogGone("PasswordDialogView"));
+    }
+    EXPECT_EQ(vm().Tabs().OpenDocuments().size(), tabs);
 }
 
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
