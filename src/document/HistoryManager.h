@@ -586,6 +586,26 @@ public:
         Push(Combined(std::move(parts), std::move(description)), size);
     }
 
+    // Folds the entries from count on into one, as MergeFrom does, also when
+    // there is only one; an entry folded before gives its parts, so that
+    // folding a growing run again after each of its steps keeps one level.
+    void FoldFrom(int32_t count, std::string description) {
+        count = std::max(count, 0);
+        if (EntryCount() - count < 1 || current_ != EntryCount() - 1) return;
+        std::vector<EntryPtr> parts;
+        int64_t size = 0;
+        for (int32_t k = count; k < EntryCount(); ++k) {
+            const EntryPtr& entry = EntryAt(k);
+            if (const auto* combined = dynamic_cast<const CombinedEntry*>(entry.get()))
+                parts.insert(parts.end(), combined->Parts().begin(), combined->Parts().end());
+            else
+                parts.push_back(entry);
+            size += line_.Bytes(static_cast<size_t>(k));
+        }
+        TruncateTo(count);
+        Push(Combined(std::move(parts), std::move(description)), size);
+    }
+
     // MergeFrom for the entries pushed since NextNodeId() read firstNodeId:
     // node ids grow along the line, so the mark holds also when a full
     // history lets its oldest entries go between the steps.
@@ -649,6 +669,8 @@ public:
     int64_t ByteBudget() const { return byteBudget_; }
     // The sizes of the linear list.
     int64_t TotalBytes() const { return totalBytes_; }
+    // The bytes the entry at a position of the linear list was pushed with.
+    int64_t EntryBytes(int32_t index) const { return line_.Bytes(static_cast<size_t>(index)); }
     // The sizes of every node the history keeps: the linear list, branches
     // and nodes kept for snapshots.
     int64_t HeldBytes() const { return graphBytes_; }
@@ -708,6 +730,7 @@ private:
             for (const auto& part : parts_) part->Redo(state);
         }
         std::optional<std::string> Description() const override { return description_; }
+        const std::vector<EntryPtr>& Parts() const { return parts_; }
 
     private:
         std::vector<EntryPtr> parts_;

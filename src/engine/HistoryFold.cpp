@@ -50,9 +50,22 @@ void HistoryFold::Fold(const Mark& before, bool opened) {
     const auto& ids = doc.History.EntryNodeIds();
     int32_t keep = doc.History.Current() + 1;
     while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
-    engine_.History().TruncateHistoryTo(keep);
-    const uint64_t active = engine_.LayerList().ActiveLayerId();
-    doc.CommitStructureSnapshot(before_, active != 0, active, description_);
+    // The edit recorded itself: its entries join the fold's as they are,
+    // without a copy of the layers for every step of a long run, while they
+    // hold less than the two copies of the layers would.
+    int64_t folded = 0;
+    for (int32_t k = keep; k <= doc.History.Current(); ++k) folded += doc.History.EntryBytes(k);
+    if (newest != before.NewestEntry && folded <= LayerOps::EstimateLayerListSnapshotBytes(before_) +
+                                                      LayerOps::EstimateLayerListSnapshotBytes(doc.Layers)) {
+        doc.History.FoldFrom(keep, description_);
+        doc.TopDeclaredMetadata.reset();
+    } else {
+        // Else, and for a change the edit did not record, the entry holds
+        // the layers as they were before its first edit and as they are.
+        engine_.History().TruncateHistoryTo(keep);
+        const uint64_t active = engine_.LayerList().ActiveLayerId();
+        doc.CommitStructureSnapshot(before_, active != 0, active, description_);
+    }
     entryNode_ = NewestEntry(doc);
     if (opened) ++entries_;
 }
