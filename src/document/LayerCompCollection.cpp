@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "document/LayerOps.h"
 #include "document/VectorShapeExtensions.h"
 
 namespace zamo {
@@ -115,8 +116,7 @@ LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document&
         ApplyMap(comp.Opacity().get(), layers, unknown, [](Layer& layer, float opacity) { layer.Opacity = opacity; });
     report.AppliedPositions =
         ApplyMap(comp.Positions().get(), layers, unknown, [](Layer& layer, const LayerCompPosition& position) {
-            layer.OffsetX = position.OffsetX;
-            layer.OffsetY = position.OffsetY;
+            LayerOps::PlaceLayer(layer, position.OffsetX, position.OffsetY);
             layer.RenewContentGeneration();
         });
     report.SkippedUnknownLayers = static_cast<int32_t>(unknown.size());

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -174,6 +175,20 @@ Layer* FindLayerIn(const LayerList& layers, uint64_t id) {
     for (const auto& layer : layers)
         if (layer && layer->Id == id) return layer.get();
     return nullptr;
+}
+
+void PlaceLayer(Layer& layer, float x, float y) {
+    // The pixels lie at the offsets truncated toward zero.
+    const auto whole = [](float offset) { return static_cast<int64_t>(std::trunc(offset)); };
+    const int64_t dx = whole(x) - whole(layer.OffsetX), dy = whole(y) - whole(layer.OffsetY);
+    layer.OffsetX = x;
+    layer.OffsetY = y;
+    if (!layer.MaskBounds || (dx == 0 && dy == 0) || std::holds_alternative<VectorData>(layer.Data) ||
+        std::holds_alternative<TextData>(layer.Data))
+        return;
+    LayerMaskBounds& b = *layer.MaskBounds;
+    b = {static_cast<int32_t>(b.Top + dy), static_cast<int32_t>(b.Left + dx), static_cast<int32_t>(b.Bottom + dy),
+         static_cast<int32_t>(b.Right + dx)};
 }
 
 LayerList CloneLayers(const LayerList& layers) {

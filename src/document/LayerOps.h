@@ -50,5 +50,9 @@ bool SeqEqual(const std::optional<std::vector<uint8_t>>& a, const std::optional<
 
 // Fresh CloneLayer copies of every layer.
 LayerList CloneLayers(const LayerList& layers);
+// Puts the layer's offsets at (x, y). A painted layer's mask (a group's too)
+// goes along, by the whole pixels its pixels move; a shape or text layer
+// moves by its content, and its mask stays.
+void PlaceLayer(Layer& layer, float x, float y);
 
 }  // namespace zamo::LayerOps

@@ -37,8 +37,7 @@ Document::LayerAction RestoreCompStates(std::shared_ptr<const std::vector<LayerC
             layer->Visible = s.Visible;
             layer->Opacity = s.Opacity;
             if (layer->OffsetX != s.OffsetX || layer->OffsetY != s.OffsetY) {
-                layer->OffsetX = s.OffsetX;
-                layer->OffsetY = s.OffsetY;
+                LayerOps::PlaceLayer(*layer, s.OffsetX, s.OffsetY);
                 layer->MarkContentChanged();
             }
         }

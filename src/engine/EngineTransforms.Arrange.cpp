@@ -123,7 +123,12 @@ int32_t EngineTransforms::MoveArrangeUnits(const std::vector<ArrangeUnit>& units
     std::vector<MaskMove> masks;
     int32_t moved = 0;
     const auto moveLayer = [&](Layer& layer, float dx, float dy) {
-        if (layer.MaskBounds && layer.Mask) {
+        const bool byContent =
+            std::holds_alternative<VectorData>(layer.Data) || std::holds_alternative<TextData>(layer.Data);
+        // A painted layer's mask goes with its offsets; a group's, whose
+        // offsets stay, and a shape or text layer's, which moves by its
+        // content, move here.
+        if (layer.MaskBounds && layer.Mask && (layer.IsGroup || byContent)) {
             // The mask lies on the canvas in whole pixels.
             const int32_t mx = static_cast<int32_t>(std::round(dx)), my = static_cast<int32_t>(std::round(dy));
             const LayerMaskBounds b = *layer.MaskBounds;
@@ -135,7 +140,7 @@ int32_t EngineTransforms::MoveArrangeUnits(const std::vector<ArrangeUnit>& units
             }
         }
         if (layer.IsGroup) return;
-        if (std::holds_alternative<VectorData>(layer.Data) || std::holds_alternative<TextData>(layer.Data))
+        if (byContent)
             TranslateLayer(layer.Id, description, dx, dy);
         else
             placed.push_back(MoveByOffset(layer, dx, dy));

@@ -57,8 +57,13 @@ EngineTransforms::LinkedMoveEntry EngineTransforms::MoveByOffset(Layer& layer, f
     const uint64_t generation = layer.ContentGeneration();
     const PixelRect content = MovedContentOf(layer);
     const std::optional<PixelRect> was = MoveFootprint(layer, content);
-    layer.OffsetX = entry.AfterX;
-    layer.OffsetY = entry.AfterY;
+    // A transform preview puts back a baseline that holds no mask.
+    if (transformPreview_.Active) {
+        layer.OffsetX = entry.AfterX;
+        layer.OffsetY = entry.AfterY;
+    } else {
+        LayerOps::PlaceLayer(layer, entry.AfterX, entry.AfterY);
+    }
     MarkLayerMoved(layer, was, content);
     KeepMovedContent(layer, content);
     layer.CarryEffectShape(generation);
@@ -77,8 +82,8 @@ void EngineTransforms::ApplyLinkedMove(LayerList& layers, const std::vector<Link
     for (const LinkedMoveEntry& entry : record) {
         Layer* layer = LayerOps::FindLayerIn(layers, entry.LayerId);
         if (!layer) continue;
-        layer->OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
-        layer->OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
+        LayerOps::PlaceLayer(*layer, useBefore ? entry.BeforeX : entry.AfterX,
+                             useBefore ? entry.BeforeY : entry.AfterY);
         layer->RenewContentGeneration();
     }
 }
@@ -95,8 +100,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     // A vector layer's place is its shapes', and a text's its anchor: they
     // move, drawn again, and the layer keeps the offset it had.
     if (linked.empty() && movesByContent(*layer)) {
-        layer->OffsetX = beforeX;
-        layer->OffsetY = beforeY;
+        LayerOps::PlaceLayer(*layer, beforeX, beforeY);
         TranslateLayer(layerId, std::move(description), afterX - beforeX, afterY - beforeY);
         return;
     }
@@ -110,8 +114,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     const float dx = afterX - beforeX, dy = afterY - beforeY;
     std::vector<LinkedMoveEntry> record;
     if (movesByContent(*layer)) {
-        layer->OffsetX = beforeX;
-        layer->OffsetY = beforeY;
+        LayerOps::PlaceLayer(*layer, beforeX, beforeY);
         TranslateLayer(layerId, description, dx, dy);
     } else if (layer->OffsetX == afterX && layer->OffsetY == afterY) {
         // The drag showed the layer at its new place as it went: it is drawn
@@ -124,8 +127,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
         // Shown elsewhere, it is placed where the move ends, the whole
         // canvas drawn again.
         const uint64_t generation = layer->ContentGeneration();
-        layer->OffsetX = afterX;
-        layer->OffsetY = afterY;
+        LayerOps::PlaceLayer(*layer, afterX, afterY);
         MarkLayerGeometryChanged(*layer);
         layer->CarryEffectShape(generation);
         record.push_back({layerId, beforeX, beforeY, afterX, afterY});

@@ -123,8 +123,7 @@ void TransformEdits::ShowLayerAt(Layer& layer, float offsetX, float offsetY) {
     EngineTransforms& transforms = Core().Transforms();
     const PixelRect content = transforms.MovedContentOf(layer);
     const std::optional<PixelRect> before = transforms.MoveFootprint(layer, content);
-    layer.OffsetX = offsetX;
-    layer.OffsetY = offsetY;
+    LayerOps::PlaceLayer(layer, offsetX, offsetY);
     transforms.MarkLayerMoved(layer, before, content);
     layer.CarryEffectShape(generation);
     transforms.KeepMovedContent(layer, content);

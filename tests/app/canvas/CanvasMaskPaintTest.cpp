@@ -519,6 +519,46 @@ TEST_F(CanvasMaskPaintTest, EditsAndFiltersOfTheMenusChangeTheEditedMask) {
     }
 }
 
+// The move tool takes a layer's mask along with its pixels, a drag and an
+// arrow key alike, and undo puts both back: the mask stayed where it lay, so
+// what it hid moved out from under it.
+TEST_F(CanvasMaskPaintTest, TheMoveToolTakesTheMaskAlong) {
+    std::shared_ptr<DocumentViewModel> document;
+    test::LayeredDocument made;
+    ASSERT_NO_FATAL_FAILURE(OpenWithMask(document, made));
+    Engine& e = MutableEngine(document->Engine());
+    const Document& doc = e.GetDocument();
+    const auto layer = [&] { return doc.GetLayerById(made.Paint); };
+    ASSERT_TRUE(layer()->Mask && layer()->MaskBounds);
+    const LayerMaskBounds start = *layer()->MaskBounds;
+    const std::vector<uint8_t> mask = *layer()->Mask;
+    vm().Features().ToolsFeature().SetCurrentTool(ToolKind::Move);
+    FocusCanvas();
+    const auto shifted = [&](int32_t dx, int32_t dy) {
+        return LayerMaskBounds{start.Top + dy, start.Left + dx, start.Bottom + dy, start.Right + dx};
+    };
+    const int32_t entries = doc.History.EntryCount();
+    Drag(OnScreen(40, 35), OnScreen(50, 41));
+    Settle();
+    ASSERT_EQ(doc.History.EntryCount(), entries + 1) << vm().StatusMessage();
+    EXPECT_NEAR(layer()->OffsetX, 10, 0.5f);
+    EXPECT_EQ(*layer()->MaskBounds,
+              shifted(static_cast<int32_t>(layer()->OffsetX), static_cast<int32_t>(layer()->OffsetY)));
+    EXPECT_EQ(*layer()->Mask, mask) << "the mask's own bytes stay";
+    const LayerMaskBounds dragged = *layer()->MaskBounds;
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(layer()->MaskBounds->Left, dragged.Left + 10);
+    Command("UndoCommand");
+    EXPECT_EQ(*layer()->MaskBounds, dragged);
+    Command("UndoCommand");
+    EXPECT_EQ(layer()->OffsetX, 0);
+    EXPECT_EQ(*layer()->MaskBounds, start);
+    Command("RedoCommand");
+    EXPECT_EQ(*layer()->MaskBounds, dragged);
+}
+
 // A graduated adjustment: a radial gradient on an adjustment layer's mask
 // hides the adjustment at its centre and lets it act past its rim. The
 // gradient tool refused an adjustment layer, mask or none.
