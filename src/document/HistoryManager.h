@@ -574,16 +574,7 @@ public:
     // parts undone newest first). Only when at least two entries follow count
     // and the newest one is current.
     void MergeFrom(int32_t count, std::string description) {
-        count = std::max(count, 0);
-        if (EntryCount() - count < 2 || current_ != EntryCount() - 1) return;
-        std::vector<EntryPtr> parts;
-        int64_t size = 0;
-        for (int32_t k = count; k < EntryCount(); ++k) {
-            parts.push_back(EntryAt(k));
-            size += line_.Bytes(static_cast<size_t>(k));
-        }
-        TruncateTo(count);
-        Push(Combined(std::move(parts), std::move(description)), size);
+        if (EntryCount() - std::max(count, 0) >= 2) FoldFrom(count, std::move(description));
     }
 
     // Folds the entries from count on into one, as MergeFrom does, also when

@@ -177,15 +177,17 @@ Layer* FindLayerIn(const LayerList& layers, uint64_t id) {
     return nullptr;
 }
 
+bool MovesByContent(const Layer& layer) {
+    return std::holds_alternative<VectorData>(layer.Data) || std::holds_alternative<TextData>(layer.Data);
+}
+
 void PlaceLayer(Layer& layer, float x, float y) {
     // The pixels lie at the offsets truncated toward zero.
     const auto whole = [](float offset) { return static_cast<int64_t>(std::trunc(offset)); };
     const int64_t dx = whole(x) - whole(layer.OffsetX), dy = whole(y) - whole(layer.OffsetY);
     layer.OffsetX = x;
     layer.OffsetY = y;
-    if (!layer.MaskBounds || (dx == 0 && dy == 0) || std::holds_alternative<VectorData>(layer.Data) ||
-        std::holds_alternative<TextData>(layer.Data))
-        return;
+    if (!layer.MaskBounds || (dx == 0 && dy == 0) || MovesByContent(layer)) return;
     LayerMaskBounds& b = *layer.MaskBounds;
     b = {static_cast<int32_t>(b.Top + dy), static_cast<int32_t>(b.Left + dx), static_cast<int32_t>(b.Bottom + dy),
          static_cast<int32_t>(b.Right + dx)};

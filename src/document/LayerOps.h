@@ -50,6 +50,9 @@ bool SeqEqual(const std::optional<std::vector<uint8_t>>& a, const std::optional<
 
 // Fresh CloneLayer copies of every layer.
 LayerList CloneLayers(const LayerList& layers);
+// A shape or text layer: it moves by its shapes or its anchor, drawn again,
+// and keeps its offsets.
+bool MovesByContent(const Layer& layer);
 // Puts the layer's offsets at (x, y). A painted layer's mask (a group's too)
 // goes along, by the whole pixels its pixels move; a shape or text layer
 // moves by its content, and its mask stays.

@@ -123,8 +123,7 @@ int32_t EngineTransforms::MoveArrangeUnits(const std::vector<ArrangeUnit>& units
     std::vector<MaskMove> masks;
     int32_t moved = 0;
     const auto moveLayer = [&](Layer& layer, float dx, float dy) {
-        const bool byContent =
-            std::holds_alternative<VectorData>(layer.Data) || std::holds_alternative<TextData>(layer.Data);
+        const bool byContent = LayerOps::MovesByContent(layer);
         // A painted layer's mask goes with its offsets; a group's, whose
         // offsets stay, and a shape or text layer's, which moves by its
         // content, move here.

@@ -94,12 +94,9 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     if (!layer || (std::fabs(beforeX - afterX) < 0.001f && std::fabs(beforeY - afterY) < 0.001f)) return;
     std::vector<uint64_t> linked;
     for (const Layer* sibling : engine_.LayerList().LayersMovingWith(layerId)) linked.push_back(sibling->Id);
-    const auto movesByContent = [](const Layer& l) {
-        return std::holds_alternative<VectorData>(l.Data) || std::holds_alternative<TextData>(l.Data);
-    };
     // A vector layer's place is its shapes', and a text's its anchor: they
     // move, drawn again, and the layer keeps the offset it had.
-    if (linked.empty() && movesByContent(*layer)) {
+    if (linked.empty() && LayerOps::MovesByContent(*layer)) {
         LayerOps::PlaceLayer(*layer, beforeX, beforeY);
         TranslateLayer(layerId, std::move(description), afterX - beforeX, afterY - beforeY);
         return;
@@ -113,7 +110,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     const int32_t first = document.History.NextNodeId();
     const float dx = afterX - beforeX, dy = afterY - beforeY;
     std::vector<LinkedMoveEntry> record;
-    if (movesByContent(*layer)) {
+    if (LayerOps::MovesByContent(*layer)) {
         LayerOps::PlaceLayer(*layer, beforeX, beforeY);
         TranslateLayer(layerId, description, dx, dy);
     } else if (layer->OffsetX == afterX && layer->OffsetY == afterY) {
@@ -135,7 +132,7 @@ void EngineTransforms::CommitLayerMove(uint64_t layerId, std::string description
     for (uint64_t id : linked) {
         Layer* other = Doc().GetLayerByIdMut(id);
         if (!other) continue;
-        if (movesByContent(*other))
+        if (LayerOps::MovesByContent(*other))
             TranslateLayer(id, description, dx, dy);
         else
             record.push_back(MoveByOffset(*other, dx, dy));

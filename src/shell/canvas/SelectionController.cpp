@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "document/LayerOps.h"
 #include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
@@ -315,8 +316,7 @@ bool SelectionController::MovesWhole(PointF point) const {
     const EngineService* engine = context_.Engine();
     const Layer* layer = engine ? engine->Document().ActiveLayerRef() : nullptr;
     if (layer && layer->IsGroup) return true;
-    if (!layer || !(std::holds_alternative<TextData>(layer->Data) || std::holds_alternative<VectorData>(layer->Data)))
-        return false;
+    if (!layer || !LayerOps::MovesByContent(*layer)) return false;
     const std::vector<uint8_t>* selection = engine->GetSelectionMask();
     if (!selection) return true;
     const auto x = static_cast<int64_t>(std::floor(point.X)), y = static_cast<int64_t>(std::floor(point.Y));
